@@ -1,0 +1,31 @@
+# Entry points for people and CI. Each target installs what it needs first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: deps configure build play test bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmark resources
+	@$(BUILD)/src/app/quillmark play --ui terminal --resources $(BUILD)/resources $(ARGS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@scripts/run-benchmarks $(BUILD)
+
+fuzz: deps
+	@scripts/run-fuzzers
+
+clean:
+	@rm -rf $(BUILD)
