@@ -5,6 +5,10 @@ function(qm_warnings target)
   if(QM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # g++ 12 reports -Wrestrict falsely inside std::string concatenation at -O2 (its bug 105329).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # qm_sources(OUT dir...): every .cpp below the given folders (new files are picked up at build time).

@@ -1,0 +1,30 @@
+#pragma once
+// The whole HTTP interface as a pure function from request to reply: no sockets, so every endpoint
+// is testable in memory. The reply is either a response or a long-poll for the session to hold.
+#include <functional>
+#include <memory>
+
+#include "Config.hpp"
+#include "Database.hpp"
+#include "Http.hpp"
+#include "Hub.hpp"
+#include "Mailer.hpp"
+
+namespace Quillmark::Server {
+
+struct Context;
+
+class Api {
+public:
+    // The references must outlive the Api.
+    Api(const Config& config, Database& db, Publisher& publisher, Mailer& mailer);
+    ~Api();
+    // Never throws: a failure inside a handler is answered with status 500 and logged without
+    // request values.
+    Reply Handle(const Request& request) const;
+
+private:
+    std::unique_ptr<Context> m_context;
+};
+
+}  // namespace Quillmark::Server

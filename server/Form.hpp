@@ -1,0 +1,42 @@
+#pragma once
+// The values a request carries: the query string of a GET, or the URL-encoded or multipart body of a
+// POST. Text values are checked to be UTF-8 here, so no handler ever sees broken text.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Http.hpp"
+
+namespace Quillmark::Server {
+
+struct FilePart {
+    std::string filename;
+    std::string data;
+};
+
+class Form {
+public:
+    // Reads the request's values; on malformed input returns nothing and sets `error` to a text
+    // that can be sent back to the client.
+    static std::optional<Form> From(const Request& request, std::string& error);
+
+    // The value of a field, or nothing when absent. The first occurrence wins.
+    std::optional<std::string> Get(const std::string& name) const;
+    const FilePart* File(const std::string& name) const;
+
+private:
+    std::map<std::string, std::string> m_fields;
+    std::map<std::string, FilePart> m_files;
+
+    friend bool ParseUrlEncoded(std::string_view text, Form& form);
+    friend bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form, std::string& error);
+};
+
+bool ParseUrlEncoded(std::string_view text, Form& form);
+bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form, std::string& error);
+// Percent-decoding; "+" is a space. Nothing on a broken escape.
+std::optional<std::string> PercentDecode(std::string_view text);
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace Quillmark::Server

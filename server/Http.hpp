@@ -1,0 +1,55 @@
+#pragma once
+// Plain request and reply values: request handling works on these, never on socket types, so every
+// endpoint can be tested without a network.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Quillmark::Server {
+
+struct Request {
+    std::string method;                          // "GET", "POST", ...
+    std::string path;                            // without the query, without a leading "/"
+    std::string query;                           // raw text after "?"
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+    std::string remoteAddress;
+
+    // Empty when the header is absent.
+    std::string Header(const std::string& lowerName) const;
+};
+
+struct Response {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    // Extra headers (e.g. Content-Disposition); never secrets.
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// A long-poll: the session waits on `topics` until `check` yields a reply or the deadline passes,
+// then answers `expire()`. Both callbacks may run on any worker thread, several times.
+struct Hold {
+    std::vector<std::string> topics;
+    std::chrono::milliseconds limit{25000};
+    std::function<std::optional<Response>()> check;
+    std::function<Response()> expire;
+};
+
+using Reply = std::variant<Response, Hold>;
+
+Response JsonReply(const nlohmann::json& body);
+// The server's own failures: status 200 with {"error": text}, which is what the client decodes.
+Response ErrorReply(const std::string& text);
+// A bad or missing token: status 401, which the client treats as a token that is no longer accepted.
+Response Unauthorized();
+Response BytesReply(std::string bytes);
+Response TextReply(int status, std::string text, std::string contentType = "text/plain; charset=utf-8");
+
+}  // namespace Quillmark::Server

@@ -1,0 +1,30 @@
+#pragma once
+// PostgreSQL storage through libpq: a pool of connections, statements with "?" placeholders turned
+// into "$n", transactions at READ COMMITTED (every write in Store is a compare-and-set statement or
+// guarded by a unique key, so several server instances can share one database).
+#include <string>
+
+#include "Database.hpp"
+#include "Pool.hpp"
+
+namespace Quillmark::Server {
+
+class PostgresDatabase final : public Database {
+public:
+    PostgresDatabase(const std::string& url, size_t connections);
+    ~PostgresDatabase() override;
+    std::string_view Dialect() const override { return "postgresql"; }
+    void Transact(Access access, const std::function<void(Session&)>& body) override;
+    void LockSchema(Session& session) override;
+
+    struct Connection;
+
+private:
+    std::string m_url;
+    Pool<Connection> m_pool;
+};
+
+// "?" placeholders as "$1", "$2", ... (the statements of this server hold no "?" inside literals).
+std::string NumberPlaceholders(std::string_view sql);
+
+}  // namespace Quillmark::Server

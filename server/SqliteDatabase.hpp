@@ -1,0 +1,27 @@
+#pragma once
+// SQLite storage: one file in WAL mode, a few connections (readers run beside the one writer), a
+// busy timeout, write transactions started IMMEDIATE so that two writers never deadlock on upgrade.
+#include <string>
+
+#include "Database.hpp"
+#include "Pool.hpp"
+
+struct sqlite3;
+
+namespace Quillmark::Server {
+
+class SqliteDatabase final : public Database {
+public:
+    SqliteDatabase(const std::string& path, size_t connections);
+    ~SqliteDatabase() override;
+    std::string_view Dialect() const override { return "sqlite"; }
+    void Transact(Access access, const std::function<void(Session&)>& body) override;
+    void LockSchema(Session&) override {}
+
+    struct Connection;
+
+private:
+    Pool<Connection> m_pool;
+};
+
+}  // namespace Quillmark::Server

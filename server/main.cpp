@@ -1,0 +1,122 @@
+// quillmark-server: the game server. Commands: serve (the default), migrate, news.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "AccessLog.hpp"
+#include "Api.hpp"
+#include "Config.hpp"
+#include "Context.hpp"
+#include "Database.hpp"
+#include "HttpServer.hpp"
+#include "Hub.hpp"
+#include "Mailer.hpp"
+#include "Migrations.hpp"
+#include "PostgresPublisher.hpp"
+
+namespace qs = Quillmark::Server;
+
+namespace {
+
+const char* kUsage =
+    "usage: quillmark-server [serve] [--config FILE] [--NAME VALUE ...]\n"
+    "       quillmark-server migrate [--config FILE] [--db URL]\n"
+    "       quillmark-server news set LANG TEXT [--config FILE] [--db URL]\n"
+    "       quillmark-server news clear LANG [--config FILE] [--db URL]\n"
+    "Every member of the configuration file can be given as a flag, e.g. --db sqlite:/var/lib/quillmark/quillmark.db,\n"
+    "--db postgresql://user@host/quillmark, --bind 127.0.0.1, --port 8080, --secretFile PATH. See docs/server.md.\n";
+
+std::unique_ptr<qs::Database> Open(const qs::Config& config) {
+    const std::string url = config.DatabaseUrl();
+    if (url.rfind("sqlite:", 0) == 0) std::filesystem::create_directories(std::filesystem::path(url.substr(7)).parent_path().empty() ? "." : std::filesystem::path(url.substr(7)).parent_path());
+    return qs::OpenDatabase(url, static_cast<size_t>(config.dbConnections));
+}
+
+int Serve(const qs::Config& config) {
+    if (config.secret.empty()) {
+        std::cerr << "quillmark-server: no server secret: set \"secret\" or \"secretFile\" (the same value the game's server list holds)\n";
+        return 2;
+    }
+    std::filesystem::create_directories(config.dataDir);
+    auto db = Open(config);
+    qs::Migrate(*db);
+    qs::Hub hub;
+    std::unique_ptr<qs::Publisher> publisher;
+    if (db->Dialect() == "postgresql") publisher = std::make_unique<qs::PostgresPublisher>(config.DatabaseUrl(), hub);
+    else publisher = std::make_unique<qs::LocalPublisher>(hub);
+    auto mailer = qs::MakeMailer(config);
+    qs::Api api(config, *db, *publisher, *mailer);
+    qs::AccessLog log(config.accessLog);
+    qs::HttpServer server(config, api, hub, log);
+    const unsigned short port = server.Listen();
+    if (!config.portFile.empty()) {
+        const std::string temporary = config.portFile + ".tmp";
+        std::ofstream(temporary) << port << "\n";
+        std::filesystem::rename(temporary, config.portFile);
+    }
+    std::cerr << "quillmark-server: listening on " << config.bind << ":" << port << " (" << db->Dialect() << ")\n";
+    server.Run(true);
+    std::cerr << "quillmark-server: stopped\n";
+    return 0;
+}
+
+int News(const std::vector<std::string>& words, const qs::Config& config) {
+    if (words.size() == 3 && words[0] == "set") {
+        auto db = Open(config);
+        qs::Migrate(*db);
+        db->Transact(qs::Access::Write, [&](qs::Session& s) {
+            s.Exec("DELETE FROM news WHERE lang = ?", {qs::Lower(words[1])});
+            s.Exec("INSERT INTO news (lang, message, updated) VALUES (?, ?, ?)", {qs::Lower(words[1]), words[2], qs::NowSeconds()});
+        });
+        return 0;
+    }
+    if (words.size() == 2 && words[0] == "clear") {
+        auto db = Open(config);
+        qs::Migrate(*db);
+        db->Transact(qs::Access::Write, [&](qs::Session& s) { s.Exec("DELETE FROM news WHERE lang = ?", {qs::Lower(words[1])}); });
+        return 0;
+    }
+    std::cerr << kUsage;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string command = "serve";
+    if (!args.empty() && args[0].rfind("--", 0) != 0) {
+        command = args[0];
+        args.erase(args.begin());
+    }
+    if (command == "help" || (!args.empty() && (args[0] == "--help" || args[0] == "-h"))) {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::vector<std::string> words;
+    while (!args.empty() && args[0].rfind("--", 0) != 0) {
+        words.push_back(args[0]);
+        args.erase(args.begin());
+    }
+    try {
+        const qs::Config config = qs::ParseConfig(args);
+        if (command == "serve" && words.empty()) return Serve(config);
+        if (command == "migrate" && words.empty()) {
+            auto db = Open(config);
+            const int applied = qs::Migrate(*db);
+            std::cout << "schema at version " << qs::SchemaVersion() << " (" << applied << " step(s) applied)\n";
+            return 0;
+        }
+        if (command == "news") return News(words, config);
+        std::cerr << kUsage;
+        return 2;
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "quillmark-server: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "quillmark-server: " << e.what() << "\n";
+        return 1;
+    }
+}

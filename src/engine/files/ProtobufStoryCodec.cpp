@@ -1,0 +1,220 @@
+#include "engine/files/ProtobufStoryCodec.h"
+
+#include <limits>
+#include <string_view>
+
+#include "engine/effects/Effect.h"
+#include "engine/files/EffectCodec.h"
+#include "engine/files/StoryFileError.h"
+#include "engine/files/WireValues.h"
+#include "engine/story/CustomPunchline.h"
+#include "formats/proto/ContractWriter.h"
+#include "formats/proto/story.pb.h"
+
+namespace Quillmark {
+
+namespace {
+
+namespace pb = qm::story;
+using namespace WireValues;
+
+std::string At(std::string_view what, int index) { return std::string(what) + " " + std::to_string(index) + ": "; }
+
+template <class Message>
+void Parse(Message& message, std::span<const uint8_t> bytes, std::string_view what) {
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    throw StoryFileError(std::string(what) + " of " + std::to_string(bytes.size()) + " bytes is too large");
+  if (!message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
+    throw StoryFileError("not a valid " + std::string(what) + " (" + std::to_string(bytes.size()) +
+                         " bytes that do not parse as a " + message.GetTypeName() + " message)");
+}
+
+// --- Decoding ----------------------------------------------------------------------------------
+
+void ReadPunchline(pb::Punchline& m, Punchline& line) {
+  line.neutral = m.neutral();
+  if (m.has_m_text()) line.SetText(std::move(*m.mutable_m_text()));
+  line.SetHasDynamicText(m.m_hasdynamictext());
+  line.SetButtonText(TakeOptional(m.has_m_buttontext(), m.mutable_m_buttontext()));
+}
+
+void ReadCustom(pb::CustomPunchline& m, CustomPunchline& line) {
+  line.recipient = ToSignedByte(m.recipient(), "recipient");
+  line.skin = TakeOptional(m.has_skin(), m.mutable_skin());
+  if (m.has_appears()) line.appears = m.appears();
+  if (m.has_botpriority()) line.botPriority = ToByte(m.botpriority(), "botPriority");
+}
+
+// The most derived class named by the nested subtype fields, with its own fields applied.
+std::unique_ptr<FictionObject> CreateObject(pb::FictionObject& m) {
+  if (!m.has_node()) throw StoryFileError("no object class: field 100 (Node) is missing");
+  pb::Node& node = *m.mutable_node();
+  if (!node.has_punchline()) return std::make_unique<Node>();
+  pb::Punchline& punchline = *node.mutable_punchline();
+  std::unique_ptr<Punchline> line;
+  if (punchline.has_custompunchline()) {
+    auto custom = std::make_unique<CustomPunchline>();
+    ReadCustom(*punchline.mutable_custompunchline(), *custom);
+    line = std::move(custom);
+  } else {
+    line = std::make_unique<Punchline>();
+  }
+  ReadPunchline(punchline, *line);
+  return line;
+}
+
+std::vector<int32_t> ReadChildren(const google::protobuf::RepeatedField<int32_t>& ids, int objectCount) {
+  for (int i = 0; i < ids.size(); ++i)
+    if (ids[i] < 0 || ids[i] >= objectCount)
+      throw StoryFileError("child " + std::to_string(i) + " is object " + std::to_string(ids[i]) +
+                           ", outside the " + std::to_string(objectCount) + " objects of the file");
+  return ToVector(ids);
+}
+
+std::unique_ptr<IFictionObject> DecodeObject(pb::FictionObject& m, int objectCount) {
+  auto obj = CreateObject(m);
+  obj->SetChildren(ReadChildren(m.children(), objectCount));
+
+  std::vector<Tag> tags;
+  tags.reserve(m.hashedtags_size());
+  for (const pb::Tag& t : m.hashedtags()) tags.push_back(Tag{t.hash(), t.inverse()});
+  obj->SetHashedTags(std::move(tags));
+
+  std::vector<Counter> counters;
+  counters.reserve(m.counters_size());
+  for (int i = 0; i < m.counters_size(); ++i) {
+    const pb::Counter& c = m.counters(i);
+    Counter counter;
+    counter.hash = c.hash();
+    if (c.has_symbol()) {
+      try {
+        counter.symbol = ToChar(c.symbol(), "symbol");
+      } catch (const StoryFileError& e) {
+        throw StoryFileError(At("counter", i) + e.what());
+      }
+    }
+    counter.value = c.value();
+    counters.push_back(counter);
+  }
+  obj->SetCounters(std::move(counters));
+
+  IFictionObject::EffectList effects;
+  effects.reserve(m.effects_size());
+  for (int i = 0; i < m.effects_size(); ++i) {
+    try {
+      effects.push_back(EffectCodec::Decode(*m.mutable_effects(i)));
+    } catch (const StoryFileError& e) {
+      throw StoryFileError(At("effect", i) + e.what());
+    }
+  }
+  obj->SetEffects(std::move(effects));
+
+  obj->SetIsPlayerInput(m.isplayerinput());
+  obj->SetPriority(ToByte(m.priority(), "priority"));
+  obj->SetOnlyOnce(m.onlyonce());
+  if (m.has_mask()) MergeMask(m.mask(), obj->mask());
+  return obj;
+}
+
+// --- Encoding ----------------------------------------------------------------------------------
+
+void WriteObject(const IFictionObject& obj, pb::FictionObject& m) {
+  if (!dynamic_cast<const Node*>(&obj))
+    throw StoryFileError(std::string(obj.TypeName()) + " is not a class that story files can hold");
+  pb::Node& node = *m.mutable_node();
+  if (const auto* line = dynamic_cast<const Punchline*>(&obj)) {
+    pb::Punchline& p = *node.mutable_punchline();
+    if (const auto* custom = dynamic_cast<const CustomPunchline*>(line)) {
+      pb::CustomPunchline& c = *p.mutable_custompunchline();
+      if (custom->recipient != 0) c.set_recipient(custom->recipient);
+      if (custom->skin) c.set_skin(*custom->skin);
+      c.set_appears(custom->appears);
+      c.set_botpriority(custom->botPriority);
+    }
+    if (line->neutral) p.set_neutral(true);
+    if (!line->GetRawText().empty()) p.set_m_text(line->GetRawText());
+    if (line->hasDynamicText()) p.set_m_hasdynamictext(true);
+    if (line->GetRawButtonText()) p.set_m_buttontext(*line->GetRawButtonText());
+  }
+
+  m.mutable_children()->Add(obj.children().begin(), obj.children().end());
+  for (const Tag& tag : obj.hashedTags()) {
+    pb::Tag& t = *m.add_hashedtags();
+    if (tag.hash != 0) t.set_hash(tag.hash);
+    if (tag.inverse) t.set_inverse(true);
+  }
+  for (const Counter& counter : obj.counters()) {
+    pb::Counter& c = *m.add_counters();
+    if (counter.hash != 0) c.set_hash(counter.hash);
+    c.set_symbol(counter.symbol);
+    if (counter.value != 0) c.set_value(counter.value);
+  }
+  for (size_t i = 0; i < obj.effects().size(); ++i) {
+    const auto& effect = obj.effects()[i];
+    const int index = static_cast<int>(i);
+    if (!effect) throw StoryFileError(At("effect", index) + "no effect to write");
+    try {
+      EffectCodec::Encode(*effect, *m.add_effects());
+    } catch (const StoryFileError& e) {
+      throw StoryFileError(At("effect", index) + e.what());
+    }
+  }
+  if (obj.isPlayerInput()) m.set_isplayerinput(true);
+  if (obj.priority() != 0) m.set_priority(obj.priority());
+  if (obj.onlyOnce()) m.set_onlyonce(true);
+  WriteMask(obj.mask(), *m.mutable_mask());
+}
+
+}  // namespace
+
+IStory::ObjectList ProtobufStoryCodec::DecodeObjects(std::span<const uint8_t> bytes) {
+  pb::FictionObjectsContainer message;
+  Parse(message, bytes, "story file");
+  return FromMessage(message);
+}
+
+IStory::ObjectList ProtobufStoryCodec::FromMessage(pb::FictionObjectsContainer& message) {
+  const int count = message.objs_size();
+  IStory::ObjectList objects;
+  objects.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    try {
+      objects.push_back(DecodeObject(*message.mutable_objs(i), count));
+    } catch (const StoryFileError& e) {
+      throw StoryFileError(At("object", i) + e.what());
+    }
+  }
+  return objects;
+}
+
+Infos ProtobufStoryCodec::DecodeInfos(std::span<const uint8_t> bytes) {
+  pb::Infos message;
+  Parse(message, bytes, "info file");
+  return Infos{ToShort(message.players(), "players")};
+}
+
+pb::FictionObjectsContainer ProtobufStoryCodec::ToMessage(const IStory::ObjectList& objects) {
+  pb::FictionObjectsContainer message;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (!objects[i]) throw StoryFileError(At("object", index) + "no object to write");
+    try {
+      WriteObject(*objects[i], *message.add_objs());
+    } catch (const StoryFileError& e) {
+      throw StoryFileError(At("object", index) + e.what());
+    }
+  }
+  return message;
+}
+
+std::string ProtobufStoryCodec::EncodeObjects(const IStory::ObjectList& objects) {
+  return Formats::ContractWriter().Serialize(ToMessage(objects));
+}
+
+std::string ProtobufStoryCodec::EncodeInfos(const Infos& infos) {
+  pb::Infos message;
+  if (infos.players != 0) message.set_players(infos.players);
+  return Formats::ContractWriter().Serialize(message);
+}
+
+}  // namespace Quillmark

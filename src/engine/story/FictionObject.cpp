@@ -1,0 +1,35 @@
+#include "engine/story/FictionObject.h"
+
+#include <algorithm>
+
+#include "engine/effects/Effect.h"
+#include "engine/story/IStory.h"
+
+namespace Quillmark {
+
+void FictionObject::Initialize(IStory* story, int32_t language) {
+  m_story = story;
+  for (const auto& effect : m_effects)
+    if (effect) effect->Initialize(story, this, language);
+}
+
+void FictionObject::Select() {
+  if (m_onlyOnce) m_used = true;
+}
+
+bool FictionObject::IsTaged(int32_t tag) const {
+  return std::any_of(m_hashedTags.begin(), m_hashedTags.end(),
+                     [tag](const Tag& t) { return t.hash == tag && !t.inverse; });
+}
+
+int32_t FictionObject::GetIdx() const {
+  if (!m_story) return -1;
+  const auto& objects = m_story->fictionObjects();
+  const auto found =
+      std::find_if(objects.begin(), objects.end(), [this](const auto& obj) { return obj.get() == this; });
+  return found == objects.end() ? -1 : static_cast<int32_t>(found - objects.begin());
+}
+
+bool FictionObject::HasPriorityOver(const IFictionObject& other) const { return m_priority > other.priority(); }
+
+}  // namespace Quillmark

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/story/IFictionObject.h"
+
+namespace Quillmark {
+
+// Common state and behaviour of the three kinds of story objects.
+class FictionObject : public IFictionObject {
+ public:
+  using PersistentData = Quillmark::PersistentData;
+
+  const std::vector<int32_t>& children() const override { return m_children; }
+  void SetChildren(std::vector<int32_t> children) override { m_children = std::move(children); }
+  const std::vector<Tag>& hashedTags() const override { return m_hashedTags; }
+  void SetHashedTags(std::vector<Tag> tags) override { m_hashedTags = std::move(tags); }
+  const std::vector<Counter>& counters() const override { return m_counters; }
+  void SetCounters(std::vector<Counter> counters) override { m_counters = std::move(counters); }
+  const EffectList& effects() const override { return m_effects; }
+  void SetEffects(EffectList effects) override { m_effects = std::move(effects); }
+  bool isPlayerInput() const override { return m_isPlayerInput; }
+  void SetIsPlayerInput(bool value) override { m_isPlayerInput = value; }
+  uint8_t priority() const override { return m_priority; }
+  void SetPriority(uint8_t value) override { m_priority = value; }
+  bool onlyOnce() const override { return m_onlyOnce; }
+  void SetOnlyOnce(bool value) override { m_onlyOnce = value; }
+  const PlayersMask& mask() const override { return m_mask; }
+  PlayersMask& mask() override { return m_mask; }
+  bool containsText() const override { return ContainsText(); }
+  bool used() const override { return m_used; }
+
+  // Stores the story, then binds each effect to (story, this object, language) in order.
+  void Initialize(IStory* story, int32_t language) override;
+  void Select() override;
+  bool IsTaged(int32_t tag) const override;
+  int32_t GetIdx() const override;
+  bool HasPriorityOver(const IFictionObject& other) const override;
+  PersistentData GetPersistentData() const override { return PersistentData{m_used}; }
+  void SetPersistentData(const PersistentData& data) override { m_used = data.used; }
+
+  // The owning story; not owned, set by Initialize.
+  IStory* story() const { return m_story; }
+
+ protected:
+  FictionObject() = default;
+  virtual bool ContainsText() const = 0;
+
+ private:
+  bool m_used = false;
+  IStory* m_story = nullptr;
+  std::vector<int32_t> m_children;
+  std::vector<Tag> m_hashedTags;
+  std::vector<Counter> m_counters;
+  EffectList m_effects;
+  bool m_isPlayerInput = false;
+  uint8_t m_priority = 0;
+  bool m_onlyOnce = false;
+  PlayersMask m_mask;
+};
+
+}  // namespace Quillmark

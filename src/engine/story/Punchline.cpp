@@ -1,0 +1,19 @@
+#include "engine/story/Punchline.h"
+
+#include "engine/story/IStory.h"
+#include "engine/texts/FictionRegex.h"
+
+namespace Quillmark {
+
+std::string Punchline::GetText() const { return m_hasDynamicText ? FictionRegex::Substitute(m_text) : m_text; }
+
+std::string Punchline::GetButtonText() const {
+  if (!m_buttonText) return GetText();
+  return m_hasDynamicText ? FictionRegex::Substitute(*m_buttonText) : *m_buttonText;
+}
+
+PunchlineText Punchline::GetTextData() const {
+  return PunchlineText(GetText(), story() ? story()->file() : std::string(), GetIdx(), PunchlineText::TextType);
+}
+
+}  // namespace Quillmark

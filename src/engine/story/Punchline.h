@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/story/Node.h"
+#include "engine/story/PunchlineText.h"
+
+namespace Quillmark {
+
+// A line of text, said by the system or chosen by a player.
+class Punchline : public Node {
+ public:
+  Punchline() = default;
+
+  // Stored in story files; nothing reads it.
+  bool neutral = false;
+
+  // The line, resolved by the text substitution each time when the line has dynamic text.
+  std::string GetText() const;
+  // The button text when there is one, else the line.
+  std::string GetButtonText() const;
+  bool HasCustomButtonText() const { return m_buttonText.has_value(); }
+  const std::string& GetRawText() const { return m_text; }
+  const std::optional<std::string>& GetRawButtonText() const { return m_buttonText; }
+  bool hasDynamicText() const { return m_hasDynamicText; }
+
+  void SetText(std::string text) { m_text = std::move(text); }
+  void SetButtonText(std::optional<std::string> text) { m_buttonText = std::move(text); }
+  void SetHasDynamicText(bool value) { m_hasDynamicText = value; }
+
+  // The record the display and saves keep: this line in the story's current file.
+  PunchlineText GetTextData() const;
+  std::string ToString() const { return GetButtonText(); }
+
+  std::string_view TypeName() const override { return "Punchline"; }
+
+ protected:
+  bool ContainsText() const override { return true; }
+
+ private:
+  std::string m_text;
+  std::optional<std::string> m_buttonText;
+  bool m_hasDynamicText = false;
+};
+
+}  // namespace Quillmark

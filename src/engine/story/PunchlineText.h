@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Quillmark {
+
+// One displayed line and how to find it again: the story file, the object index in it, the
+// kind of text ("Text", "EffectText", "Picture") and, for effect texts, the effect position.
+struct PunchlineText {
+  static constexpr const char* TextType = "Text";
+  static constexpr const char* EffectTextType = "EffectText";
+  static constexpr const char* PictureType = "Picture";
+
+  PunchlineText() = default;
+  PunchlineText(std::string text_, std::string file_, int32_t id_, std::string type_)
+      : text(std::move(text_)), file(std::move(file_)), id(id_), type(std::move(type_)) {}
+  // Copying "nothing" gives a record with every field absent.
+  explicit PunchlineText(const PunchlineText* other) {
+    if (other) *this = *other;
+  }
+
+  std::string text;
+  std::string file;
+  int32_t id = 0;
+  std::string type;
+  std::optional<std::string> additionnalData;
+
+  friend bool operator==(const PunchlineText&, const PunchlineText&) = default;
+};
+
+}  // namespace Quillmark

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Platform {
+
+class GameObject;
+class Scene;
+struct ComponentType;
+
+// A checked object file: the objects a template (one root) or a scene (several roots) describes.
+//
+//   object     { "name": "Popup", "tag": "UI", "layer": 5, "active": true,
+//                "components": [ { "type": "Counter", "frames": 3, "target": "Popup/Panel" } ],
+//                "children": [ object... ] }
+//           or { "template": "Prefabs/Button", "name": "Ok" }   (an instance of another template;
+//                name, tag, layer and active may be overridden)
+//   template   one object;   scene   { "objects": [ object... ] }
+//
+// A reference field names an object of the same file by path from a root object ("Popup/Panel").
+// Everything that can be wrong in the file is found when it is read (ResourceError naming the file,
+// the object and the field), so instantiating cannot half-fail on bad data.
+class Template {
+ public:
+  struct Component {
+    const ComponentType* type = nullptr;
+    nlohmann::json fields;
+    std::string where;
+  };
+  struct Node {
+    std::string name = "GameObject";
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    std::vector<Component> components;
+    std::vector<Node> children;
+    std::shared_ptr<const Template> instance;  // set for { "template": ... } entries
+    bool overridesName = false, overridesTag = false, overridesLayer = false, overridesActive = false;
+    std::string where;
+  };
+
+  enum class Form { Template, Scene };
+
+  // Reads and checks a parsed file. `file` is used in messages and to find nested templates' cycles.
+  static std::shared_ptr<const Template> Parse(const nlohmann::json& document, const std::string& file, Form form);
+  // Reads, parses and checks a file.
+  static std::shared_ptr<const Template> Read(const std::string& fileOnDisk, Form form);
+
+  // Builds the objects: Awake and OnEnable run once every object exists and references are linked.
+  // Under `parent`, or at the root of the active scene when null. Returns the (single) root.
+  GameObject& Instantiate(GameObject* parent = nullptr) const;
+  // Builds every root object into `scene`.
+  void InstantiateInto(Scene& scene) const;
+
+  const std::string& file() const noexcept { return m_file; }
+  const std::vector<Node>& roots() const noexcept { return m_roots; }
+
+ private:
+  struct Built;
+  void Build(GameObject* parent, Scene* scene, Built& built) const;
+
+  std::string m_file;
+  std::vector<Node> m_roots;
+};
+
+}  // namespace Platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct _TTF_Font;
+
+namespace Platform {
+
+enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
+// A TrueType font read into memory, measured and drawn through SDL_ttf at any pixel size. Metrics do
+// not need a video device, so headless runs measure exactly what the window draws. Main thread only.
+class Font {
+ public:
+  // Throws ResourceError naming the file when it cannot be read or is not a font. Faces of the same
+  // family beside it ("<name>-Bold", "-Oblique" or "-Italic", "-BoldOblique" or "-BoldItalic", same
+  // extension) serve the styles; a style without its face is synthesised from the regular one.
+  static std::shared_ptr<Font> LoadFromFile(const std::filesystem::path& path);
+  static std::shared_ptr<Font> FromBytes(std::string name, std::vector<unsigned char> bytes);
+
+  // The font the interface falls back to when a text has none: DejaVu Sans, looked up in the folder
+  // set with SetDefaultFolder ("Fonts" under the resource root), then in the system's font folder.
+  // Null (and one warning) when neither holds it.
+  static std::shared_ptr<Font> Default();
+  static void SetDefaultFolder(std::filesystem::path folder);
+
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  const std::string& name() const { return m_name; }
+
+  // Advance width in pixels of UTF-8 text on one line (kerning included).
+  int MeasureWidth(std::string_view utf8, int size, FontStyle style) const;
+  // Distance between two baselines, in pixels.
+  int LineSkip(int size, FontStyle style) const;
+  int Ascent(int size, FontStyle style) const;
+
+  // The SDL_ttf handle for a size and style, opened on first use and kept; valid while the font lives.
+  _TTF_Font* Handle(int size, FontStyle style) const;
+
+ private:
+  Font(std::string name, std::vector<unsigned char> bytes);
+
+  std::string m_name;
+  // Regular, bold, italic, bold italic; empty when the style is synthesised. SDL_ttf reads glyphs from
+  // here for as long as a handle is open.
+  std::vector<unsigned char> m_faces[4];
+  mutable std::map<std::pair<int, int>, _TTF_Font*> m_handles;
+};
+
+}  // namespace Platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Font.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/TextLayout.h"
+
+namespace Platform {
+
+enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
+
+// A label: text in a font, size and style, aligned in its box, wrapped at the box's width, with
+// colour tags when rich text is on. Its preferred size comes from the font's real metrics; with best
+// fit the drawn size is the largest between the minimum and maximum that fits the box.
+// Without a font it uses Font::Default().
+class Text final : public Graphic {
+ public:
+  std::shared_ptr<Font> font;
+  int fontSize = 14;
+  FontStyle fontStyle = FontStyle::Normal;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  float lineSpacing = 1;
+  bool supportRichText = true;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  bool resizeTextForBestFit = false;
+  int resizeTextMinSize = 10;
+  int resizeTextMaxSize = 40;
+
+  const std::string& text() const { return m_text; }
+  void SetText(std::string value) { m_text = std::move(value); }
+
+  // Width without wrapping, and height when wrapped at the box's current width, at fontSize.
+  float preferredWidth() const;
+  float preferredHeight() const;
+
+  TextSettings Settings() const;
+  // The text laid out in its box as it is drawn; valid until the next change of the text, its
+  // settings or its box (recomputed only then).
+  const TextLayoutResult& Generate() const;
+
+ private:
+  struct CacheKey {
+    std::string text;
+    TextSettings settings;
+    Vector2 box;
+    bool operator==(const CacheKey& other) const;
+  };
+
+  std::string m_text;
+  mutable std::shared_ptr<Font> m_defaultFont;
+  mutable CacheKey m_cacheKey;
+  mutable TextLayoutResult m_cache;
+  mutable bool m_cached = false;
+};
+
+}  // namespace Platform

@@ -1,0 +1,72 @@
+#include "tools/story/EffectCatalogue.h"
+
+namespace Quillmark::StoryTool {
+
+const EffectFieldInfo* EffectInfo::Field(std::string_view name) const {
+  for (const EffectFieldInfo& field : fields) {
+    if (field.name == name) return &field;
+  }
+  return nullptr;
+}
+
+const std::vector<EffectInfo>& EffectCatalogue::All() {
+  using K = FieldKind;
+  static const std::vector<EffectInfo> s_effects = {
+      {"MapDisableItem", 100, {{"id", K::String, ""}}},
+      {"MapDisableZoomedItem", 101, {{"id", K::String, ""}}},
+      {"MapEnableItem", 102, {{"id", K::String, ""}}},
+      {"MapEnableZoomedItem", 103, {{"id", K::String, ""}}},
+      {"MapSetActive", 104, {{"value", K::Bool, ""}}},
+      {"MapSetLayer", 105, {{"layer", K::Int, ""}}},
+      {"MapSetPlayerPos", 106, {{"id", K::String, ""}}},
+      {"MapSetZoomActive", 107, {{"id", K::String, ""}, {"value", K::Bool, ""}}},
+      {"ActivateCounter", 108,
+       {{"hash", K::Counter, ""},
+        {"effectValue", K::CounterOrInt, ""},
+        {"valueIsCounter", K::Bool, ""},
+        {"behavior", K::Char, "n"},
+        {"min", K::Int, ""},
+        {"max", K::Int, ""}}},
+      {"ActivateTags", 109, {{"hashedTags", K::Tags, ""}, {"mask", K::Mask, ""}}},
+      {"ActivateTagsAmongst", 110, {{"hashedTags", K::Tags, ""}, {"number", K::Int, ""}, {"mask", K::Mask, ""}}},
+      {"ActivateTagsRandom", 111, {{"hashedTags", K::Tags, ""}, {"percent", K::Float, ""}, {"mask", K::Mask, ""}}},
+      {"BanishTags", 112, {{"hashedTags", K::Tags, ""}, {"mask", K::Mask, ""}}},
+      {"DeactivateCounters", 113, {{"hashedCounters", K::Counters, ""}}},
+      {"DeactivateTags", 114, {{"hashedTags", K::Tags, ""}, {"mask", K::Mask, ""}}},
+      {"DeactivateTagsAmongst", 115, {{"hashedTags", K::Tags, ""}, {"number", K::Int, ""}, {"mask", K::Mask, ""}}},
+      {"DeactivateTagsRandom", 116, {{"hashedTags", K::Tags, ""}, {"percent", K::Float, ""}, {"mask", K::Mask, ""}}},
+      {"LoadFile", 117, {{"file", K::String, ""}}},
+      {"PreventPlayerSwitch", 118, {}},
+      {"SetMaxPunchlines", 119, {{"number", K::Int, "4"}}},
+      {"UpdateCodedWord", 120, {{"key", K::String, ""}, {"index", K::Int, ""}}},
+      {"UpdateCounter", 121,
+       {{"hash", K::Counter, ""},
+        {"effectValue", K::CounterOrInt, ""},
+        {"operatorToUse", K::Char, ""},
+        {"valueIsCounter", K::Bool, ""}}},
+      {"AddNeutralMessage", 122, {{"skin", K::String, ""}, {"mask", K::Mask, ""}, {"m_text", K::Text, ""}}},
+      {"AddPicture", 123, {{"picture", K::String, ""}, {"skin", K::String, ""}, {"mask", K::Mask, ""}}},
+      {"ChangeBackground", 124, {{"background", K::String, ""}}},
+      {"ChangeCharacter", 125, {{"character", K::String, ""}}},
+      {"ChangeMusic", 126, {{"music", K::String, ""}, {"mode", K::MusicMode, "Loop"}}},
+      {"CompleteAchievement", 127, {{"name", K::String, ""}, {"mask", K::Mask, ""}}},
+      {"CreateCheckpoint", 128, {{"name", K::String, "Checkpoint"}}},
+      {"EnableBackgroundPanel", 129, {{"id", K::Int, ""}, {"mask", K::Mask, ""}}},
+      {"LaunchEnding", 130, {}},
+      {"PlayKinematic", 131, {{"kinematic", K::String, ""}}},
+      {"PlaySound", 132, {{"sound", K::String, ""}}},
+      {"SetActiveCheckpoint", 133, {{"name", K::String, ""}}},
+      {"SendEndId", -1, {{"id", K::String, ""}}},
+      {"UpdateBotPriority", -1, {{"targetPunchlineId", K::Object, ""}, {"valueToAdd", K::Byte, ""}}},
+  };
+  return s_effects;
+}
+
+const EffectInfo* EffectCatalogue::Find(std::string_view className) {
+  for (const EffectInfo& info : All()) {
+    if (info.className == className) return &info;
+  }
+  return nullptr;
+}
+
+}  // namespace Quillmark::StoryTool

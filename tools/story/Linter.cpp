@@ -1,0 +1,278 @@
+#include "tools/story/Linter.h"
+
+#include <deque>
+#include <unordered_map>
+
+#include "platform/Hash.h"
+#include "tools/story/EffectCatalogue.h"
+#include "tools/story/TextMarkup.h"
+
+namespace Quillmark::StoryTool {
+namespace {
+
+const int32_t kStartHash = Platform::StringToHash("Start");
+
+bool HasEffect(const SourceObject& object, std::string_view className) {
+  for (const SourceEffect& effect : object.effects) {
+    if (effect.className == className) return true;
+  }
+  return false;
+}
+
+void CheckTranslations(const LocalizedText& text, const StorySource& source, const std::string& what,
+                       Diagnostics& diagnostics) {
+  if (text.empty() || text.byLanguage.count("")) return;
+  for (const std::string& language : source.languages) {
+    if (!text.byLanguage.count(language)) {
+      diagnostics.Error(text.where, what + " has no " + language + " translation");
+    }
+  }
+}
+
+// Every placeholder of every language of a text.
+std::vector<Placeholder> PlaceholdersOf(const LocalizedText& text) {
+  std::vector<Placeholder> all;
+  for (const auto& [language, value] : text.byLanguage) {
+    try {
+      for (Placeholder& p : TextMarkup::Compile(value).placeholders) all.push_back(std::move(p));
+    } catch (const std::invalid_argument&) {
+      // Reported by the reader with its location.
+    }
+  }
+  return all;
+}
+
+// What a whole story does with its tags, counters and coded words, to compare with what it tests.
+struct Usage {
+  std::set<int32_t> activatedTags;
+  std::set<int32_t> createdCounters;
+  std::set<std::string> files;
+};
+
+Usage CollectUsage(const std::vector<StorySource>& sources) {
+  Usage usage;
+  for (const StorySource& source : sources) {
+    usage.files.insert(source.file);
+    for (const SourceObject& object : source.objects) {
+      for (const SourceEffect& effect : object.effects) {
+        const bool activates = effect.className == "ActivateTags" || effect.className == "ActivateTagsAmongst" ||
+                               effect.className == "ActivateTagsRandom";
+        if (activates) {
+          if (auto f = effect.fields.find("hashedTags"); f != effect.fields.end()) {
+            for (const Symbol& tag : f->second.symbols) usage.activatedTags.insert(tag.hash);
+          }
+        }
+        if (effect.className == "ActivateCounter" || effect.className == "UpdateCounter") {
+          if (auto f = effect.fields.find("hash"); f != effect.fields.end()) {
+            usage.createdCounters.insert(f->second.symbol.hash);
+          }
+        }
+      }
+    }
+  }
+  return usage;
+}
+
+void CheckSkin(const std::string& skin, const SourceLocation& where, const LintOptions& options,
+               Diagnostics& diagnostics) {
+  if (skin.empty() || !options.skins || options.skins->count(skin)) return;
+  diagnostics.Warning(where, "skin '" + skin + "' is not in the skin list");
+}
+
+void CheckPlaceholders(const LocalizedText& text, const Usage& usage, const LintOptions& options,
+                       Diagnostics& diagnostics) {
+  for (const Placeholder& p : PlaceholdersOf(text)) {
+    if (p.kind == "counter" && !usage.createdCounters.count(Symbol::FromName(p.params[0]).hash)) {
+      diagnostics.Warning(text.where, "the text shows counter '" + p.params[0] +
+                                          "', which no ActivateCounter or UpdateCounter creates (it reads -1)");
+    }
+    if (p.kind == "coded" && options.codedWords && !options.codedWords->count(p.params[0])) {
+      diagnostics.Warning(text.where, "coded word '" + p.params[0] + "' is not in the coded-words dictionary");
+    }
+  }
+}
+
+// Objects reached from the start objects by children links.
+std::vector<bool> Reachable(const StorySource& source, const std::unordered_map<std::string, size_t>& byId) {
+  std::vector<bool> seen(source.objects.size(), false);
+  std::deque<size_t> queue;
+  for (size_t i = 0; i < source.objects.size(); ++i) {
+    for (const TagCondition& tag : source.objects[i].tags) {
+      if (tag.tag.hash == kStartHash && !tag.inverse && !seen[i]) {
+        seen[i] = true;
+        queue.push_back(i);
+      }
+    }
+  }
+  while (!queue.empty()) {
+    size_t i = queue.front();
+    queue.pop_front();
+    for (const std::string& child : source.objects[i].children) {
+      auto found = byId.find(child);
+      if (found != byId.end() && !seen[found->second]) {
+        seen[found->second] = true;
+        queue.push_back(found->second);
+      }
+    }
+  }
+  return seen;
+}
+
+// A dead end is an ending when the ending was launched on the way there: by the object itself,
+// or by every object that leads to it (directly or through objects that all have launched it).
+std::vector<bool> AfterEnding(const StorySource& source, const std::unordered_map<std::string, size_t>& byId) {
+  const size_t n = source.objects.size();
+  std::vector<std::vector<size_t>> parents(n);
+  for (size_t i = 0; i < n; ++i) {
+    for (const std::string& child : source.objects[i].children) {
+      auto found = byId.find(child);
+      if (found != byId.end()) parents[found->second].push_back(i);
+    }
+  }
+  std::vector<bool> ended(n, false);
+  for (size_t i = 0; i < n; ++i) ended[i] = HasEffect(source.objects[i], "LaunchEnding");
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (ended[i] || parents[i].empty()) continue;
+      bool all = true;
+      for (size_t p : parents[i]) all = all && ended[p];
+      if (all) ended[i] = changed = true;
+    }
+  }
+  return ended;
+}
+
+void CheckWarnings(const StorySource& source, const Usage& usage, const LintOptions& options,
+                   Diagnostics& diagnostics) {
+  std::unordered_map<std::string, size_t> byId;
+  for (size_t i = 0; i < source.objects.size(); ++i) byId.emplace(source.objects[i].id, i);
+  const std::vector<bool> reachable = Reachable(source, byId);
+  const std::vector<bool> ended = AfterEnding(source, byId);
+  const int32_t allPlayers = source.players >= 32 ? -1 : static_cast<int32_t>((1u << source.players) - 1);
+  for (size_t i = 0; i < source.objects.size(); ++i) {
+    const SourceObject& object = source.objects[i];
+    if (!reachable[i]) {
+      diagnostics.Warning(object.where, "'" + object.id + "' cannot be reached from the start objects");
+    }
+    const bool switchesFile = HasEffect(object, "LoadFile");
+    if (object.children.empty() && !switchesFile && !ended[i] && !source.cutscene) {
+      diagnostics.Warning(object.where, "'" + object.id +
+                                            "' is a dead end that is not an ending (add a LaunchEnding effect, "
+                                            "children, or a LoadFile)");
+    }
+    if (object.input && source.players > 1 && (object.players & allPlayers) == 0) {
+      diagnostics.Warning(object.where, "input object '" + object.id + "' is offered to no player of the story");
+    }
+    for (const TagCondition& tag : object.tags) {
+      if (tag.tag.hash != kStartHash && !usage.activatedTags.count(tag.tag.hash)) {
+        diagnostics.Warning(tag.tag.where, "tag '" + tag.tag.name + "' is tested but never activated");
+      }
+    }
+    for (const CounterCondition& counter : object.counters) {
+      if (!usage.createdCounters.count(counter.counter.hash)) {
+        diagnostics.Warning(counter.where, "counter '" + counter.counter.name +
+                                               "' is compared but never created (the condition always fails)");
+      }
+    }
+    CheckSkin(object.skin, object.where, options, diagnostics);
+    CheckPlaceholders(object.text, usage, options, diagnostics);
+    CheckPlaceholders(object.button, usage, options, diagnostics);
+    for (const SourceEffect& effect : object.effects) {
+      for (const auto& [name, value] : effect.fields) {
+        if (name == "skin") CheckSkin(value.text, value.where, options, diagnostics);
+        if (value.kind == FieldKind::Text) CheckPlaceholders(value.localized, usage, options, diagnostics);
+        if (value.kind == FieldKind::Mask && value.mask == 0) {
+          diagnostics.Warning(value.where, "an empty mask is read back as every player from Protobuf files");
+        }
+      }
+      if (effect.className == "LoadFile") {
+        auto file = effect.fields.find("file");
+        if (file != effect.fields.end() && !usage.files.count(file->second.text)) {
+          diagnostics.Warning(file->second.where, "LoadFile names '" + file->second.text +
+                                                      "', which none of the given sources defines");
+        }
+      }
+      if (effect.className == "UpdateCodedWord" && options.codedWords) {
+        auto key = effect.fields.find("key");
+        auto index = effect.fields.find("index");
+        if (key != effect.fields.end()) {
+          auto word = options.codedWords->find(key->second.text);
+          if (word == options.codedWords->end()) {
+            diagnostics.Warning(key->second.where, "coded word '" + key->second.text + "' is not in the dictionary");
+          } else if (index != effect.fields.end() && index->second.integer >= word->second) {
+            diagnostics.Warning(index->second.where, "coded word '" + key->second.text + "' has only " +
+                                                         std::to_string(word->second) + " translation(s)");
+          }
+        }
+      }
+    }
+    if (object.type == ObjectType::Custom && object.bot == 0 && options.protobuf) {
+      diagnostics.Warning(object.where, "bot priority 0 is read back as 128 from Protobuf files");
+    }
+  }
+}
+
+}  // namespace
+
+void Linter::CheckErrors(const StorySource& source, const LintOptions& options, Diagnostics& diagnostics) {
+  std::unordered_map<std::string, const SourceObject*> byId;
+  bool hasStart = false;
+  for (const SourceObject& object : source.objects) {
+    if (object.id.empty()) continue;
+    auto [it, inserted] = byId.emplace(object.id, &object);
+    if (!inserted) {
+      diagnostics.Error(object.where, "duplicate id '" + object.id + "' (first at line " +
+                                          std::to_string(it->second->where.line) + ")");
+    }
+    for (const TagCondition& tag : object.tags) hasStart = hasStart || (tag.tag.hash == kStartHash && !tag.inverse);
+  }
+  if (!hasStart && !source.objects.empty()) {
+    diagnostics.Error(source.where, "no object is tagged Start: the story would offer nothing");
+  }
+  for (const SourceObject& object : source.objects) {
+    for (size_t c = 0; c < object.children.size(); ++c) {
+      if (!byId.count(object.children[c])) {
+        diagnostics.Error(object.childLocations[c], "child '" + object.children[c] + "' of '" + object.id +
+                                                        "' is no object of this file");
+      }
+    }
+    CheckTranslations(object.text, source, "the text of '" + object.id + "'", diagnostics);
+    CheckTranslations(object.button, source, "the button of '" + object.id + "'", diagnostics);
+    if (object.type != ObjectType::Node && object.text.empty()) {
+      diagnostics.Error(object.where, "line '" + object.id + "' has no text");
+    }
+    for (const SourceEffect& effect : object.effects) {
+      const EffectInfo* info = EffectCatalogue::Find(effect.className);
+      if (info && info->subtype < 0 && options.protobuf) {
+        diagnostics.Error(effect.where, "effect " + effect.className +
+                                            " cannot be stored in Protobuf story files (only NETBinary)");
+      }
+      for (const auto& [name, value] : effect.fields) {
+        if (value.kind == FieldKind::Text) {
+          CheckTranslations(value.localized, source, "the " + name + " of an effect of '" + object.id + "'",
+                            diagnostics);
+        }
+        if (value.kind == FieldKind::Object && !byId.count(value.text)) {
+          diagnostics.Error(value.where, "'" + value.text + "' is no object of this file");
+        }
+      }
+      if (effect.className == "LoadFile") {
+        auto file = effect.fields.find("file");
+        if (file == effect.fields.end() || file->second.text.empty()) {
+          diagnostics.Error(effect.where, "LoadFile needs the 'file' to switch to");
+        }
+      }
+    }
+  }
+}
+
+void Linter::Check(const std::vector<StorySource>& sources, const LintOptions& options, Diagnostics& diagnostics) {
+  const Usage usage = CollectUsage(sources);
+  for (const StorySource& source : sources) {
+    CheckErrors(source, options, diagnostics);
+    CheckWarnings(source, usage, options, diagnostics);
+  }
+}
+
+}  // namespace Quillmark::StoryTool

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/story/Diagnostics.h"
+#include "tools/story/SourceModel.h"
+
+namespace Quillmark::StoryTool {
+
+struct LintOptions {
+  // The skin names the display knows; no skin check when absent.
+  std::optional<std::set<std::string>> skins;
+  // Coded-word keys with their number of translations; no coded-word check when absent.
+  std::optional<std::map<std::string, int>> codedWords;
+  // The files will be written in "Protobuf" mode, which cannot hold every effect.
+  bool protobuf = true;
+};
+
+// Checks a set of sources that make one story (files that switch to each other share the tag
+// and counter state, so tags and counters are checked across the whole set).
+// Errors make the sources uncompilable; warnings point at what a playthrough would trip on.
+class Linter {
+ public:
+  static void Check(const std::vector<StorySource>& sources, const LintOptions& options, Diagnostics& diagnostics);
+  // The checks that compile needs (errors only) for one source.
+  static void CheckErrors(const StorySource& source, const LintOptions& options, Diagnostics& diagnostics);
+};
+
+}  // namespace Quillmark::StoryTool

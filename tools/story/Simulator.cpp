@@ -1,0 +1,305 @@
+#include "tools/story/Simulator.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iomanip>
+#include <random>
+#include <sstream>
+#include <unordered_map>
+
+#include <unistd.h>
+
+#include "engine/effects/Catalogue.h"
+#include "engine/settings/FictionRandom.h"
+#include "engine/story/CustomPunchline.h"
+#include "engine/story/Story.h"
+#include "platform/core/TaskScheduler.h"
+#include "tools/story/IndexLock.h"
+#include "tools/story/StandInEffect.h"
+#include "tools/story/StoryBuilder.h"
+
+namespace Quillmark::StoryTool {
+namespace {
+
+// Where an object of a loaded file came from.
+struct Origin {
+  size_t file = 0;
+  int index = 0;
+};
+
+}  // namespace
+
+// Serves the story's file loads from the sources, built afresh for every load as a real load
+// decodes afresh, and remembers which object is which.
+struct Simulator::Impl final : public StoryFileSource {
+  struct File {
+    StorySource source;
+    int slots = 0;
+    std::vector<int> sourceIndexOfSlot;  // -1 for a hole
+  };
+
+  std::vector<File> files;
+  std::unordered_map<std::string, size_t> fileByPath;
+  std::unordered_map<const IFictionObject*, Origin> origins;
+  bool engineActs = false;
+  StandInEffect::Observer observer;
+  // Set by the observer during a selection.
+  bool endingLaunched = false;
+  std::string endingWhere;
+  const IFictionObject* selecting = nullptr;
+
+  int16_t LoadPlayers(const std::string& file) override {
+    return static_cast<int16_t>(files.at(Find(file)).source.players);
+  }
+
+  IStory::ObjectList LoadObjects(const std::string& file, int32_t lang) override {
+    const size_t f = Find(file);
+    const File& entry = files[f];
+    const std::string& language =
+        entry.source.languages.at(std::min<size_t>(static_cast<size_t>(std::max(lang, 0)), entry.source.languages.size() - 1));
+    IStory::ObjectList objects = StoryBuilder(entry.source, entry.slots).Build(language);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      origins[objects[i].get()] = {f, static_cast<int>(i)};
+      IFictionObject::EffectList wrapped;
+      for (const auto& effect : objects[i]->effects()) {
+        wrapped.push_back(std::make_shared<StandInEffect>(effect, engineActs, &observer));
+      }
+      objects[i]->SetEffects(std::move(wrapped));
+    }
+    return objects;
+  }
+
+  size_t Find(const std::string& file) const {
+    auto found = fileByPath.find(file);
+    if (found == fileByPath.end()) throw std::runtime_error("no source defines the story file '" + file + "'");
+    return found->second;
+  }
+
+  std::string Name(const IFictionObject* object) const {
+    auto found = origins.find(object);
+    if (found == origins.end()) return "?";
+    const File& file = files[found->second.file];
+    int s = file.sourceIndexOfSlot[static_cast<size_t>(found->second.index)];
+    return file.source.file + "#" + (s < 0 ? "<removed " + std::to_string(found->second.index) + ">"
+                                           : file.source.objects[static_cast<size_t>(s)].id);
+  }
+};
+
+Simulator::Simulator(std::vector<StorySource> sources) : m_impl(std::make_unique<Impl>()) {
+  m_impl->engineActs = StandInEffect::EngineEffectsAct();
+  for (StorySource& source : sources) {
+    Impl::File file;
+    file.source = std::move(source);
+    file.slots = 0;
+    for (const SourceObject& object : file.source.objects) file.slots = std::max(file.slots, object.index + 1);
+    if (file.slots == 0 || std::any_of(file.source.objects.begin(), file.source.objects.end(),
+                                       [](const SourceObject& o) { return o.index < 0; })) {
+      file.slots = IndexLock().Assign(file.source);
+    }
+    file.sourceIndexOfSlot.assign(static_cast<size_t>(file.slots), -1);
+    for (size_t i = 0; i < file.source.objects.size(); ++i) {
+      file.sourceIndexOfSlot[static_cast<size_t>(file.source.objects[i].index)] = static_cast<int>(i);
+    }
+    m_impl->fileByPath[file.source.file] = m_impl->files.size();
+    m_impl->files.push_back(std::move(file));
+  }
+  Impl& impl = *m_impl;
+  impl.observer = [&impl](const Effects::Effect& effect) {
+    if (effect.TypeName() == Effects::LaunchEnding::Name) {
+      impl.endingLaunched = true;
+      impl.endingWhere = impl.Name(effect.fictionObj ? effect.fictionObj : impl.selecting);
+    }
+  };
+}
+
+Simulator::~Simulator() = default;
+
+namespace {
+
+IFictionObject* SelectRandom(const std::vector<IFictionObject*>& list) {
+  if (list.size() == 1) return list[0];
+  return list[static_cast<size_t>(FictionRandom::Range(0, static_cast<int32_t>(list.size())))];
+}
+
+// The offline partner's rule (with every offered object when none is a custom punchline).
+IFictionObject* SelectByBotPriority(const std::vector<IFictionObject*>& list) {
+  int best = -1;
+  for (IFictionObject* object : list) {
+    if (auto* custom = dynamic_cast<CustomPunchline*>(object)) best = std::max<int>(best, custom->botPriority);
+  }
+  if (best < 0) return SelectRandom(list);
+  std::vector<IFictionObject*> candidates;
+  for (IFictionObject* object : list) {
+    auto* custom = dynamic_cast<CustomPunchline*>(object);
+    if (custom && custom->botPriority == best) candidates.push_back(object);
+  }
+  return SelectRandom(candidates);
+}
+
+// The shortest cycle the end of a game keeps repeating, as "a -> b -> a".
+std::string Cycle(const std::vector<std::string>& tail) {
+  const size_t n = tail.size();
+  for (size_t period = 1; period <= n / 2; ++period) {
+    bool repeats = true;
+    for (size_t i = n - period; i < n && repeats; ++i) repeats = tail[i] == tail[i - period];
+    if (repeats) {
+      std::string text;
+      for (size_t i = n - period; i < n; ++i) text += tail[i] + " -> ";
+      return text + tail[n - period];
+    }
+  }
+  return "no short cycle; last: " + (tail.empty() ? std::string("?") : tail.back());
+}
+
+}  // namespace
+
+SimulationReport Simulator::Run(const SimulationOptions& options) {
+  Impl& impl = *m_impl;
+  SimulationReport report;
+  report.runs = options.runs;
+  report.engineEffects = impl.engineActs;
+  if (impl.files.empty()) return report;
+  const std::string start = options.startFile.empty() ? impl.files[0].source.file : options.startFile;
+  int players = impl.files[impl.Find(start)].source.players;
+  report.coverage.assign(static_cast<size_t>(players), {0, 0});
+
+  // visits[file][slot]; chosenBy[file][slot] bit p: player p chose it.
+  std::vector<std::vector<int64_t>> visits(impl.files.size());
+  std::vector<std::vector<uint32_t>> chosenBy(impl.files.size());
+  for (size_t f = 0; f < impl.files.size(); ++f) {
+    visits[f].assign(static_cast<size_t>(impl.files[f].slots), 0);
+    chosenBy[f].assign(static_cast<size_t>(impl.files[f].slots), 0);
+  }
+
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("quillmark-simulate-" + std::to_string(::getpid()));
+  PersistentDataFolder::SetRoot(scratch);
+  Platform::TaskScheduler scheduler;
+  int64_t totalSteps = 0;
+  for (int run = 0; run < options.runs; ++run) {
+    FictionRandom::InitState(options.seed + run);
+    impl.endingLaunched = false;
+    impl.origins.clear();
+    Story story(start, options.maxPunchlines, false, impl);
+    story.SetLoadFilesAsync(false);
+    std::set<size_t> entered;
+    std::vector<std::string> tail;
+    std::vector<int> lastActed(static_cast<size_t>(players), -1);
+    int steps = 0;
+    bool finished = false;
+    while (steps < options.maxSteps) {
+      MoveNextResult result;
+      scheduler.Start(story.MoveNext(result), nullptr);
+      scheduler.ResumeFrameTasks();
+      if (!result.result) throw std::runtime_error("a move-next did not finish: file loads must be synchronous");
+      const std::vector<IFictionObject*>& offered = *result.result;
+      if (offered.empty()) {
+        if (!impl.endingLaunched) {
+          const IFictionObject* last = story.currentObject();
+          const auto origin = impl.origins.find(last);
+          const bool cutscene = origin != impl.origins.end() && impl.files[origin->second.file].source.cutscene;
+          if (cutscene) {
+            ++report.endings[impl.Name(last) + " (end of cutscene)"];
+          } else {
+            SimulationReport::Stuck& stuck = report.stuck[last ? impl.Name(last) : "<start>"];
+            stuck.where = last ? impl.Name(last) : "<start>";
+            stuck.player = story.currentPlayer();
+            ++stuck.count;
+          }
+        } else {
+          ++report.endings[impl.endingWhere];
+        }
+        finished = true;
+        break;
+      }
+      IFictionObject* chosen = nullptr;
+      if (result.type == MoveNextResult::Type::Player) {
+        chosen = options.policy == BotPolicy::Priority ? SelectByBotPriority(offered) : SelectRandom(offered);
+        lastActed[story.currentPlayer() % players] = steps;
+      } else {
+        chosen = SelectRandom(offered);
+      }
+      const int player = story.currentPlayer();
+      const auto origin = impl.origins.at(chosen);
+      ++visits[origin.file][static_cast<size_t>(origin.index)];
+      if (chosen->isPlayerInput()) chosenBy[origin.file][static_cast<size_t>(origin.index)] |= 1u << (player % 32);
+      entered.insert(origin.file);
+      if (steps >= options.maxSteps - 64) tail.push_back(impl.Name(chosen));
+      impl.selecting = chosen;
+      story.Select(chosen);
+      ++steps;
+    }
+    if (!finished) {
+      ++report.loops[Cycle(tail)];
+      for (int p = 0; p < players; ++p) {
+        if (lastActed[static_cast<size_t>(p)] < options.maxSteps - 64) report.starvedPlayers.insert(p);
+      }
+    }
+    for (size_t f : entered) ++report.files[impl.files[f].source.file];
+    totalSteps += steps;
+    report.longest = std::max(report.longest, steps);
+    std::error_code ignored;
+    std::filesystem::remove_all(story.persistentData().path(), ignored);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  report.selections = totalSteps;
+  report.average = options.runs ? static_cast<double>(totalSteps) / options.runs : 0;
+
+  for (size_t f = 0; f < impl.files.size(); ++f) {
+    const Impl::File& file = impl.files[f];
+    for (const SourceObject& object : file.source.objects) {
+      const size_t slot = static_cast<size_t>(object.index);
+      if (visits[f][slot] == 0) report.neverVisited.push_back(file.source.file + "#" + object.id);
+      if (!object.input) continue;
+      for (int p = 0; p < players; ++p) {
+        if (p < 32 && (static_cast<uint32_t>(object.players) & (1u << p))) {
+          ++report.coverage[static_cast<size_t>(p)].first;
+          if (chosenBy[f][slot] & (1u << p)) ++report.coverage[static_cast<size_t>(p)].second;
+        }
+      }
+    }
+  }
+  if (!impl.engineActs) {
+    report.notes.push_back(
+        "the engine's effects do not act yet: tags, counters, file switches, turn holds and lines offered were "
+        "applied by the tool's stand-ins; scenery, sound, messages and achievements were not played");
+  }
+  return report;
+}
+
+std::string SimulationReport::ToText() const {
+  std::ostringstream out;
+  out << std::fixed << std::setprecision(1);
+  out << "Simulated " << runs << " game(s), " << selections << " selection(s)\n";
+  out << "Effects: " << (engineEffects ? "the engine's" : "stand-ins (see note)") << "\n";
+  out << "Game length: average " << average << ", longest " << longest << " selection(s)\n";
+  out << "Endings reached:\n";
+  if (endings.empty()) out << "  (none)\n";
+  for (const auto& [where, count] : endings) {
+    out << "  " << where << ": " << count << " (" << (runs ? 100.0 * count / runs : 0.0) << "%)\n";
+  }
+  out << "Story files entered:\n";
+  for (const auto& [file, count] : files) out << "  " << file << ": " << count << " game(s)\n";
+  out << "Coverage of input lines per player:\n";
+  for (size_t p = 0; p < coverage.size(); ++p) {
+    out << "  player " << p << ": " << coverage[p].second << "/" << coverage[p].first << " chosen at least once\n";
+  }
+  out << "Objects never visited: " << neverVisited.size() << "\n";
+  for (const std::string& id : neverVisited) out << "  " << id << "\n";
+  out << "Deadlocks (nothing offered, no ending launched): " << stuck.size() << "\n";
+  for (const auto& [where, s] : stuck) {
+    out << "  after " << s.where << ", player " << s.player << "'s turn: " << s.count << " game(s)\n";
+  }
+  out << "Loops that never end: " << loops.size() << "\n";
+  for (const auto& [cycle, count] : loops) out << "  " << cycle << ": " << count << " game(s)\n";
+  if (!starvedPlayers.empty()) {
+    out << "Players who never act again in an endless game:";
+    for (int p : starvedPlayers) out << " " << p;
+    out << "\n";
+  }
+  for (const std::string& note : notes) out << "Note: " << note << "\n";
+  return out.str();
+}
+
+}  // namespace Quillmark::StoryTool

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/story/SourceModel.h"
+
+namespace Quillmark::StoryTool {
+
+enum class BotPolicy {
+  Random,    // every offered line equally likely: explores the story (the default)
+  Priority,  // the offline partner's rule: highest bot priority, ties by the game's random stream
+};
+
+struct SimulationOptions {
+  int runs = 1000;
+  int32_t seed = 1;
+  // A game with more selections than this is reported as a loop that never ends.
+  int maxSteps = 5000;
+  uint32_t maxPunchlines = 4;
+  BotPolicy policy = BotPolicy::Random;
+  // The story file a game starts in; the first source's file when empty.
+  std::string startFile;
+};
+
+struct SimulationReport {
+  struct Stuck {
+    std::string where;  // "file#id" of the object selected last
+    int player = 0;     // whose turn it was
+    int count = 0;
+  };
+
+  int runs = 0;
+  bool engineEffects = false;  // false: the tool ran the story-state effects itself
+  std::map<std::string, int> endings;    // "file#id" of the object that launched it -> games
+  std::map<std::string, Stuck> stuck;    // dead ends reached without an ending -> details
+  std::map<std::string, int> loops;      // the repeating cycle of a game that never ended -> games
+  std::vector<std::string> neverVisited; // "file#id", in file and source order
+  std::map<std::string, int> files;      // story file -> games that entered it
+  int longest = 0;
+  double average = 0;
+  int64_t selections = 0;
+  // Per player: input lines that player may be offered, and those the player chose at least once.
+  std::vector<std::pair<int, int>> coverage;
+  // Players who never acted again in the last part of a game that never ended.
+  std::set<int> starvedPlayers;
+  std::vector<std::string> notes;
+
+  std::string ToText() const;
+  bool Clean() const { return stuck.empty() && loops.empty() && neverVisited.empty() && starvedPlayers.empty(); }
+};
+
+// Plays seeded games of a story through the engine's Story: both players by bots, system lines
+// and neutral turns chosen as the game system chooses them.
+class Simulator {
+ public:
+  explicit Simulator(std::vector<StorySource> sources);
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  SimulationReport Run(const SimulationOptions& options);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace Quillmark::StoryTool

@@ -1,0 +1,483 @@
+#include "tools/story/SourceReader.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tools/story/EffectCatalogue.h"
+#include "tools/story/TextMarkup.h"
+#include "tools/story/Utf.h"
+
+namespace Quillmark::StoryTool {
+namespace {
+
+class Reader {
+ public:
+  Reader(std::string path, Diagnostics& diagnostics) : m_path(std::move(path)), m_diagnostics(diagnostics) {}
+
+  std::optional<StorySource> Read(const YAML::Node& root) {
+    if (!root.IsMap()) {
+      m_diagnostics.Error(At(root), "a story source is a map with file, players, languages and objects");
+      return std::nullopt;
+    }
+    StorySource source;
+    source.sourcePath = m_path;
+    source.where = At(root);
+    CheckKeys(root, {"file", "players", "languages", "cutscene", "objects"}, "story source");
+    if (root["cutscene"]) source.cutscene = Boolean(root["cutscene"]);
+    if (!root["file"]) {
+      m_diagnostics.Error(At(root), "missing 'file': the story file's path, such as Demo/Chapter1");
+    } else {
+      source.file = String(root["file"]);
+      if (!IsValidFilePath(source.file)) {
+        m_diagnostics.Error(At(root["file"]), "file '" + source.file +
+                                                  "' must be a relative path of names made of letters, digits, "
+                                                  "'_', '-' and '.', separated by '/'");
+      }
+    }
+    source.players = root["players"] ? static_cast<int>(Integer(root["players"], 1, 32)) : 1;
+    if (!root["languages"] || !root["languages"].IsSequence() || root["languages"].size() == 0) {
+      m_diagnostics.Error(At(root["languages"] ? root["languages"] : root),
+                          "'languages' must list the language names in index order, such as [English, French]");
+    } else {
+      for (const YAML::Node& language : root["languages"]) {
+        std::string name = String(language);
+        if (std::find(source.languages.begin(), source.languages.end(), name) != source.languages.end()) {
+          m_diagnostics.Error(At(language), "language '" + name + "' is listed twice");
+        }
+        source.languages.push_back(name);
+      }
+    }
+    m_languages = &source.languages;
+    m_players = source.players;
+    const YAML::Node objects = root["objects"];
+    if (!objects || !objects.IsSequence()) {
+      m_diagnostics.Error(At(objects ? objects : root), "'objects' must be a list of story objects");
+    } else {
+      for (const YAML::Node& node : objects) source.objects.push_back(Object(node));
+    }
+    return source;
+  }
+
+ private:
+  SourceLocation At(const YAML::Node& node) const {
+    YAML::Mark mark = node.Mark();
+    if (mark.is_null()) return {m_path, 0, 0};
+    return {m_path, mark.line + 1, mark.column + 1};
+  }
+
+  void CheckKeys(const YAML::Node& map, std::initializer_list<const char*> known, const std::string& what) {
+    for (const auto& entry : map) {
+      std::string key = entry.first.Scalar();
+      bool found = false;
+      for (const char* k : known) found = found || key == k;
+      if (!found) {
+        std::string list;
+        for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
+        m_diagnostics.Error(At(entry.first), "unknown key '" + key + "' in " + what + " (known: " + list + ")");
+      }
+    }
+  }
+
+  std::string String(const YAML::Node& node) {
+    if (!node.IsScalar()) {
+      m_diagnostics.Error(At(node), "expected a text");
+      return {};
+    }
+    return node.Scalar();
+  }
+
+  int64_t Integer(const YAML::Node& node, int64_t min, int64_t max) {
+    if (node.IsScalar()) {
+      const std::string& text = node.Scalar();
+      try {
+        size_t used = 0;
+        long long value = std::stoll(text, &used, 10);
+        if (used == text.size() && value >= min && value <= max) return value;
+      } catch (const std::exception&) {
+      }
+    }
+    m_diagnostics.Error(At(node), "expected a whole number from " + std::to_string(min) + " to " +
+                                      std::to_string(max) + (node.IsScalar() ? ", not '" + node.Scalar() + "'" : ""));
+    return min < 0 && max > 0 ? 0 : min;
+  }
+
+  bool Boolean(const YAML::Node& node) {
+    if (node.IsScalar()) {
+      const std::string& text = node.Scalar();
+      if (text == "true" || text == "yes") return true;
+      if (text == "false" || text == "no") return false;
+    }
+    m_diagnostics.Error(At(node), "expected true or false");
+    return false;
+  }
+
+  std::vector<YAML::Node> ListOrOne(const YAML::Node& node) {
+    std::vector<YAML::Node> items;
+    if (node.IsSequence()) {
+      for (const YAML::Node& item : node) items.push_back(item);
+    } else if (node.IsScalar()) {
+      items.push_back(node);
+    } else if (!node.IsNull()) {
+      m_diagnostics.Error(At(node), "expected a name or a list of names");
+    }
+    return items;
+  }
+
+  Symbol SymbolName(const YAML::Node& node, const char* what) {
+    std::string name = String(node);
+    if (!IsValidSymbolName(name)) {
+      m_diagnostics.Error(At(node), std::string("'") + name + "' is not a valid " + what +
+                                        " name (letters, digits, '_', '.', '-', not starting with a digit)");
+    }
+    return Symbol::FromName(name, At(node));
+  }
+
+  int32_t Mask(const YAML::Node& node) {
+    if (node.IsScalar() && node.Scalar() == "all") return -1;
+    uint32_t bits = 0;
+    for (const YAML::Node& item : ListOrOne(node)) {
+      int64_t player = Integer(item, 0, 31);
+      if (player >= m_players) {
+        m_diagnostics.Error(At(item), "player " + std::to_string(player) + " does not exist: the story has " +
+                                          std::to_string(m_players) + " player(s), numbered from 0");
+      }
+      bits |= 1u << player;
+    }
+    return static_cast<int32_t>(bits);
+  }
+
+  void CheckText(const YAML::Node& node, const std::string& text) {
+    try {
+      TextMarkup::Compile(text);
+    } catch (const std::invalid_argument& fault) {
+      m_diagnostics.Error(At(node), fault.what());
+    }
+  }
+
+  LocalizedText Text(const YAML::Node& node) {
+    LocalizedText text;
+    text.where = At(node);
+    if (node.IsScalar()) {
+      text.byLanguage[""] = node.Scalar();
+      CheckText(node, node.Scalar());
+    } else if (node.IsMap()) {
+      for (const auto& entry : node) {
+        std::string language = entry.first.Scalar();
+        if (std::find(m_languages->begin(), m_languages->end(), language) == m_languages->end()) {
+          m_diagnostics.Error(At(entry.first), "'" + language + "' is not one of the story's languages");
+          continue;
+        }
+        text.byLanguage[language] = String(entry.second);
+        CheckText(entry.second, text.byLanguage[language]);
+      }
+    } else {
+      m_diagnostics.Error(At(node), "a text is a string, or a map from language name to string");
+    }
+    return text;
+  }
+
+  std::vector<TagCondition> Tags(const YAML::Node& node) {
+    std::vector<TagCondition> tags;
+    for (const YAML::Node& item : ListOrOne(node)) {
+      std::string name = String(item);
+      // Unquoted, "!met" is a YAML tag on an empty value: read it as the inverse tag it means.
+      if (name.empty() && item.Tag().size() > 1 && item.Tag()[0] == '!') name = item.Tag();
+      TagCondition tag;
+      if (!name.empty() && name[0] == '!') {
+        tag.inverse = true;
+        name.erase(0, 1);
+      }
+      if (!IsValidSymbolName(name)) {
+        m_diagnostics.Error(At(item), "'" + name + "' is not a valid tag name");
+      }
+      tag.tag = Symbol::FromName(name, At(item));
+      tags.push_back(std::move(tag));
+    }
+    return tags;
+  }
+
+  std::vector<CounterCondition> Counters(const YAML::Node& node) {
+    static const std::regex s_condition(R"(^\s*(#-?[0-9]+|[A-Za-z_][A-Za-z0-9_.\-]*)\s*(<=|>=|==|\xE2\x89\xA4|\xE2\x89\xA5|<|>|=)\s*(-?[0-9]+)\s*$)");
+    std::vector<CounterCondition> conditions;
+    for (const YAML::Node& item : ListOrOne(node)) {
+      std::string text = String(item);
+      std::smatch match;
+      CounterCondition condition;
+      condition.where = At(item);
+      if (!std::regex_match(text, match, s_condition)) {
+        m_diagnostics.Error(At(item), "bad counter condition '" + text +
+                                          "': write a counter name, one of < = > <= >= (or \xE2\x89\xA4 \xE2\x89\xA5) "
+                                          "and a whole number, such as 'trust >= 3'");
+        continue;
+      }
+      std::string symbol = match[2].str();
+      if (symbol == "<") condition.symbol = u'<';
+      else if (symbol == ">") condition.symbol = u'>';
+      else if (symbol == "=" || symbol == "==") condition.symbol = u'=';
+      else if (symbol == "<=" || symbol == "\xE2\x89\xA4") condition.symbol = u'\u2264';
+      else condition.symbol = u'\u2265';
+      try {
+        long long value = std::stoll(match[3].str());
+        if (value < INT32_MIN || value > INT32_MAX) throw std::out_of_range("value");
+        condition.value = static_cast<int32_t>(value);
+      } catch (const std::exception&) {
+        m_diagnostics.Error(At(item), "the threshold of '" + text + "' does not fit in 32 bits");
+      }
+      condition.counter = Symbol::FromName(match[1].str(), At(item));
+      conditions.push_back(std::move(condition));
+    }
+    return conditions;
+  }
+
+  FieldValue Field(const YAML::Node& node, const EffectFieldInfo& info) {
+    FieldValue value;
+    value.kind = info.kind;
+    value.where = At(node);
+    switch (info.kind) {
+      case FieldKind::String:
+      case FieldKind::Object:
+        value.text = String(node);
+        break;
+      case FieldKind::Text:
+        value.localized = Text(node);
+        break;
+      case FieldKind::Int:
+        value.integer = Integer(node, INT32_MIN, INT32_MAX);
+        break;
+      case FieldKind::Byte:
+        value.integer = Integer(node, 0, 255);
+        break;
+      case FieldKind::Bool:
+        value.boolean = Boolean(node);
+        break;
+      case FieldKind::Char: {
+        std::u16string units = Utf8ToUtf16(String(node));
+        if (units.size() != 1) {
+          m_diagnostics.Error(At(node), std::string("'") + std::string(info.name) + "' takes exactly one character");
+        } else {
+          value.character = units[0];
+        }
+        break;
+      }
+      case FieldKind::Float: {
+        std::string text = String(node);
+        try {
+          size_t used = 0;
+          value.real = std::stof(text, &used);
+          if (used != text.size()) throw std::invalid_argument(text);
+        } catch (const std::exception&) {
+          m_diagnostics.Error(At(node), "expected a number, not '" + text + "'");
+        }
+        break;
+      }
+      case FieldKind::Tags:
+        for (const TagCondition& tag : Tags(node)) {
+          if (tag.inverse) m_diagnostics.Error(tag.tag.where, "an effect's tags cannot be inverse ('!')");
+          value.symbols.push_back(tag.tag);
+        }
+        break;
+      case FieldKind::Counter:
+        value.symbol = SymbolName(node, "counter");
+        break;
+      case FieldKind::Counters:
+        for (const YAML::Node& item : ListOrOne(node)) value.symbols.push_back(SymbolName(item, "counter"));
+        break;
+      case FieldKind::CounterOrInt: {
+        std::string text = String(node);
+        if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+')) {
+          value.integer = Integer(node, INT32_MIN, INT32_MAX);
+        } else {
+          value.symbol = SymbolName(node, "counter");
+          value.text = "counter";
+        }
+        break;
+      }
+      case FieldKind::Mask:
+        value.mask = Mask(node);
+        break;
+      case FieldKind::MusicMode: {
+        std::string text = String(node);
+        if (text == "Loop") value.integer = 0;
+        else if (text == "Interlude") value.integer = 1;
+        else m_diagnostics.Error(At(node), "music mode is Loop or Interlude, not '" + text + "'");
+        break;
+      }
+    }
+    return value;
+  }
+
+  SourceEffect Effect(const YAML::Node& node) {
+    SourceEffect effect;
+    effect.where = At(node);
+    if (!node.IsMap() || !node["effect"]) {
+      m_diagnostics.Error(At(node), "an effect is a map such as {effect: ActivateTags, hashedTags: [met]}");
+      return effect;
+    }
+    effect.className = String(node["effect"]);
+    const EffectInfo* info = EffectCatalogue::Find(effect.className);
+    if (!info) {
+      m_diagnostics.Error(At(node["effect"]), "unknown effect '" + effect.className + "'");
+      return effect;
+    }
+    for (const auto& entry : node) {
+      std::string key = entry.first.Scalar();
+      if (key == "effect") continue;
+      if (key == "delayed") {
+        effect.delayed = static_cast<uint8_t>(Integer(entry.second, 0, 255));
+        continue;
+      }
+      const EffectFieldInfo* field = info->Field(key);
+      if (!field) {
+        std::string list = "delayed";
+        for (const EffectFieldInfo& f : info->fields) list += ", " + std::string(f.name);
+        m_diagnostics.Error(At(entry.first), "effect " + effect.className + " has no field '" + key +
+                                                 "' (fields: " + list + ")");
+        continue;
+      }
+      effect.fields[key] = Field(entry.second, *field);
+    }
+    CheckCounterValue(effect);
+    return effect;
+  }
+
+  void CheckCounterValue(const SourceEffect& effect) {
+    auto value = effect.fields.find("effectValue");
+    if (value == effect.fields.end()) return;
+    auto flag = effect.fields.find("valueIsCounter");
+    bool isCounter = flag != effect.fields.end() && flag->second.boolean;
+    bool named = value->second.text == "counter";
+    if (named && !isCounter) {
+      m_diagnostics.Error(value->second.where, "effectValue names a counter: add 'valueIsCounter: true'");
+    } else if (!named && isCounter) {
+      m_diagnostics.Error(value->second.where, "with valueIsCounter, effectValue must name a counter");
+    }
+  }
+
+  SourceObject Object(const YAML::Node& node) {
+    SourceObject object;
+    object.where = At(node);
+    if (!node.IsMap()) {
+      m_diagnostics.Error(At(node), "a story object is a map with at least an 'id'");
+      return object;
+    }
+    CheckKeys(node,
+              {"id", "type", "input", "players", "priority", "once", "tags", "counters", "text", "button", "neutral",
+               "recipient", "skin", "appears", "bot", "children", "effects"},
+              "story object");
+    if (!node["id"]) {
+      m_diagnostics.Error(At(node), "story object without an 'id'");
+    } else {
+      object.id = String(node["id"]);
+      if (!IsValidId(object.id)) {
+        m_diagnostics.Error(At(node["id"]), "id '" + object.id +
+                                                "' must be letters, digits, '_', '.', '-', starting with a letter, "
+                                                "digit or '_'");
+      }
+    }
+    if (node["type"]) {
+      std::string type = String(node["type"]);
+      if (type == "node") object.type = ObjectType::Node;
+      else if (type == "line") object.type = ObjectType::Line;
+      else if (type == "custom") object.type = ObjectType::Custom;
+      else m_diagnostics.Error(At(node["type"]), "type is node, line or custom, not '" + type + "'");
+    }
+    if (node["input"]) object.input = Boolean(node["input"]);
+    if (node["players"]) object.players = Mask(node["players"]);
+    if (node["priority"]) object.priority = static_cast<uint8_t>(Integer(node["priority"], 0, 255));
+    if (node["once"]) object.once = Boolean(node["once"]);
+    if (node["tags"]) object.tags = Tags(node["tags"]);
+    if (node["counters"]) object.counters = Counters(node["counters"]);
+    const bool hasText = object.type != ObjectType::Node;
+    auto textOnly = [&](const char* key) {
+      if (node[key] && !hasText) {
+        m_diagnostics.Error(At(node[key]), std::string("'") + key + "' needs a line or custom object, not a node");
+        return false;
+      }
+      return static_cast<bool>(node[key]);
+    };
+    auto customOnly = [&](const char* key) {
+      if (node[key] && object.type != ObjectType::Custom) {
+        m_diagnostics.Error(At(node[key]), std::string("'") + key + "' needs a custom object (the default type)");
+        return false;
+      }
+      return static_cast<bool>(node[key]);
+    };
+    if (textOnly("text")) object.text = Text(node["text"]);
+    if (textOnly("button")) object.button = Text(node["button"]);
+    if (textOnly("neutral")) object.neutral = Boolean(node["neutral"]);
+    if (customOnly("recipient")) object.recipient = static_cast<int>(Integer(node["recipient"], 0, 126));
+    if (customOnly("skin")) object.skin = String(node["skin"]);
+    if (customOnly("appears")) object.appears = Boolean(node["appears"]);
+    if (customOnly("bot")) object.bot = static_cast<uint8_t>(Integer(node["bot"], 0, 255));
+    if (node["children"]) {
+      for (const YAML::Node& child : ListOrOne(node["children"])) {
+        object.children.push_back(String(child));
+        object.childLocations.push_back(At(child));
+      }
+    }
+    if (node["effects"]) {
+      if (!node["effects"].IsSequence()) {
+        m_diagnostics.Error(At(node["effects"]), "'effects' must be a list");
+      } else {
+        for (const YAML::Node& effect : node["effects"]) object.effects.push_back(Effect(effect));
+      }
+    }
+    return object;
+  }
+
+  static bool IsValidFilePath(const std::string& path) {
+    static const std::regex s_path(R"(^[A-Za-z0-9_][A-Za-z0-9_.\-]*(/[A-Za-z0-9_][A-Za-z0-9_.\-]*)*$)");
+    return std::regex_match(path, s_path) && path.find("..") == std::string::npos;
+  }
+
+  std::string m_path;
+  Diagnostics& m_diagnostics;
+  const std::vector<std::string>* m_languages = nullptr;
+  int m_players = 1;
+};
+
+}  // namespace
+
+bool IsValidId(const std::string& id) {
+  static const std::regex s_id(R"(^[A-Za-z0-9_][A-Za-z0-9_.\-]*$)");
+  return std::regex_match(id, s_id);
+}
+
+bool IsValidSymbolName(const std::string& name) {
+  static const std::regex s_name(R"(^(#-?[0-9]+|[A-Za-z_][A-Za-z0-9_.\-]*)$)");
+  return std::regex_match(name, s_name);
+}
+
+std::optional<StorySource> SourceReader::ReadFile(const std::string& path, Diagnostics& diagnostics) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    diagnostics.Error({path, 0, 0}, "cannot read the file");
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ReadText(text.str(), path, diagnostics);
+}
+
+std::optional<StorySource> SourceReader::ReadText(const std::string& text, const std::string& path,
+                                                  Diagnostics& diagnostics) {
+  YAML::Node root;
+  try {
+    root = YAML::Load(text);
+  } catch (const YAML::Exception& fault) {
+    diagnostics.Error({path, fault.mark.line + 1, fault.mark.column + 1}, "YAML: " + fault.msg);
+    return std::nullopt;
+  }
+  try {
+    return Reader(path, diagnostics).Read(root);
+  } catch (const YAML::Exception& fault) {
+    diagnostics.Error({path, fault.mark.line + 1, fault.mark.column + 1}, "YAML: " + fault.msg);
+    return std::nullopt;
+  }
+}
+
+}  // namespace Quillmark::StoryTool

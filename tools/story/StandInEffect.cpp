@@ -1,0 +1,135 @@
+#include "tools/story/StandInEffect.h"
+
+#include <vector>
+
+#include "engine/effects/Catalogue.h"
+#include "engine/settings/FictionRandom.h"
+#include "engine/story/CustomPunchline.h"
+
+namespace Quillmark::StoryTool {
+namespace {
+
+using namespace Quillmark::Effects;
+
+// Just enough of a story to see whether an effect reaches it.
+class ProbeStory final : public IStory {
+ public:
+  bool touched = false;
+  bool loadFilesAsync() const override { return false; }
+  void SetLoadFilesAsync(bool) override {}
+  bool switchPlayerNextTurn() const override { return true; }
+  void SetSwitchPlayerNextTurn(bool) override { touched = true; }
+  const std::string& file() const override { return m_file; }
+  const ObjectList& fictionObjects() const override { return m_objects; }
+  int16_t players() const override { return 1; }
+  Quillmark::Tags& tags() override { return m_tags; }
+  Quillmark::Counters& counters() override { return m_counters; }
+  uint8_t currentPlayer() const override { return 0; }
+  uint32_t maxPunchlines() const override { return 0; }
+  void SetMaxPunchlines(uint32_t) override { touched = true; }
+  void LoadFile(const std::string&) override { touched = true; }
+  void Select(IFictionObject*) override {}
+  void AddTags(const std::vector<int32_t>&, const PlayersMask&) override { touched = true; }
+  void RemoveTags(const std::vector<int32_t>&, const PlayersMask&) override { touched = true; }
+  void BanishTags(const std::vector<int32_t>&, const PlayersMask&) override { touched = true; }
+  void AddCounter(int32_t, int32_t, bool, char16_t, int32_t, int32_t) override { touched = true; }
+  void UpdateCounter(int32_t, int32_t, bool, char16_t) override { touched = true; }
+  void RemoveCounter(int32_t) override { touched = true; }
+  void AddEffectToQueue(std::shared_ptr<Effect>) override {}
+
+ private:
+  std::string m_file;
+  ObjectList m_objects;
+  Quillmark::Tags m_tags;
+  Quillmark::Counters m_counters;
+};
+
+PlayersMask MaskOr(const std::optional<PlayersMask>& mask) { return mask.value_or(PlayersMask()); }
+
+// The tags at the first `number` places of an n-draw shuffle of their indices.
+std::vector<int32_t> Amongst(const std::vector<int32_t>& tags, int32_t number) {
+  const int32_t n = static_cast<int32_t>(tags.size());
+  std::vector<int32_t> order(tags.size());
+  for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  for (int32_t i = 0; i < n; ++i) std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(FictionRandom::Range(0, n))]);
+  std::vector<int32_t> chosen;
+  for (int32_t i = 0; i < std::min(number, n); ++i) chosen.push_back(tags[static_cast<size_t>(order[static_cast<size_t>(i)])]);
+  return chosen;
+}
+
+}  // namespace
+
+StandInEffect::StandInEffect(std::shared_ptr<Effect> inner, bool engineActs, const Observer* observer)
+    : m_inner(std::move(inner)), m_engineActs(engineActs), m_observer(observer) {
+  delayed = m_inner->delayed;
+}
+
+std::unique_ptr<Effect> StandInEffect::Clone() const {
+  return std::make_unique<StandInEffect>(std::shared_ptr<Effect>(m_inner->Clone()), m_engineActs, m_observer);
+}
+
+void StandInEffect::Initialize(IStory* storyToUse, IFictionObject* obj, int32_t language) {
+  Effect::Initialize(storyToUse, obj, language);
+  m_inner->Initialize(storyToUse, obj, language);
+}
+
+bool StandInEffect::EngineEffectsAct() {
+  static const bool s_acts = [] {
+    ProbeStory probe;
+    auto effect = std::make_shared<ActivateTags>();
+    effect->hashedTags = {1};
+    effect->Initialize(&probe, nullptr, 0);
+    effect->Play(true);
+    return probe.touched;
+  }();
+  return s_acts;
+}
+
+void StandInEffect::Execute() {
+  if (m_observer) (*m_observer)(*m_inner);
+  if (m_engineActs) {
+    m_inner->Play(true);
+  } else {
+    ExecuteStandIn();
+  }
+}
+
+void StandInEffect::ExecuteStandIn() {
+  Effect& e = *m_inner;
+  if (auto* x = dynamic_cast<ActivateCounter*>(&e)) {
+    story->AddCounter(x->hash, x->effectValue, x->valueIsCounter, x->behavior, x->min, x->max);
+  } else if (auto* x = dynamic_cast<UpdateCounter*>(&e)) {
+    story->UpdateCounter(x->hash, x->effectValue, x->valueIsCounter, x->operatorToUse);
+  } else if (auto* x = dynamic_cast<DeactivateCounters*>(&e)) {
+    for (int32_t hash : x->hashedCounters) story->RemoveCounter(hash);
+  } else if (auto* x = dynamic_cast<ActivateTags*>(&e)) {
+    story->AddTags(x->hashedTags, MaskOr(x->mask));
+  } else if (auto* x = dynamic_cast<DeactivateTags*>(&e)) {
+    story->RemoveTags(x->hashedTags, MaskOr(x->mask));
+  } else if (auto* x = dynamic_cast<BanishTags*>(&e)) {
+    story->BanishTags(x->hashedTags, MaskOr(x->mask));
+  } else if (auto* x = dynamic_cast<ActivateTagsAmongst*>(&e)) {
+    story->AddTags(Amongst(x->hashedTags, x->number), MaskOr(x->mask));
+  } else if (auto* x = dynamic_cast<DeactivateTagsAmongst*>(&e)) {
+    story->RemoveTags(Amongst(x->hashedTags, x->number), MaskOr(x->mask));
+  } else if (auto* x = dynamic_cast<ActivateTagsRandom*>(&e)) {
+    if (FictionRandom::Value() <= x->percent) story->AddTags(x->hashedTags, MaskOr(x->mask));
+  } else if (auto* x = dynamic_cast<DeactivateTagsRandom*>(&e)) {
+    if (FictionRandom::Value() <= x->percent) story->RemoveTags(x->hashedTags, MaskOr(x->mask));
+  } else if (auto* x = dynamic_cast<SetMaxPunchlines*>(&e)) {
+    story->SetMaxPunchlines(static_cast<uint32_t>(x->number));
+  } else if (dynamic_cast<PreventPlayerSwitch*>(&e)) {
+    story->SetSwitchPlayerNextTurn(false);
+  } else if (auto* x = dynamic_cast<LoadFile*>(&e)) {
+    story->LoadFile(x->file);
+  } else if (auto* x = dynamic_cast<UpdateBotPriority*>(&e)) {
+    const auto& objects = story->fictionObjects();
+    if (x->targetPunchlineId >= 0 && static_cast<size_t>(x->targetPunchlineId) < objects.size()) {
+      if (auto* line = dynamic_cast<CustomPunchline*>(objects[static_cast<size_t>(x->targetPunchlineId)].get())) {
+        line->botPriority = static_cast<uint8_t>(line->botPriority + x->valueToAdd);
+      }
+    }
+  }
+}
+
+}  // namespace Quillmark::StoryTool

@@ -1,0 +1,181 @@
+#include "tools/story/StoryBuilder.h"
+
+#include <stdexcept>
+
+#include "engine/effects/Catalogue.h"
+#include "engine/story/CustomPunchline.h"
+#include "tools/story/EffectFields.h"
+#include "tools/story/TextMarkup.h"
+
+namespace Quillmark::StoryTool {
+namespace {
+
+using namespace Quillmark::Effects;
+
+// Sets an effect's fields from the values written in the source; unwritten fields keep the
+// engine's construction defaults.
+class FromSource final : public EffectFieldVisitor {
+ public:
+  FromSource(const SourceEffect& effect, const std::string& language,
+             const std::unordered_map<std::string, int32_t>& indices)
+      : m_effect(effect), m_language(language), m_indices(indices) {}
+
+  void Visit(std::string_view name, std::string& value) override {
+    if (const FieldValue* v = Get(name)) value = v->text;
+  }
+  void Visit(std::string_view name, std::optional<std::string>& value) override {
+    if (const FieldValue* v = Get(name)) value = v->text;
+  }
+  void Visit(std::string_view name, int32_t& value) override {
+    const FieldValue* v = Get(name);
+    if (!v) return;
+    if (v->kind == FieldKind::Counter) {
+      value = v->symbol.hash;
+    } else if (v->kind == FieldKind::CounterOrInt && v->text == "counter") {
+      value = v->symbol.hash;
+    } else if (v->kind == FieldKind::Object) {
+      auto found = m_indices.find(v->text);
+      if (found == m_indices.end()) throw std::invalid_argument("no object has the id '" + v->text + "'");
+      value = found->second;
+    } else {
+      value = static_cast<int32_t>(v->integer);
+    }
+  }
+  void Visit(std::string_view name, uint8_t& value) override {
+    if (const FieldValue* v = Get(name)) value = static_cast<uint8_t>(v->integer);
+  }
+  void Visit(std::string_view name, bool& value) override {
+    if (const FieldValue* v = Get(name)) value = v->boolean;
+  }
+  void Visit(std::string_view name, float& value) override {
+    if (const FieldValue* v = Get(name)) value = v->real;
+  }
+  void Visit(std::string_view name, char16_t& value) override {
+    if (const FieldValue* v = Get(name)) value = v->character;
+  }
+  void Visit(std::string_view name, std::vector<int32_t>& value) override {
+    if (const FieldValue* v = Get(name)) {
+      value.clear();
+      for (const Symbol& symbol : v->symbols) value.push_back(symbol.hash);
+    }
+  }
+  void Visit(std::string_view name, PlayersMask& value) override {
+    if (const FieldValue* v = Get(name)) value.SetValue(v->mask);
+  }
+  void Visit(std::string_view name, std::optional<PlayersMask>& value) override {
+    if (const FieldValue* v = Get(name)) value = PlayersMask(v->mask);
+  }
+  void Visit(std::string_view name, MusicMode& value) override {
+    if (const FieldValue* v = Get(name)) value = static_cast<MusicMode>(v->integer);
+  }
+  void VisitText(std::string_view name, AddNeutralMessage& effect) override {
+    const FieldValue* v = Get(name);
+    if (!v) return;
+    if (const std::string* text = v->localized.For(m_language)) {
+      CompiledText compiled = TextMarkup::Compile(*text);
+      effect.SetText(compiled.text);
+      effect.hasDynamicText = compiled.dynamic;
+    }
+  }
+
+ private:
+  const FieldValue* Get(std::string_view name) const {
+    auto found = m_effect.fields.find(std::string(name));
+    return found == m_effect.fields.end() ? nullptr : &found->second;
+  }
+
+  const SourceEffect& m_effect;
+  const std::string& m_language;
+  const std::unordered_map<std::string, int32_t>& m_indices;
+};
+
+}  // namespace
+
+StoryBuilder::StoryBuilder(const StorySource& source, int slotCount) : m_source(source), m_slotCount(slotCount) {
+  for (const SourceObject& object : source.objects) {
+    if (object.index >= 0) m_indices.emplace(object.id, object.index);
+  }
+}
+
+int32_t StoryBuilder::IndexOf(const std::string& id) const {
+  auto found = m_indices.find(id);
+  if (found == m_indices.end()) throw std::invalid_argument("no object has the id '" + id + "'");
+  return found->second;
+}
+
+IStory::ObjectList StoryBuilder::Build(const std::string& language) const {
+  IStory::ObjectList objects(static_cast<size_t>(m_slotCount));
+  for (const SourceObject& object : m_source.objects) {
+    if (object.index < 0 || object.index >= m_slotCount) {
+      throw std::invalid_argument("object '" + object.id + "' has no index");
+    }
+    objects[static_cast<size_t>(object.index)] = BuildObject(object, language);
+  }
+  // A removed object's index: an inert node that nothing leads to and that offers nothing.
+  for (auto& slot : objects) {
+    if (!slot) slot = std::make_unique<Node>();
+  }
+  return objects;
+}
+
+std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(const SourceObject& source,
+                                                          const std::string& language) const {
+  std::unique_ptr<FictionObject> object;
+  if (source.type == ObjectType::Node) {
+    object = std::make_unique<Node>();
+  } else {
+    std::unique_ptr<Punchline> line;
+    if (source.type == ObjectType::Custom) {
+      auto custom = std::make_unique<CustomPunchline>();
+      custom->recipient = static_cast<int8_t>(source.recipient ? *source.recipient + 1 : 0);
+      if (!source.skin.empty()) custom->skin = source.skin;
+      custom->appears = source.appears;
+      custom->botPriority = source.bot;
+      line = std::move(custom);
+    } else {
+      line = std::make_unique<Punchline>();
+    }
+    line->neutral = source.neutral;
+    bool dynamic = false;
+    if (const std::string* text = source.text.For(language)) {
+      CompiledText compiled = TextMarkup::Compile(*text);
+      line->SetText(compiled.text);
+      dynamic = compiled.dynamic;
+    }
+    if (const std::string* button = source.button.For(language)) {
+      CompiledText compiled = TextMarkup::Compile(*button);
+      line->SetButtonText(compiled.text);
+      dynamic = dynamic || compiled.dynamic;
+    }
+    line->SetHasDynamicText(dynamic);
+    object = std::move(line);
+  }
+  std::vector<int32_t> children;
+  for (const std::string& child : source.children) children.push_back(IndexOf(child));
+  object->SetChildren(std::move(children));
+  std::vector<Tag> tags;
+  for (const TagCondition& tag : source.tags) tags.push_back(Tag{tag.tag.hash, tag.inverse});
+  object->SetHashedTags(std::move(tags));
+  std::vector<Counter> counters;
+  for (const CounterCondition& c : source.counters) counters.push_back(Counter{c.counter.hash, c.symbol, c.value});
+  object->SetCounters(std::move(counters));
+  IFictionObject::EffectList effects;
+  for (const SourceEffect& effect : source.effects) effects.push_back(BuildEffect(effect, language));
+  object->SetEffects(std::move(effects));
+  object->SetIsPlayerInput(source.input);
+  object->SetPriority(source.priority);
+  object->SetOnlyOnce(source.once);
+  object->mask().SetValue(source.players);
+  return object;
+}
+
+std::shared_ptr<Effect> StoryBuilder::BuildEffect(const SourceEffect& source, const std::string& language) const {
+  std::shared_ptr<Effect> effect = EffectFields::Create(source.className);
+  if (!effect) throw std::invalid_argument("unknown effect '" + source.className + "'");
+  FromSource visitor(source, language, m_indices);
+  EffectFields::Visit(*effect, visitor);
+  effect->delayed = source.delayed;
+  return effect;
+}
+
+}  // namespace Quillmark::StoryTool

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Quillmark::StoryTool {
+
+struct Placeholder {
+  std::string kind;                 // "counter", "coded", "name", or "#<hash>" for a raw kind
+  std::vector<std::string> params;  // what follows the kind, split at ":"
+};
+
+// A source text turned into what a story file stores.
+struct CompiledText {
+  std::string text;
+  bool dynamic = false;                   // holds placeholders the engine resolves on reading
+  std::vector<Placeholder> placeholders;  // in text order
+};
+
+// Authors write placeholders readably: "{counter:gold}", "{coded:sun}", "{name:1}"; "{{" and "}}"
+// are literal braces. The engine's form is "<K param>" with K the decimal name hash of the kind.
+class TextMarkup {
+ public:
+  // Throws std::invalid_argument naming the fault and its character offset in the text.
+  static CompiledText Compile(const std::string& source);
+  // The readable form of a stored text; `dynamic` tells whether its "<...>" are placeholders.
+  static std::string Decompile(const std::string& stored, bool dynamic);
+  static bool IsKnownKind(const std::string& kind);
+};
+
+}  // namespace Quillmark::StoryTool
