@@ -62,15 +62,19 @@ struct HttpServer::Impl {
         : config(c), api(a), hub(h), log(l), ioc(c.ioThreads), workers(static_cast<size_t>(c.workers)),
           acceptor(ioc), signals(ioc) {}
 
+    // Runs `f` on the worker pool and resumes on the caller's executor. `f` is held by reference
+    // (the caller's frame outlives the wait): g++ 12 mishandles coroutine lambdas that own
+    // non-trivial captures.
     template <class F>
-    asio::awaitable<std::invoke_result_t<F>> OnWorker(F f) {
+    asio::awaitable<std::invoke_result_t<const F&>> OnWorker(const F& f) {
+        const F* fp = &f;
         co_return co_await asio::co_spawn(
-            workers, [f = std::move(f)]() mutable -> asio::awaitable<std::invoke_result_t<F>> { co_return f(); },
-            asio::use_awaitable);
+            workers, [fp]() -> asio::awaitable<std::invoke_result_t<const F&>> { co_return (*fp)(); }, asio::use_awaitable);
     }
 
     asio::awaitable<Response> Answer(Request request) {
-        Reply reply = co_await OnWorker([this, &request] { return api.Handle(request); });
+        const auto handle = [this, &request] { return api.Handle(request); };
+        Reply reply = co_await OnWorker(handle);
         if (auto* response = std::get_if<Response>(&reply)) co_return std::move(*response);
         Hold hold = std::move(std::get<Hold>(reply));
         co_return co_await Wait(std::move(hold));

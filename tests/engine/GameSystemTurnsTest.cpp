@@ -35,8 +35,9 @@ TEST_P(GameSystemStackTest, SpreadsAutomaticSelectionsOverFrames) {
   EXPECT_TRUE(display.offers.empty());
 }
 
+// The selection that brings the count to the limit waits one frame and the count starts again.
 INSTANTIATE_TEST_SUITE_P(Limits, GameSystemStackTest,
-                         ::testing::Values(StackCase{1, 3}, StackCase{2, 2}, StackCase{3, 1}, StackCase{4, 0}));
+                         ::testing::Values(StackCase{1, 3}, StackCase{2, 1}, StackCase{3, 1}, StackCase{4, 0}));
 
 TEST_F(GameSystemTurnsTest, ThreeSystemTurnsTakeThreeFramesOneSelectionEach) {
   AddSystemChain(source);
@@ -149,7 +150,7 @@ TEST_F(GameSystemTurnsTest, SaveDuringASelectionNamesTheObjectBeingSelected) {
              [] { return Objects(MakeLine("Yes").Start().Player().Children({1}), MakeLine("Good").Player()); });
   auto& loader = AddParticipant("Game Loader", -100);
   loader.hold = true;
-  system.Start("Story/Choice", 3, 0);
+  system.Start("Story/Choice", -1, 0);
 
   system.Select(Object(0));
   const StoryData saved = system.Save();
@@ -157,7 +158,7 @@ TEST_F(GameSystemTurnsTest, SaveDuringASelectionNamesTheObjectBeingSelected) {
   app.Step();
 
   EXPECT_EQ(saved.lastPunchlineIdx(), 0);
-  EXPECT_EQ(saved.player(), 3);
+  EXPECT_EQ(saved.player(), -1);
   EXPECT_EQ(saved.story().get(), system.story());
   EXPECT_EQ(Index(system.story()->currentObject()), 0);
 }

@@ -8,10 +8,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/effects/Catalogue.h"
 #include "engine/story/IStory.h"
+#include "formats/nrbf/Value.h"
+#include "formats/nrbf/Writer.h"
 
 namespace StoryFileTest {
 
@@ -61,6 +64,39 @@ inline std::string PunchlineObject(const std::string& line, const std::string& o
 inline std::string CustomObject(const std::string& custom, const std::string& line = {},
                                 const std::string& own = {}) {
   return Delimited(100, Delimited(100, Delimited(100, custom) + line)) + own;
+}
+
+// --- Binary object graphs (NETBinary story files) ----------------------------------------------
+
+// A class record of the game library whose members are typed from their values (arrays and
+// records as Object).
+inline Nrbf::Value NrbfRecord(std::string name, std::vector<std::pair<std::string, Nrbf::Value>> members) {
+  std::vector<Nrbf::Member> types;
+  std::vector<Nrbf::Value> values;
+  for (auto& [member, value] : members) {
+    Nrbf::TypeRef type = Nrbf::TypeRef::Object();
+    if (value.IsPrimitive()) type = Nrbf::TypeRef::Primitive(Nrbf::TypeOf(*value.primitive()));
+    if (value.IsString()) type = Nrbf::TypeRef::String();
+    types.push_back({member, type});
+    values.push_back(std::move(value));
+  }
+  auto type = std::make_shared<const Nrbf::ClassType>(
+      Nrbf::ClassType{std::move(name), std::string(Nrbf::kGameLibrary), std::move(types), true, false});
+  return std::make_shared<Nrbf::ClassObject>(std::move(type), std::move(values));
+}
+inline Nrbf::Value NrbfArray(std::vector<Nrbf::Value> items) {
+  return Nrbf::ArrayObject::Single(Nrbf::TypeRef::Object(), std::move(items));
+}
+inline Nrbf::Value NrbfInts(const std::vector<int32_t>& ints) {
+  std::vector<Nrbf::Value> items(ints.begin(), ints.end());
+  return Nrbf::ArrayObject::Single(Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32), std::move(items));
+}
+inline std::string NrbfBytes(const Nrbf::Value& root) {
+  const auto bytes = Nrbf::Write(root);
+  return std::string(bytes.begin(), bytes.end());
+}
+inline std::string NrbfContainer(std::vector<Nrbf::Value> objects) {
+  return NrbfBytes(NrbfRecord("Quillmark.ObjectsContainer", {{"objects", NrbfArray(std::move(objects))}}));
 }
 
 // --- Effects -----------------------------------------------------------------------------------

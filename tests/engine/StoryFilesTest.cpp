@@ -242,7 +242,8 @@ TEST_F(StoryFiles, MissingFileInAnAsynchronousSwitchIsLoggedAndTheGameGoesOn) {
   Platform::LogCapture log;
   const auto next = Next(*story);
   EXPECT_TRUE(log.Contains("The story file Nowhere could not be loaded: File is missing : Nowhere",
-                           Platform::LogLevel::Error));
+                           Platform::LogLevel::Error))
+      << (log.Entries().empty() ? std::string("nothing logged") : log.Entries().back().text);
   EXPECT_EQ(story->file(), "S");
   EXPECT_EQ(Ids(next), std::vector<int32_t>{1});
 }

@@ -4,20 +4,24 @@
 
 #include "platform/Log.h"
 #include "platform/animation/VolumeFade.h"
-#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SimulatedAudioBackend.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Errors.h"
 #include "platform/core/Time.h"
+#include "platform/resources/Assets.h"
 
 namespace {
 
-using Platform::AudioClip;
 using Platform::AudioSource;
 using Platform::GameObject;
+
+// A clip as the resources describe it: only its length matters to the simulated backend.
+std::shared_ptr<const Platform::AudioClip> Clip(const char* name, double seconds) {
+  return std::make_shared<const Platform::AudioClip>(
+      Platform::AudioClip{name, {}, 1000, 1, static_cast<int64_t>(seconds * 1000)});
+}
 
 // Frames of exactly 0.1 s on the simulated clock, and a simulated backend to look into.
 class SimulatedAudio : public ::testing::Test {
@@ -41,7 +45,7 @@ class SimulatedAudio : public ::testing::Test {
 };
 
 TEST_F(SimulatedAudio, ClipPlaysForExactlyItsLength) {
-  source.clip = AudioClip::Silent("ten", 10.0);
+  source.clip = Clip("ten", 10.0);
   app.Step();
   const double started = Platform::Time::time();
   source.Play();
@@ -55,7 +59,7 @@ TEST_F(SimulatedAudio, ClipPlaysForExactlyItsLength) {
 }
 
 TEST_F(SimulatedAudio, PlayRestartsAndLoopNeverEnds) {
-  source.clip = AudioClip::Silent("two", 2.0);
+  source.clip = Clip("two", 2.0);
   source.Play();
   app.Step(15);
   source.Play();  // from the beginning again: two more seconds
@@ -73,7 +77,7 @@ TEST_F(SimulatedAudio, PlayRestartsAndLoopNeverEnds) {
 }
 
 TEST_F(SimulatedAudio, OneShotsMixOverEachOther) {
-  const auto ding = AudioClip::Silent("ding", 1.0);
+  const auto ding = Clip("ding", 1.0);
   source.PlayOneShot(ding);
   app.Step(3);
   source.PlayOneShot(ding, 0.5f);
@@ -87,7 +91,7 @@ TEST_F(SimulatedAudio, OneShotsMixOverEachOther) {
 }
 
 TEST_F(SimulatedAudio, DisablingStopsAndADisabledSourceDoesNotPlay) {
-  source.clip = AudioClip::Silent("long", 60.0);
+  source.clip = Clip("long", 60.0);
   source.Play();
   source.gameObject().SetActive(false);
   EXPECT_FALSE(source.isPlaying());
@@ -101,7 +105,7 @@ TEST_F(SimulatedAudio, MixerParametersScaleTheHeardGain) {
   Platform::AudioMixer& mixer = Platform::AudioMixer::Default();
   source.outputAudioMixerGroup = mixer.FindGroup("Music");
   ASSERT_NE(source.outputAudioMixerGroup, nullptr);
-  source.clip = AudioClip::Silent("song", 60.0);
+  source.clip = Clip("song", 60.0);
   source.volume = 0.8f;
   source.Play();
   struct Case {
@@ -123,7 +127,7 @@ TEST_F(SimulatedAudio, MixerParametersScaleTheHeardGain) {
 }
 
 TEST_F(SimulatedAudio, VolumeFadeReachesItsTargetAtItsDuration) {
-  source.clip = AudioClip::Silent("song", 60.0);
+  source.clip = Clip("song", 60.0);
   source.Play();
   auto& fade = source.gameObject().AddComponent<Platform::VolumeFade>();
   fade.Initialize(Platform::AnimationSettings().Set("Duration", 2.0f));
@@ -166,14 +170,11 @@ TEST(AudioMixerFile, BadDescriptionsNameTheMixerAndEntry) {
   }
 }
 
-TEST(AudioClipFile, UndecodableBytesNameTheClip) {
-  try {
-    AudioClip::FromBytes("noise", {1, 2, 3, 4});
-    FAIL();
-  } catch (const Platform::ResourceError& error) {
-    EXPECT_NE(std::string(error.what()).find("noise"), std::string::npos);
-  }
-  EXPECT_THROW(AudioClip::Silent("negative", -1), std::invalid_argument);
+TEST_F(SimulatedAudio, ClipOfNoLengthNeverPlays) {
+  source.clip = Clip("empty", 0);
+  source.loop = true;
+  source.Play();
+  EXPECT_FALSE(source.isPlaying());
 }
 
 }  // namespace

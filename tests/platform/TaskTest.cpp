@@ -155,7 +155,7 @@ TEST_F(Tasks, StopsWhenItsObjectIsDeactivatedAndStaysStoppedAfterReactivation) {
   host.gameObject().SetActive(true);
   app.Step(5);
   EXPECT_TRUE(journal.empty());
-  // Disabling only the component keeps its tasks, as the frame loop does for mainstream engines.
+  // Disabling only the component keeps its tasks running.
   auto kept = host.StartTask(body(journal));
   host.SetEnabled(false);
   app.Step(3);

@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "platform/core/Errors.h"
-#include "platform/ui/Font.h"
+#include "platform/ui/FontFace.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/TextLayout.h"
 
 namespace {
 
-using Platform::Font;
+using Platform::FontFace;
 using Platform::TextLayout;
 using Platform::TextSettings;
 
@@ -19,7 +19,7 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 
 class TextMeasure : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { s_font = Font::LoadFromFile(kFontPath); }
+  static void SetUpTestSuite() { s_font = FontFace::LoadFromFile(kFontPath); }
   static void TearDownTestSuite() { s_font.reset(); }
 
   TextSettings Settings(int size = 20) const {
@@ -30,7 +30,7 @@ class TextMeasure : public ::testing::Test {
   }
   float Width(const char* text, int size = 20) const { return TextLayout::PreferredWidth(text, Settings(size)); }
 
-  static inline std::shared_ptr<Font> s_font;
+  static inline std::shared_ptr<FontFace> s_font;
 };
 
 TEST_F(TextMeasure, HeightGrowsByOneLineWhenAWordWraps) {
@@ -180,9 +180,9 @@ TEST_F(TextMeasure, SameMetricsWithAndWithoutAVideoDevice) {
 }
 
 TEST(FontLoading, BadFilesGiveAnErrorNamingTheFile) {
-  EXPECT_THROW(Font::LoadFromFile("/nonexistent/font.ttf"), Platform::ResourceError);
+  EXPECT_THROW(FontFace::LoadFromFile("/nonexistent/font.ttf"), Platform::ResourceError);
   try {
-    Font::FromBytes("broken", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
+    FontFace::FromBytes("broken", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
     FAIL() << "bytes that are no font were accepted";
   } catch (const Platform::ResourceError& error) {
     EXPECT_NE(std::string(error.what()).find("not a TrueType font"), std::string::npos);

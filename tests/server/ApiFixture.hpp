@@ -49,7 +49,7 @@ protected:
 
     // A new empty database of the suite's kind; empty when PostgreSQL is not available.
     std::string NewDatabase() {
-        if (GetParam() == "sqlite") return "sqlite:" + TempDir("qm-db") + "/quillmark.db";
+        if (GetParam() == "sqlite") return "sqlite:" + m_dir + "/quillmark" + std::to_string(++m_databases) + ".db";
         PostgresCluster* pg = PostgresCluster::Shared();
         return pg ? pg->CreateDatabase() : std::string{};
     }
@@ -112,6 +112,7 @@ protected:
 
     std::string m_dir;
     std::string m_db;
+    int m_databases = 0;
     std::unique_ptr<ServerProcess> m_server;
     std::unique_ptr<Client> m_client;
 };

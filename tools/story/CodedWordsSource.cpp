@@ -75,9 +75,9 @@ std::string CodedWordsSource::ToXml() const {
   auto declaration = document.append_child(pugi::node_declaration);
   declaration.append_attribute("version") = "1.0";
   declaration.append_attribute("encoding") = "utf-8";
-  pugi::xml_node words = document.append_child("CodedWordsContainer").append_child("words");
-  for (const Word& word : this->words) {
-    pugi::xml_node element = words.append_child("CodedWord");
+  pugi::xml_node container = document.append_child("CodedWordsContainer").append_child("words");
+  for (const Word& word : words) {
+    pugi::xml_node element = container.append_child("CodedWord");
     element.append_child("key").text() = word.key.c_str();
     pugi::xml_node values = element.append_child("values");
     const size_t count = word.translations.count(languages[0]) ? word.translations.at(languages[0]).size() : 0;

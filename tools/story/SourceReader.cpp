@@ -70,8 +70,13 @@ class Reader {
   }
 
   void CheckKeys(const YAML::Node& map, std::initializer_list<const char*> known, const std::string& what) {
+    std::set<std::string> seen;
     for (const auto& entry : map) {
       std::string key = entry.first.Scalar();
+      // YAML readers keep one of two equal keys silently; an author who wrote both meant both.
+      if (!seen.insert(key).second) {
+        m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this " + what);
+      }
       bool found = false;
       for (const char* k : known) found = found || key == k;
       if (!found) {
@@ -131,7 +136,7 @@ class Reader {
     std::string name = String(node);
     if (!IsValidSymbolName(name)) {
       m_diagnostics.Error(At(node), std::string("'") + name + "' is not a valid " + what +
-                                        " name (letters, digits, '_', '.', '-', not starting with a digit)");
+                                        " name (letters, digits, '_', '.', '-', not starting with a digit unless all digits)");
     }
     return Symbol::FromName(name, At(node));
   }
@@ -323,8 +328,10 @@ class Reader {
       m_diagnostics.Error(At(node["effect"]), "unknown effect '" + effect.className + "'");
       return effect;
     }
+    std::set<std::string> seen;
     for (const auto& entry : node) {
       std::string key = entry.first.Scalar();
+      if (!seen.insert(key).second) m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this effect");
       if (key == "effect") continue;
       if (key == "delayed") {
         effect.delayed = static_cast<uint8_t>(Integer(entry.second, 0, 255));
@@ -448,7 +455,8 @@ bool IsValidId(const std::string& id) {
 }
 
 bool IsValidSymbolName(const std::string& name) {
-  static const std::regex s_name(R"(^(#-?[0-9]+|[A-Za-z_][A-Za-z0-9_.\-]*)$)");
+  // Digits alone are names too: cutscene subtitle lines wait for animation mark "1", "2", ...
+  static const std::regex s_name(R"(^(#-?[0-9]+|[0-9]+|[A-Za-z_][A-Za-z0-9_.\-]*)$)");
   return std::regex_match(name, s_name);
 }
 

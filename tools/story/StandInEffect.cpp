@@ -5,6 +5,7 @@
 #include "engine/effects/Catalogue.h"
 #include "engine/settings/FictionRandom.h"
 #include "engine/story/CustomPunchline.h"
+#include "engine/story/IStory.h"
 
 namespace Quillmark::StoryTool {
 namespace {
@@ -98,31 +99,57 @@ void StandInEffect::ExecuteStandIn() {
   Effect& e = *m_inner;
   if (auto* x = dynamic_cast<ActivateCounter*>(&e)) {
     story->AddCounter(x->hash, x->effectValue, x->valueIsCounter, x->behavior, x->min, x->max);
-  } else if (auto* x = dynamic_cast<UpdateCounter*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<UpdateCounter*>(&e)) {
     story->UpdateCounter(x->hash, x->effectValue, x->valueIsCounter, x->operatorToUse);
-  } else if (auto* x = dynamic_cast<DeactivateCounters*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<DeactivateCounters*>(&e)) {
     for (int32_t hash : x->hashedCounters) story->RemoveCounter(hash);
-  } else if (auto* x = dynamic_cast<ActivateTags*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<ActivateTags*>(&e)) {
     story->AddTags(x->hashedTags, MaskOr(x->mask));
-  } else if (auto* x = dynamic_cast<DeactivateTags*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<DeactivateTags*>(&e)) {
     story->RemoveTags(x->hashedTags, MaskOr(x->mask));
-  } else if (auto* x = dynamic_cast<BanishTags*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<BanishTags*>(&e)) {
     story->BanishTags(x->hashedTags, MaskOr(x->mask));
-  } else if (auto* x = dynamic_cast<ActivateTagsAmongst*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<ActivateTagsAmongst*>(&e)) {
     story->AddTags(Amongst(x->hashedTags, x->number), MaskOr(x->mask));
-  } else if (auto* x = dynamic_cast<DeactivateTagsAmongst*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<DeactivateTagsAmongst*>(&e)) {
     story->RemoveTags(Amongst(x->hashedTags, x->number), MaskOr(x->mask));
-  } else if (auto* x = dynamic_cast<ActivateTagsRandom*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<ActivateTagsRandom*>(&e)) {
     if (FictionRandom::Value() <= x->percent) story->AddTags(x->hashedTags, MaskOr(x->mask));
-  } else if (auto* x = dynamic_cast<DeactivateTagsRandom*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<DeactivateTagsRandom*>(&e)) {
     if (FictionRandom::Value() <= x->percent) story->RemoveTags(x->hashedTags, MaskOr(x->mask));
-  } else if (auto* x = dynamic_cast<SetMaxPunchlines*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<SetMaxPunchlines*>(&e)) {
     story->SetMaxPunchlines(static_cast<uint32_t>(x->number));
-  } else if (dynamic_cast<PreventPlayerSwitch*>(&e)) {
+    return;
+  }
+  if (dynamic_cast<PreventPlayerSwitch*>(&e)) {
     story->SetSwitchPlayerNextTurn(false);
-  } else if (auto* x = dynamic_cast<LoadFile*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<LoadFile*>(&e)) {
     story->LoadFile(x->file);
-  } else if (auto* x = dynamic_cast<UpdateBotPriority*>(&e)) {
+    return;
+  }
+  if (auto* x = dynamic_cast<UpdateBotPriority*>(&e)) {
     const auto& objects = story->fictionObjects();
     if (x->targetPunchlineId >= 0 && static_cast<size_t>(x->targetPunchlineId) < objects.size()) {
       if (auto* line = dynamic_cast<CustomPunchline*>(objects[static_cast<size_t>(x->targetPunchlineId)].get())) {

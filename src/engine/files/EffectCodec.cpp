@@ -20,19 +20,23 @@ using namespace WireValues;
 
 // --- Reading: one overload per class, fields applied over the construction defaults ----------
 
-void Read(pb::MapDisableItem& m, fx::MapDisableItem& e) { e.id = TakeOptional(m.has_id(), m.mutable_id()); }
-void Read(pb::MapDisableZoomedItem& m, fx::MapDisableZoomedItem& e) {
-  e.id = TakeOptional(m.has_id(), m.mutable_id());
+void Read(pb::MapDisableItem& m, fx::MapDisableItem& e) {
+  e.id = TakeOptional(m.has_id() ? m.mutable_id() : nullptr);
 }
-void Read(pb::MapEnableItem& m, fx::MapEnableItem& e) { e.id = TakeOptional(m.has_id(), m.mutable_id()); }
+void Read(pb::MapDisableZoomedItem& m, fx::MapDisableZoomedItem& e) {
+  e.id = TakeOptional(m.has_id() ? m.mutable_id() : nullptr);
+}
+void Read(pb::MapEnableItem& m, fx::MapEnableItem& e) { e.id = TakeOptional(m.has_id() ? m.mutable_id() : nullptr); }
 void Read(pb::MapEnableZoomedItem& m, fx::MapEnableZoomedItem& e) {
-  e.id = TakeOptional(m.has_id(), m.mutable_id());
+  e.id = TakeOptional(m.has_id() ? m.mutable_id() : nullptr);
 }
 void Read(pb::MapSetActive& m, fx::MapSetActive& e) { e.value = m.value(); }
 void Read(pb::MapSetLayer& m, fx::MapSetLayer& e) { e.layer = m.layer(); }
-void Read(pb::MapSetPlayerPos& m, fx::MapSetPlayerPos& e) { e.id = TakeOptional(m.has_id(), m.mutable_id()); }
+void Read(pb::MapSetPlayerPos& m, fx::MapSetPlayerPos& e) {
+  e.id = TakeOptional(m.has_id() ? m.mutable_id() : nullptr);
+}
 void Read(pb::MapSetZoomActive& m, fx::MapSetZoomActive& e) {
-  e.id = TakeOptional(m.has_id(), m.mutable_id());
+  e.id = TakeOptional(m.has_id() ? m.mutable_id() : nullptr);
   e.value = m.value();
 }
 
@@ -78,54 +82,54 @@ void Read(pb::DeactivateTagsRandom& m, fx::DeactivateTagsRandom& e) {
   e.percent = m.percent();
 }
 
-void Read(pb::LoadFile& m, fx::LoadFile& e) { e.file = TakeOr(m.has_file(), m.mutable_file(), std::move(e.file)); }
+void Read(pb::LoadFile& m, fx::LoadFile& e) { if (m.has_file()) e.file = std::move(*m.mutable_file()); }
 void Read(pb::PreventPlayerSwitch&, fx::PreventPlayerSwitch&) {}
 void Read(pb::SetMaxPunchlines& m, fx::SetMaxPunchlines& e) {
   if (m.has_number()) e.number = m.number();
 }
 void Read(pb::LaunchEnding&, fx::LaunchEnding&) {}
 void Read(pb::CreateCheckpoint& m, fx::CreateCheckpoint& e) {
-  e.name = TakeOr(m.has_name(), m.mutable_name(), std::move(e.name));
+  if (m.has_name()) e.name = std::move(*m.mutable_name());
 }
 void Read(pb::SetActiveCheckpoint& m, fx::SetActiveCheckpoint& e) {
-  e.name = TakeOptional(m.has_name(), m.mutable_name());
+  e.name = TakeOptional(m.has_name() ? m.mutable_name() : nullptr);
 }
 void Read(pb::CompleteAchievement& m, fx::CompleteAchievement& e) {
-  e.name = TakeOr(m.has_name(), m.mutable_name(), std::move(e.name));
+  if (m.has_name()) e.name = std::move(*m.mutable_name());
   if (m.has_mask()) MergeMask(m.mask(), e.mask);
 }
 void Read(pb::UpdateCodedWord& m, fx::UpdateCodedWord& e) {
-  e.key = TakeOptional(m.has_key(), m.mutable_key());
+  e.key = TakeOptional(m.has_key() ? m.mutable_key() : nullptr);
   e.index = m.index();
 }
 
 void Read(pb::AddNeutralMessage& m, fx::AddNeutralMessage& e) {
   e.hasDynamicText = m.hasdynamictext();
-  e.skin = TakeOptional(m.has_skin(), m.mutable_skin());
+  e.skin = TakeOptional(m.has_skin() ? m.mutable_skin() : nullptr);
   if (m.has_mask()) e.mask = ReadMask(m.mask());
-  e.SetText(TakeOptional(m.has_m_text(), m.mutable_m_text()));
+  e.SetText(TakeOptional(m.has_m_text() ? m.mutable_m_text() : nullptr));
 }
 void Read(pb::AddPicture& m, fx::AddPicture& e) {
-  e.picture = TakeOr(m.has_picture(), m.mutable_picture(), std::move(e.picture));
-  e.skin = TakeOr(m.has_skin(), m.mutable_skin(), std::move(e.skin));
+  if (m.has_picture()) e.picture = std::move(*m.mutable_picture());
+  if (m.has_skin()) e.skin = std::move(*m.mutable_skin());
   if (m.has_mask()) MergeMask(m.mask(), e.mask);
 }
 void Read(pb::ChangeBackground& m, fx::ChangeBackground& e) {
-  e.background = TakeOr(m.has_background(), m.mutable_background(), std::move(e.background));
+  if (m.has_background()) e.background = std::move(*m.mutable_background());
 }
 void Read(pb::ChangeCharacter& m, fx::ChangeCharacter& e) {
-  e.character = TakeOr(m.has_character(), m.mutable_character(), std::move(e.character));
+  if (m.has_character()) e.character = std::move(*m.mutable_character());
 }
 void Read(pb::ChangeMusic& m, fx::ChangeMusic& e) {
-  e.music = TakeOr(m.has_music(), m.mutable_music(), std::move(e.music));
+  if (m.has_music()) e.music = std::move(*m.mutable_music());
   // A mode number the schema does not know stays an unknown field, and the default mode holds.
   if (m.has_mode()) e.mode = static_cast<fx::MusicMode>(m.mode());
 }
 void Read(pb::PlayKinematic& m, fx::PlayKinematic& e) {
-  e.kinematic = TakeOr(m.has_kinematic(), m.mutable_kinematic(), std::move(e.kinematic));
+  if (m.has_kinematic()) e.kinematic = std::move(*m.mutable_kinematic());
 }
 void Read(pb::PlaySound& m, fx::PlaySound& e) {
-  e.sound = TakeOr(m.has_sound(), m.mutable_sound(), std::move(e.sound));
+  if (m.has_sound()) e.sound = std::move(*m.mutable_sound());
 }
 void Read(pb::EnableBackgroundPanel& m, fx::EnableBackgroundPanel& e) {
   e.id = m.id();

@@ -35,12 +35,12 @@ void ReadPunchline(pb::Punchline& m, Punchline& line) {
   line.neutral = m.neutral();
   if (m.has_m_text()) line.SetText(std::move(*m.mutable_m_text()));
   line.SetHasDynamicText(m.m_hasdynamictext());
-  line.SetButtonText(TakeOptional(m.has_m_buttontext(), m.mutable_m_buttontext()));
+  line.SetButtonText(TakeOptional(m.has_m_buttontext() ? m.mutable_m_buttontext() : nullptr));
 }
 
 void ReadCustom(pb::CustomPunchline& m, CustomPunchline& line) {
   line.recipient = ToSignedByte(m.recipient(), "recipient");
-  line.skin = TakeOptional(m.has_skin(), m.mutable_skin());
+  line.skin = TakeOptional(m.has_skin() ? m.mutable_skin() : nullptr);
   if (m.has_appears()) line.appears = m.appears();
   if (m.has_botpriority()) line.botPriority = ToByte(m.botpriority(), "botPriority");
 }

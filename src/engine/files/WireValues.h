@@ -31,13 +31,11 @@ inline std::vector<int32_t> ToVector(const google::protobuf::RepeatedField<int32
   return {values.begin(), values.end()};
 }
 
-// Strings are moved out of the parsed message, which is dropped after decoding.
-inline std::optional<std::string> TakeOptional(bool present, std::string* value) {
-  if (!present) return std::nullopt;
+// Moves a string out of the parsed message, which is dropped after decoding; null stands for an
+// absent field. Callers test presence before asking for the mutable string, which marks it present.
+inline std::optional<std::string> TakeOptional(std::string* value) {
+  if (!value) return std::nullopt;
   return std::move(*value);
-}
-inline std::string TakeOr(bool present, std::string* value, std::string fallback) {
-  return present ? std::move(*value) : std::move(fallback);
 }
 
 // A mask sub-message merges into the mask the object already holds: without its field 1 the

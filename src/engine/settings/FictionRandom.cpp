@@ -1,5 +1,9 @@
 #include "engine/settings/FictionRandom.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace Quillmark {
 
 namespace {
@@ -27,6 +31,36 @@ auto OnStream(FictionRandom::State& stream, Draw draw) {
 
 // An unseeded stream still draws a fixed sequence.
 FictionRandom::State FictionRandom::s_state = SeededState(0);
+
+Nrbf::Value FictionRandom::StateToValue(const State& value) {
+  static const auto s_type = std::make_shared<const Nrbf::ClassType>(Nrbf::ClassType{
+      "Quillmark.FictionRandom+State",
+      std::string(Nrbf::kGameLibrary),
+      {{"s0", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)},
+       {"s1", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)},
+       {"s2", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)},
+       {"s3", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)}},
+      true,
+      true});
+  std::vector<Nrbf::Value> words;
+  for (uint32_t word : value) words.emplace_back(static_cast<int32_t>(word));
+  return std::make_shared<Nrbf::ClassObject>(s_type, std::move(words));
+}
+
+FictionRandom::State FictionRandom::StateFromValue(const Nrbf::Value& value) {
+  const Nrbf::ClassObject* record = value.FindClass("Quillmark.FictionRandom+State");
+  if (!record) throw Nrbf::Error("RandomState: expected Quillmark.FictionRandom+State, found " + value.Describe());
+  State state{};
+  const char* names[] = {"s0", "s1", "s2", "s3"};
+  for (size_t i = 0; i < state.size(); ++i) {
+    try {
+      state[i] = static_cast<uint32_t>(record->Get(names[i]).As<int32_t>());
+    } catch (const Nrbf::Error& error) {
+      throw Nrbf::Error(std::string("RandomState.") + names[i] + ": " + error.what());
+    }
+  }
+  return state;
+}
 
 void FictionRandom::InitState(int32_t seed) { s_state = SeededState(seed); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/nrbf/Value.h"
 #include "platform/Random.h"
 
 namespace Quillmark {
@@ -21,6 +22,11 @@ class FictionRandom {
 
   static State state() { return s_state; }
   static void SetState(const State& value) { s_state = value; }
+
+  // The state as saved under "RandomState": a "Quillmark.FictionRandom+State" value record with
+  // the four words as Int32 members s0 to s3. Reading throws Nrbf::Error naming what is wrong.
+  static Nrbf::Value StateToValue(const State& value);
+  static State StateFromValue(const Nrbf::Value& value);
 
  private:
   static State s_state;

@@ -2,16 +2,27 @@
 
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/core/Application.h"
 
 namespace Quillmark {
 
-QuillmarkLogger& QuillmarkLogger::instance() {
-  static QuillmarkLogger s_instance;
-  return s_instance;
+QuillmarkLogger* QuillmarkLogger::Find() {
+  if (QuillmarkLogger* logger = TryInstance()) return logger;
+  return Platform::Application::TryCurrent() ? &instance() : nullptr;
+}
+
+bool QuillmarkLogger::IsVerbose() {
+  const QuillmarkLogger* logger = Find();
+  return logger && logger->verbose();
 }
 
 void QuillmarkLogger::Log(std::string_view group, std::string_view text, std::string_view logType) {
-  instance().Write(group, text, logType);
+  if (QuillmarkLogger* logger = Find()) logger->Write(group, text, logType, {});
+}
+
+void QuillmarkLogger::Log(const Platform::Component& sender, std::string_view group, std::string_view text,
+                          std::string_view logType) {
+  if (QuillmarkLogger* logger = Find()) logger->Write(group, text, logType, sender.gameObject().name);
 }
 
 std::string QuillmarkLogger::WrapLevel(std::string_view text, std::string_view logType) {
@@ -20,21 +31,23 @@ std::string QuillmarkLogger::WrapLevel(std::string_view text, std::string_view l
   return "<color=#" + std::string(color) + ">" + std::string(text) + "</color>";
 }
 
-void QuillmarkLogger::Write(std::string_view group, std::string_view text, std::string_view logType) {
+void QuillmarkLogger::Write(std::string_view group, std::string_view text, std::string_view logType,
+                            std::string_view context) {
   if (!m_verbose) return;
-  const std::string line = "<color=#" + ColorOf(group) + ">" + std::string(group) + "</color> | " +
-                           WrapLevel(text, logType) + "\n";
-  Platform::Log::Info(line);
+  const std::string line =
+      "<color=#" + ColorOf(group) + ">" + std::string(group) + "</color> | " + WrapLevel(text, logType) + "\n";
+  Platform::Log::Info(line, context);
 }
 
-const std::string& QuillmarkLogger::ColorOf(std::string_view group) {
+std::string QuillmarkLogger::ColorOf(std::string_view group) {
   std::lock_guard lock(m_mutex);
   const auto found = m_colors.find(group);
   if (found != m_colors.end()) return found->second;
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string color;
   for (int i = 0; i < 6; ++i) color += digits[Platform::Random::Range(0, 16)];
-  return m_colors.emplace(std::string(group), std::move(color)).first->second;
+  m_colors.emplace(std::string(group), color);
+  return color;
 }
 
 }  // namespace Quillmark

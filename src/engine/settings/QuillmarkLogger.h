@@ -6,32 +6,40 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/ProcessService.h"
+
 namespace Quillmark {
 
-// The engine logger: lines grouped by sender, coloured per group, written to the engine log
-// only when verbose. Callable from the story loader's worker thread.
-class QuillmarkLogger {
+// The engine logger: lines grouped by sender, each group in a colour of its own, written to the
+// engine log only when verbose. A process-wide component on the scene object "QuillmarkLogger",
+// made on first use while an application runs; without one (tools, benchmarks) nothing is logged.
+// Log may be called from the story loader's worker thread once the logger exists.
+class QuillmarkLogger : public Platform::ProcessService<QuillmarkLogger> {
  public:
+  static constexpr std::string_view s_objectName = "QuillmarkLogger";
   static constexpr std::string_view None = "None";
   static constexpr std::string_view OK = "OK";
   static constexpr std::string_view Strong = "Strong";
 
-  // Created on first use; verbose is off until told otherwise.
-  static QuillmarkLogger& instance();
   static void Log(std::string_view group, std::string_view text, std::string_view logType);
+  // The sender's object is the line's context in the engine log.
+  static void Log(const Platform::Component& sender, std::string_view group, std::string_view text,
+                  std::string_view logType);
   // Callers test this before building a costly line, so nothing is formatted when quiet.
-  static bool IsVerbose() { return instance().verbose(); }
+  static bool IsVerbose();
 
   bool verbose() const { return m_verbose; }
+  // Verbosity comes from the engine setting "Verbose" once engine settings exist; until then
+  // it is off unless told.
   void SetVerbose(bool value) { m_verbose = value; }
 
-  // "<color=#RRGGBB>text</color>" with the level colour; "None" leaves the text as it is.
+  // "<color=#RRGGBB>text</color>" in the level's colour; "None" leaves the text as it is.
   static std::string WrapLevel(std::string_view text, std::string_view logType);
 
  private:
-  QuillmarkLogger() = default;
-  void Write(std::string_view group, std::string_view text, std::string_view logType);
-  const std::string& ColorOf(std::string_view group);
+  static QuillmarkLogger* Find();
+  void Write(std::string_view group, std::string_view text, std::string_view logType, std::string_view context);
+  std::string ColorOf(std::string_view group);
 
   std::atomic<bool> m_verbose = false;
   std::mutex m_mutex;

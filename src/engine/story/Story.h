@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/effects/EffectsQueue.h"
+#include "engine/files/FileParameters.h"
 #include "engine/story/IStory.h"
 #include "engine/story/MoveNextResult.h"
 #include "engine/story/PersistentDataFolder.h"
@@ -23,12 +24,6 @@ namespace Quillmark {
 // file switch, during which the main thread waits in MoveNext.
 class Story final : public IStory {
  public:
-  // A pending file switch: the file and the language index at the time of the request.
-  struct FileParameters {
-    std::string path;
-    int32_t lang = 0;
-  };
-
   // A new game from the start file, with shuffling on unless told otherwise. Throws when the
   // file cannot be loaded. The source (the game's story file loader by default) must outlive
   // the story.
@@ -126,6 +121,7 @@ class Story final : public IStory {
   ObjectList m_fictionObjects;
   // Arrays of files left while an object of theirs is still current; freed at the next choice.
   std::vector<ObjectList> m_retiredObjects;
+  // A file switch waiting for the next move-next.
   std::optional<FileParameters> m_param;
   std::string m_guid;
   PersistentDataFolder m_persistentData;

@@ -3,23 +3,37 @@
 #include <atomic>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <thread>
 
+#include "engine/files/FileLoader.h"
 #include "platform/core/Awaitables.h"
 
 namespace Quillmark {
 
 namespace {
 
-class MissingLoader final : public StoryFileSource {
- public:
-  int16_t LoadPlayers(const std::string& file) override { Fail(file); }
-  IStory::ObjectList LoadObjects(const std::string& file, int32_t) override { Fail(file); }
+// One asynchronous load. Its owner frees it in the task's frame, joining the worker first, so a
+// stopped task never leaves the worker writing to a story that is being destroyed.
+// (Kept on the heap: locals of nested scopes across a suspension are unreliable in g++ 12.)
+struct WorkerLoad {
+  std::atomic<bool> busy = true;
+  std::exception_ptr failure;
+  std::thread worker;
+  ~WorkerLoad() {
+    if (worker.joinable()) worker.join();
+  }
+};
 
- private:
-  [[noreturn]] static void Fail(const std::string& file) {
-    throw std::runtime_error("Cannot load story file " + file + ": no story file loader is available");
+// The game's loader: the story file resources, in the configured serialization mode.
+class ResourceLoader final : public StoryFileSource {
+ public:
+  int16_t LoadPlayers(const std::string& file) override { return FileLoader::LoadInfo(file).players; }
+  IStory::ObjectList LoadObjects(const std::string& file, int32_t lang) override {
+    return FileLoader::LoadFile(file, lang);
+  }
+  Platform::Task LoadObjectsAsync(std::string file, int32_t lang, std::function<void()> before,
+                                  std::function<void(IStory::ObjectList)> after) override {
+    return FileLoader::LoadFileAsync(std::move(file), lang, std::move(before), std::move(after));
   }
 };
 
@@ -27,32 +41,26 @@ class MissingLoader final : public StoryFileSource {
 
 Platform::Task StoryFileSource::LoadObjectsAsync(std::string file, int32_t lang, std::function<void()> before,
                                                  std::function<void(IStory::ObjectList)> after) {
-  struct Shared {
-    std::atomic<bool> busy = true;
-    std::exception_ptr failure;
-  };
-  auto shared = std::make_shared<Shared>();
-  {
-    // Joined when the task's frame goes, so a stopped task never leaves the worker writing to a
-    // story that is being destroyed.
-    std::jthread worker([this, shared, file = std::move(file), lang, before = std::move(before),
-                         after = std::move(after)] {
-      try {
-        if (before) before();
-        auto objects = LoadObjects(file, lang);
-        if (after) after(std::move(objects));
-      } catch (...) {
-        shared->failure = std::current_exception();
-      }
-      shared->busy.store(false, std::memory_order_release);
-    });
-    co_await Platform::WaitUntil([shared] { return !shared->busy.load(std::memory_order_acquire); });
-  }
-  if (shared->failure) std::rethrow_exception(shared->failure);
+  auto load = std::make_unique<WorkerLoad>();
+  WorkerLoad* state = load.get();
+  state->worker = std::thread([this, state, file = std::move(file), lang, before = std::move(before),
+                               after = std::move(after)] {
+    try {
+      if (before) before();
+      auto objects = LoadObjects(file, lang);
+      if (after) after(std::move(objects));
+    } catch (...) {
+      state->failure = std::current_exception();
+    }
+    state->busy.store(false, std::memory_order_release);
+  });
+  co_await Platform::WaitUntil([state] { return !state->busy.load(std::memory_order_acquire); });
+  state->worker.join();
+  if (state->failure) std::rethrow_exception(state->failure);
 }
 
 StoryFileSource& StoryFileSource::Default() {
-  static MissingLoader s_loader;
+  static ResourceLoader s_loader;
   return s_loader;
 }
 

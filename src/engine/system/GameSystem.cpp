@@ -127,12 +127,15 @@ Platform::Task GameSystem::SelectionTask(IFictionObject* obj, std::function<void
 
   m_current = obj;
   ForEachParticipant([obj](FictionStateObject& p) { p.OnSelect(obj); });
-  for (const Platform::Ref<FictionStateObject>& ref : std::vector(m_stateObjs)) {
-    // A participant destroyed meanwhile has nothing left to wait for.
-    co_await Platform::WaitUntil([ref] {
+  const std::vector<Platform::Ref<FictionStateObject>> waitFor = m_stateObjs;
+  for (const Platform::Ref<FictionStateObject>& ref : waitFor) {
+    // A participant destroyed meanwhile has nothing left to wait for. The awaitable is named
+    // because g++ 12 destroys a lambda temporary of a co_await operand twice.
+    Platform::WaitUntil done([ref] {
       FictionStateObject* participant = ref.Get();
       return !participant || !participant->async().keepWaiting();
     });
+    co_await done;
   }
 
   const std::string* veto = nullptr;

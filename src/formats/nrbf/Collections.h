@@ -59,7 +59,9 @@ public:
     /// False when the key was absent.
     bool Remove(std::string_view key);
 
-    const std::vector<Entry>& entries() const { return m_entries; }
+    const std::vector<Entry>& entries() const& { return m_entries; }
+    /// By value from a temporary, so `for (auto& e : Hashtable::FromValue(v).entries())` is safe.
+    std::vector<Entry> entries() && { return std::move(m_entries); }
     std::size_t size() const { return m_entries.size(); }
 
     float loadFactor = 0.72f;
@@ -97,7 +99,9 @@ public:
     /// Set or add, as the indexer does.
     void Set(Value key, Value value);
 
-    const std::vector<Entry>& entries() const { return m_entries; }
+    const std::vector<Entry>& entries() const& { return m_entries; }
+    /// By value from a temporary, so `for (auto& e : Dictionary::FromValue(v).entries())` is safe.
+    std::vector<Entry> entries() && { return std::move(m_entries); }
     const ElementType& keyType() const { return m_key; }
     const ElementType& valueType() const { return m_value; }
 

@@ -1,5 +1,6 @@
 #include "formats/nrbf/Writer.h"
 
+#include "formats/nrbf/Reader.h"
 #include "formats/nrbf/Records.h"
 
 #include <bit>
@@ -11,7 +12,8 @@ namespace Quillmark::Nrbf {
 
 namespace {
 
-constexpr int kMaxInlineDepth = 64;
+// One level below what the reader accepts by default, which also counts the string inside the deepest struct.
+constexpr int kMaxInlineDepth = ReadLimits{}.maxDepth - 1;
 
 class Output {
 public:

@@ -72,20 +72,20 @@ void ContractWriter::WriteValue(const Message& message, const FieldDescriptor& f
   const int number = field.number();
   switch (field.type()) {
     case FieldDescriptor::TYPE_INT32:
-      WireFormatLite::WriteInt32(number, repeated ? r.GetRepeatedInt32(message, &field, index) : r.GetInt32(message, &field),
-                                 &out);
+      WireFormatLite::WriteInt32(
+          number, repeated ? r.GetRepeatedInt32(message, &field, index) : r.GetInt32(message, &field), &out);
       return;
     case FieldDescriptor::TYPE_UINT32:
       WireFormatLite::WriteUInt32(
           number, repeated ? r.GetRepeatedUInt32(message, &field, index) : r.GetUInt32(message, &field), &out);
       return;
     case FieldDescriptor::TYPE_BOOL:
-      WireFormatLite::WriteBool(number, repeated ? r.GetRepeatedBool(message, &field, index) : r.GetBool(message, &field),
-                                &out);
+      WireFormatLite::WriteBool(
+          number, repeated ? r.GetRepeatedBool(message, &field, index) : r.GetBool(message, &field), &out);
       return;
     case FieldDescriptor::TYPE_FLOAT:
-      WireFormatLite::WriteFloat(number, repeated ? r.GetRepeatedFloat(message, &field, index) : r.GetFloat(message, &field),
-                                 &out);
+      WireFormatLite::WriteFloat(
+          number, repeated ? r.GetRepeatedFloat(message, &field, index) : r.GetFloat(message, &field), &out);
       return;
     case FieldDescriptor::TYPE_ENUM:
       WireFormatLite::WriteEnum(

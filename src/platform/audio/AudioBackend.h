@@ -5,7 +5,7 @@
 
 namespace Platform {
 
-class AudioClip;
+struct AudioClip;
 
 // One playing instance of a clip; 0 is never a voice.
 using VoiceId = uint64_t;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/Log.h"
-#include "platform/audio/AudioClip.h"
+#include "platform/resources/Assets.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/GameObject.h"
 
@@ -36,7 +36,7 @@ void AudioSource::Stop() {
   m_oneShots.clear();
 }
 
-void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
   if (!oneShot || !CanPlay("play a one-shot")) return;
   const float scale = std::max(0.0f, volumeScale);
   if (const VoiceId voice = Audio::Backend().Play(std::move(oneShot), false, std::min(1.0f, EffectiveGain() * scale)))

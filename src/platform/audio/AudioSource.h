@@ -8,7 +8,7 @@
 
 namespace Platform {
 
-class AudioClip;
+struct AudioClip;
 class AudioMixerGroup;
 
 // Plays a clip on the current audio backend. Its own clip restarts from the beginning on each Play;
@@ -17,7 +17,7 @@ class AudioMixerGroup;
 // deactivating its object stops every voice; it does not resume by itself.
 class AudioSource final : public Component {
  public:
-  std::shared_ptr<AudioClip> clip;
+  std::shared_ptr<const AudioClip> clip;
   bool loop = false;
   bool playOnAwake = false;  // plays the clip each time the source is enabled
   float volume = 1;          // linear, clamped to [0, 1]
@@ -28,7 +28,7 @@ class AudioSource final : public Component {
   void Play();
   void Stop();
   // Plays `oneShot` once over whatever plays, at volume × volumeScale.
-  void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1);
+  void PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1);
   // The clip or a one-shot is still sounding.
   bool isPlaying() const;
 

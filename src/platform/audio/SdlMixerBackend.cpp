@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/audio/AudioClip.h"
+#include "platform/audio/DecodedClips.h"
+#include "platform/resources/Assets.h"
 #include "platform/audio/MixerDevice.h"
 
 namespace Platform {
@@ -30,11 +31,12 @@ int SdlMixerBackend::ChannelOf(VoiceId voice) const {
 }
 
 VoiceId SdlMixerBackend::Play(std::shared_ptr<const AudioClip> clip, bool loop, float gain) {
-  if (!clip || !clip->chunk()) return 0;
-  const int channel = Mix_PlayChannel(-1, clip->chunk(), loop ? -1 : 0);
+  Mix_Chunk* chunk = clip ? DecodedClips::Get(*clip) : nullptr;
+  if (!chunk) return 0;
+  const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (channel < 0 || static_cast<size_t>(channel) >= m_channels.size()) return 0;
   Mix_Volume(channel, MixerVolume(gain));
-  m_channels[static_cast<size_t>(channel)] = {++m_lastId, std::move(clip)};
+  m_channels[static_cast<size_t>(channel)] = {++m_lastId};
   return m_lastId;
 }
 

@@ -23,7 +23,6 @@ class SdlMixerBackend final : public AudioBackend {
  private:
   struct Channel {
     VoiceId voice = 0;
-    std::shared_ptr<const AudioClip> clip;  // kept alive while the channel may still read it
   };
   int ChannelOf(VoiceId voice) const;
 

@@ -1,6 +1,6 @@
 #include "platform/audio/SimulatedAudioBackend.h"
 
-#include "platform/audio/AudioClip.h"
+#include "platform/resources/Assets.h"
 #include "platform/core/Time.h"
 
 namespace Platform {
@@ -8,7 +8,7 @@ namespace Platform {
 VoiceId SimulatedAudioBackend::Play(std::shared_ptr<const AudioClip> clip, bool loop, float gain) {
   if (!clip) return 0;
   const VoiceId id = ++m_lastId;
-  m_voices.emplace(id, Entry{{id, clip->name(), loop, gain, Time::ticks()}, Time::ToTicks(clip->length())});
+  m_voices.emplace(id, Entry{{id, clip->name, loop, gain, Time::ticks()}, Time::ToTicks(clip->length())});
   return id;
 }
 

@@ -36,7 +36,7 @@ struct Sprite {
   float pivotX = 0.5f, pivotY = 0.5f;
 };
 
-// A sound (".wav" PCM or ".ogg" Vorbis), described from its header; the mixer plays `file`.
+// A sound (".wav" PCM or ".ogg" Vorbis), described from its header; the audio layer decodes `file`.
 struct AudioClip {
   std::string name;
   std::filesystem::path file;

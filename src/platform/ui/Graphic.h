@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
-#include "platform/render/Sprite.h"
+#include "platform/render/Material.h"
 #include "platform/ui/Color.h"
 
 namespace Platform {

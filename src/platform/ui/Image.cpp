@@ -9,16 +9,17 @@ constexpr float kReferencePixelsPerUnit = 100;
 }  // namespace
 
 float Image::preferredWidth() const {
-  return sprite ? sprite->rect().width * kReferencePixelsPerUnit / sprite->pixelsPerUnit() : 0;
+  return sprite ? static_cast<float>(sprite->width) * kReferencePixelsPerUnit / sprite->pixelsPerUnit : 0;
 }
 
 float Image::preferredHeight() const {
-  return sprite ? sprite->rect().height * kReferencePixelsPerUnit / sprite->pixelsPerUnit() : 0;
+  return sprite ? static_cast<float>(sprite->height) * kReferencePixelsPerUnit / sprite->pixelsPerUnit : 0;
 }
 
 Rect Image::DrawRect(const Rect& box) const {
   if (!sprite || !preserveAspect || type != ImageType::Simple || box.width <= 0 || box.height <= 0) return box;
-  const float spriteAspect = sprite->rect().width / sprite->rect().height;
+  if (sprite->width <= 0 || sprite->height <= 0) return box;
+  const float spriteAspect = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
   const float boxAspect = box.width / box.height;
   if (spriteAspect > boxAspect) {
     const float h = box.width / spriteAspect;

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "platform/layout/Geometry.h"
+
+#include "platform/resources/Assets.h"
 #include "platform/ui/Graphic.h"
 
 namespace Platform {
@@ -12,7 +15,7 @@ enum class ImageType { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
 // keeping the sprite's aspect inside the box) or nine-sliced (corners kept, edges and centre stretched).
 class Image final : public Graphic {
  public:
-  std::shared_ptr<Sprite> sprite;
+  std::shared_ptr<const Sprite> sprite;
   ImageType type = ImageType::Simple;
   bool preserveAspect = false;
   bool fillCenter = true;

@@ -1,5 +1,8 @@
 #include "platform/ui/Text.h"
 
+#include "platform/Log.h"
+#include "platform/core/Errors.h"
+#include "platform/core/GameObject.h"
 #include "platform/layout/RectTransform.h"
 
 namespace Platform {
@@ -14,12 +17,19 @@ bool Text::CacheKey::operator==(const CacheKey& o) const {
 
 TextSettings Text::Settings() const {
   TextSettings s;
-  if (font) {
-    s.font = font.get();
-  } else {
-    if (!m_defaultFont) m_defaultFont = Font::Default();
-    s.font = m_defaultFont.get();
+  if (!m_face || m_faceOf != font) {
+    m_faceOf = font;
+    m_face = nullptr;
+    if (font) {
+      try {
+        m_face = FontFace::Get(*font);
+      } catch (const ResourceError& error) {
+        Log::Error(error.what(), gameObject().name);
+      }
+    }
+    if (!m_face) m_face = FontFace::Default();
   }
+  s.font = m_face.get();
   s.fontSize = fontSize;
   s.fontStyle = fontStyle;
   s.lineSpacing = lineSpacing;

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Font.h"
+#include "platform/resources/Assets.h"
+#include "platform/ui/FontFace.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/TextLayout.h"
 
@@ -14,10 +15,10 @@ enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 // A label: text in a font, size and style, aligned in its box, wrapped at the box's width, with
 // colour tags when rich text is on. Its preferred size comes from the font's real metrics; with best
 // fit the drawn size is the largest between the minimum and maximum that fits the box.
-// Without a font it uses Font::Default().
+// Without a font (or with one whose file cannot be read) it uses FontFace::Default().
 class Text final : public Graphic {
  public:
-  std::shared_ptr<Font> font;
+  std::shared_ptr<const Font> font;
   int fontSize = 14;
   FontStyle fontStyle = FontStyle::Normal;
   TextAnchor alignment = TextAnchor::UpperLeft;
@@ -49,7 +50,9 @@ class Text final : public Graphic {
   };
 
   std::string m_text;
-  mutable std::shared_ptr<Font> m_defaultFont;
+  // The face of `font` as last resolved, so a frame's measurements do not look it up again.
+  mutable std::shared_ptr<const Font> m_faceOf;
+  mutable std::shared_ptr<FontFace> m_face;
   mutable CacheKey m_cacheKey;
   mutable TextLayoutResult m_cache;
   mutable bool m_cached = false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/layout/Geometry.h"
-#include "platform/ui/Font.h"
+#include "platform/ui/FontFace.h"
 #include "platform/ui/RichText.h"
 
 namespace Platform {
@@ -20,7 +20,7 @@ enum class TextAnchor {
 
 // How a text is set: everything the measurement depends on.
 struct TextSettings {
-  const Font* font = nullptr;  // none: nothing is measured or drawn
+  const FontFace* font = nullptr;  // none: nothing is measured or drawn
   int fontSize = 14;
   FontStyle fontStyle = FontStyle::Normal;
   float lineSpacing = 1;

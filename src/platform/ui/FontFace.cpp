@@ -1,4 +1,4 @@
-#include "platform/ui/Font.h"
+#include "platform/ui/FontFace.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -8,6 +8,7 @@
 
 #include "platform/Log.h"
 #include "platform/core/Errors.h"
+#include "platform/resources/Assets.h"
 
 namespace Platform {
 
@@ -48,10 +49,10 @@ bool IsFont(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::shared_ptr<Font> Font::LoadFromFile(const std::filesystem::path& path) {
+std::shared_ptr<FontFace> FontFace::LoadFromFile(const std::filesystem::path& path) {
   std::vector<unsigned char> bytes;
   if (!ReadFile(path, bytes)) throw ResourceError("cannot read the font file " + path.string());
-  std::shared_ptr<Font> font;
+  std::shared_ptr<FontFace> font;
   try {
     font = FromBytes(path.stem().string(), std::move(bytes));
   } catch (const ResourceError& error) {
@@ -71,17 +72,24 @@ std::shared_ptr<Font> Font::LoadFromFile(const std::filesystem::path& path) {
   return font;
 }
 
-std::shared_ptr<Font> Font::FromBytes(std::string name, std::vector<unsigned char> bytes) {
-  std::shared_ptr<Font> font(new Font(std::move(name), std::move(bytes)));
+std::shared_ptr<FontFace> FontFace::FromBytes(std::string name, std::vector<unsigned char> bytes) {
+  std::shared_ptr<FontFace> font(new FontFace(std::move(name), std::move(bytes)));
   // Opening one size checks that the bytes are a font before anyone relies on them.
   if (!font->Handle(12, FontStyle::Normal)) throw ResourceError("not a TrueType font: " + std::string(TTF_GetError()));
   return font;
 }
 
-void Font::SetDefaultFolder(std::filesystem::path folder) { DefaultFolder() = std::move(folder); }
+std::shared_ptr<FontFace> FontFace::Get(const Font& font) {
+  static std::map<std::filesystem::path, std::shared_ptr<FontFace>> faces;
+  auto& face = faces[font.file];
+  if (!face) face = LoadFromFile(font.file);
+  return face;
+}
 
-std::shared_ptr<Font> Font::Default() {
-  static std::shared_ptr<Font> cached;
+void FontFace::SetDefaultFolder(std::filesystem::path folder) { DefaultFolder() = std::move(folder); }
+
+std::shared_ptr<FontFace> FontFace::Default() {
+  static std::shared_ptr<FontFace> cached;
   static std::filesystem::path cachedFolder;
   static bool warned = false;
   if (cached && cachedFolder == DefaultFolder()) return cached;
@@ -99,16 +107,16 @@ std::shared_ptr<Font> Font::Default() {
   return nullptr;
 }
 
-Font::Font(std::string name, std::vector<unsigned char> bytes) : m_name(std::move(name)) {
+FontFace::FontFace(std::string name, std::vector<unsigned char> bytes) : m_name(std::move(name)) {
   m_faces[0] = std::move(bytes);
   EnsureTtf();
 }
 
-Font::~Font() {
+FontFace::~FontFace() {
   for (auto& [key, handle] : m_handles) TTF_CloseFont(handle);
 }
 
-_TTF_Font* Font::Handle(int size, FontStyle style) const {
+_TTF_Font* FontFace::Handle(int size, FontStyle style) const {
   if (size < 1) size = 1;
   if (size > kMaxSize) size = kMaxSize;
   const auto key = std::make_pair(size, static_cast<int>(style));
@@ -128,7 +136,7 @@ _TTF_Font* Font::Handle(int size, FontStyle style) const {
   return handle;
 }
 
-int Font::MeasureWidth(std::string_view utf8, int size, FontStyle style) const {
+int FontFace::MeasureWidth(std::string_view utf8, int size, FontStyle style) const {
   if (utf8.empty()) return 0;
   TTF_Font* handle = Handle(size, style);
   if (!handle) return 0;
@@ -138,12 +146,12 @@ int Font::MeasureWidth(std::string_view utf8, int size, FontStyle style) const {
   return width;
 }
 
-int Font::LineSkip(int size, FontStyle style) const {
+int FontFace::LineSkip(int size, FontStyle style) const {
   TTF_Font* handle = Handle(size, style);
   return handle ? TTF_FontLineSkip(handle) : 0;
 }
 
-int Font::Ascent(int size, FontStyle style) const {
+int FontFace::Ascent(int size, FontStyle style) const {
   TTF_Font* handle = Handle(size, style);
   return handle ? TTF_FontAscent(handle) : 0;
 }

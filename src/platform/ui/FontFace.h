@@ -14,25 +14,31 @@ namespace Platform {
 
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
+struct Font;
+
 // A TrueType font read into memory, measured and drawn through SDL_ttf at any pixel size. Metrics do
 // not need a video device, so headless runs measure exactly what the window draws. Main thread only.
-class Font {
+class FontFace {
  public:
+  // The face of a font resource, read once per file and kept. Throws ResourceError naming the file
+  // when it cannot be read.
+  static std::shared_ptr<FontFace> Get(const Font& font);
+
   // Throws ResourceError naming the file when it cannot be read or is not a font. Faces of the same
   // family beside it ("<name>-Bold", "-Oblique" or "-Italic", "-BoldOblique" or "-BoldItalic", same
   // extension) serve the styles; a style without its face is synthesised from the regular one.
-  static std::shared_ptr<Font> LoadFromFile(const std::filesystem::path& path);
-  static std::shared_ptr<Font> FromBytes(std::string name, std::vector<unsigned char> bytes);
+  static std::shared_ptr<FontFace> LoadFromFile(const std::filesystem::path& path);
+  static std::shared_ptr<FontFace> FromBytes(std::string name, std::vector<unsigned char> bytes);
 
   // The font the interface falls back to when a text has none: DejaVu Sans, looked up in the folder
   // set with SetDefaultFolder ("Fonts" under the resource root), then in the system's font folder.
   // Null (and one warning) when neither holds it.
-  static std::shared_ptr<Font> Default();
+  static std::shared_ptr<FontFace> Default();
   static void SetDefaultFolder(std::filesystem::path folder);
 
-  ~Font();
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
 
   const std::string& name() const { return m_name; }
 
@@ -46,7 +52,7 @@ class Font {
   _TTF_Font* Handle(int size, FontStyle style) const;
 
  private:
-  Font(std::string name, std::vector<unsigned char> bytes);
+  FontFace(std::string name, std::vector<unsigned char> bytes);
 
   std::string m_name;
   // Regular, bold, italic, bold italic; empty when the style is synthesised. SDL_ttf reads glyphs from

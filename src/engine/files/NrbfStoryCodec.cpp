@@ -1,0 +1,358 @@
+#include "engine/files/NrbfStoryCodec.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/effects/Catalogue.h"
+#include "engine/files/StoryFileError.h"
+#include "engine/story/CustomPunchline.h"
+#include "formats/nrbf/Reader.h"
+
+namespace Quillmark {
+
+namespace {
+
+namespace fx = Effects;
+using Nrbf::ClassObject;
+using Nrbf::Value;
+
+std::string_view ShortName(std::string_view className) {
+  const auto cut = className.find_last_of(".+");
+  return cut == std::string_view::npos ? className : className.substr(cut + 1);
+}
+
+// One class record, read member by member with the record's class in every error.
+class Record {
+ public:
+  explicit Record(const ClassObject& obj) : m_obj(&obj) {}
+
+  std::string_view name() const { return ShortName(m_obj->typeName()); }
+
+  template <class T>
+  T Get(std::string_view member, T fallback) const {
+    const Value* value = Find(member);
+    if (!value || value->IsNull()) return fallback;
+    if (const T* typed = value->Get<T>()) return *typed;
+    Wrong(member, *value, Nrbf::PrimitiveTypeName(Nrbf::TypeOf(Nrbf::Primitive(T{}))));
+  }
+
+  char16_t Char(std::string_view member, char16_t fallback) const {
+    const Value* value = Find(member);
+    if (!value || value->IsNull()) return fallback;
+    const auto* c = value->Get<Nrbf::Char>();
+    if (!c) Wrong(member, *value, "Char");
+    if (c->value > 0xFFFF) Fail(member, "is not a UTF-16 code unit (" + std::to_string(c->value) + ")");
+    return static_cast<char16_t>(c->value);
+  }
+
+  std::optional<std::string> String(std::string_view member) const {
+    const Value* value = Find(member);
+    if (!value || value->IsNull()) return std::nullopt;
+    if (!value->IsString()) Wrong(member, *value, "String");
+    return value->AsString();
+  }
+
+  std::vector<int32_t> Ints(std::string_view member) const {
+    std::vector<int32_t> ints;
+    for (const Value& item : Items(member)) {
+      const auto* i = item.Get<int32_t>();
+      if (!i) Wrong(member, item, "an array of Int32");
+      ints.push_back(*i);
+    }
+    return ints;
+  }
+
+  enum class Nulls { Reject, Skip };
+
+  // The class records of an array member.
+  std::vector<Record> Records(std::string_view member, Nulls nulls = Nulls::Reject) const {
+    std::vector<Record> records;
+    const auto& items = Items(member);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].IsNull() && nulls == Nulls::Skip) continue;
+      if (!items[i].IsClass())
+        Fail(member, "element " + std::to_string(i) + " is " + items[i].Describe() + ", expected a class record");
+      records.emplace_back(items[i].AsClass());
+    }
+    return records;
+  }
+
+  std::optional<PlayersMask> Mask(std::string_view member) const {
+    const Value* value = Find(member);
+    if (!value || value->IsNull()) return std::nullopt;
+    if (!value->IsClass()) Wrong(member, *value, "a PlayersMask record");
+    return PlayersMask(Record(value->AsClass()).Get<int32_t>("value", -1));
+  }
+
+  [[noreturn]] void Fail(std::string_view member, const std::string& problem) const {
+    throw StoryFileError(std::string(name()) + "." + std::string(member) + " " + problem);
+  }
+
+ private:
+  const Value* Find(std::string_view member) const {
+    if (const Value* exact = m_obj->Find(member)) return exact;
+    const std::string property = "<" + std::string(member) + ">k__BackingField";
+    const auto& members = m_obj->type().members;
+    for (size_t i = 0; i < members.size(); ++i) {
+      const std::string_view recorded = members[i].name;
+      const std::string_view bare = recorded.substr(recorded.rfind('+') + 1);  // npos + 1 == 0
+      if (bare == member || bare == property) return &m_obj->members()[i];
+    }
+    return nullptr;
+  }
+
+  const std::vector<Value>& Items(std::string_view member) const {
+    static const std::vector<Value> none;
+    const Value* value = Find(member);
+    if (!value || value->IsNull()) return none;
+    if (!value->IsArray()) Wrong(member, *value, "an array");
+    const auto& array = value->AsArray();
+    if (array.holdsBytes()) Wrong(member, *value, "an array of records or Int32");
+    return array.items;
+  }
+
+  [[noreturn]] void Wrong(std::string_view member, const Value& value, std::string_view expected) const {
+    Fail(member, "is " + value.Describe() + ", expected " + std::string(expected));
+  }
+
+  const ClassObject* m_obj;
+};
+
+// --- Effects -----------------------------------------------------------------------------------
+
+template <class E>
+void ReadTags(const Record& r, E& e) {
+  e.hashedTags = r.Ints("hashedTags");
+  e.mask = r.Mask("mask");
+}
+
+void Fill(const Record& r, fx::MapDisableItem& e) { e.id = r.String("id"); }
+void Fill(const Record& r, fx::MapDisableZoomedItem& e) { e.id = r.String("id"); }
+void Fill(const Record& r, fx::MapEnableItem& e) { e.id = r.String("id"); }
+void Fill(const Record& r, fx::MapEnableZoomedItem& e) { e.id = r.String("id"); }
+void Fill(const Record& r, fx::MapSetActive& e) { e.value = r.Get<bool>("value", e.value); }
+void Fill(const Record& r, fx::MapSetLayer& e) { e.layer = r.Get<int32_t>("layer", e.layer); }
+void Fill(const Record& r, fx::MapSetPlayerPos& e) { e.id = r.String("id"); }
+void Fill(const Record& r, fx::MapSetZoomActive& e) {
+  e.id = r.String("id");
+  e.value = r.Get<bool>("value", e.value);
+}
+void Fill(const Record& r, fx::ActivateCounter& e) {
+  e.hash = r.Get<int32_t>("hash", e.hash);
+  e.effectValue = r.Get<int32_t>("effectValue", e.effectValue);
+  e.valueIsCounter = r.Get<bool>("valueIsCounter", e.valueIsCounter);
+  e.behavior = r.Char("behavior", e.behavior);
+  e.min = r.Get<int32_t>("min", e.min);
+  e.max = r.Get<int32_t>("max", e.max);
+}
+void Fill(const Record& r, fx::UpdateCounter& e) {
+  e.hash = r.Get<int32_t>("hash", e.hash);
+  e.effectValue = r.Get<int32_t>("effectValue", e.effectValue);
+  e.operatorToUse = r.Char("operatorToUse", e.operatorToUse);
+  e.valueIsCounter = r.Get<bool>("valueIsCounter", e.valueIsCounter);
+}
+void Fill(const Record& r, fx::DeactivateCounters& e) { e.hashedCounters = r.Ints("hashedCounters"); }
+void Fill(const Record& r, fx::ActivateTags& e) { ReadTags(r, e); }
+void Fill(const Record& r, fx::DeactivateTags& e) { ReadTags(r, e); }
+void Fill(const Record& r, fx::BanishTags& e) { ReadTags(r, e); }
+void Fill(const Record& r, fx::ActivateTagsAmongst& e) {
+  ReadTags(r, e);
+  e.number = r.Get<int32_t>("number", e.number);
+}
+void Fill(const Record& r, fx::DeactivateTagsAmongst& e) {
+  ReadTags(r, e);
+  e.number = r.Get<int32_t>("number", e.number);
+}
+void Fill(const Record& r, fx::ActivateTagsRandom& e) {
+  ReadTags(r, e);
+  e.percent = r.Get<float>("percent", e.percent);
+}
+void Fill(const Record& r, fx::DeactivateTagsRandom& e) {
+  ReadTags(r, e);
+  e.percent = r.Get<float>("percent", e.percent);
+}
+void Fill(const Record& r, fx::LoadFile& e) { e.file = r.String("file").value_or(e.file); }
+void Fill(const Record&, fx::PreventPlayerSwitch&) {}
+void Fill(const Record& r, fx::SetMaxPunchlines& e) { e.number = r.Get<int32_t>("number", e.number); }
+void Fill(const Record& r, fx::UpdateBotPriority& e) {
+  e.targetPunchlineId = r.Get<int32_t>("targetPunchlineId", e.targetPunchlineId);
+  e.valueToAdd = r.Get<uint8_t>("valueToAdd", e.valueToAdd);
+}
+void Fill(const Record&, fx::LaunchEnding&) {}
+void Fill(const Record& r, fx::SendEndId& e) { e.id = r.String("id"); }
+void Fill(const Record& r, fx::CreateCheckpoint& e) { e.name = r.String("name").value_or(e.name); }
+void Fill(const Record& r, fx::SetActiveCheckpoint& e) { e.name = r.String("name"); }
+void Fill(const Record& r, fx::CompleteAchievement& e) {
+  e.name = r.String("name").value_or(e.name);
+  e.mask = r.Mask("mask").value_or(e.mask);
+}
+void Fill(const Record& r, fx::UpdateCodedWord& e) {
+  e.key = r.String("key");
+  e.index = r.Get<int32_t>("index", e.index);
+}
+void Fill(const Record& r, fx::AddNeutralMessage& e) {
+  e.hasDynamicText = r.Get<bool>("hasDynamicText", e.hasDynamicText);
+  e.skin = r.String("skin");
+  e.mask = r.Mask("mask");
+  e.SetText(r.String("m_text"));
+}
+void Fill(const Record& r, fx::AddPicture& e) {
+  e.picture = r.String("picture").value_or(e.picture);
+  e.skin = r.String("skin").value_or(e.skin);
+  e.mask = r.Mask("mask").value_or(e.mask);
+}
+void Fill(const Record& r, fx::ChangeBackground& e) { e.background = r.String("background").value_or(e.background); }
+void Fill(const Record& r, fx::ChangeCharacter& e) { e.character = r.String("character").value_or(e.character); }
+void Fill(const Record& r, fx::ChangeMusic& e) {
+  e.music = r.String("music").value_or(e.music);
+  // An enumeration member is recorded as its underlying Int32.
+  const int32_t mode = r.Get<int32_t>("mode", static_cast<int32_t>(e.mode));
+  if (mode != 0 && mode != 1) r.Fail("mode", "is " + std::to_string(mode) + ", not a music mode (0 or 1)");
+  e.mode = static_cast<fx::MusicMode>(mode);
+}
+void Fill(const Record& r, fx::PlayKinematic& e) { e.kinematic = r.String("kinematic").value_or(e.kinematic); }
+void Fill(const Record& r, fx::PlaySound& e) { e.sound = r.String("sound").value_or(e.sound); }
+void Fill(const Record& r, fx::EnableBackgroundPanel& e) {
+  e.id = r.Get<int32_t>("id", e.id);
+  e.mask = r.Mask("mask").value_or(e.mask);
+}
+
+using EffectReader = std::shared_ptr<fx::Effect> (*)(const Record&);
+
+template <class E>
+std::shared_ptr<fx::Effect> Build(const Record& r) {
+  auto effect = std::make_shared<E>();
+  Fill(r, *effect);
+  effect->delayed = r.Get<uint8_t>("delayed", 0);
+  return effect;
+}
+
+template <class... E>
+std::unordered_map<std::string_view, EffectReader> ReadersOf() {
+  return {{E::Name, &Build<E>}...};
+}
+
+const std::unordered_map<std::string_view, EffectReader>& EffectReaders() {
+  static const auto readers = ReadersOf<
+      fx::MapDisableItem, fx::MapDisableZoomedItem, fx::MapEnableItem, fx::MapEnableZoomedItem, fx::MapSetActive,
+      fx::MapSetLayer, fx::MapSetPlayerPos, fx::MapSetZoomActive, fx::ActivateCounter, fx::UpdateCounter,
+      fx::DeactivateCounters, fx::ActivateTags, fx::DeactivateTags, fx::BanishTags, fx::ActivateTagsAmongst,
+      fx::DeactivateTagsAmongst, fx::ActivateTagsRandom, fx::DeactivateTagsRandom, fx::LoadFile,
+      fx::PreventPlayerSwitch, fx::SetMaxPunchlines, fx::UpdateBotPriority, fx::LaunchEnding, fx::SendEndId,
+      fx::CreateCheckpoint, fx::SetActiveCheckpoint, fx::CompleteAchievement, fx::UpdateCodedWord,
+      fx::AddNeutralMessage, fx::AddPicture, fx::ChangeBackground, fx::ChangeCharacter, fx::ChangeMusic,
+      fx::PlayKinematic, fx::PlaySound, fx::EnableBackgroundPanel>();
+  return readers;
+}
+
+std::shared_ptr<fx::Effect> ReadEffect(const Record& r) {
+  const auto found = EffectReaders().find(r.name());
+  if (found == EffectReaders().end()) throw StoryFileError(std::string(r.name()) + " is not an effect class");
+  return found->second(r);
+}
+
+// --- Objects -----------------------------------------------------------------------------------
+
+std::unique_ptr<FictionObject> CreateObject(const Record& r) {
+  const std::string_view name = r.name();
+  if (name == "Node") return std::make_unique<Node>();
+  std::unique_ptr<Punchline> line;
+  if (name == "CustomPunchline") {
+    auto custom = std::make_unique<CustomPunchline>();
+    custom->recipient = r.Get<int8_t>("recipient", custom->recipient);
+    custom->skin = r.String("skin");
+    custom->appears = r.Get<bool>("appears", custom->appears);
+    custom->botPriority = r.Get<uint8_t>("botPriority", custom->botPriority);
+    line = std::move(custom);
+  } else if (name == "Punchline") {
+    line = std::make_unique<Punchline>();
+  } else {
+    throw StoryFileError(std::string(name) + " is not a story object class");
+  }
+  line->neutral = r.Get<bool>("neutral", line->neutral);
+  if (auto text = r.String("m_text")) line->SetText(std::move(*text));
+  line->SetHasDynamicText(r.Get<bool>("m_hasDynamicText", false));
+  line->SetButtonText(r.String("m_buttonText"));
+  return line;
+}
+
+std::string At(std::string_view what, size_t index) { return std::string(what) + " " + std::to_string(index) + ": "; }
+
+std::unique_ptr<IFictionObject> ReadObject(const Record& r, size_t objectCount) {
+  auto obj = CreateObject(r);
+
+  std::vector<int32_t> children = r.Ints("children");
+  for (size_t i = 0; i < children.size(); ++i)
+    if (children[i] < 0 || static_cast<size_t>(children[i]) >= objectCount)
+      throw StoryFileError("child " + std::to_string(i) + " is object " + std::to_string(children[i]) +
+                           ", outside the " + std::to_string(objectCount) + " objects of the file");
+  obj->SetChildren(std::move(children));
+
+  std::vector<Tag> tags;
+  for (const Record& t : r.Records("hashedTags"))
+    tags.push_back(Tag{t.Get<int32_t>("hash", 0), t.Get<bool>("inverse", false)});
+  obj->SetHashedTags(std::move(tags));
+
+  std::vector<Counter> counters;
+  for (const Record& c : r.Records("counters"))
+    counters.push_back(
+        Counter{c.Get<int32_t>("hash", 0), c.Char("symbol", Counter::Equal), c.Get<int32_t>("value", 0)});
+  obj->SetCounters(std::move(counters));
+
+  IFictionObject::EffectList effects;
+  // A null effect does nothing when its object is selected: it is left out.
+  const auto records = r.Records("effects", Record::Nulls::Skip);
+  for (size_t i = 0; i < records.size(); ++i) {
+    try {
+      effects.push_back(ReadEffect(records[i]));
+    } catch (const StoryFileError& e) {
+      throw StoryFileError(At("effect", i) + e.what());
+    }
+  }
+  obj->SetEffects(std::move(effects));
+
+  obj->SetIsPlayerInput(r.Get<bool>("isPlayerInput", false));
+  obj->SetPriority(r.Get<uint8_t>("priority", 0));
+  obj->SetOnlyOnce(r.Get<bool>("onlyOnce", false));
+  if (const auto mask = r.Mask("mask")) obj->mask() = *mask;
+  return obj;
+}
+
+Value ReadRoot(std::span<const uint8_t> bytes, std::string_view expected) {
+  Value root;
+  try {
+    root = Nrbf::Read(bytes);
+  } catch (const Nrbf::Error& e) {
+    throw StoryFileError("not a valid binary object stream: " + std::string(e.what()));
+  }
+  if (!root.IsClass() || ShortName(root.AsClass().typeName()) != expected)
+    throw StoryFileError("the root object is " + root.Describe() + ", expected " + std::string(expected));
+  return root;
+}
+
+}  // namespace
+
+IStory::ObjectList NrbfStoryCodec::DecodeObjects(std::span<const uint8_t> bytes) {
+  const Value root = ReadRoot(bytes, "ObjectsContainer");
+  const std::vector<Record> records = Record(root.AsClass()).Records("objects");
+  IStory::ObjectList objects;
+  objects.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    try {
+      objects.push_back(ReadObject(records[i], records.size()));
+    } catch (const StoryFileError& e) {
+      throw StoryFileError(At("object", i) + e.what());
+    }
+  }
+  return objects;
+}
+
+Infos NrbfStoryCodec::DecodeInfos(std::span<const uint8_t> bytes) {
+  const Value root = ReadRoot(bytes, "Infos");
+  return Infos{Record(root.AsClass()).Get<int16_t>("players", 0)};
+}
+
+}  // namespace Quillmark

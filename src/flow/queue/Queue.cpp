@@ -1,0 +1,157 @@
+#include "flow/queue/Queue.h"
+
+#include <charconv>
+
+#include "engine/settings/EngineSettings.h"
+#include "engine/settings/QuillmarkLogger.h"
+#include "platform/Log.h"
+#include "platform/core/Time.h"
+
+namespace Quillmark {
+
+namespace {
+
+constexpr std::string_view s_group = "Queue";
+constexpr std::string_view s_handlerSetting = "Events Handler";
+constexpr std::string_view s_defaultHandler = "DefaultEventsHandler";
+// Nothing ran for longer than this: a newly posted event runs on the next frame.
+constexpr float s_idleThreshold = 0.2f;
+
+void Log(const std::string& text, std::string_view level) {
+  if (QuillmarkLogger::IsVerbose()) QuillmarkLogger::Log(s_group, text, level);
+}
+
+std::string FloatText(float value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+}
+
+}  // namespace
+
+void Queue::Awake() {
+  if (s_instance && s_instance != this) {
+    Object::Destroy(&gameObject());
+    return;
+  }
+  s_instance = this;
+  m_timer = 0;
+}
+
+void Queue::OnDestroy() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void Queue::Start() {
+  m_events = MakeQueueEvents();
+  m_handler = CreateHandler();
+}
+
+std::unique_ptr<EventsHandler> Queue::CreateHandler() const {
+  std::string problem;
+  try {
+    const std::optional<std::string> name = EngineSettings::instance().FindString(s_handlerSetting);
+    if (!name) {
+      problem = "is missing";
+    } else if (auto handler = EventsHandler::Create(*name)) {
+      return handler;
+    } else {
+      problem = "names no timing policy: \"" + *name + "\"";
+    }
+  } catch (const SettingsError& error) {
+    problem = std::string("cannot be read: ") + error.what();
+  }
+  Platform::Log::Error("The engine setting \"" + std::string(s_handlerSetting) + "\" " + problem + "; using " +
+                           std::string(s_defaultHandler),
+                       gameObject().name);
+  return EventsHandler::Create(s_defaultHandler);
+}
+
+void Queue::Add(int32_t hash, QueueParameters parameters) {
+  Log("Added " + std::to_string(hash), QuillmarkLogger::None);
+  if (m_handler->DropEvent(hash)) return;
+  if (m_noDelay) {
+    ExecuteEvent(hash, parameters);
+    return;
+  }
+  m_queue.push_back({hash, std::move(parameters)});
+  if (m_queue.size() > 1) return;
+
+  if (m_resetTimer > s_idleThreshold) {
+    m_value = 0;
+    m_timer = 0;
+    m_mode = QueueMode::Time;
+    return;
+  }
+  m_mode = m_handler->GetMode(m_queue.front(), m_value);
+  m_timer = m_resetTimer;
+  if (m_mode == QueueMode::Input) WaitForInput.Invoke(true);
+}
+
+void Queue::Insert(int32_t hash, QueueParameters parameters) {
+  if (m_noDelay) {
+    ExecuteEvent(hash, parameters);
+    return;
+  }
+  m_queue.push_front({hash, std::move(parameters)});
+}
+
+void Queue::Update() {
+  m_resetTimer += Platform::Time::deltaTime();
+  if (m_pause || m_mode == QueueMode::Input || m_queue.empty()) return;
+  m_timer += Platform::Time::deltaTime();
+  if (m_value <= m_timer) {
+    m_timer = 0;
+    ExecuteEvent(m_queue.front());
+  }
+}
+
+void Queue::PressInput() {
+  if (m_pause || m_queue.empty() || m_mode != QueueMode::Input) return;
+  WaitForInput.Invoke(false);
+  ExecuteEvent(m_queue.front());
+}
+
+void Queue::ExecuteEvent(const QueueObject& evt) {
+  // The head leaves the list before it runs: an event that inserts another at the head while it
+  // executes must not have that one removed in its place.
+  QueueObject running = evt;
+  if (!m_queue.empty() && &m_queue.front() == &evt) m_queue.pop_front();
+  Run(running);
+}
+
+void Queue::ExecuteEvent(int32_t hash, const QueueParameters& parameters) { Run({hash, parameters}); }
+
+void Queue::Run(const QueueObject& evt) {
+  Log("Execute " + std::to_string(evt.hash), QuillmarkLogger::None);
+  for (const auto& event : m_events) {
+    if (event->GetHash() == evt.hash) {
+      event->Execute(evt.parameters);
+      break;
+    }
+  }
+  Executed.Invoke(evt);
+  m_handler->SetLastEventHash(evt.hash);
+
+  Log("Waiting events : " + std::to_string(m_queue.size()), QuillmarkLogger::Strong);
+  if (!m_queue.empty()) ComputeHeadMode();
+  m_resetTimer = 0;
+}
+
+void Queue::ComputeHeadMode() {
+  m_mode = m_handler->GetMode(m_queue.front(), m_value);
+  if (m_mode == QueueMode::Input) WaitForInput.Invoke(true);
+  Log("Waiting mode : " + std::string(Quillmark::ToString(m_mode)), QuillmarkLogger::Strong);
+  if (m_mode == QueueMode::Time) Log("Timer : " + FloatText(m_value), QuillmarkLogger::Strong);
+}
+
+std::string Queue::ToString() const {
+  std::string text;
+  for (const auto& evt : m_queue) {
+    if (!text.empty()) text += "\n";
+    text += evt.ToString();
+  }
+  return text;
+}
+
+}  // namespace Quillmark

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/system/FictionStateObject.h"
+#include "flow/queue/EventsHandler.h"
+#include "flow/queue/QueueEvent.h"
+#include "flow/queue/QueueObject.h"
+#include "platform/ui/EventList.h"
+
+namespace Quillmark {
+
+// The presentation queue: runs posted events one at a time on the frame loop, waiting between two
+// either a time or the player's tap, as the timing policy decides. Lives with its scene; the first
+// live queue wins and later ones destroy themselves. It takes part in the game loop only to learn
+// the local player (`player()`), which effects read to decide whether a message concerns them.
+class Queue : public FictionStateObject {
+ public:
+  static Queue* instance() { return s_instance; }
+
+  void Add(int32_t hash, QueueParameters parameters = {});
+  void Insert(int32_t hash, QueueParameters parameters = {});
+  // The player's tap on the continue control.
+  void PressInput();
+  // Runs the head event now and removes it from the list.
+  void ExecuteEvent(const QueueObject& evt);
+  // Runs an event now without touching the list (posting with noDelay).
+  void ExecuteEvent(int32_t hash, const QueueParameters& parameters);
+
+  bool noDelay() const { return m_noDelay; }
+  void SetNoDelay(bool value) { m_noDelay = value; }
+  bool pause() const { return m_pause; }
+  void SetPause(bool value) { m_pause = value; }
+
+  // Pending events, the head first.
+  const std::deque<QueueObject>& queue() const { return m_queue; }
+  QueueMode mode() const { return m_mode; }
+  EventsHandler* handler() const { return m_handler.get(); }
+  std::string ToString() const;
+
+  // Raised with true when the head starts waiting for the tap, with false when the tap is accepted.
+  Platform::EventList<bool> WaitForInput;
+
+  // Called with each event as it executes (transcripts, tools); not part of the timing.
+  Platform::EventList<const QueueObject&> Executed;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void Run(const QueueObject& evt);
+  void ComputeHeadMode();
+  // The policy the engine setting "Events Handler" names; the default one, with an error logged,
+  // when the setting is missing or names no policy.
+  std::unique_ptr<EventsHandler> CreateHandler() const;
+
+  static inline Queue* s_instance = nullptr;
+
+  std::deque<QueueObject> m_queue;
+  std::unique_ptr<EventsHandler> m_handler;
+  std::vector<std::unique_ptr<QueueEvent>> m_events;
+  bool m_noDelay = false;
+  bool m_pause = false;
+  QueueMode m_mode = QueueMode::Time;
+  float m_value = 0;
+  float m_timer = 0;
+  float m_resetTimer = 1.0f;
+};
+
+}  // namespace Quillmark

@@ -1,0 +1,327 @@
+#include "tools/story/Commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <yaml-cpp/yaml.h>
+
+#include "tools/story/Arguments.h"
+#include "tools/story/CodedWordsSource.h"
+#include "tools/story/Compiler.h"
+#include "tools/story/Decompiler.h"
+#include "tools/story/GraphWriter.h"
+#include "tools/story/Linter.h"
+#include "tools/story/Simulator.h"
+#include "tools/story/SourceReader.h"
+#include "tools/story/SourceWriter.h"
+#include "tools/story/TranslationTable.h"
+
+namespace Quillmark::StoryTool {
+namespace {
+
+constexpr const char* kUsage = R"(usage: quillmark-story COMMAND [OPTIONS] ...
+
+Commands:
+  compile SOURCE...        story sources -> Files/{path}/{name}_{lang}.bytes and _infos.bytes
+      --out ROOT           resource root (default: resources)
+      --mode MODE          Protobuf (default) or NETBinary
+      --frozen-lock        fail when an index lock would change (CI)
+      --no-lock            indices are source positions; no lock is read or written
+      --skins FILE --coded-words FILE   (checked by lint, see below)
+  lint SOURCE...           errors and warnings of the sources of one story
+      --skins FILE         skin list (content/skins/skins.yaml) to check skins against
+      --coded-words FILE   coded-words source to check coded words against
+      --mode MODE          the serialization mode the files will use
+      --werror             warnings fail too
+  simulate SOURCE...       seeded playthroughs by bots through the engine's Story
+      --runs N (1000) --seed S (1) --max-steps N (5000) --max-punchlines N (4)
+      --bot random|priority   --start FILE (default: the first source's file)
+  graph SOURCE...          Graphviz DOT of the story (-o FILE, default stdout)
+  decompile FILE           story files -> source (-o FILE, default stdout)
+      --root ROOT --mode MODE --lock LOCKFILE --languages A,B
+  extract SOURCE...        texts of one language -> translation table (-o FILE)
+      --lang LANG (to translate into) --from LANG (default: the first language) --format po|csv
+  merge SOURCE...          translation table -> sources (rewritten in normal form)
+      --lang LANG --table FILE --format po|csv --out-dir DIR (default: in place)
+  coded-words SOURCE -o FILE   coded-words source (YAML) -> the CodedWords XML resource
+)";
+
+std::vector<StorySource> ReadSources(const std::vector<std::string>& paths, Diagnostics& diagnostics) {
+  std::vector<StorySource> sources;
+  for (const std::string& path : paths) {
+    if (auto source = SourceReader::ReadFile(path, diagnostics)) sources.push_back(std::move(*source));
+  }
+  return sources;
+}
+
+SerializationMode Mode(const Arguments& args) {
+  std::string text = args.Option("mode", "Protobuf");
+  auto mode = ParseSerializationMode(text);
+  if (!mode) throw std::invalid_argument("--mode is Protobuf or NETBinary, not '" + text + "'");
+  return *mode;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteOutput(const Arguments& args, const std::string& text, std::ostream& out) {
+  std::optional<std::string> path = args.Option("output");
+  if (!path) {
+    out << text;
+    return;
+  }
+  std::filesystem::path target(*path);
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
+  std::ofstream file(target, std::ios::binary | std::ios::trunc);
+  file << text;
+  if (!file) throw std::runtime_error("cannot write " + *path);
+}
+
+// The names of a skin list: {skins: [{name: ...}], pictureSkins: [{name: ...}]}.
+std::set<std::string> ReadSkinNames(const std::string& path, Diagnostics& diagnostics) {
+  std::set<std::string> names;
+  try {
+    YAML::Node root = YAML::LoadFile(path);
+    for (const char* list : {"skins", "pictureSkins"}) {
+      for (const YAML::Node& skin : root[list]) {
+        if (skin["name"]) names.insert(skin["name"].Scalar());
+      }
+    }
+  } catch (const YAML::Exception& fault) {
+    diagnostics.Error({path, fault.mark.line + 1, fault.mark.column + 1}, "skin list: " + fault.msg);
+  }
+  return names;
+}
+
+LintOptions ReadLintOptions(const Arguments& args, Diagnostics& diagnostics) {
+  LintOptions options;
+  if (auto skins = args.Option("skins")) options.skins = ReadSkinNames(*skins, diagnostics);
+  if (auto words = args.Option("coded-words")) {
+    if (auto source = CodedWordsSource::Read(*words, diagnostics)) options.codedWords = source->Keys();
+  }
+  if (args.Option("mode")) options.protobuf = Mode(args) == SerializationMode::Protobuf;
+  return options;
+}
+
+int Report(const Diagnostics& diagnostics, std::ostream& err, bool warningsFail = false) {
+  err << diagnostics.ToString();
+  if (diagnostics.HasErrors()) return 1;
+  return warningsFail && diagnostics.WarningCount() > 0 ? 1 : 0;
+}
+
+int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {"out", "mode", "skins", "coded-words"}, {"frozen-lock", "no-lock"});
+  Diagnostics diagnostics;
+  CompileOptions options;
+  options.root = args.Option("out", "resources");
+  options.mode = Mode(args);
+  options.lock = args.Flag("no-lock") ? LockPolicy::Ignore : args.Flag("frozen-lock") ? LockPolicy::Frozen
+                                                                                         : LockPolicy::Update;
+  options.lint = ReadLintOptions(args, diagnostics);
+  if (args.positional().empty()) throw std::invalid_argument("compile needs at least one source");
+  int compiled = 0;
+  for (const std::string& path : args.positional()) {
+    Diagnostics one;
+    if (Compiler::CompileFile(path, options, one)) ++compiled;
+    for (const Diagnostic& d : one.all()) {
+      if (d.severity == Severity::Error) diagnostics.Error(d.where, d.message);
+    }
+  }
+  int status = Report(diagnostics, err);
+  out << "compiled " << compiled << " of " << args.positional().size() << " source(s) into "
+      << options.root.string() << "\n";
+  return status;
+}
+
+int Lint(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {"skins", "coded-words", "mode"}, {"werror"});
+  Diagnostics diagnostics;
+  LintOptions options = ReadLintOptions(args, diagnostics);
+  std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
+  Linter::Check(sources, options, diagnostics);
+  int status = Report(diagnostics, err, args.Flag("werror"));
+  out << args.positional().size() << " source(s): " << diagnostics.ErrorCount() << " error(s), "
+      << diagnostics.WarningCount() << " warning(s)\n";
+  return status;
+}
+
+int Simulate(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {"runs", "seed", "max-steps", "max-punchlines", "bot", "start"}, {});
+  Diagnostics diagnostics;
+  std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
+  for (const StorySource& source : sources) Linter::CheckErrors(source, {}, diagnostics);
+  if (diagnostics.HasErrors() || sources.empty()) {
+    if (sources.empty() && !diagnostics.HasErrors()) throw std::invalid_argument("simulate needs the story's sources");
+    return Report(diagnostics, err);
+  }
+  // Play with the indices the compiled files have, so reports match the shipped story.
+  for (StorySource& source : sources) {
+    Diagnostics lockFaults;
+    std::optional<IndexLock> lock = IndexLock::Read(IndexLock::PathFor(source.sourcePath), lockFaults);
+    Compiler::AssignIndices(source, lock ? &*lock : nullptr);
+  }
+  SimulationOptions options;
+  options.runs = static_cast<int>(args.Number("runs", 1000, 1, 100000000));
+  options.seed = static_cast<int32_t>(args.Number("seed", 1, INT32_MIN, INT32_MAX));
+  options.maxSteps = static_cast<int>(args.Number("max-steps", 5000, 10, 100000000));
+  options.maxPunchlines = static_cast<uint32_t>(args.Number("max-punchlines", 4, 0, 1000));
+  std::string bot = args.Option("bot", "random");
+  if (bot != "random" && bot != "priority") throw std::invalid_argument("--bot is random or priority");
+  options.policy = bot == "random" ? BotPolicy::Random : BotPolicy::Priority;
+  options.startFile = args.Option("start", "");
+  SimulationReport report = Simulator(std::move(sources)).Run(options);
+  out << report.ToText();
+  return report.stuck.empty() && report.loops.empty() ? 0 : 1;
+}
+
+int Graph(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {"output"}, {});
+  Diagnostics diagnostics;
+  std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
+  if (diagnostics.HasErrors()) return Report(diagnostics, err);
+  WriteOutput(args, GraphWriter::Write(sources), out);
+  return 0;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::stringstream parts(text);
+  for (std::string item; std::getline(parts, item, ',');) {
+    if (!item.empty()) items.push_back(item);
+  }
+  return items;
+}
+
+int Decompile(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {"root", "mode", "lock", "languages", "output"}, {});
+  if (args.positional().size() != 1) throw std::invalid_argument("decompile takes one story file path");
+  const std::string file = args.positional()[0];
+  if (!StoryFiles::IsSafePath(file)) throw std::invalid_argument("'" + file + "' is not a story file path");
+  const StoryFiles files(args.Option("root", "resources"), Mode(args));
+  Diagnostics diagnostics;
+  std::optional<IndexLock> lock;
+  if (auto path = args.Option("lock")) {
+    lock = IndexLock::Read(*path, diagnostics);
+    if (!lock && !diagnostics.HasErrors()) diagnostics.Error({*path, 0, 0}, "cannot read the lock file");
+  }
+  if (diagnostics.HasErrors()) return Report(diagnostics, err);
+  Decompiler::Input input;
+  input.file = file;
+  input.players = files.ReadPlayers(file);
+  input.lock = lock ? &*lock : nullptr;
+  const int count = files.CountLanguages(file);
+  if (count == 0) throw std::runtime_error("no story file " + files.ObjectsPath(file, 0).string());
+  input.languages = args.Option("languages") ? SplitList(*args.Option("languages"))
+                                             : lock ? lock->languages() : std::vector<std::string>();
+  for (int l = static_cast<int>(input.languages.size()); l < count; ++l) input.languages.push_back("Language" + std::to_string(l));
+  input.languages.resize(static_cast<size_t>(count));
+  std::vector<IStory::ObjectList> objects;
+  for (int l = 0; l < count; ++l) objects.push_back(files.ReadObjects(file, l));
+  for (const auto& list : objects) input.objectsByLanguage.push_back(&list);
+  WriteOutput(args, SourceWriter::Write(Decompiler::Decompile(input)), out);
+  return 0;
+}
+
+TableFormat Format(const Arguments& args) {
+  std::string text = args.Option("format", "");
+  if (text.empty()) {
+    std::string path = args.Option("output", args.Option("table", ""));
+    text = path.size() > 4 && path.substr(path.size() - 4) == ".csv" ? "csv" : "po";
+  }
+  if (text == "po") return TableFormat::Po;
+  if (text == "csv") return TableFormat::Csv;
+  throw std::invalid_argument("--format is po or csv, not '" + text + "'");
+}
+
+int Extract(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {"lang", "from", "format", "output"}, {});
+  if (!args.Option("lang")) throw std::invalid_argument("extract needs --lang, the language to translate into");
+  Diagnostics diagnostics;
+  std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
+  if (diagnostics.HasErrors()) return Report(diagnostics, err);
+  std::vector<TranslationEntry> entries;
+  const std::string to = *args.Option("lang");
+  for (const StorySource& source : sources) {
+    const std::string from = args.Option("from", source.languages.empty() ? "" : source.languages[0]);
+    for (TranslationEntry& e : TranslationTable::Extract(source, from, to)) entries.push_back(std::move(e));
+  }
+  WriteOutput(args, TranslationTable::Write(entries, Format(args), to), out);
+  return 0;
+}
+
+int Merge(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {"lang", "table", "format", "out-dir"}, {});
+  if (!args.Option("lang") || !args.Option("table")) throw std::invalid_argument("merge needs --lang and --table");
+  Diagnostics diagnostics;
+  const std::string tablePath = *args.Option("table");
+  std::vector<TranslationEntry> entries =
+      TranslationTable::Read(ReadText(tablePath), tablePath, Format(args), diagnostics);
+  std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
+  if (diagnostics.HasErrors()) return Report(diagnostics, err);
+  int changed = 0;
+  for (StorySource& source : sources) {
+    if (std::find(source.languages.begin(), source.languages.end(), *args.Option("lang")) == source.languages.end()) {
+      diagnostics.Error(source.where, "the story has no language '" + *args.Option("lang") + "'");
+      continue;
+    }
+    changed += TranslationTable::Merge(source, entries, *args.Option("lang"), diagnostics);
+    std::filesystem::path target = source.sourcePath;
+    if (auto dir = args.Option("out-dir")) {
+      std::filesystem::create_directories(*dir);
+      target = std::filesystem::path(*dir) / target.filename();
+    }
+    std::ofstream file(target, std::ios::binary | std::ios::trunc);
+    file << SourceWriter::Write(source);
+  }
+  out << "merged " << changed << " text(s)\n";
+  return Report(diagnostics, err);
+}
+
+int CodedWords(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {"output"}, {});
+  if (args.positional().size() != 1) throw std::invalid_argument("coded-words takes one source");
+  Diagnostics diagnostics;
+  std::optional<CodedWordsSource> source = CodedWordsSource::Read(args.positional()[0], diagnostics);
+  if (!source || diagnostics.HasErrors()) return Report(diagnostics, err);
+  WriteOutput(args, source->ToXml(), out);
+  return 0;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+  static const std::map<std::string, Command> s_commands = {
+      {"compile", Compile}, {"lint", Lint},       {"simulate", Simulate}, {"graph", Graph},
+      {"decompile", Decompile}, {"extract", Extract}, {"merge", Merge},  {"coded-words", CodedWords},
+  };
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    (args.empty() ? err : out) << kUsage;
+    return args.empty() ? 2 : 0;
+  }
+  auto command = s_commands.find(args[0]);
+  if (command == s_commands.end()) {
+    err << "quillmark-story: unknown command '" << args[0] << "'\n" << kUsage;
+    return 2;
+  }
+  try {
+    return command->second(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  } catch (const std::invalid_argument& fault) {
+    err << "quillmark-story " << args[0] << ": " << fault.what() << "\n";
+    return 2;
+  } catch (const std::exception& fault) {
+    err << "quillmark-story " << args[0] << ": error: " << fault.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace Quillmark::StoryTool
