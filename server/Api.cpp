@@ -63,7 +63,7 @@ Reply Api::Handle(const Request& request) const {
     for (const Route& r : AllRoutes()) {
         if (request.path != r.path) continue;
         pathKnown = true;
-        if (request.method == r.method || (request.method == "HEAD" && std::string_view(r.method) == "GET")) {
+        if (request.method == r.method) {
             route = &r;
             break;
         }

@@ -91,12 +91,6 @@ std::optional<std::string> FindUser(Session& s, const std::string& usernameOrEma
 inline std::string RoomTopic(const std::string& id) { return "room:" + id; }
 inline std::string UserTopic(const std::string& id) { return "user:" + id; }
 
-}  // namespace Quillmark::Server
-
-namespace Quillmark::Server {
-
-// Marks the user's seat in the room as left and tells the partner; removes the room once both have
-// left. Adds the topics to publish after the commit. False when the user has no seat there.
 struct Seat {
     std::string userId;
     std::string username;
@@ -106,6 +100,8 @@ struct Seat {
 // A new room for two seats (player numbers 0 and 1), counter 1, a fresh seed; returns its id.
 std::string CreateRoom(Session& s, const std::string& gameFile, const Seat& player0, const Seat& player1);
 
+// Marks the user's seat in the room as left and tells the partner; removes the room once both have
+// left. Adds the topics to publish after the commit. False when the user has no seat there.
 bool LeaveRoom(Session& s, const std::string& roomId, const std::string& userId, const std::string& username,
                std::vector<std::string>& topics);
 

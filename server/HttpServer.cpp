@@ -8,6 +8,8 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -112,7 +114,32 @@ struct HttpServer::Impl {
         co_return std::move(*result);
     }
 
-    asio::awaitable<void> Session(beast::tcp_stream stream) {
+    // Connections waiting for their next request, closed at once by a stop.
+    std::mutex idleMutex;
+    std::map<std::uint64_t, std::function<void()>> idle;
+    std::uint64_t nextIdle = 0;
+
+    std::uint64_t MarkIdle(std::function<void()> close) {
+        std::lock_guard lock(idleMutex);
+        idle.emplace(++nextIdle, std::move(close));
+        return nextIdle;
+    }
+
+    void MarkBusy(std::uint64_t id) {
+        std::lock_guard lock(idleMutex);
+        idle.erase(id);
+    }
+
+    void CloseIdle() {
+        std::lock_guard lock(idleMutex);
+        for (auto& [_, close] : idle) close();
+        idle.clear();
+    }
+
+    asio::awaitable<void> Session(std::shared_ptr<beast::tcp_stream> owned) {
+        beast::tcp_stream& stream = *owned;
+        const std::weak_ptr<beast::tcp_stream> weak = owned;
+        const auto executor = stream.get_executor();
         ++sessions;
         struct Count {
             std::atomic<int>& n;
@@ -131,7 +158,17 @@ struct HttpServer::Impl {
             parser.body_limit(config.maxBodyBytes);
             stream.expires_after(kIdleTimeout);
             boost::system::error_code ec;
+            const auto idleId = MarkIdle([weak, executor] {
+                asio::post(executor, [weak] {
+                    if (auto s = weak.lock()) s->cancel();
+                });
+            });
+            if (stopping) {
+                MarkBusy(idleId);
+                break;
+            }
             co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+            MarkBusy(idleId);
             if (ec) {
                 // A malformed or oversized request is answered before closing; a closed one is not.
                 int status = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
@@ -156,7 +193,6 @@ struct HttpServer::Impl {
             const bool keepAlive = in.keep_alive();
             Request request = Convert(in, remote);
             const std::string method = request.method, path = request.path;
-            const bool head = method == "HEAD";
             Response response;
             try {
                 response = co_await Answer(std::move(request));
@@ -174,7 +210,6 @@ struct HttpServer::Impl {
             const size_t bytes = response.body.size();
             res.body() = std::move(response.body);
             res.prepare_payload();
-            if (head) res.body().clear();
             stream.expires_after(kWriteTimeout);
             boost::system::error_code wec;
             co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
@@ -198,7 +233,7 @@ struct HttpServer::Impl {
                 continue;
             }
             auto executor = socket.get_executor();
-            asio::co_spawn(executor, Session(beast::tcp_stream(std::move(socket))), asio::detached);
+            asio::co_spawn(executor, Session(std::make_shared<beast::tcp_stream>(std::move(socket))), asio::detached);
         }
     }
 
@@ -210,6 +245,7 @@ struct HttpServer::Impl {
             signals.cancel(ignored);
         });
         hub.PublishAll();
+        CloseIdle();
     }
 };
 

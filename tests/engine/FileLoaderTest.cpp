@@ -224,7 +224,7 @@ TEST_F(FileLoaderTest, AsynchronousLoadThatFailsEndsAndReportsTheError) {
           called = true;
           if (c.callbackThrows) throw std::runtime_error("callback failed");
         }));
-    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << "[" << error << "]";
     EXPECT_EQ(called, c.callbackThrows) << "the callback runs only with decoded objects";
   }
 }

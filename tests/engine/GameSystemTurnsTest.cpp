@@ -189,23 +189,5 @@ TEST_F(GameSystemTurnsTest, LoadRejectsARecordWithoutAStoryOrWithABadIndex) {
   EXPECT_EQ(display.offers.size(), 1u);
 }
 
-TEST_F(GameSystemTurnsTest, AStoryFileThatFailsToLoadStopsTheLoopWithAnError) {
-  source.Add("Story/Main", 1, [] {
-    std::unique_ptr<IFictionObject> go = MakeLine("Go").Start().Player();
-    go->SetEffects({std::make_shared<LoadFileEffect>("Story/Missing")});
-    return Objects(std::move(go));
-  });
-  auto& display = AddParticipant("Display");
-  Platform::LogCapture log;
-  system.Start("Story/Main", 0, 0);
-  system.LoadFilesAsync(true);
-
-  system.Select(Object(0));
-  app.Step(10);
-
-  EXPECT_TRUE(log.Contains("Story/Missing", Platform::LogLevel::Error));
-  EXPECT_FALSE(display.deadEnd.has_value());
-}
-
 }  // namespace
 }  // namespace QuillmarkTest

@@ -69,7 +69,7 @@ TEST_F(StoryNrbfTest, StoryRecordSurvivesTheBytes) {
   EXPECT_EQ(read.loadFilesAsync, false);
   EXPECT_EQ(read.switchPlayerNextTurn, true);
   EXPECT_EQ(read.justLoadedFile, true);
-  EXPECT_EQ(read.pDataKeys, (std::vector<std::string>{"Ep-A.bytes"}));
+  EXPECT_EQ(read.pDataKeys, (std::vector<std::string>{"Ep-A.bytes", "Ep-B.bytes"}));
   EXPECT_EQ(read.pDataValues, saved.pDataValues);
   EXPECT_EQ(read.current, -1);
 }
@@ -99,9 +99,10 @@ TEST_F(StoryNrbfTest, StoryDataRestoresAPlayableStory) {
   EXPECT_TRUE(restored.fictionObjects()[0]->used()) << "only-once state came back through the save";
   EXPECT_EQ(restored.currentObject(), restored.fictionObjects()[0].get());
   EXPECT_EQ(restored.currentPlayer(), 1);
-  restored.Select(Next(restored).result->at(0));
-  restored.Select(restored.fictionObjects()[1].get());
+  restored.Select(Next(restored).result->at(0));  // b: the queued effect has one turn left
   EXPECT_TRUE(played.empty());
+  restored.Select(Next(restored).result->at(0));  // b0 in Ep/B
+  EXPECT_EQ(played, std::vector<std::string>{"restored"}) << "the queue came back bound to the new story";
 }
 
 TEST_F(StoryNrbfTest, PersistentDataFileIsAnObjectsContainer) {

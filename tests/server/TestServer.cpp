@@ -237,7 +237,7 @@ PostgresCluster* PostgresCluster::Shared() {
         if (Run(as + bin + "/initdb -A trust -U postgres -D " + data + " > " + c->m_dir + "/initdb.log 2>&1") != 0)
             throw std::runtime_error("initdb failed; see " + c->m_dir + "/initdb.log");
         const std::string options = "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(c->m_port) +
-                                    " -c unix_socket_directories=" + c->m_dir + " -c fsync=off -c max_connections=200";
+                                    " -c unix_socket_directories=" + c->m_dir + " -c fsync=off -c max_connections=200 -c shared_buffers=16MB";
         if (Run(as + bin + "/pg_ctl -w -t 60 -D " + data + " -l " + c->m_dir + "/pg.log -o '" + options + "' start > /dev/null 2>&1") != 0)
             throw std::runtime_error("pg_ctl start failed; see " + c->m_dir + "/pg.log");
         return c;

@@ -5,44 +5,30 @@
 #include "engine/effects/Catalogue.h"
 #include "engine/settings/FictionRandom.h"
 #include "engine/story/CustomPunchline.h"
-#include "engine/story/IStory.h"
+#include "engine/story/Story.h"
+#include "platform/Hash.h"
+#include "platform/core/TaskScheduler.h"
 
 namespace Quillmark::StoryTool {
 namespace {
 
 using namespace Quillmark::Effects;
 
-// Just enough of a story to see whether an effect reaches it.
-class ProbeStory final : public IStory {
+// A one-object story whose start node activates a tag: enough to see whether effects act.
+class ProbeSource final : public StoryFileSource {
  public:
-  bool touched = false;
-  bool loadFilesAsync() const override { return false; }
-  void SetLoadFilesAsync(bool) override {}
-  bool switchPlayerNextTurn() const override { return true; }
-  void SetSwitchPlayerNextTurn(bool) override { touched = true; }
-  const std::string& file() const override { return m_file; }
-  const ObjectList& fictionObjects() const override { return m_objects; }
-  int16_t players() const override { return 1; }
-  Quillmark::Tags& tags() override { return m_tags; }
-  Quillmark::Counters& counters() override { return m_counters; }
-  uint8_t currentPlayer() const override { return 0; }
-  uint32_t maxPunchlines() const override { return 0; }
-  void SetMaxPunchlines(uint32_t) override { touched = true; }
-  void LoadFile(const std::string&) override { touched = true; }
-  void Select(IFictionObject*) override {}
-  void AddTags(const std::vector<int32_t>&, const PlayersMask&) override { touched = true; }
-  void RemoveTags(const std::vector<int32_t>&, const PlayersMask&) override { touched = true; }
-  void BanishTags(const std::vector<int32_t>&, const PlayersMask&) override { touched = true; }
-  void AddCounter(int32_t, int32_t, bool, char16_t, int32_t, int32_t) override { touched = true; }
-  void UpdateCounter(int32_t, int32_t, bool, char16_t) override { touched = true; }
-  void RemoveCounter(int32_t) override { touched = true; }
-  void AddEffectToQueue(std::shared_ptr<Effect>) override {}
-
- private:
-  std::string m_file;
-  ObjectList m_objects;
-  Quillmark::Tags m_tags;
-  Quillmark::Counters m_counters;
+  static constexpr int32_t kTag = 0x51c0de;
+  int16_t LoadPlayers(const std::string&) override { return 1; }
+  IStory::ObjectList LoadObjects(const std::string&, int32_t) override {
+    auto node = std::make_unique<Node>();
+    node->SetHashedTags({Tag{Platform::StringToHash("Start"), false}});
+    auto effect = std::make_shared<ActivateTags>();
+    effect->hashedTags = {kTag};
+    node->SetEffects({effect});
+    IStory::ObjectList objects;
+    objects.push_back(std::move(node));
+    return objects;
+  }
 };
 
 PlayersMask MaskOr(const std::optional<PlayersMask>& mask) { return mask.value_or(PlayersMask()); }
@@ -76,12 +62,15 @@ void StandInEffect::Initialize(IStory* storyToUse, IFictionObject* obj, int32_t 
 
 bool StandInEffect::EngineEffectsAct() {
   static const bool s_acts = [] {
-    ProbeStory probe;
-    auto effect = std::make_shared<ActivateTags>();
-    effect->hashedTags = {1};
-    effect->Initialize(&probe, nullptr, 0);
-    effect->Play(true);
-    return probe.touched;
+    ProbeSource source;
+    Story story("probe", 0, false, source);
+    story.SetLoadFilesAsync(false);
+    MoveNextResult result;
+    Platform::TaskScheduler scheduler;
+    scheduler.Start(story.MoveNext(result), nullptr);
+    if (!result.result || result.result->empty()) return false;
+    story.Select(result.result->front());
+    return story.tags().activeTags().count(ProbeSource::kTag) > 0;
   }();
   return s_acts;
 }

@@ -1,5 +1,6 @@
 #include "engine/files/FileLoader.h"
 
+#include <cstdio>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -128,6 +129,7 @@ Platform::Task FileLoader::LoadFileAsync(FileParameters param, std::function<voi
     });
     co_await Platform::WaitUntil([work] { return !work->busy.load(std::memory_order_acquire); });
   }
+  fprintf(stderr, "DBG failure=%d\n", (bool)work->failure);
   if (work->failure) std::rethrow_exception(work->failure);
 }
 

@@ -1,10 +1,21 @@
 #include "engine/settings/QuillmarkLogger.h"
 
+#include "engine/settings/EngineSettings.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/core/Application.h"
 
 namespace Quillmark {
+
+void QuillmarkLogger::OnServiceAwake() {
+  const EngineSettings* settings = EngineSettings::TryInstance();
+  if (!settings) return;
+  try {
+    if (const auto verbose = settings->FindBool("Verbose")) m_verbose = *verbose;
+  } catch (const SettingsError& error) {
+    Platform::Log::Warning(error.what());
+  }
+}
 
 QuillmarkLogger* QuillmarkLogger::Find() {
   if (QuillmarkLogger* logger = TryInstance()) return logger;

@@ -29,12 +29,15 @@ class QuillmarkLogger : public Platform::ProcessService<QuillmarkLogger> {
   static bool IsVerbose();
 
   bool verbose() const { return m_verbose; }
-  // Verbosity comes from the engine setting "Verbose" once engine settings exist; until then
-  // it is off unless told.
+  // Verbosity is the engine setting "Verbose": read when the logger is made if the settings are
+  // loaded already, else set by the settings when they load. Off until then.
   void SetVerbose(bool value) { m_verbose = value; }
 
   // "<color=#RRGGBB>text</color>" in the level's colour; "None" leaves the text as it is.
   static std::string WrapLevel(std::string_view text, std::string_view logType);
+
+ protected:
+  void OnServiceAwake() override;
 
  private:
   static QuillmarkLogger* Find();

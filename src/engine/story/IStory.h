@@ -7,8 +7,10 @@
 
 #include "engine/story/Counters.h"
 #include "engine/story/IFictionObject.h"
+#include "engine/story/MoveNextResult.h"
 #include "engine/story/PlayersMask.h"
 #include "engine/story/Tags.h"
+#include "platform/core/Task.h"
 
 namespace Quillmark {
 
@@ -41,6 +43,8 @@ class IStory {
   // Switches to another story file, at once or at the next move-next (loadFilesAsync).
   virtual void LoadFile(const std::string& file) = 0;
   virtual void Select(IFictionObject* obj) = 0;
+  // A frame task that fills result with the objects offered next (see Story::MoveNext).
+  virtual Platform::Task MoveNext(MoveNextResult& result) = 0;
   virtual void AddTags(const std::vector<int32_t>& tags, const PlayersMask& mask) = 0;
   virtual void RemoveTags(const std::vector<int32_t>& tags, const PlayersMask& mask) = 0;
   virtual void BanishTags(const std::vector<int32_t>& tags, const PlayersMask& mask) = 0;

@@ -64,7 +64,7 @@ class Story final : public IStory {
   // A frame task that fills result with the objects offered now. It waits only for a pending
   // file switch; otherwise result is filled before the task first returns. The objects stay
   // valid until the selection that follows the next file switch.
-  Platform::Task MoveNext(MoveNextResult& result);
+  Platform::Task MoveNext(MoveNextResult& result) override;
   // Applies a choice: marks it used, plays due delayed effects and its own effects, passes the
   // turn. Selecting the current object again does nothing.
   void Select(IFictionObject* obj) override;

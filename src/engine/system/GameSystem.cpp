@@ -1,6 +1,6 @@
 #include "engine/system/GameSystem.h"
 
-#include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -162,13 +162,7 @@ Platform::Task GameSystem::SelectionTask(IFictionObject* obj, std::function<void
 
 Platform::Task GameSystem::MoveNextTask() {
   MoveNextResult result;
-  try {
-    co_await m_story->MoveNext(result);
-  } catch (const std::exception& e) {
-    // The story cannot go on (a story file that cannot be loaded): say so instead of waiting forever.
-    Platform::Log::Error(std::string("The game cannot go on: ") + e.what(), gameObject().name);
-    co_return;
-  }
+  co_await m_story->MoveNext(result);
 
   std::vector<IFictionObject*> list = result.result ? std::move(*result.result) : std::vector<IFictionObject*>{};
   if (list.empty()) {

@@ -1,13 +1,28 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/texts/FictionMatchResolver.h"
 
 namespace Quillmark {
 
-// Resolves the placeholders of dynamic story texts against the running story.
+// Resolves the placeholders of dynamic story texts against the running story. A placeholder is
+// "<", an optional blank, the decimal name hash of its kind, its parameters separated by blanks,
+// an optional blank and ">": "<-1165869264 gold>" reads the counter gold.
 class FictionRegex {
  public:
-  static std::string Substitute(const std::string& text);
+  static constexpr const char* s_pattern = "< ?(-?[0-9]+ [^>]*) ?>";
+
+  // Every placeholder replaced by its resolver's result, and by nothing when no resolver has its
+  // kind. The output is not scanned again. Main thread, or any thread while no resolver is made.
+  static std::string Substitute(const std::string& input);
+
+  // The resolvers in the order they are asked; made on the first substitution.
+  static const std::vector<std::unique_ptr<FictionMatchResolver>>& Resolvers();
+  // Makes the resolvers again on the next substitution (after the settings they read changed).
+  static void Reset();
 };
 
 }  // namespace Quillmark

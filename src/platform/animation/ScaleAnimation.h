@@ -5,10 +5,15 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 // Scales the layout box of its object from its local scale when the animation first ran (the origin)
 // to `target`. Settings: "Target" (a 3-D vector) besides the common ones.
 class ScaleAnimation final : public ShowHideAnimation {
  public:
+  static void Fields(FieldList<ScaleAnimation>& fields);  // authored fields of templates
+
   Vector3 target{1, 1, 1};
 
  protected:

@@ -1,10 +1,19 @@
 #include "platform/animation/ShowHideAnimation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Time.h"
 
 namespace Platform {
+
+namespace {
+
+// Frame times are floats: a run of n frames that should land exactly on its end may miss by a
+// rounding error, which would cost a whole extra frame.
+constexpr float kArrival = 1e-5f;
+
+}  // namespace
 
 void ShowHideAnimation::Initialize(const AnimationSettings& settings) {
   if (const float* d = settings.Get<float>("Duration")) duration = *d;
@@ -43,7 +52,7 @@ void ShowHideAnimation::Start() { EnsureBegun(); }
 void ShowHideAnimation::Update() {
   if (!m_running) return;
   const float dt = Time::deltaTime();
-  if (m_waited < delay) {
+  if (m_waited + kArrival < delay) {
     m_waited += dt;
     return;
   }
@@ -52,6 +61,7 @@ void ShowHideAnimation::Update() {
   } else {
     const float step = dt / duration;
     m_progress = m_progress < m_target ? std::min(m_target, m_progress + step) : std::max(m_target, m_progress - step);
+    if (std::abs(m_progress - m_target) <= kArrival) m_progress = m_target;
   }
   Apply(easedProgress());
   if (m_progress != m_target) return;

@@ -4,6 +4,9 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 class AudioSource;
 
 // Moves the volume of the audio source on its object from the volume it had when the fade first ran
@@ -11,6 +14,8 @@ class AudioSource;
 // Settings: "Target" besides the common ones.
 class VolumeFade final : public ShowHideAnimation {
  public:
+  static void Fields(FieldList<VolumeFade>& fields);  // authored fields of templates
+
   float target = 0;
 
   float origin() const { return m_origin; }

@@ -8,6 +8,9 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 struct AudioClip;
 class AudioMixerGroup;
 
@@ -17,6 +20,8 @@ class AudioMixerGroup;
 // deactivating its object stops every voice; it does not resume by itself.
 class AudioSource final : public Component {
  public:
+  static void Fields(FieldList<AudioSource>& fields);  // authored fields of templates
+
   std::shared_ptr<const AudioClip> clip;
   bool loop = false;
   bool playOnAwake = false;  // plays the clip each time the source is enabled

@@ -10,6 +10,9 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 class Camera;
 class RectTransform;
 
@@ -31,6 +34,8 @@ class SortingLayers {
 // unless it overrides the sorting.
 class Canvas final : public Component {
  public:
+  static void Fields(FieldList<Canvas>& fields);  // authored fields of templates
+
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
   std::string sortingLayerName = "Default";

@@ -5,6 +5,9 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 
 // Sets the scale factor of the canvas on its object: fixed, or so that a layout made for the
@@ -12,6 +15,8 @@ enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 // (geometric, so halving one side and doubling the other cancel out).
 class CanvasScaler final : public Component {
  public:
+  static void Fields(FieldList<CanvasScaler>& fields);  // authored fields of templates
+
   ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
   float scaleFactor = 1;
   Vector2 referenceResolution{800, 600};

@@ -9,6 +9,9 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 class Canvas;
 
 // The layout box of an interface object: its placement in the parent's box (anchors, pivot, anchored
@@ -18,6 +21,8 @@ class Canvas;
 // World space is the screen in pixels (origin bottom-left), the space the main camera shows 1:1.
 class RectTransform final : public Component {
  public:
+  static void Fields(FieldList<RectTransform>& fields);  // authored fields of templates
+
   Vector2 anchorMin() const { return m_layout.anchorMin; }
   Vector2 anchorMax() const { return m_layout.anchorMax; }
   Vector2 pivot() const { return m_layout.pivot; }

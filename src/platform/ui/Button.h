@@ -6,9 +6,14 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 // A control that raises onClick when tapped while interactable.
 class Button final : public Selectable, public IPointerClickHandler {
  public:
+  static void Fields(FieldList<Button>& fields);  // authored fields of templates
+
   EventList<> onClick;
 
   void OnPointerClick(const PointerEventData& event) override;
@@ -17,6 +22,8 @@ class Button final : public Selectable, public IPointerClickHandler {
 // A two-state control; a tap flips it. onValueChanged is raised with the new state on every change.
 class Toggle final : public Selectable, public IPointerClickHandler {
  public:
+  static void Fields(FieldList<Toggle>& fields);  // authored fields of templates
+
   EventList<bool> onValueChanged;
 
   bool isOn() const { return m_isOn; }

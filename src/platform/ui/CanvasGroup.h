@@ -4,12 +4,17 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 class GameObject;
 
 // Opacity and tap handling for a whole subtree. Groups multiply down the tree until one that ignores
 // its parent groups; a group that is disabled, or on an inactive object, has no effect.
 class CanvasGroup final : public Component {
  public:
+  static void Fields(FieldList<CanvasGroup>& fields);  // authored fields of templates
+
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

@@ -12,6 +12,9 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 class GameObject;
 class Text;
 
@@ -21,6 +24,8 @@ class Text;
 // list, tapping the blocker closes it unchanged.
 class Dropdown final : public Selectable, public IPointerClickHandler {
  public:
+  static void Fields(FieldList<Dropdown>& fields);  // authored fields of templates
+
   struct OptionData {
     std::string text;
     std::shared_ptr<const Sprite> image;

@@ -9,12 +9,17 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 enum class ImageType { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
 
 // Draws a sprite (or a plain tinted box without one) in its layout box: stretched (simple, optionally
 // keeping the sprite's aspect inside the box) or nine-sliced (corners kept, edges and centre stretched).
 class Image final : public Graphic {
  public:
+  static void Fields(FieldList<Image>& fields);  // authored fields of templates
+
   std::shared_ptr<const Sprite> sprite;
   ImageType type = ImageType::Simple;
   bool preserveAspect = false;

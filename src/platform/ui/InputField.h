@@ -10,6 +10,9 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 class Graphic;
 class Text;
 
@@ -22,6 +25,8 @@ enum class InputContentType { Standard = 0, Password = 1, IntegerNumber = 2, Ema
 // A password field shows one '*' per character and never its text.
 class InputField final : public Selectable, public IPointerClickHandler, public IKeyboardHandler {
  public:
+  static void Fields(FieldList<InputField>& fields);  // authored fields of templates
+
   Ref<Text> textComponent;  // shows the text (or its mask)
   Ref<Graphic> placeholder;  // shown only while the text is empty
   int characterLimit = 0;          // in characters; 0: none

@@ -8,6 +8,9 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 class RectTransform;
 
 // A scroll view: drags and the wheel move its content box inside the viewport (its own box unless
@@ -16,6 +19,8 @@ class RectTransform;
 // late update whenever the content moved or resized, whoever moved it.
 class ScrollRect final : public Component, public IDragHandler, public IScrollHandler {
  public:
+  static void Fields(FieldList<ScrollRect>& fields);  // authored fields of templates
+
   Ref<RectTransform> content;
   Ref<RectTransform> viewport;
   bool horizontal = false;

@@ -7,12 +7,17 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 class RectTransform;
 
 // A value between minValue and maxValue, set by pressing or dragging along its box from left to right.
 // The optional fill box spans from the left edge to the value, the optional handle box sits on it.
 class Slider final : public Selectable, public IPointerDownHandler, public IDragHandler {
  public:
+  static void Fields(FieldList<Slider>& fields);  // authored fields of templates
+
   EventList<float> onValueChanged;
   Ref<RectTransform> fillRect;
   Ref<RectTransform> handleRect;

@@ -10,6 +10,9 @@
 
 namespace Platform {
 
+template <class T>
+class FieldList;
+
 enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 
 // A label: text in a font, size and style, aligned in its box, wrapped at the box's width, with
@@ -18,6 +21,8 @@ enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 // Without a font (or with one whose file cannot be read) it uses FontFace::Default().
 class Text final : public Graphic {
  public:
+  static void Fields(FieldList<Text>& fields);  // authored fields of templates
+
   std::shared_ptr<const Font> font;
   int fontSize = 14;
   FontStyle fontStyle = FontStyle::Normal;

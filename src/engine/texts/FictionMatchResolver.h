@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quillmark {
+
+// Resolves one kind of placeholder. `parameters` is the placeholder split at blanks: the kind's name
+// hash at index 0, its own parameters after it.
+class FictionMatchResolver {
+ public:
+  virtual ~FictionMatchResolver() = default;
+
+  int32_t type() const { return m_type; }
+  virtual std::string Resolve(const std::vector<std::string>& parameters) const = 0;
+
+ protected:
+  explicit FictionMatchResolver(std::string_view kindName);
+
+ private:
+  int32_t m_type;
+};
+
+// "coded": the coded word's current form, upper-cased and coloured as the engine settings say
+// (read once, when the resolver is made).
+class CodedWordResolver final : public FictionMatchResolver {
+ public:
+  CodedWordResolver();
+  std::string Resolve(const std::vector<std::string>& parameters) const override;
+
+ private:
+  bool m_toUpper = false;
+  bool m_customColor = false;
+  std::string m_color;  // RRGGBB
+};
+
+// "counter": the counter's value in the running story, -1 when it does not exist.
+class CounterResolver final : public FictionMatchResolver {
+ public:
+  CounterResolver();
+  std::string Resolve(const std::vector<std::string>& parameters) const override;
+};
+
+// "name": a player's display name, "Benedict" and "Martin" until the players chose theirs.
+class NameResolver final : public FictionMatchResolver {
+ public:
+  NameResolver();
+  std::string Resolve(const std::vector<std::string>& parameters) const override;
+};
+
+}  // namespace Quillmark

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Quillmark {
+
+class IFictionObject;
+
+// Finds the text of a saved line again in a freshly loaded story file, for one kind of text record.
+class TextGetter {
+ public:
+  virtual ~TextGetter() = default;
+
+  const std::string& type() const { return m_type; }
+  std::string Get(const IFictionObject& obj, const std::optional<std::string>& additionnalData) const {
+    return GetText(obj, additionnalData);
+  }
+
+ protected:
+  explicit TextGetter(std::string_view type) : m_type(type) {}
+  virtual std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData) const = 0;
+
+ private:
+  std::string m_type;
+};
+
+// "Text": the line of a punchline.
+class MainTextGetter final : public TextGetter {
+ public:
+  MainTextGetter();
+
+ protected:
+  std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData) const override;
+};
+
+// "EffectText": the text of the neutral-message effect at the position additionnalData names.
+class EffectTextGetter final : public TextGetter {
+ public:
+  EffectTextGetter();
+
+ protected:
+  std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData) const override;
+};
+
+}  // namespace Quillmark

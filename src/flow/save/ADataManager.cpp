@@ -1,0 +1,147 @@
+#include "flow/save/ADataManager.h"
+
+#include "flow/save/AtomicFile.h"
+#include "flow/save/SaveFile.h"
+#include "flow/save/SaveFileError.h"
+#include "flow/save/SaveIo.h"
+
+#include "formats/nrbf/SaveFileFormat.h"
+#include "platform/Log.h"
+#include "platform/core/MainThread.h"
+
+namespace Quillmark {
+
+namespace {
+
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+} // namespace
+
+ADataManager::ADataManager(std::filesystem::path persistentFolder, const std::string& saveFileName)
+    : m_data(std::make_shared<GameDataTable>()),
+      m_gameSaveFilePath(persistentFolder / saveFileName),
+      m_persistentFolder(std::move(persistentFolder))
+{
+}
+
+ADataManager::~ADataManager() = default;
+
+void ADataManager::GetData(const TableCallback& callback)
+{
+    if (callback) {
+        callback(m_data);
+    }
+}
+
+std::shared_ptr<GameDataTable> ADataManager::LoadDataFromGameSaveFile()
+{
+    // A write still queued would otherwise be overtaken by this read.
+    SaveIo::WaitIdle();
+    if (auto table = SaveFile::Read(m_gameSaveFilePath)) {
+        m_data = std::move(*table);
+    }
+    return m_data;
+}
+
+void ADataManager::LoadDataFromGameSaveFileAsync(
+    std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& table)> callback)
+{
+    SaveIo::Run([path = m_gameSaveFilePath, alive = std::weak_ptr<const bool>(m_alive), this,
+                 callback = std::move(callback)]() mutable {
+        std::string error;
+        std::optional<std::shared_ptr<GameDataTable>> table;
+        try {
+            table = SaveFile::Read(path);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        Platform::MainThread::Post([alive, this, error, table = std::move(table), callback = std::move(callback)] {
+            if (alive.expired()) {
+                return;
+            }
+            if (table) {
+                m_data = *table;
+            }
+            if (callback) {
+                callback(error, m_data);
+            }
+        });
+    });
+}
+
+void ADataManager::WriteGameDataOnDisk(std::shared_ptr<GameDataTable> data)
+{
+    m_data = std::move(data);
+    SaveIo::WaitIdle();
+    SaveFile::Write(m_gameSaveFilePath, *m_data);
+}
+
+void ADataManager::WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data,
+                                            std::function<void(const std::string& error)> callback)
+{
+    m_data = std::move(data);
+    std::vector<std::uint8_t> file;
+    std::string encodeError;
+    try {
+        // Encoded here, on the main thread that owns the table; only the finished bytes cross threads.
+        file = Nrbf::WrapGameData(Nrbf::EncodeGameData(*m_data));
+    } catch (const std::exception& e) {
+        encodeError = e.what();
+    }
+    SaveIo::Run([path = m_gameSaveFilePath, file = std::move(file), encodeError, callback = std::move(callback)] {
+        std::string error = encodeError;
+        if (error.empty()) {
+            try {
+                AtomicFile::Write(path, file);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }
+        Platform::MainThread::Post([error, callback] {
+            if (callback) {
+                callback(error);
+            }
+        });
+    });
+}
+
+std::optional<std::filesystem::path> ADataManager::CheckpointPath(const std::string& name) const
+{
+    const std::string fileName = ConstructCheckpointFileName(name);
+    if (!IsPlainFileName(name) || !IsPlainFileName(fileName)) {
+        Platform::Log::Error("Checkpoint name \"" + name + "\" is not a plain file name; ignored");
+        return std::nullopt;
+    }
+    return m_persistentFolder / fileName;
+}
+
+void ADataManager::CreateCheckpoint(const std::string& name)
+{
+    if (auto checkpoint = CheckpointPath(name)) {
+        SaveIo::WaitIdle();
+        AtomicFile::Copy(m_gameSaveFilePath, *checkpoint);
+    }
+}
+
+void ADataManager::LoadCheckpoint(const std::string& name)
+{
+    if (auto checkpoint = CheckpointPath(name)) {
+        SaveIo::WaitIdle();
+        AtomicFile::Copy(*checkpoint, m_gameSaveFilePath);
+    }
+}
+
+void ADataManager::DeleteSave()
+{
+    SaveIo::WaitIdle();
+    std::error_code ec;
+    std::filesystem::remove(m_gameSaveFilePath, ec);
+    if (ec) {
+        throw SaveFileError(m_gameSaveFilePath, "cannot delete it: " + ec.message());
+    }
+}
+
+} // namespace Quillmark

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "StoryTestSupport.h"
+#include "engine/effects/Catalogue.h"
+#include "engine/texts/CodedWords.h"
+#include "engine/texts/FictionRegex.h"
+#include "engine/texts/TextGetter.h"
+#include "flow/save/PlayerSettings.h"
+#include "platform/Random.h"
+#include "platform/TempFolder.h"
+#include "platform/resources/Resources.h"
+
+namespace QuillmarkTest {
+namespace {
+
+std::string Placeholder(const char* kind, const std::string& rest, bool blanks = false) {
+  const std::string hash = std::to_string(Platform::StringToHash(kind));
+  return blanks ? "< " + hash + " " + rest + " >" : "<" + hash + " " + rest + ">";
+}
+
+std::string XmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+  return out;
+}
+
+// A story whose only object creates the counter gold = 7 when it is selected.
+class CounterStoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source.Add("Story/Main", 1, [] {
+      IStory::ObjectList objects;
+      objects.push_back(MakeLine("Hi").Start().Player());
+      return objects;
+    });
+    story = std::make_unique<Story>("Story/Main", 0, false, source);
+    story->AddCounter(H("gold"), 7, false, U'n', 0, 0);
+    MoveNextResult result;
+    app.StartTask(story->MoveNext(result));  // the story becomes the current one
+  }
+
+  Platform::Application app;
+  MemoryStorySource source;
+  std::unique_ptr<Story> story;
+};
+
+TEST_F(CounterStoryTest, CounterPlaceholdersReadTheRunningStory) {
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"Score: " + Placeholder("counter", "gold"), "Score: 7"},
+      {"Score: " + Placeholder("counter", "gold", true), "Score: 7"},
+      {"Score: " + Placeholder("counter", "silver"), "Score: -1"},
+      {"[" + Placeholder("nothing", "gold") + "]", "[]"},
+      {"a " + Placeholder("counter", "gold") + " b " + Placeholder("counter", "gold") + " c", "a 7 b 7 c"},
+      {"<99999999999 gold>", ""},
+      {"no placeholder <here>, <12>", "no placeholder <here>, <12>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FictionRegex::Substitute(c.text), c.expected) << c.text;
+}
+
+class CodedWordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The second word's translation looks like a placeholder: output is never scanned again.
+    folder.Write("CodedWords.xml",
+                 "<CodedWordsContainer><words>"
+                 "<w><key>gun</key><values><en><t>weapon</t><t>gun</t></en><fr><t>arme</t><t>flingue</t></fr>"
+                 "</values></w>"
+                 "<w><key>trap</key><values><en><t>" +
+                     XmlEscaped(Placeholder("counter", "gold")) +
+                     "</t></en><fr></fr></values></w>"
+                     "</words></CodedWordsContainer>");
+    Platform::Resources::SetRoot(folder.path());
+    FictionRegex::Reset();
+  }
+  void TearDown() override { FictionRegex::Reset(); }
+
+  PlatformTest::TempFolder folder;
+  Platform::Application app;
+};
+
+TEST_F(CodedWordsTest, WordsReadInventedUntilTranslatedAndClampTheirIndex) {
+  CodedWords& words = CodedWords::instance();
+  ASSERT_EQ(words.words().size(), 2u);
+  const std::string invented = words.GetWordValue("gun");
+  EXPECT_EQ(invented, words.words()[0].coded());
+  EXPECT_FALSE(invented.empty());
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "gun")), invented);
+
+  words.UpdateTraduction("gun", 0);
+  EXPECT_EQ(FictionRegex::Substitute("A " + Placeholder("coded", "gun") + "!"), "A weapon!");
+  words.UpdateTraduction("gun", 9);
+  EXPECT_EQ(words.GetWordValue("gun"), "gun") << "an index past the last selects the last";
+  EXPECT_EQ(words.GetWordValue("unknown"), "");
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "unknown")), "");
+
+  words.UpdateTraduction("trap", 0);
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "trap")), Placeholder("counter", "gold"));
+}
+
+TEST_F(CodedWordsTest, SecondLanguageTakesItsOwnTranslationsAndPadsMissingOnes) {
+  const auto entries = ParseCodedWords(Platform::Resources::Load<Platform::TextAsset>("CodedWords")->text(), 1, "x");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].translations, (std::vector<std::string>{"arme", "flingue"}));
+  EXPECT_EQ(entries[1].translations, (std::vector<std::string>{""}));
+}
+
+TEST_F(CodedWordsTest, BrokenDictionaryIsAnErrorNamingTheFile) {
+  EXPECT_THROW(ParseCodedWords("<CodedWordsContainer><words>", 0, "CodedWords.xml"), std::runtime_error);
+  try {
+    ParseCodedWords("<Other/>", 0, "CodedWords.xml");
+    FAIL();
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("CodedWords.xml"), std::string::npos);
+  }
+}
+
+TEST(AlienWordsGenerator, WordsHaveTwoToFourSyllablesAndAtMostOneInnerHyphen) {
+  Quillmark::AlienWordsGenerator generator;
+  Platform::Random::InitState(1234);
+  int hyphenated = 0;
+  std::set<std::string> distinct;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string word = generator.Generate("key");
+    const auto hyphens = std::count(word.begin(), word.end(), '-');
+    const size_t letters = word.size() - static_cast<size_t>(hyphens);
+    ASSERT_LE(hyphens, 1) << word;
+    ASSERT_TRUE(letters == 6 || letters == 9 || letters == 12) << word;
+    if (hyphens) {
+      ++hyphenated;
+      EXPECT_EQ(word.find('-'), word.size() - 4) << "the hyphen stands before the last syllable: " << word;
+    }
+    distinct.insert(word);
+  }
+  EXPECT_GT(hyphenated, 300);  // one in six of 3000, give or take
+  EXPECT_LT(hyphenated, 700);
+  EXPECT_GT(distinct.size(), 2500u);
+}
+
+TEST(TextGetters, EffectTextOnlyFromANeutralMessage) {
+  auto message = std::make_shared<Effects::AddNeutralMessage>();
+  message->SetText("The door creaks.");
+  auto line = MakeLine("Hello").Effects({std::make_shared<RecordingEffect>(nullptr, "other"), message}).Build();
+  const EffectTextGetter getter;
+  EXPECT_EQ(getter.Get(*line, std::string("1")), "The door creaks.");
+  for (const char* data : {"0", "2", "-1", "x"}) EXPECT_EQ(getter.Get(*line, std::string(data)), "") << data;
+  EXPECT_EQ(getter.Get(*line, std::nullopt), "");
+  EXPECT_EQ(MainTextGetter().Get(*line, std::nullopt), "Hello");
+}
+
+}  // namespace
+}  // namespace QuillmarkTest
+
+namespace QuillmarkTest {
+namespace {
+
+TEST(NameResolver, PlayerNamesWithTheirDefaults) {
+  Platform::Application app;
+  FictionRegex::Reset();
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("name", "1")), "Benedict");
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("name", "2")), "Martin");
+  Quillmark::PlayerSettings::instance().Add("Name2", Nrbf::Value::String("Jo"));
+  EXPECT_EQ(FictionRegex::Substitute("Hi " + Placeholder("name", "2") + "."), "Hi Jo.");
+}
+
+}  // namespace
+}  // namespace QuillmarkTest
