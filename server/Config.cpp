@@ -1,6 +1,7 @@
 #include "Config.hpp"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -48,6 +49,15 @@ void TakeLimit(const nlohmann::json& json, const char* name, RateLimit& out) {
 
 Config Config::FromJson(const nlohmann::json& json) {
     if (!json.is_object()) throw std::invalid_argument("the configuration must be a JSON object");
+    // A misspelt member would otherwise be ignored without a word.
+    static const std::set<std::string> known = {
+        "dataDir", "db", "bind", "port", "portFile", "secret", "secretFile", "bugToken", "bugTokenFile", "endingSecret",
+        "endingSecretFile", "tokenLifetimeSeconds", "pollHoldSeconds", "maxHeaderBytes", "maxBodyBytes", "maxSaveBytes",
+        "ioThreads", "workers", "dbConnections", "passwordOps", "passwordMemBytes", "signInPerAddress", "signInPerAccount",
+        "registerPerAddress", "news", "versions", "publicUrl", "smtpUrl", "smtpUser", "smtpPasswordFile", "mailFrom",
+        "accessLog", "shutdownGraceSeconds"};
+    for (const auto& [name, _] : json.items())
+        if (!known.count(name)) throw std::invalid_argument("unknown configuration member \"" + name + "\"");
     Config c;
     Take(json, "dataDir", c.dataDir);
     Take(json, "db", c.db);

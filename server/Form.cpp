@@ -66,6 +66,8 @@ std::optional<std::string> PercentDecode(std::string_view text) {
 }
 
 bool IsValidUtf8(std::string_view text) {
+    // NUL is valid UTF-8 but no text field needs it, and PostgreSQL text cannot hold it.
+    if (text.find('\0') != std::string_view::npos) return false;
     size_t i = 0;
     while (i < text.size()) {
         unsigned char c = static_cast<unsigned char>(text[i]);

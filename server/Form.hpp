@@ -37,6 +37,7 @@ bool ParseUrlEncoded(std::string_view text, Form& form);
 bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form, std::string& error);
 // Percent-decoding; "+" is a space. Nothing on a broken escape.
 std::optional<std::string> PercentDecode(std::string_view text);
+// UTF-8 without NUL characters.
 bool IsValidUtf8(std::string_view text);
 
 }  // namespace Quillmark::Server

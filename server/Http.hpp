@@ -29,8 +29,6 @@ struct Response {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
-    // Extra headers (e.g. Content-Disposition); never secrets.
-    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // A long-poll: the session waits on `topics` until `check` yields a reply or the deadline passes,

@@ -204,7 +204,6 @@ struct HttpServer::Impl {
             res.set(http::field::server, "quillmark-server");
             res.set(http::field::content_type, response.contentType);
             res.set(http::field::cache_control, "no-store");
-            for (const auto& [name, value] : response.headers) res.set(name, value);
             const bool again = keepAlive && !stopping;
             res.keep_alive(again);
             const size_t bytes = response.body.size();

@@ -16,6 +16,7 @@ public:
     ~SqliteDatabase() override;
     std::string_view Dialect() const override { return "sqlite"; }
     void Transact(Access access, const std::function<void(Session&)>& body) override;
+    // Write transactions already hold the file's write lock.
     void LockSchema(Session&) override {}
 
     struct Connection;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "AccessLog.hpp"
+#include "AdminCommands.hpp"
 #include "Api.hpp"
 #include "Config.hpp"
-#include "Context.hpp"
 #include "Database.hpp"
 #include "HttpServer.hpp"
 #include "Hub.hpp"
@@ -25,6 +25,8 @@ const char* kUsage =
     "       quillmark-server migrate [--config FILE] [--db URL]\n"
     "       quillmark-server news set LANG TEXT [--config FILE] [--db URL]\n"
     "       quillmark-server news clear LANG [--config FILE] [--db URL]\n"
+    "       quillmark-server reports endings|bugs [--db URL]\n"
+    "       quillmark-server reports bug ID FILE [--db URL]   (the report's saved game, compressed)\n"
     "Every member of the configuration file can be given as a flag, e.g. --db sqlite:/var/lib/quillmark/quillmark.db,\n"
     "--db postgresql://user@host/quillmark, --bind 127.0.0.1, --port 8080, --secretFile PATH. See docs/server.md.\n";
 
@@ -62,26 +64,6 @@ int Serve(const qs::Config& config) {
     return 0;
 }
 
-int News(const std::vector<std::string>& words, const qs::Config& config) {
-    if (words.size() == 3 && words[0] == "set") {
-        auto db = Open(config);
-        qs::Migrate(*db);
-        db->Transact(qs::Access::Write, [&](qs::Session& s) {
-            s.Exec("DELETE FROM news WHERE lang = ?", {qs::Lower(words[1])});
-            s.Exec("INSERT INTO news (lang, message, updated) VALUES (?, ?, ?)", {qs::Lower(words[1]), words[2], qs::NowSeconds()});
-        });
-        return 0;
-    }
-    if (words.size() == 2 && words[0] == "clear") {
-        auto db = Open(config);
-        qs::Migrate(*db);
-        db->Transact(qs::Access::Write, [&](qs::Session& s) { s.Exec("DELETE FROM news WHERE lang = ?", {qs::Lower(words[1])}); });
-        return 0;
-    }
-    std::cerr << kUsage;
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +91,12 @@ int main(int argc, char** argv) {
             std::cout << "schema at version " << qs::SchemaVersion() << " (" << applied << " step(s) applied)\n";
             return 0;
         }
-        if (command == "news") return News(words, config);
+        if (command == "news" || command == "reports") {
+            auto db = Open(config);
+            qs::Migrate(*db);
+            const bool known = command == "news" ? qs::NewsCommand(*db, words) : qs::ReportsCommand(*db, words, std::cout);
+            if (known) return 0;
+        }
         std::cerr << kUsage;
         return 2;
     } catch (const std::invalid_argument& e) {

@@ -12,12 +12,12 @@
 
 #include "StoryFileSupport.h"
 #include "engine/files/FileLoader.h"
-#include "engine/files/FileLoaderSource.h"
 #include "engine/files/ProtobufStoryCodec.h"
 #include "engine/files/StoryFileError.h"
 #include "engine/story/Node.h"
 #include "engine/story/Punchline.h"
 #include "engine/story/Story.h"
+#include "engine/story/StoryFileSource.h"
 #include "platform/Hash.h"
 #include "platform/core/Application.h"
 #include "platform/resources/Resources.h"
@@ -224,7 +224,7 @@ TEST_F(FileLoaderTest, AsynchronousLoadThatFailsEndsAndReportsTheError) {
           called = true;
           if (c.callbackThrows) throw std::runtime_error("callback failed");
         }));
-    EXPECT_EQ(error.rfind(c.error, 0), 0u) << "[" << error << "]";
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     EXPECT_EQ(called, c.callbackThrows) << "the callback runs only with decoded objects";
   }
 }
@@ -232,7 +232,7 @@ TEST_F(FileLoaderTest, AsynchronousLoadThatFailsEndsAndReportsTheError) {
 TEST_F(FileLoaderTest, StoriesLoadTheirFilesThroughTheLoader) {
   WriteEpisode("Episodes/Ep1", 0, "First");
   WriteEpisode("Episodes/Ep2", 0, "Second");
-  Story story("Episodes/Ep1", 0, false, FileLoaderSource::Instance());
+  Story story("Episodes/Ep1", 0, false, StoryFileSource::Default());
   EXPECT_EQ(story.players(), 2);
 
   MoveNextResult first;

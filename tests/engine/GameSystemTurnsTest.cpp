@@ -153,7 +153,7 @@ TEST_F(GameSystemTurnsTest, SaveDuringASelectionNamesTheObjectBeingSelected) {
   system.Start("Story/Choice", -1, 0);
 
   system.Select(Object(0));
-  const StoryData saved = system.Save();
+  const StoryData saved = system.MakeStoryData();
   loader.Release();
   app.Step();
 

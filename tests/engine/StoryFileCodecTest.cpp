@@ -97,7 +97,7 @@ TEST(StoryFileCodec, ReadsBackEveryFieldOfEveryObjectClass) {
   EXPECT_EQ(Codec::EncodeObjects(objects), bytes) << "decoding and encoding again changes nothing";
 }
 
-// The full name of the sub-message at the effect's subtype field, checked against the contract.
+// The subtype number the contract gives an effect class; 0 when it has none.
 int ContractNumber(std::string_view effectClass) {
   for (const auto& entry : ProtobufManager::Contract())
     if (entry.base == "Effect" && entry.subclass == effectClass) return entry.number;

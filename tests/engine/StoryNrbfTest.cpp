@@ -1,6 +1,6 @@
 #include "StoryTestSupport.h"
 #include "engine/settings/FictionRandom.h"
-#include "engine/story/PersistentDataCodec.h"
+#include "flow/save/DataManager.h"
 #include "engine/story/StoryNrbf.h"
 #include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Reader.h"
@@ -106,16 +106,21 @@ TEST_F(StoryNrbfTest, StoryDataRestoresAPlayableStory) {
 }
 
 TEST_F(StoryNrbfTest, PersistentDataFileIsAnObjectsContainer) {
+  const PersistentDataFolder folder("game");
   const std::vector<PersistentData> container{{true}, {false}, {true}};
-  const Nrbf::Value read = Nrbf::Read(EncodePersistentData(container));
-  const auto& root = read.AsClass();
+  folder.Write("Ep-A.bytes", container);
+  const auto graph = DataManager::LoadBinaryData(folder.path() / "Ep-A.bytes");
+  ASSERT_TRUE(graph.has_value());
+  const auto& root = graph->AsClass();
   EXPECT_EQ(root.typeName(), "Quillmark.ObjectsContainer");
   const auto& objects = root.Get("objects").AsArray();
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects.items[0].AsClass().typeName(), "Quillmark.FictionObject+PersistentData");
   EXPECT_EQ(objects.items[2].AsClass().Get("used").As<bool>(), true);
-  EXPECT_EQ(DecodePersistentData(EncodePersistentData(container), "x"), container);
-  EXPECT_TRUE(DecodePersistentData(EncodePersistentData({}), "x").empty());
+  EXPECT_EQ(folder.Read("Ep-A.bytes"), container);
+  folder.Write("Empty.bytes", {});
+  EXPECT_EQ(folder.Read("Empty.bytes"), std::vector<PersistentData>{});
+  EXPECT_EQ(folder.Read("Missing.bytes"), std::nullopt);
 }
 
 TEST_F(StoryNrbfTest, DamagedRecordsAreErrorsNamingTheMember) {
@@ -130,7 +135,6 @@ TEST_F(StoryNrbfTest, DamagedRecordsAreErrorsNamingTheMember) {
   }
   EXPECT_THROW(StoryNrbf::ToStoryRecord(Nrbf::Value::String("not a story")), Nrbf::Error);
   EXPECT_THROW(StoryNrbf::ToTags(Nrbf::Value(int32_t{1})), Nrbf::Error);
-  EXPECT_THROW(DecodePersistentData(std::vector<uint8_t>{1, 2, 3}, "broken.bytes"), std::runtime_error);
 }
 
 TEST_F(StoryNrbfTest, QueueWithoutAnEffectCodecCannotBeSaved) {

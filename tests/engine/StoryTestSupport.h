@@ -158,14 +158,13 @@ class ActivateTagsEffect final : public Effects::Effect {
 class ScopedPersistentRoot {
  public:
   ScopedPersistentRoot()
-      : m_previous(PersistentDataFolder::Root()),
-        m_root(std::filesystem::temp_directory_path() /
+      : m_root(std::filesystem::temp_directory_path() /
                ("quillmark-test-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++))) {
     std::filesystem::remove_all(m_root);
     PersistentDataFolder::SetRoot(m_root);
   }
   ~ScopedPersistentRoot() {
-    PersistentDataFolder::SetRoot(m_previous);
+    PersistentDataFolder::SetRoot(std::nullopt);
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
   }
@@ -173,7 +172,6 @@ class ScopedPersistentRoot {
 
  private:
   static inline int s_counter = 0;
-  std::filesystem::path m_previous;
   std::filesystem::path m_root;
 };
 

@@ -8,6 +8,7 @@
 #include "flow/save/SaveFileError.h"
 
 #include "formats/nrbf/SaveFileFormat.h"
+#include "formats/nrbf/Writer.h"
 
 #include <zlib.h>
 

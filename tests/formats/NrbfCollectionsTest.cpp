@@ -121,6 +121,20 @@ TEST(NrbfDictionary, RoundTripWithDefaultComparer)
     EXPECT_EQ(Write(back.ToValue()), bytes);
 }
 
+TEST(NrbfDictionary, PrimitiveKeysCompareByValue)
+{
+    Dictionary tags(ElementType::Primitive(PrimitiveType::Int32), ElementType::Primitive(PrimitiveType::Int32));
+    tags.Set(7, 1);
+    tags.Set(7, 2);
+    tags.Set(8, 3);
+    ASSERT_EQ(tags.entries().size(), 2u);
+    EXPECT_EQ(tags.entries()[0].value.As<std::int32_t>(), 2);
+    EXPECT_THROW(tags.Set(Value(), 1), Error);
+    const Dictionary back = Dictionary::FromValue(Read(Write(tags.ToValue())));
+    EXPECT_EQ(back.keyType().declared, TypeRef::Primitive(PrimitiveType::Int32));
+    EXPECT_EQ(back.entries()[1].key.As<std::int32_t>(), 8);
+}
+
 TEST(NrbfDictionary, EmptyDictionaryHasNoPairs)
 {
     const Dictionary empty(ElementType::String(), ElementType::Primitive(PrimitiveType::Int32));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,12 +205,33 @@ TEST_F(Scenes, SecondServiceInstanceRemovesItsOwnObject) {
   EXPECT_EQ(Settings::s_destroyed, 0);
 }
 
-TEST(ProcessServiceLifetime, InstanceEndsWithTheApplication) {
+// Asks for the service while the application is ending.
+class LateUser : public Platform::Component {
+ public:
+  explicit LateUser(std::string& error) : m_error(error) {}
+
+ protected:
+  void OnDestroy() override {
+    try {
+      Settings::instance();
+    } catch (const std::logic_error& e) {
+      m_error = e.what();
+    }
+  }
+
+ private:
+  std::string& m_error;
+};
+
+TEST(ProcessServiceLifetime, InstanceEndsWithTheApplicationAndIsNotRemadeDuringTeardown) {
+  std::string error;
   {
     Platform::Application app;
     Settings::instance();
+    GameObject::Create("Late").AddComponent<LateUser>(error);
   }
   EXPECT_EQ(Settings::TryInstance(), nullptr);
+  EXPECT_NE(error.find("application is ending"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
@@ -167,6 +168,40 @@ TEST_F(Templates, InvalidSceneFileFailsNamingItAndKeepsTheLoadedScene) {
   folder.Write("scenes/Typo.json", R"({"objets": []})");
   EXPECT_THROW(Platform::SceneManager::LoadScene("Typo"), ResourceError);
   EXPECT_NE(GameObject::Find("Keep"), nullptr);
+}
+
+TEST_F(Templates, ComponentReferenceToAnObjectWithoutThatComponentFailsAndLeavesNothing) {
+  folder.Write("templates/Wrong.json", R"({"name": "Wrong", "children": [{"name": "Plain"}],
+      "components": [{"type": "Counter", "peer": "Wrong/Plain"}]})");
+  const std::string error = InstantiateError("Wrong");
+  EXPECT_NE(error.find("templates/Wrong.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("\"Wrong/Plain\""), std::string::npos) << error;
+  app.Step();
+  EXPECT_EQ(GameObject::Find("Wrong"), nullptr);
+}
+
+TEST_F(Templates, InstanceUnderAnInactiveParentWaitsForItsActivation) {
+  folder.Write("templates/Item.json", R"({"name": "Item", "components": [{"type": "Counter"}]})");
+  GameObject& list = GameObject::Create("List");
+  list.SetActive(false);
+  GameObject& item = Resources::Instantiate("Item", &list);
+  EXPECT_EQ(item.parent(), &list);
+  EXPECT_TRUE(item.activeSelf());
+  EXPECT_FALSE(item.activeInHierarchy());
+  EXPECT_EQ(item.GetComponent<Counter>()->targetLinkedAtAwake, false);
+  list.SetActive(true);
+  EXPECT_TRUE(item.activeInHierarchy());
+}
+
+TEST_F(Templates, AsyncSceneLoadOfABadFileReportsTheError) {
+  Platform::LogCapture log;
+  const auto file = folder.Write("scenes/Late.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  auto operation = Platform::SceneManager::LoadSceneAsync("Late");
+  app.Step();
+  EXPECT_TRUE(operation->isDone());
+  EXPECT_EQ(operation->scene(), nullptr);
+  EXPECT_NE(operation->error().find(file.string()), std::string::npos) << operation->error();
+  EXPECT_TRUE(log.Contains("unknown component type \"Nope\"", Platform::LogLevel::Error));
 }
 
 }  // namespace

@@ -58,6 +58,46 @@ TEST_P(HostileInputTest, SqlMetacharactersAreStoredAsText) {
     EXPECT_EQ(Json(client().Get("rooms", "", alice))["rooms"].size(), 1u);
 }
 
+// Every text field of every form, filled with SQL metacharacters, a NUL or a huge value: each
+// answer is a reply (never a server failure), and the accounts and the room stay as they were.
+TEST_P(HostileInputTest, EveryTextFieldSurvivesHostileValues) {
+    Game g = NewGame();
+    const std::vector<std::string> values = {"'; DROP TABLE users; --", "\" OR \"1\"=\"1", "x%00y", "\\'\\\"", std::string(3000, 'Z'),
+                                             "$1 ? :name @p"};
+    struct Endpoint {
+        std::string path;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Endpoint> endpoints = {
+        {"auth/signin", {"login", "password"}},
+        {"account/email/update", {"email"}},
+        {"account/password/update", {"password", "new"}},
+        {"friend/add", {"emailOrUsername"}},
+        {"friend/confirm", {"username"}},
+        {"friend/remove", {"username"}},
+        {"invitation/send", {"recipientUsername", "avatarName", "avatarNumber", "gameFile"}},
+        {"invitation/accept", {"id", "avatarName"}},
+        {"invitation/delete", {"id"}},
+        {"lobby/find", {"avatarName", "avatarNumber", "gameFile"}},
+        {"lobby/enter", {"avatarName", "avatarNumber", "gameFile"}},
+        {"room/leave", {"id"}},
+        {"room/update", {"id", "requestId", "punchlineId"}},
+        {"device/associate", {"deviceId"}},
+        {"device/dissociate", {"deviceId"}},
+    };
+    for (const auto& e : endpoints)
+        for (const auto& field : e.fields)
+            for (const auto& v : values) {
+                std::vector<std::pair<std::string, std::string>> form;
+                for (const auto& f : e.fields) form.emplace_back(f, f == field ? v : "1");
+                auto r = client().Post(e.path, form, g.tokenB);
+                EXPECT_TRUE(r.status == 200 || r.status == 400) << e.path << " " << field << " " << r.status << r.body;
+            }
+    EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "alice"}, {"password", "password-alice"}})), "");
+    EXPECT_EQ(Json(client().Get("room", "id=" + g.room + "&", g.tokenA))["lastRequestId"], 1);
+    EXPECT_EQ(FlatMap(client().Get("rooms/count", "", g.tokenA).body)["count"], "1");
+}
+
 TEST_P(HostileInputTest, InvalidUtf8IsRefused) {
     const std::string alice = Register("alice");
     auto r = client().PostRaw("friend/add", "emailOrUsername=%ff%fe", {"Authorization: Bearer " + alice,
@@ -65,6 +105,7 @@ TEST_P(HostileInputTest, InvalidUtf8IsRefused) {
     EXPECT_EQ(Error(r), "Invalid text");
     EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=%C0%AF&")), "Invalid text");
     EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=%zz&")), "Invalid text");
+    EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=a%00b&")), "Invalid text");
     EXPECT_EQ(Error(RegisterRaw("bad\xc3", "bad@example.org", "password")), "Invalid text");
     EXPECT_EQ(FlatMap(client().Get("account/exists", "emailOrUsername=bad&").body)["result"], "false");
 }

@@ -25,7 +25,7 @@ int RunCli(const std::string& args) {
 TEST_P(OperationsTest, TerminationAnswersHeldPollsAndExitsCleanly) {
     Game g = NewGame();
     auto held = std::async(std::launch::async, [&] { return client().Get("room/update", "id=" + g.room + "&requestId=1&", g.tokenB); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_EQ(m_server->Terminate(), 0);
     auto r = held.get();
     EXPECT_EQ(r.status, 200);
@@ -184,6 +184,28 @@ TEST_P(SharedDatabaseTest, APollHeldByOneInstanceWakesOnAnotherInstancesCommit) 
     });
     auto ra = a.get(), rb = b.get();
     EXPECT_NE(ra["updated"], rb["updated"]);
+    std::error_code ignored;
+    other.Terminate();
+    std::filesystem::remove_all(second, ignored);
+}
+
+TEST_P(SharedDatabaseTest, AHeldPollStillWakesAfterTheNotificationChannelWasCut) {
+    Game g = NewGame();
+    const std::string second = TempDir("qm-second");
+    ServerProcess other(second, m_db, {"--pollHoldSeconds", "20"});
+    Client otherClient(other.port());
+    auto held = std::async(std::launch::async, [&] { return otherClient.Get("room/update", "id=" + g.room + "&requestId=1&", g.tokenB); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Cut every listening connection, then commit while they are gone: the notification is lost,
+    // and only the re-read after reconnecting can wake the poll.
+    auto db = OpenDatabase(m_db, 1);
+    db->Transact(Access::Write, [](Session& s) {
+        s.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE 'LISTEN%' AND pid <> pg_backend_pid()");
+    });
+    FullUpdate(g.tokenA, g.room, 1, 5, MakeUpload("while cut"));
+    auto flat = FlatMap(held.get().body);
+    EXPECT_EQ(flat["updated"], "true");
+    EXPECT_EQ(flat["history"], "5-");
     std::error_code ignored;
     other.Terminate();
     std::filesystem::remove_all(second, ignored);

@@ -94,7 +94,7 @@ TEST(Config, FlagsOverrideAndBadValuesAreNamed) {
     EXPECT_EQ(c.DatabaseUrl(), "sqlite:quillmark-data/quillmark.db");
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"--port", "70000"}, {"--port", "eighty"}, {"--pollHoldSeconds", "30"}, {"--workers", "0"}, {"--port"}, {"stray"},
-             {"--signInPerAccount", "3"}})
+             {"--signInPerAccount", "3"}, {"--pollHoldSecond", "3"}})
         EXPECT_THROW(ParseConfig(bad), std::invalid_argument) << bad[0];
 }
 

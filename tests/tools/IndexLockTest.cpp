@@ -6,10 +6,10 @@
 #include "ToolTestSupport.h"
 #include "engine/story/Node.h"
 #include "engine/story/Story.h"
-#include "platform/core/TaskScheduler.h"
 #include "tools/story/CompiledStorySource.h"
 #include "tools/story/Compiler.h"
 #include "tools/story/IndexLock.h"
+#include "tools/story/MoveNextRunner.h"
 #include "tools/story/SourceReader.h"
 
 namespace Quillmark::StoryTool {
@@ -111,12 +111,11 @@ TEST_F(StoryEditTest, FrozenLockRefusesAnEditedSource) {
 // Plays the named objects in order (each must be on offer), then returns the story's saved form.
 class Player {
  public:
-  explicit Player(StoryFileSource& source) : m_story("Demo/Night", 4, false, source) { m_story.SetLoadFilesAsync(false); }
+  explicit Player(StoryFileSource& source) : m_runner(), m_story("Demo/Night", 4, false, source) { m_story.SetLoadFilesAsync(false); }
 
   std::vector<std::string> Offered(const std::vector<std::string>& ids) {
     MoveNextResult result;
-    Platform::TaskScheduler scheduler;
-    scheduler.Start(m_story.MoveNext(result), nullptr);
+    m_runner.Run(m_story, result);
     std::vector<std::string> offered;
     for (IFictionObject* object : result.result.value_or(std::vector<IFictionObject*>{})) {
       offered.push_back(ids.at(static_cast<size_t>(IndexIn(object))));
@@ -147,6 +146,7 @@ class Player {
     return -1;
   }
 
+  MoveNextRunner m_runner;
   Story m_story;
   std::vector<IFictionObject*> m_offered;
 };
@@ -183,9 +183,7 @@ TEST_F(StoryEditTest, ASaveMadeBeforeTheEditResumesAfterIt) {
   ASSERT_NE(restored.currentObject(), nullptr);
   EXPECT_EQ(ids.at(static_cast<size_t>(saved.current)), "rec_radio_3");
   MoveNextResult result;
-  Platform::TaskScheduler scheduler;
-  scheduler.Start(restored.MoveNext(result), nullptr);
-  ASSERT_TRUE(result.result);
+  MoveNextRunner().Run(restored, result);
   std::vector<std::string> offeredAfter;
   for (IFictionObject* object : *result.result) {
     for (size_t i = 0; i < restored.fictionObjects().size(); ++i) {

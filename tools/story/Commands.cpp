@@ -156,19 +156,6 @@ int Lint(const std::vector<std::string>& raw, std::ostream& out, std::ostream& e
 
 int Simulate(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
   Arguments args(raw, {"runs", "seed", "max-steps", "max-punchlines", "bot", "start"}, {});
-  Diagnostics diagnostics;
-  std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
-  for (const StorySource& source : sources) Linter::CheckErrors(source, {}, diagnostics);
-  if (diagnostics.HasErrors() || sources.empty()) {
-    if (sources.empty() && !diagnostics.HasErrors()) throw std::invalid_argument("simulate needs the story's sources");
-    return Report(diagnostics, err);
-  }
-  // Play with the indices the compiled files have, so reports match the shipped story.
-  for (StorySource& source : sources) {
-    Diagnostics lockFaults;
-    std::optional<IndexLock> lock = IndexLock::Read(IndexLock::PathFor(source.sourcePath), lockFaults);
-    Compiler::AssignIndices(source, lock ? &*lock : nullptr);
-  }
   SimulationOptions options;
   options.runs = static_cast<int>(args.Number("runs", 1000, 1, 100000000));
   options.seed = static_cast<int32_t>(args.Number("seed", 1, INT32_MIN, INT32_MAX));
@@ -178,6 +165,18 @@ int Simulate(const std::vector<std::string>& raw, std::ostream& out, std::ostrea
   if (bot != "random" && bot != "priority") throw std::invalid_argument("--bot is random or priority");
   options.policy = bot == "random" ? BotPolicy::Random : BotPolicy::Priority;
   options.startFile = args.Option("start", "");
+  if (args.positional().empty()) throw std::invalid_argument("simulate needs the story's sources");
+
+  Diagnostics diagnostics;
+  std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
+  for (const StorySource& source : sources) Linter::CheckErrors(source, {}, diagnostics);
+  if (diagnostics.HasErrors()) return Report(diagnostics, err);
+  // Play with the indices the compiled files have, so reports match the shipped story.
+  for (StorySource& source : sources) {
+    Diagnostics lockFaults;
+    std::optional<IndexLock> lock = IndexLock::Read(IndexLock::PathFor(source.sourcePath), lockFaults);
+    Compiler::AssignIndices(source, lock ? &*lock : nullptr);
+  }
   SimulationReport report = Simulator(std::move(sources)).Run(options);
   out << report.ToText();
   return report.stuck.empty() && report.loops.empty() ? 0 : 1;

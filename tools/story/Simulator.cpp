@@ -13,8 +13,8 @@
 #include "engine/settings/FictionRandom.h"
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/Story.h"
-#include "platform/core/TaskScheduler.h"
 #include "tools/story/IndexLock.h"
+#include "tools/story/MoveNextRunner.h"
 #include "tools/story/StandInEffect.h"
 #include "tools/story/StoryBuilder.h"
 
@@ -174,7 +174,7 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("quillmark-simulate-" + std::to_string(::getpid()));
   PersistentDataFolder::SetRoot(scratch);
-  Platform::TaskScheduler scheduler;
+  MoveNextRunner runner;
   int64_t totalSteps = 0;
   for (int run = 0; run < options.runs; ++run) {
     FictionRandom::InitState(options.seed + run);
@@ -189,9 +189,7 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
     bool finished = false;
     while (steps < options.maxSteps) {
       MoveNextResult result;
-      scheduler.Start(story.MoveNext(result), nullptr);
-      scheduler.ResumeFrameTasks();
-      if (!result.result) throw std::runtime_error("a move-next did not finish: file loads must be synchronous");
+      runner.Run(story, result);
       const std::vector<IFictionObject*>& offered = *result.result;
       if (offered.empty()) {
         if (!impl.endingLaunched) {
@@ -263,8 +261,10 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
   if (!impl.engineActs) {
     report.notes.push_back(
         "the engine's effects do not act yet: tags, counters, file switches, turn holds and lines offered were "
-        "applied by the tool's stand-ins; scenery, sound, messages and achievements were not played");
+        "applied by the tool's stand-ins");
   }
+  report.notes.push_back("scenery, sound, messages, map, checkpoints and achievements need a game scene: "
+                         "their effects were counted, not played");
   return report;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/story/StandInEffect.h"
 
+#include <set>
 #include <vector>
 
 #include "engine/effects/Catalogue.h"
@@ -7,7 +8,7 @@
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/Story.h"
 #include "platform/Hash.h"
-#include "platform/core/TaskScheduler.h"
+#include "tools/story/MoveNextRunner.h"
 
 namespace Quillmark::StoryTool {
 namespace {
@@ -66,17 +67,29 @@ bool StandInEffect::EngineEffectsAct() {
     Story story("probe", 0, false, source);
     story.SetLoadFilesAsync(false);
     MoveNextResult result;
-    Platform::TaskScheduler scheduler;
-    scheduler.Start(story.MoveNext(result), nullptr);
-    if (!result.result || result.result->empty()) return false;
+    MoveNextRunner().Run(story, result);
+    if (result.result->empty()) return false;
     story.Select(result.result->front());
     return story.tags().activeTags().count(ProbeSource::kTag) > 0;
   }();
   return s_acts;
 }
 
+bool StandInEffect::ChangesStoryState(std::string_view className) {
+  static const std::set<std::string_view> s_state = {
+      ActivateCounter::Name,     UpdateCounter::Name,       DeactivateCounters::Name,    ActivateTags::Name,
+      DeactivateTags::Name,      BanishTags::Name,          ActivateTagsAmongst::Name,   DeactivateTagsAmongst::Name,
+      ActivateTagsRandom::Name,  DeactivateTagsRandom::Name, SetMaxPunchlines::Name,     PreventPlayerSwitch::Name,
+      LoadFile::Name,            UpdateBotPriority::Name,
+  };
+  return s_state.count(className) > 0;
+}
+
 void StandInEffect::Execute() {
   if (m_observer) (*m_observer)(*m_inner);
+  // Scenery, sound, messages, map, checkpoints and achievements need a game scene; a simulation
+  // only follows what decides which lines come next.
+  if (!ChangesStoryState(m_inner->TypeName())) return;
   if (m_engineActs) {
     m_inner->Play(true);
   } else {

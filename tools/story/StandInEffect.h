@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "engine/effects/Effect.h"
 
@@ -23,6 +24,8 @@ class StandInEffect final : public Effects::Effect {
 
   // Whether the engine's effects change the story yet; probed once per process.
   static bool EngineEffectsAct();
+  // The effects that decide which lines come next (tags, counters, turn, lines offered, files).
+  static bool ChangesStoryState(std::string_view className);
 
  protected:
   void Execute() override;

@@ -59,7 +59,7 @@ class Writer {
         text += ", effectValue: " + (fromCounter ? Name("c") : std::to_string(Below(10)));
         continue;
       }
-      if (Below(4) == 0) continue;
+      if (Below(4) == 0 && info->className != "LoadFile") continue;
       text += ", " + std::string(field.name) + ": " + Field(field);
     }
     return text + "}";

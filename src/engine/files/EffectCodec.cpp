@@ -56,7 +56,7 @@ void Read(pb::UpdateCounter& m, fx::UpdateCounter& e) {
 }
 void Read(pb::DeactivateCounters& m, fx::DeactivateCounters& e) { e.hashedCounters = ToVector(m.hashedcounters()); }
 
-// The six tag effects share their shape; the message types differ only in name.
+// The tag effects share hashedTags and mask; their message types differ only in name.
 template <class M, class E>
 void ReadTags(M& m, E& e) {
   e.hashedTags = ToVector(m.hashedtags());

@@ -1,6 +1,5 @@
 #include "engine/files/FileLoader.h"
 
-#include <cstdio>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -107,30 +106,31 @@ Platform::Task FileLoader::LoadFileAsync(FileParameters param, std::function<voi
   if (!request->error().empty()) throw StoryFileError(path + ".bytes: " + request->error());
   if (!request->asset()) throw FileMissingError(MissingObjectsPath(param.path));
 
-  // The worker's last act is to clear the flag (release); the main thread reads it (acquire), so
-  // everything the callback wrote is visible here once the flag reads clear.
+  // One load's hand-over. The worker's last act is to clear the flag (release); the main thread
+  // reads it (acquire), so everything the callback wrote is visible here once the flag reads clear.
+  // Owned by the task's frame: a stopped task joins the worker before anything goes.
   struct Work {
     std::atomic<bool> busy = true;
     std::exception_ptr failure;
+    std::jthread worker;  // last, so it is joined first
   };
-  auto work = std::make_shared<Work>();
-  {
-    // Joined when the task's frame goes: a stopped task never leaves the worker running on.
-    std::jthread worker([work, asset = request->asset(), mode = CurrentMode(), resource = path + ".bytes",
-                         preLoading = std::move(preLoading), callback = std::move(callback)] {
-      try {
-        if (preLoading) preLoading();
-        auto container = Named(resource, [&] { return DecodeObjects(asset->bytes(), mode); });
-        if (callback) callback(std::move(container.objects));
-      } catch (...) {
-        work->failure = std::current_exception();
-      }
-      work->busy.store(false, std::memory_order_release);
-    });
-    co_await Platform::WaitUntil([work] { return !work->busy.load(std::memory_order_acquire); });
-  }
-  fprintf(stderr, "DBG failure=%d\n", (bool)work->failure);
-  if (work->failure) std::rethrow_exception(work->failure);
+  const auto work = std::make_unique<Work>();
+  Work* state = work.get();
+  state->worker = std::jthread([state, asset = request->asset(), mode = CurrentMode(), resource = path + ".bytes",
+                                preLoading = std::move(preLoading), callback = std::move(callback)] {
+    try {
+      if (preLoading) preLoading();
+      auto container = Named(resource, [&] { return DecodeObjects(asset->bytes(), mode); });
+      if (callback) callback(std::move(container.objects));
+    } catch (...) {
+      state->failure = std::current_exception();
+    }
+    state->busy.store(false, std::memory_order_release);
+  });
+  // A named awaitable: g++ 12 destroys the captures of a temporary awaitable twice.
+  Platform::WaitUntil workerDone([state] { return !state->busy.load(std::memory_order_acquire); });
+  co_await workerDone;
+  if (state->failure) std::rethrow_exception(state->failure);
 }
 
 std::string FileLoader::GetFilePath(const std::string& file, int32_t lang) {

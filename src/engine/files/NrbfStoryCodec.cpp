@@ -9,7 +9,7 @@
 #include "engine/effects/Catalogue.h"
 #include "engine/files/StoryFileError.h"
 #include "engine/story/CustomPunchline.h"
-#include "formats/nrbf/Reader.h"
+#include "flow/save/DataManager.h"
 
 namespace Quillmark {
 
@@ -324,7 +324,7 @@ std::unique_ptr<IFictionObject> ReadObject(const Record& r, size_t objectCount) 
 Value ReadRoot(std::span<const uint8_t> bytes, std::string_view expected) {
   Value root;
   try {
-    root = Nrbf::Read(bytes);
+    root = DataManager::LoadBinaryData(bytes);
   } catch (const Nrbf::Error& e) {
     throw StoryFileError("not a valid binary object stream: " + std::string(e.what()));
   }

@@ -1,38 +1,50 @@
 #include "engine/story/PersistentDataFolder.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
-#include "engine/story/PersistentDataCodec.h"
+#include "engine/story/StoryNrbf.h"
+#include "flow/save/DataManager.h"
+#include "flow/save/TemporaryFolder.h"
+#include "platform/core/Application.h"
+#include "platform/system/DataFolders.h"
 
 namespace Quillmark {
 
 namespace {
 
-std::filesystem::path& RootPath() {
-  static std::filesystem::path s_root = std::filesystem::temp_directory_path() / "quillmark" / "Tmp";
+std::optional<std::filesystem::path>& RootOverride() {
+  static std::optional<std::filesystem::path> s_root;
   return s_root;
 }
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot read persistent data file " + file.string());
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+PersistentDataFolder::Container ReadContainer(const std::filesystem::path& file) {
+  const auto graph = DataManager::LoadBinaryData(file);
+  if (!graph) return {};
+  try {
+    return StoryNrbf::ToPersistentData(*graph);
+  } catch (const Nrbf::Error& error) {
+    throw std::runtime_error("Persistent data file " + file.string() + " is damaged: " + error.what());
+  }
 }
+
+// The side file of a write that never finished (".<name>.tmp<process>-<n>").
+bool IsWriteLeftover(const std::string& name) { return name.starts_with('.') && name.find(".tmp") != std::string::npos; }
 
 }  // namespace
 
-void PersistentDataFolder::SetRoot(std::filesystem::path root) { RootPath() = std::move(root); }
+void PersistentDataFolder::SetRoot(std::optional<std::filesystem::path> root) { RootOverride() = std::move(root); }
 
-std::filesystem::path PersistentDataFolder::Root() { return RootPath(); }
+std::filesystem::path PersistentDataFolder::Root() {
+  if (RootOverride()) return *RootOverride();
+  // The temporary folder service deletes the folder when the application quits.
+  if (Platform::Application::TryCurrent()) return TemporaryFolder::instance().path();
+  return Platform::DataFolders::TemporaryPath();
+}
 
-std::filesystem::path PersistentDataFolder::path() const { return Root() / m_guid; }
+bool PersistentDataFolder::Exists() const { return !m_guid.empty() && std::filesystem::is_directory(m_path); }
 
-bool PersistentDataFolder::Exists() const { return !m_guid.empty() && std::filesystem::is_directory(path()); }
-
-void PersistentDataFolder::Create() const { std::filesystem::create_directories(path()); }
+void PersistentDataFolder::Create() const { std::filesystem::create_directories(m_path); }
 
 bool PersistentDataFolder::IsPlainFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -40,36 +52,29 @@ bool PersistentDataFolder::IsPlainFileName(const std::string& name) {
 }
 
 void PersistentDataFolder::Write(const std::string& name, const Container& container) const {
-  if (!IsPlainFileName(name)) throw std::invalid_argument("Invalid persistent data file name: " + name);
+  if (m_guid.empty() || !IsPlainFileName(name)) throw std::invalid_argument("Invalid persistent data file name: " + name);
   Create();
-  const auto target = path() / name;
-  const auto aside = path() / (name + ".tmp");
-  const auto bytes = EncodePersistentData(container);
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("Cannot write persistent data file " + target.string());
-  }
-  std::filesystem::rename(aside, target);
+  DataManager::SaveBinaryData(m_path / name, StoryNrbf::FromPersistentData(container));
 }
 
 std::optional<PersistentDataFolder::Container> PersistentDataFolder::Read(const std::string& name) const {
   if (m_guid.empty() || !IsPlainFileName(name)) return std::nullopt;
-  const auto file = path() / name;
+  const auto file = m_path / name;
   if (!std::filesystem::is_regular_file(file)) return std::nullopt;
-  return DecodePersistentData(ReadBytes(file), file.string());
+  return ReadContainer(file);
 }
 
 std::vector<std::pair<std::string, PersistentDataFolder::Container>> PersistentDataFolder::ReadAll() const {
   std::vector<std::pair<std::string, Container>> all;
   if (!Exists()) return all;
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path()))
-    if (entry.is_regular_file() && entry.path().extension() != ".tmp") names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(m_path))
+    if (const std::string name = entry.path().filename().string(); entry.is_regular_file() && !IsWriteLeftover(name))
+      names.push_back(name);
   // Directory order differs between systems; sorted, the saved record is the same everywhere.
   std::sort(names.begin(), names.end());
   for (auto& name : names) {
-    auto container = DecodePersistentData(ReadBytes(path() / name), (path() / name).string());
+    auto container = ReadContainer(m_path / name);
     all.emplace_back(std::move(name), std::move(container));
   }
   return all;

@@ -18,18 +18,22 @@ class PersistentDataFolder {
  public:
   using Container = std::vector<PersistentData>;
 
-  // The temporary folder that game folders go into. Tests point it at their own folder.
-  static void SetRoot(std::filesystem::path root);
+  // The folder that game folders go into: the temporary folder of the application (deleted when
+  // it quits), unless set otherwise (tests and tools point it at a folder of their own);
+  // nullopt goes back to the temporary folder.
+  static void SetRoot(std::optional<std::filesystem::path> root);
   static std::filesystem::path Root();
 
   PersistentDataFolder() = default;
-  explicit PersistentDataFolder(std::string guid) : m_guid(std::move(guid)) {}
+  // The place is fixed here, on the main thread; the folder is made when first written.
+  explicit PersistentDataFolder(std::string guid) : m_guid(std::move(guid)), m_path(Root() / m_guid) {}
 
-  std::filesystem::path path() const;
+  const std::filesystem::path& path() const { return m_path; }
   bool Exists() const;
   void Create() const;
 
-  // Creates the folder when missing; replaces the file whole (written aside, then renamed).
+  // Creates the folder when missing; replaces the file whole. Throws, naming the file, when it
+  // cannot be written.
   void Write(const std::string& name, const Container& container) const;
   // Nothing when the file does not exist. Throws, naming the file, when it is damaged.
   std::optional<Container> Read(const std::string& name) const;
@@ -41,6 +45,7 @@ class PersistentDataFolder {
 
  private:
   std::string m_guid;
+  std::filesystem::path m_path;
 };
 
 }  // namespace Quillmark

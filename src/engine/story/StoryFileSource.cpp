@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/files/FileLoader.h"
+#include "engine/files/FileLoaderSource.h"
 #include "platform/core/Awaitables.h"
 
 namespace Quillmark {
@@ -21,19 +21,6 @@ struct WorkerLoad {
   std::thread worker;
   ~WorkerLoad() {
     if (worker.joinable()) worker.join();
-  }
-};
-
-// The game's loader: the story file resources, in the configured serialization mode.
-class ResourceLoader final : public StoryFileSource {
- public:
-  int16_t LoadPlayers(const std::string& file) override { return FileLoader::LoadInfo(file).players; }
-  IStory::ObjectList LoadObjects(const std::string& file, int32_t lang) override {
-    return FileLoader::LoadFile(file, lang);
-  }
-  Platform::Task LoadObjectsAsync(std::string file, int32_t lang, std::function<void()> before,
-                                  std::function<void(IStory::ObjectList)> after) override {
-    return FileLoader::LoadFileAsync(std::move(file), lang, std::move(before), std::move(after));
   }
 };
 
@@ -59,9 +46,6 @@ Platform::Task StoryFileSource::LoadObjectsAsync(std::string file, int32_t lang,
   if (state->failure) std::rethrow_exception(state->failure);
 }
 
-StoryFileSource& StoryFileSource::Default() {
-  static ResourceLoader s_loader;
-  return s_loader;
-}
+StoryFileSource& StoryFileSource::Default() { return FileLoaderSource::Instance(); }
 
 }  // namespace Quillmark

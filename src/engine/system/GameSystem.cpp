@@ -1,5 +1,6 @@
 #include "engine/system/GameSystem.h"
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,9 +9,11 @@
 #include "engine/story/IFictionObject.h"
 #include "engine/story/MoveNextResult.h"
 #include "engine/story/Story.h"
+#include "engine/story/StoryNrbf.h"
 #include "engine/story/StoryFileSource.h"
 #include "engine/system/BotChoice.h"
 #include "engine/system/FictionStateObject.h"
+#include "formats/nrbf/Collections.h"
 #include "platform/Log.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/Find.h"
@@ -20,6 +23,7 @@ namespace Quillmark {
 namespace {
 
 constexpr std::string_view s_group = "GameSystem";
+constexpr std::string_view s_gameDataKey = "GameData";
 
 void Log(std::string_view text, std::string_view level) { QuillmarkLogger::Log(s_group, text, level); }
 
@@ -82,7 +86,21 @@ void GameSystem::Load(const StoryData& data) {
   StartSelection(obj);
 }
 
-StoryData GameSystem::Save() const { return StoryData(m_story, IndexOf(m_current), m_player); }
+void GameSystem::Load(const Nrbf::Hashtable& data) {
+  const Nrbf::Value* entry = data.Find(s_gameDataKey);
+  if (!entry) throw std::runtime_error("The saved game has no \"GameData\" entry: it cannot be restored");
+  StoryData restored;
+  try {
+    restored = StoryNrbf::ToStoryData(*entry, *m_source);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("The \"GameData\" entry of the saved game cannot be restored: ") + e.what());
+  }
+  Load(restored);
+}
+
+void GameSystem::Save(Nrbf::Hashtable& data) const { data.Set(s_gameDataKey, StoryNrbf::FromStoryData(MakeStoryData())); }
+
+StoryData GameSystem::MakeStoryData() const { return StoryData(m_story, IndexOf(m_current), m_player); }
 
 void GameSystem::Select(IFictionObject* obj, std::function<void()> onValidation) {
   StartSelection(obj, std::move(onValidation));

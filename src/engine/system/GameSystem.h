@@ -15,6 +15,10 @@
 
 namespace Quillmark {
 
+namespace Nrbf {
+class Hashtable;
+}
+
 class FictionStateObject;
 class IFictionObject;
 class Story;
@@ -39,12 +43,16 @@ class GameSystem : public Platform::Component {
 
   // A new game from the story's start file. Throws when the file cannot be loaded.
   void Start(const std::string& file, int32_t player, uint32_t maxPunchlines);
-  // Restores a game from its "GameData" record and selects again the object that was being
-  // selected when it was saved.
+  // Restores a game from the "GameData" entry of the game data table and selects again the object
+  // that was being selected when it was saved. Throws std::runtime_error naming what is wrong when
+  // the entry is missing or cannot be read; the table is left as it is.
+  void Load(const Nrbf::Hashtable& data);
   void Load(const StoryData& data);
-  // The record for "GameData": the story as it is now and the object being selected, so that
-  // participants saving during OnSelect store the state from before that selection.
-  StoryData Save() const;
+  // Puts "GameData" into the table, replacing the entry there: the story as it is now and the
+  // object being selected, so that participants saving during OnSelect store the state from before
+  // that selection.
+  void Save(Nrbf::Hashtable& data) const;
+  StoryData MakeStoryData() const;
 
   // Requests the selection of obj; onValidation (may be empty) runs just before the story applies it.
   void Select(IFictionObject* obj, std::function<void()> onValidation = {});

@@ -45,7 +45,8 @@ class Queue : public FictionStateObject {
   // Raised with true when the head starts waiting for the tap, with false when the tap is accepted.
   Platform::EventList<bool> WaitForInput;
 
-  // Called with each event as it executes (transcripts, tools); not part of the timing.
+  // Called with each event as it executes (transcripts, tools); not part of the timing. The object
+  // lives only during the call.
   Platform::EventList<const QueueObject&> Executed;
 
  protected:

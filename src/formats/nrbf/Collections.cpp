@@ -177,6 +177,18 @@ const Value* FindStringKey(const auto& entries, std::string_view key)
     return nullptr;
 }
 
+/// Keys are equal as .NET's default comparers see them: primitives and strings by value, objects by identity.
+bool SameKey(const Value& a, const Value& b)
+{
+    if (a.IsString() && b.IsString()) {
+        return a.AsString() == b.AsString();
+    }
+    if (a.IsPrimitive() && b.IsPrimitive()) {
+        return *a.primitive() == *b.primitive();
+    }
+    return a.get() != nullptr && a.get() == b.get();
+}
+
 std::shared_ptr<const ClassType> HashtableType()
 {
     static const auto type = std::make_shared<const ClassType>(ClassType{
@@ -442,9 +454,12 @@ Value* Dictionary::Find(std::string_view key)
 
 void Dictionary::Set(Value key, Value value)
 {
-    if (key.IsString()) {
-        if (Value* existing = Find(key.AsString())) {
-            *existing = std::move(value);
+    if (key.IsNull()) {
+        throw Error("a Dictionary`2 key must not be null");
+    }
+    for (Entry& e : m_entries) {
+        if (SameKey(e.key, key)) {
+            e.value = std::move(value);
             ++version;
             return;
         }

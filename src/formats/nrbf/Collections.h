@@ -96,7 +96,8 @@ public:
 
     const Value* Find(std::string_view key) const;
     Value* Find(std::string_view key);
-    /// Set or add, as the indexer does.
+    /// Set or add, as the indexer does: primitive and string keys compare by value, others by identity.
+    /// Throws Error for a null key.
     void Set(Value key, Value value);
 
     const std::vector<Entry>& entries() const& { return m_entries; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,16 @@ namespace Platform {
 template <class T>
 class ProcessService : public Component {
  public:
-  // The instance, made on first use.
+  // The instance, made on first use. Throws std::logic_error when none can be made (no Application,
+  // or the application is ending and objects no longer awake).
   static T& instance() {
     if (!s_instance) {
       GameObject& object = GameObject::Create(std::string(T::s_objectName));
       object.AddComponent<T>();
+      if (!s_instance) {
+        Object::Destroy(&object);
+        throw std::logic_error(std::string(T::s_objectName) + " cannot be created now: the application is ending");
+      }
     }
     return *s_instance;
   }

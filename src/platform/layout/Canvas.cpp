@@ -7,6 +7,11 @@ namespace Platform {
 
 namespace {
 
+std::vector<Canvas*>& EnabledCanvases() {
+  static std::vector<Canvas*> canvases;
+  return canvases;
+}
+
 std::vector<std::string>& LayerNames() {
   static std::vector<std::string> names{"Default", "Top"};
   return names;
@@ -62,11 +67,15 @@ RectTransform& Canvas::Box() {
 
 void Canvas::Awake() { Box(); }
 
+const std::vector<Canvas*>& Canvas::Enabled() { return EnabledCanvases(); }
+
 void Canvas::OnEnable() {
   if (isRootCanvas()) Box().SetDrivingCanvas(this);
+  EnabledCanvases().push_back(this);
 }
 
 void Canvas::OnDisable() {
+  std::erase(EnabledCanvases(), this);
   if (auto* box = GetComponent<RectTransform>(); box && box->drivingCanvas() == this) box->SetDrivingCanvas(nullptr);
 }
 

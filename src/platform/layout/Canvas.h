@@ -55,6 +55,9 @@ class Canvas final : public Component {
 
   // Draw order of two sorting roots: true when `a` draws before (below) `b`; ties keep scene order.
   static bool DrawsBefore(const Canvas& a, const Canvas& b);
+  // The enabled canvases on active objects, in the order they were enabled (the renderer's roots,
+  // without a search of the scenes every frame).
+  static const std::vector<Canvas*>& Enabled();
 
  protected:
   void Awake() override;

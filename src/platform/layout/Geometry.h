@@ -87,6 +87,7 @@ struct Transform2D {
   float tx = 0, ty = 0;
 
   static Transform2D Trs(Vector2 translation, float rotationDegrees, Vector2 scale) {
+    if (rotationDegrees == 0) return {scale.x, 0, 0, scale.y, translation.x, translation.y};
     const float radians = rotationDegrees * 3.14159265358979323846f / 180.0f;
     const float cs = std::cos(radians), sn = std::sin(radians);
     return {cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, translation.x, translation.y};

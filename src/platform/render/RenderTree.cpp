@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/layout/Canvas.h"
 #include "platform/layout/LayoutMath.h"
@@ -45,51 +44,62 @@ class Walker {
       frame.world = box->LocalToWorld();
       frame.rect = box->rect();
     }
-    for (const GameObject* p = object.parent(); p; p = p->parent()) ParentGroups(*p, frame);
+    // Groups above a nested canvas that sorts on its own still fade and block it, outermost first.
+    std::vector<const GameObject*> above;
+    for (const GameObject* p = object.parent(); p; p = p->parent()) above.push_back(p);
+    for (auto it = above.rbegin(); it != above.rend(); ++it)
+      for (const CanvasGroup* g : (*it)->GetComponents<CanvasGroup>())
+        if (g->enabled()) Apply(*g, frame);
     Visit(object, frame, true);
   }
 
  private:
-  // Groups above a nested canvas that sorts on its own still fade and block it.
-  static void ParentGroups(const GameObject& object, Frame& frame) {
-    for (const CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
-      frame.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-      frame.blocks = frame.blocks && g->blocksRaycasts;
-    }
-  }
-
   void Visit(const GameObject& object, Frame frame, bool root) {
     if (!object.activeInHierarchy() || object.IsDestroying()) return;
-    if (!root) {
-      if (const auto* nested = object.GetComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting) return;
-      if (const auto* box = object.GetComponent<RectTransform>()) {
-        const Rect parentRect = frame.rect;
-        frame.world = box->LocalToWorld(frame.world, parentRect);
-        frame.rect = box->drivingCanvas() ? box->rect() : Layout::LocalRect(box->layout(), parentRect.size());
+    // One look at each component: this walk runs every frame over the whole interface.
+    const RectTransform* box = nullptr;
+    bool mask = false;
+    const size_t first = m_graphics.size();
+    for (size_t i = 0; i < object.componentCount(); ++i) {
+      const Component& c = object.GetComponentAt(i);
+      if (const auto* b = dynamic_cast<const RectTransform*>(&c)) {
+        if (!box) box = b;
+      } else if (const auto* g = dynamic_cast<const Graphic*>(&c)) {
+        if (g->enabled() && !g->IsDestroying()) m_graphics.push_back(g);
+      } else if (const auto* group = dynamic_cast<const CanvasGroup*>(&c)) {
+        if (group->enabled()) Apply(*group, frame);
+      } else if (const auto* nested = dynamic_cast<const Canvas*>(&c)) {
+        if (!root && nested->enabled() && nested->overrideSorting) {
+          m_graphics.resize(first);
+          return;
+        }
+      } else if (const auto* m = dynamic_cast<const RectMask2D*>(&c)) {
+        mask = mask || m->enabled();
       }
     }
-    for (const CanvasGroup* g : object.GetComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
-      const float a = std::clamp(g->alpha, 0.0f, 1.0f);
-      if (g->ignoreParentGroups) {
-        frame.alpha = a;
-        frame.blocks = g->blocksRaycasts;
-      } else {
-        frame.alpha *= a;
-        frame.blocks = frame.blocks && g->blocksRaycasts;
-      }
+    if (!root && box) {
+      const Rect parentRect = frame.rect;
+      frame.world = box->LocalToWorld(frame.world, parentRect);
+      frame.rect = box->drivingCanvas() ? box->rect() : Layout::LocalRect(box->layout(), parentRect.size());
     }
-    if (const auto* mask = object.GetComponent<RectMask2D>(); mask && mask->enabled()) {
+    if (mask) {
       const Rect bounds = Bounds(frame.world, frame.rect);
       frame.clip = frame.clip ? Rect::Intersect(*frame.clip, bounds) : bounds;
     }
-    for (size_t i = 0; i < object.componentCount(); ++i) {
-      const auto* graphic = dynamic_cast<const Graphic*>(&object.GetComponentAt(i));
-      if (!graphic || !graphic->enabled() || graphic->IsDestroying()) continue;
-      Emit(*graphic, frame);
-    }
+    for (size_t i = first; i < m_graphics.size(); ++i) Emit(*m_graphics[i], frame);
+    m_graphics.resize(first);
     for (size_t i = 0; i < object.childCount(); ++i) Visit(object.GetChild(i), frame, false);
+  }
+
+  static void Apply(const CanvasGroup& g, Frame& frame) {
+    const float a = std::clamp(g.alpha, 0.0f, 1.0f);
+    if (g.ignoreParentGroups) {
+      frame.alpha = a;
+      frame.blocks = g.blocksRaycasts;
+    } else {
+      frame.alpha *= a;
+      frame.blocks = frame.blocks && g.blocksRaycasts;
+    }
   }
 
   void Emit(const Graphic& graphic, const Frame& frame) {
@@ -117,6 +127,7 @@ class Walker {
 
   std::vector<RenderItem>& m_items;
   const Canvas& m_canvas;
+  std::vector<const Graphic*> m_graphics;  // of the objects being visited, as a stack
 };
 
 }  // namespace
@@ -124,8 +135,8 @@ class Walker {
 void RenderTree::Build(std::vector<RenderItem>& items) {
   items.clear();
   std::vector<Canvas*> roots;
-  for (Canvas* canvas : FindObjectsOfType<Canvas>())
-    if (canvas->enabled() && !canvas->IsDestroying() && canvas->isSortingRoot()) roots.push_back(canvas);
+  for (Canvas* canvas : Canvas::Enabled())
+    if (!canvas->IsDestroying() && canvas->isSortingRoot()) roots.push_back(canvas);
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return Canvas::DrawsBefore(*a, *b); });
   for (const Canvas* canvas : roots) Walker(items, *canvas).Root(canvas->gameObject());
 }

@@ -141,8 +141,10 @@ int FontFace::MeasureWidth(std::string_view utf8, int size, FontStyle style) con
   TTF_Font* handle = Handle(size, style);
   if (!handle) return 0;
   int width = 0, height = 0;
-  const std::string text(utf8);  // SDL_ttf wants a terminated string
-  if (TTF_SizeUTF8(handle, text.c_str(), &width, &height) != 0) return 0;
+  // SDL_ttf wants a terminated string; one buffer serves every measurement.
+  static std::string buffer;
+  buffer.assign(utf8);
+  if (TTF_SizeUTF8(handle, buffer.c_str(), &width, &height) != 0) return 0;
   return width;
 }
 

@@ -8,6 +8,7 @@ namespace Platform {
 namespace {
 
 constexpr float kFitTolerance = 0.001f;
+constexpr float kSlack = 4;  // pixels: far more than kerning across a word boundary
 
 FontStyle Combine(FontStyle base, const RichRun& run) {
   int bits = static_cast<int>(base);
@@ -67,6 +68,9 @@ class Setter {
     const size_t before = lines.size();
     size_t lineStart = begin, lineEnd = begin;
     bool hasWord = false;
+    // The line so far is estimated as the sum of its words and spaces, each measured once; only a
+    // candidate within kSlack of the edge is measured whole, so kerning never decides a break wrongly.
+    float estimate = 0;
     size_t i = begin;
     while (i < end) {
       if (s[i] == ' ') {
@@ -75,9 +79,16 @@ class Setter {
       }
       size_t wordEnd = s.find(' ', i);
       if (wordEnd == std::string::npos || wordEnd > end) wordEnd = end;
+      const float word = Width(i, wordEnd);
       if (!hasWord) lineStart = i;
-      if (Width(lineStart, wordEnd) <= maxWidth + kFitTolerance) {
+      const float candidate = hasWord ? estimate + Width(lineEnd, i) + word : word;
+      bool fits;
+      if (candidate <= maxWidth - kSlack) fits = true;
+      else if (candidate > maxWidth + kSlack) fits = false;
+      else fits = Width(lineStart, wordEnd) <= maxWidth + kFitTolerance;
+      if (fits) {
         lineEnd = wordEnd;
+        estimate = candidate;
         hasWord = true;
         i = wordEnd;
         continue;

@@ -1,0 +1,68 @@
+// What the effects that ask the presentation side for something do: each posts its event to the
+// presentation queue.
+#include <algorithm>
+
+#include "display/MessageData.h"
+#include "engine/effects/Catalogue.h"
+#include "engine/effects/EffectSupport.h"
+#include "engine/story/IStory.h"
+#include "engine/texts/FictionRegex.h"
+#include "flow/queue/EventNames.h"
+
+namespace Quillmark::Effects {
+
+namespace {
+
+// The position of this effect among its owner's effects, -1 when it has no owner or is not there.
+int32_t PositionInOwner(const Effect& effect, const IFictionObject* owner) {
+  if (!owner) return -1;
+  const auto& effects = owner->effects();
+  const auto found = std::find_if(effects.begin(), effects.end(), [&](const auto& e) { return e.get() == &effect; });
+  return found == effects.end() ? -1 : static_cast<int32_t>(found - effects.begin());
+}
+
+}  // namespace
+
+void AddNeutralMessage::Execute() {
+  if (!ConcernsLocalPlayer(mask)) return;
+  const std::string stored = m_text.value_or("");
+  const std::string text = hasDynamicText ? FictionRegex::Substitute(stored) : stored;
+  PunchlineText data(text, story ? story->file() : std::string(), fictionObj ? fictionObj->GetIdx() : -1,
+                     PunchlineText::EffectTextType);
+  data.additionnalData = std::to_string(PositionInOwner(*this, fictionObj));
+  Post(EventName::AddSystemMessage, {MessageData(std::move(data), skin.value_or(""), false)});
+}
+
+void AddPicture::Execute() {
+  if (!ConcernsLocalPlayer(mask)) return;
+  PunchlineText data(FolderSetting("Pictures Folder") + picture, "", -1, PunchlineText::PictureType);
+  Post(EventName::AddPicture, {MessageData(std::move(data), skin, false)});
+}
+
+void ChangeBackground::Execute() {
+  Post(EventName::ChangeBackground, {FolderSetting("Backgrounds Folder") + background});
+  Post(EventName::AfterChangeBackground);
+}
+
+void ChangeCharacter::Execute() { Post(EventName::ChangeCharacter, {FolderSetting("Characters Folder") + character}); }
+
+void ChangeMusic::Execute() {
+  const QueueEnum modeParameter{static_cast<int32_t>(mode), mode == MusicMode::Interlude ? "Interlude" : "Loop"};
+  Post(EventName::ChangeMusic, {FolderSetting("Musics Folder") + music, modeParameter});
+}
+
+void PlayKinematic::Execute() { Post(EventName::PlayKinematic, {FolderSetting("Kinematics Folder") + kinematic}); }
+
+void PlaySound::Execute() { Post(EventName::PlaySound, {sound}); }
+
+void EnableBackgroundPanel::Execute() {
+  if (ConcernsLocalPlayer(mask)) Post(EventName::EnableBackgroundPanel, {id});
+}
+
+void MapSetActive::Execute() { Post(EventName::MapSetActive, {value}); }
+
+void MapSetLayer::Execute() { Post(EventName::MapSetLayer, {layer}); }
+
+void MapSetZoomActive::Execute() { Post(EventName::MapSetZoomActive, {id.value_or(""), value}); }
+
+}  // namespace Quillmark::Effects

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "ToolTestSupport.h"
+#include "tools/story/Commands.h"
+
+namespace Quillmark::StoryTool {
+namespace {
+
+using Testing::TempDir;
+using Testing::WriteFile;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunTool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int status = RunCommand(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CommandsTest, WrongCommandLinesExitTwoWithTheReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{{{}, "usage"},
+                                          {{"fly"}, "unknown command 'fly'"},
+                                          {{"lint", "--colour", "x"}, "unknown option --colour"},
+                                          {{"simulate", "--runs", "many", "a.yaml"}, "--runs takes a whole number"},
+                                          {{"compile", "--mode", "XML", "a.yaml"}, "Protobuf or NETBinary"},
+                                          {{"decompile", "--root", "r", "../escape"}, "not a story file path"},
+                                          {{"extract", "a.yaml"}, "needs --lang"}}) {
+    Outcome outcome = RunTool(c.args);
+    EXPECT_EQ(outcome.status, 2) << c.message;
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+  }
+}
+
+TEST(CommandsTest, LintFailsOnErrorsAndOnWarningsWhenAsked) {
+  TempDir dir;
+  WriteFile(dir / "bad.yaml", Testing::Header() + "  - {id: s, type: node, tags: [Start], children: [ghost]}\n");
+  WriteFile(dir / "warn.yaml", Testing::Header() + "  - {id: s, type: node, tags: [Start]}\n");
+  Outcome bad = RunTool({"lint", (dir / "bad.yaml").string()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("bad.yaml:5:51: error: child 'ghost'"), std::string::npos) << bad.err;
+  EXPECT_EQ(RunTool({"lint", (dir / "warn.yaml").string()}).status, 0);
+  EXPECT_EQ(RunTool({"lint", "--werror", (dir / "warn.yaml").string()}).status, 1);
+  EXPECT_EQ(RunTool({"lint", (dir / "missing.yaml").string()}).status, 1);
+}
+
+TEST(CommandsTest, CompileWritesEveryLanguageAndTheInfos) {
+  TempDir dir;
+  WriteFile(dir / "s.yaml", Testing::Header("A/B/Story") + "  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n");
+  Outcome outcome = RunTool({"compile", "--out", (dir / "res").string(), (dir / "s.yaml").string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  for (const char* file : {"Story_0.bytes", "Story_1.bytes", "Story_infos.bytes"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir / "res/Files/A/B/Story" / file)) << file;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "s.yaml.lock"));
+}
+
+TEST(CommandsTest, GraphDrawsObjectsEdgesAndFileSwitches) {
+  TempDir dir;
+  WriteFile(dir / "one.yaml", Testing::Header("G/One") +
+                                  "  - {id: s, type: node, tags: [Start], children: [e]}\n"
+                                  "  - {id: e, text: End, effects: [{effect: LoadFile, file: G/Two}]}\n");
+  WriteFile(dir / "two.yaml", Testing::Header("G/Two") + "  - {id: s, type: node, tags: [Start]}\n");
+  Outcome outcome = RunTool({"graph", (dir / "one.yaml").string(), (dir / "two.yaml").string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("digraph story"), std::string::npos);
+  EXPECT_NE(outcome.out.find("\"G/One#s\" -> \"G/One#e\";"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("\"G/One#e\" -> \"G/Two#s\" [style=dashed];"), std::string::npos) << outcome.out;
+}
+
+}  // namespace
+}  // namespace Quillmark::StoryTool
