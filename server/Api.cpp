@@ -89,7 +89,8 @@ Reply Api::Handle(const Request& request) const {
         }
         return route->handler(*m_context, call);
     } catch (const std::exception& e) {
-        // The path only: values may be personal, and the message names no value either.
+        // The path only, never the query or body. A database message may name a user name, never a
+        // password or token: those are stored only as hashes.
         std::cerr << "quillmark-server: " << request.method << " /" << request.path << " failed: " << e.what() << "\n";
         return TextReply(500, R"({"error":"Server error"})", "application/json");
     }

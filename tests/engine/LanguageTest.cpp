@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 #include "engine/settings/Language.h"
 #include "engine/settings/SystemLanguage.h"
+#include "flow/texts/MultilangText.h"
 #include "platform/Log.h"
 
 namespace QuillmarkTest {
@@ -54,18 +55,21 @@ class LanguageTest : public SettingsFixture {
   ScopedLocale locale{{{"LANG", "en_US.UTF-8"}}};
 };
 
-TEST_F(LanguageTest, ChangingTellsTheStoriesAndTheListeners) {
+TEST_F(LanguageTest, ChangingTellsTheStoriesTheInterfaceTextsAndTheListeners) {
+  resources.Write("Data/Text/French.xml", "<Text><t><value>Bonjour</value></t></Text>");
   Language& language = Make({"English", "French", "German"});
-  std::vector<int32_t> told;
-  language.OnChange().Add([&](int32_t index) { told.push_back(index); });
+  std::vector<std::string> told;
+  language.OnChange().Add([&](int32_t index) { told.push_back(std::to_string(index) + MultilangText::GetTextAtIndex(0)); });
 
   EXPECT_TRUE(language.SetLanguage("German"));
   language.SetLanguage(2);
   language.SetLanguage(1);
 
-  EXPECT_EQ(told, (std::vector<int32_t>{2, 1}));
+  // The texts of the new language are in place when the listeners hear of it.
+  EXPECT_EQ(told, (std::vector<std::string>{"2", "1Bonjour"}));
   EXPECT_EQ(FictionLanguage::index(), 1);
   EXPECT_EQ(language.lang(), "French");
+  MultilangText::Unload();
 }
 
 TEST_F(LanguageTest, UnknownNamesAndIndicesLeaveTheLanguageAsItIs) {

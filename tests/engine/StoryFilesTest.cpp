@@ -252,15 +252,25 @@ TEST_F(StoryFiles, DamagedPersistentDataFileIsReportedByName) {
   auto story = Make("Episodes/A");
   story->SetLoadFilesAsync(false);
   story->Select(Next(*story).result->at(0));
-  Choose(*story, "switch");  // writes Episodes-A.bytes
-  std::ofstream(story->persistentData().path() / "Episodes-A.bytes", std::ios::binary | std::ios::trunc)
-      << "not a container";
+  Choose(*story, "switch");  // creates the folder
+  std::ofstream(story->persistentData().path() / "Other.bytes", std::ios::binary) << "not a container";
   try {
     story->Save();
     FAIL() << "a damaged file must not be read as data";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("Episodes-A.bytes"), std::string::npos) << error.what();
+  } catch (const std::exception& error) {
+    EXPECT_NE(std::string(error.what()).find("Other.bytes"), std::string::npos) << error.what();
   }
+}
+
+TEST_F(StoryFiles, SavingWritesNoFile) {
+  auto story = Make("Episodes/A");
+  story->SetLoadFilesAsync(false);
+  story->Select(Next(*story).result->at(0));
+  Choose(*story, "stay");
+  const StoryRecord record = story->Save();
+  EXPECT_EQ(record.pDataKeys, std::vector<std::string>{"Episodes-A.bytes"});
+  EXPECT_EQ(record.pDataValues, (std::vector<std::vector<PersistentData>>{{{false}, {false}, {false}}}));
+  EXPECT_FALSE(std::filesystem::exists(story->persistentData().path() / "Episodes-A.bytes"));
 }
 
 TEST_F(StoryFiles, DelayedEffectOfALeftFilePlaysWithoutOwner) {

@@ -198,6 +198,33 @@ TEST_F(OfflineManager, PopulateInputData)
     EXPECT_EQ(input->player, 1);
 }
 
+/// A manager whose save file is named after outside input, as the online one names it after a room id.
+class RoomManager final : public ADataManager {
+public:
+    RoomManager(const std::filesystem::path& folder, const std::string& room)
+        : ADataManager(folder, room + ".save"), m_room(room)
+    {
+    }
+    void Load(TableCallback) override {}
+    void Save(std::int32_t, std::shared_ptr<GameDataTable>, SaveCallback) override {}
+    void PopulateInputData(std::shared_ptr<InputData>, std::function<void()>) override {}
+
+protected:
+    std::string GetGameSaveFileName() const override { return m_room + ".save"; }
+    std::string ConstructCheckpointFileName(const std::string& name) const override { return m_room + "_" + name + ".checkpoint"; }
+
+private:
+    std::string m_room;
+};
+
+TEST(RoomSaveFiles, NamesFromOutsideCannotLeaveTheFolder)
+{
+    ScopedFolder folder;
+    EXPECT_NO_THROW(RoomManager(folder.path(), "4821"));
+    EXPECT_THROW(RoomManager(folder.path(), "../../etc/passwd"), std::invalid_argument);
+    EXPECT_THROW(RoomManager(folder.path(), "a/b"), std::invalid_argument);
+}
+
 TEST(OfflineSeed, IsUniformOverAllButTheLargestInt)
 {
     std::vector<std::uint32_t> words{0xFFFF'FFFFu, 0xFFFF'FFFEu, 0u, 0x8000'0000u};

@@ -85,6 +85,41 @@ TEST(NrbfHostile, MalformedStreamsAreRejectedWithTheirReason)
     }
 }
 
+// Legal forms that the .NET writer does not produce but other writers may.
+TEST(NrbfReaderAccepts, LibraryBeforeAnInlineMemberRecord)
+{
+    const auto stream = Bytes()
+                            .Header()
+                            .U8(4).I32(1).Str("Outer").I32(1).Str("inner").U8(2)
+                            .U8(12).I32(2).Str("Lib")
+                            .U8(5).I32(-3).Str("Inner").I32(1).Str("x").U8(0).U8(8).I32(2).I32(5)
+                            .End()
+                            .data;
+    const Value root = Read(stream);
+    const ClassObject& inner = root.AsClass().Get("inner").AsClass();
+    EXPECT_EQ(inner.type().library, "Lib");
+    EXPECT_EQ(inner.Get("x").As<std::int32_t>(), 5);
+    EXPECT_EQ(Read(Write(root)).AsClass().Get("inner").AsClass().Get("x").As<std::int32_t>(), 5);
+}
+
+TEST(NrbfReaderAccepts, JaggedOffsetArrayAndForwardReference)
+{
+    const auto stream = Bytes()
+                            .Header()
+                            .U8(7).I32(1).U8(4).I32(1).I32(2).I32(3).U8(7).U8(8)
+                            .U8(9).I32(2).U8(10)
+                            .U8(15).I32(2).I32(1).U8(8).I32(42)
+                            .End()
+                            .data;
+    const Value root = Read(stream);
+    const ArrayObject& jagged = root.AsArray();
+    EXPECT_EQ(jagged.shape, ArrayShape::JaggedOffset);
+    EXPECT_EQ(jagged.lowerBounds, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(jagged.items[0].AsArray().items[0].As<std::int32_t>(), 42);
+    EXPECT_TRUE(jagged.items[1].IsNull());
+    EXPECT_EQ(Write(root), stream);
+}
+
 TEST(NrbfHostile, ErrorNamesOffsetAndRecord)
 {
     const auto stream = Bytes().Header().U8(1).I32(1).I32(9).End().data;

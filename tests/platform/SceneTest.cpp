@@ -75,6 +75,34 @@ TEST_F(Scenes, SingleLoadDuringAFrameDisablesAtOnceAndDestroysAtTheEndOfTheFrame
   EXPECT_EQ(journal, (Journal{"Game.Start"}));
 }
 
+// A member task that replaces its own scene and then still reads its own fields.
+class SelfReplacing : public Platform::Component {
+ public:
+  explicit SelfReplacing(Journal& journal) : m_journal(journal) {}
+  Platform::Task Run() {
+    SceneManager::LoadScene("Game");
+    m_journal.push_back("still here: " + gameObject().name);
+    co_await Platform::NextFrame{};
+    m_journal.push_back("never");
+  }
+
+ private:
+  Journal& m_journal;
+};
+
+TEST_F(Scenes, TaskThatReplacesItsOwnSceneBetweenFramesFinishesItsStepSafely) {
+  Register("Menu");
+  Register("Game");
+  Platform::Scene& menu = SceneManager::LoadScene("Menu");
+  auto& self = GameObject::Create("Self", menu).AddComponent<SelfReplacing>(journal);
+  journal.clear();
+  auto handle = self.StartTask(self.Run());
+  EXPECT_EQ(handle.State(), Platform::TaskState::Stopped);
+  app.Step();
+  EXPECT_EQ(journal, (Journal{"Menu.OnDisable", "Game.Awake", "Game.OnEnable", "still here: Self", "Game.Start",
+                              "Menu.OnDestroy"}));
+}
+
 TEST_F(Scenes, AdditiveLoadKeepsTheActiveSceneAndUnloadEndsOnlyTheAddedOne) {
   Register("Base");
   Register("Extra");
@@ -228,7 +256,9 @@ TEST(ProcessServiceLifetime, InstanceEndsWithTheApplicationAndIsNotRemadeDuringT
   {
     Platform::Application app;
     Settings::instance();
-    GameObject::Create("Late").AddComponent<LateUser>(error);
+    GameObject& late = GameObject::Create("Late");
+    late.AddComponent<LateUser>(error);
+    SceneManager::DontDestroyOnLoad(late);  // ends after the service
   }
   EXPECT_EQ(Settings::TryInstance(), nullptr);
   EXPECT_NE(error.find("application is ending"), std::string::npos) << error;

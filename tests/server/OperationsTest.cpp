@@ -22,6 +22,16 @@ int RunCli(const std::string& args) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+std::string CliOutput(const std::string& args) {
+    std::string out;
+    if (FILE* pipe = popen((std::string(QM_SERVER_BINARY) + " " + args + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
 TEST_P(OperationsTest, TerminationAnswersHeldPollsAndExitsCleanly) {
     Game g = NewGame();
     auto held = std::async(std::launch::async, [&] { return client().Get("room/update", "id=" + g.room + "&requestId=1&", g.tokenB); });
@@ -106,6 +116,18 @@ TEST_P(OperationsTest, BugReportsNeedTheTokenAndKeepTheSave) {
         EXPECT_EQ(InflateRaw(rows[0].Text(2), 100).value_or(""), "save bytes");
         EXPECT_TRUE(rows[1].Null(2));
     });
+    // The operator reads them from the command line, and takes a report's saved game out.
+    std::istringstream lines(CliOutput("reports bugs --db " + m_db));
+    std::vector<nlohmann::json> reports;
+    for (std::string line; std::getline(lines, line);) reports.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(reports.size(), 2u);
+    const auto& withSave = reports[0]["save"] == true ? reports[0] : reports[1];
+    EXPECT_EQ(withSave["title"], "Stuck");
+    EXPECT_EQ(withSave["online"], true);
+    ASSERT_EQ(RunCli("reports bug " + withSave["id"].get<std::string>() + " " + m_dir + "/save.bin --db " + m_db), 0);
+    std::stringstream save;
+    save << std::ifstream(m_dir + "/save.bin", std::ios::binary).rdbuf();
+    EXPECT_EQ(InflateRaw(save.str(), 100).value_or(""), "save bytes");
 }
 
 TEST_P(OperationsTest, EndingsAreCountedWithTheSecret) {
@@ -118,6 +140,7 @@ TEST_P(OperationsTest, EndingsAreCountedWithTheSecret) {
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].Int(1), 3);
     });
+    EXPECT_EQ(CliOutput("reports endings --db " + m_db), "good_end\t3\n");
 }
 
 TEST_P(OperationsTest, StatusVersionsAndDevices) {

@@ -171,8 +171,13 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
     chosenBy[f].assign(static_cast<size_t>(impl.files[f].slots), 0);
   }
 
-  const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() / ("quillmark-simulate-" + std::to_string(::getpid()));
+  // Every game writes its persistent data when it switches files; in memory those writes cost
+  // nothing, on a disk their flushes would dominate the run.
+  std::error_code noShm;
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm", noShm) ? std::filesystem::path("/dev/shm")
+                                                       : std::filesystem::temp_directory_path();
+  const std::filesystem::path scratch = base / ("quillmark-simulate-" + std::to_string(::getpid()));
   PersistentDataFolder::SetRoot(scratch);
   MoveNextRunner runner;
   int64_t totalSteps = 0;
@@ -189,6 +194,7 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
     bool finished = false;
     while (steps < options.maxSteps) {
       MoveNextResult result;
+      if (story.loadFilesAsync()) throw std::logic_error("DEBUG async at step " + std::to_string(steps));
       runner.Run(story, result);
       const std::vector<IFictionObject*>& offered = *result.result;
       if (offered.empty()) {

@@ -5,6 +5,7 @@
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/FictionLanguage.h"
 #include "engine/settings/SystemLanguage.h"
+#include "flow/texts/MultilangText.h"
 #include "platform/Log.h"
 
 namespace Quillmark {
@@ -30,6 +31,7 @@ void Language::SetLanguage(int32_t index) {
   }
   m_current = index;
   FictionLanguage::SetIndex(index);
+  MultilangText::ChangeLanguage(lang());
   m_onChange.Invoke(index);
 }
 

@@ -26,7 +26,9 @@ class Language : public Platform::ProcessService<Language> {
   std::string langAbbreviation() const { return Abbreviation(lang()); }
   int32_t count() const { return static_cast<int32_t>(m_languages.size()); }
 
-  // Nothing when index is already current. An index outside the list is refused with a warning.
+  // Nothing when index is already current. Otherwise stories load in the new language from their
+  // next file, the interface texts are reloaded, then OnChange is raised. An index outside the
+  // list is refused with a warning.
   void SetLanguage(int32_t index);
   // The first language of that name; nothing when there is none. Returns whether one matched.
   bool SetLanguage(std::string_view language);

@@ -1,6 +1,6 @@
 #include "engine/story/PersistentDataFolder.h"
 
-#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/story/StoryNrbf.h"
@@ -42,7 +42,9 @@ std::filesystem::path PersistentDataFolder::Root() {
   return Platform::DataFolders::TemporaryPath();
 }
 
-bool PersistentDataFolder::Exists() const { return !m_guid.empty() && std::filesystem::is_directory(m_path); }
+bool PersistentDataFolder::Exists() const {
+  return !m_known.empty() || (!m_guid.empty() && std::filesystem::is_directory(m_path));
+}
 
 void PersistentDataFolder::Create() const { std::filesystem::create_directories(m_path); }
 
@@ -55,29 +57,32 @@ void PersistentDataFolder::Write(const std::string& name, const Container& conta
   if (m_guid.empty() || !IsPlainFileName(name)) throw std::invalid_argument("Invalid persistent data file name: " + name);
   Create();
   DataManager::SaveBinaryData(m_path / name, StoryNrbf::FromPersistentData(container));
+  m_known[name] = container;
+}
+
+void PersistentDataFolder::Keep(const std::string& name, Container container) {
+  if (m_guid.empty() || !IsPlainFileName(name)) throw std::invalid_argument("Invalid persistent data file name: " + name);
+  m_known[name] = std::move(container);
 }
 
 std::optional<PersistentDataFolder::Container> PersistentDataFolder::Read(const std::string& name) const {
   if (m_guid.empty() || !IsPlainFileName(name)) return std::nullopt;
+  if (const auto known = m_known.find(name); known != m_known.end()) return known->second;
   const auto file = m_path / name;
   if (!std::filesystem::is_regular_file(file)) return std::nullopt;
   return ReadContainer(file);
 }
 
 std::vector<std::pair<std::string, PersistentDataFolder::Container>> PersistentDataFolder::ReadAll() const {
-  std::vector<std::pair<std::string, Container>> all;
-  if (!Exists()) return all;
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(m_path))
-    if (const std::string name = entry.path().filename().string(); entry.is_regular_file() && !IsWriteLeftover(name))
-      names.push_back(name);
-  // Directory order differs between systems; sorted, the saved record is the same everywhere.
-  std::sort(names.begin(), names.end());
-  for (auto& name : names) {
-    auto container = ReadContainer(m_path / name);
-    all.emplace_back(std::move(name), std::move(container));
-  }
-  return all;
+  std::map<std::string, Container> all(m_known);
+  if (!m_guid.empty() && std::filesystem::is_directory(m_path))
+    for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && !IsWriteLeftover(name) && !all.contains(name))
+        all.emplace(name, ReadContainer(entry.path()));
+    }
+  // In name order: directory order differs between systems, the saved record must not.
+  return {std::make_move_iterator(all.begin()), std::make_move_iterator(all.end())};
 }
 
 }  // namespace Quillmark

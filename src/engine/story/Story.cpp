@@ -177,12 +177,16 @@ void Story::ReleaseRetiredObjects() {
   std::erase_if(m_retiredObjects, [&](const ObjectList& list) { return !holdsCurrent(list); });
 }
 
-void Story::SaveFictionData() {
-  if (m_fileName.empty() || m_guid.empty()) return;
+PersistentDataFolder::Container Story::PersistentDataOfObjects() const {
   PersistentDataFolder::Container container;
   container.reserve(m_fictionObjects.size());
   for (const auto& obj : m_fictionObjects) container.push_back(obj ? obj->GetPersistentData() : PersistentData{});
-  m_persistentData.Write(m_fileName + ".bytes", container);
+  return container;
+}
+
+void Story::SaveFictionData() {
+  if (m_fileName.empty() || m_guid.empty()) return;
+  m_persistentData.Write(m_fileName + ".bytes", PersistentDataOfObjects());
   Log("Saved data of the previous file", QuillmarkLogger::OK);
 }
 
@@ -373,7 +377,8 @@ int32_t Story::GetCounterValue(int32_t hash) const {
 }
 
 StoryRecord Story::Save() {
-  SaveFictionData();
+  // The current file's state joins the others in memory: no file is written for a save.
+  if (!m_fileName.empty() && !m_guid.empty()) m_persistentData.Keep(m_fileName + ".bytes", PersistentDataOfObjects());
   StoryRecord record;
   // The real path, not the file name turned back: a path holding "-" must restore as itself.
   record.file = m_file;

@@ -83,12 +83,13 @@ class Story final : public IStory {
   // Objects tagged with tag, in index order, whose other conditions hold.
   std::vector<IFictionObject*> GetObjectsWithTag(int32_t tag) const;
 
-  // The keyed saved form; first writes the current file's persistent data.
+  // The keyed saved form, with the persistent data of every file met, the current one included.
   StoryRecord Save();
 
  private:
   void Initialize(const std::string& file);
   void OnFileLoaded(ObjectList objects);
+  PersistentDataFolder::Container PersistentDataOfObjects() const;
   void SaveFictionData();
   void LoadFictionData();
   void RetireObjects();

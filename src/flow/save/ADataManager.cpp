@@ -9,6 +9,8 @@
 #include "platform/Log.h"
 #include "platform/core/MainThread.h"
 
+#include <stdexcept>
+
 namespace Quillmark {
 
 namespace {
@@ -25,6 +27,10 @@ ADataManager::ADataManager(std::filesystem::path persistentFolder, const std::st
       m_gameSaveFilePath(persistentFolder / saveFileName),
       m_persistentFolder(std::move(persistentFolder))
 {
+    // Online, the name holds a room id from the server: it must not reach outside the folder.
+    if (!IsPlainFileName(saveFileName)) {
+        throw std::invalid_argument("save file name \"" + saveFileName + "\" is not a plain file name");
+    }
 }
 
 ADataManager::~ADataManager() = default;

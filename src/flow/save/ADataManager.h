@@ -42,7 +42,8 @@ public:
     const std::filesystem::path& gameSaveFilePath() const { return m_gameSaveFilePath; }
 
 protected:
-    /// `saveFileName` must be what GetGameSaveFileName returns (it cannot be asked for during construction).
+    /// `saveFileName` must be what GetGameSaveFileName returns (it cannot be asked for during construction);
+    /// throws std::invalid_argument when it is not a plain file name.
     ADataManager(std::filesystem::path persistentFolder, const std::string& saveFileName);
 
     virtual std::string GetGameSaveFileName() const = 0;

@@ -1,7 +1,5 @@
 #include "formats/nrbf/Value.h"
 
-#include <algorithm>
-
 namespace Quillmark::Nrbf {
 
 namespace {

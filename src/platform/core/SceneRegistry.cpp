@@ -179,7 +179,7 @@ void SceneRegistry::MarkForDestruction(Component& component) {
 }
 
 void SceneRegistry::FlushIfIdle() {
-  if (!m_inFrame && !InHook()) ProcessDestroyed();
+  if (!m_inFrame && !InHook() && !Application::Current().Tasks().isResuming()) ProcessDestroyed();
 }
 
 void SceneRegistry::BeginFrame() { m_inFrame = true; }

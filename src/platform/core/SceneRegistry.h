@@ -74,7 +74,7 @@ class SceneRegistry {
   void DestroyNow(GameObject& object);
   void DestroyNow(Component& component);
   void CollectActive(std::vector<Component*>& out) const;
-  // Between frames and outside hooks nothing can be running on the objects, so they go at once.
+  // Between frames, outside hooks and tasks, nothing runs on the objects, so they go at once.
   void FlushIfIdle();
 
   static int s_hookDepth;

@@ -50,6 +50,8 @@ class TaskScheduler {
   void ResumeFrameTasks();
   void ResumeEndOfFrameTasks();
 
+  // True while some task runs: what it runs on must not be freed under it.
+  bool isResuming() const noexcept { return m_resuming > 0; }
   // Tasks started and not yet ended.
   size_t runningCount() const noexcept { return m_runs.size() - m_ended; }
 

@@ -31,7 +31,7 @@ struct RenderItem {
 };
 
 // The walk every drawing backend shares: the active elements of every loaded scene, back to front.
-// Canvases come in draw order (Canvas::DrawsBefore, ties in scene order); within one, objects depth
+// Canvases come in draw order (Canvas::DrawsBefore, ties in the order they were enabled); within one, objects depth
 // first in child order, each object's graphics before its children. Inactive objects, disabled
 // graphics and canvases, and the subtrees of nested canvases that sort on their own are skipped
 // where they do not belong.

@@ -148,6 +148,21 @@ int FontFace::MeasureWidth(std::string_view utf8, int size, FontStyle style) con
   return width;
 }
 
+size_t FontFace::FitLength(std::string_view utf8, int size, FontStyle style, int maxWidth) const {
+  TTF_Font* handle = Handle(size, style);
+  if (!handle || utf8.empty() || maxWidth < 0) return 0;
+  static std::string buffer;
+  buffer.assign(utf8);
+  int extent = 0, count = 0;
+  if (TTF_MeasureUTF8(handle, buffer.c_str(), maxWidth, &extent, &count) != 0) return 0;
+  size_t bytes = 0;
+  for (int n = 0; n < count && bytes < buffer.size(); ++n) {
+    ++bytes;
+    while (bytes < buffer.size() && (static_cast<unsigned char>(buffer[bytes]) & 0xC0) == 0x80) ++bytes;
+  }
+  return bytes;
+}
+
 int FontFace::LineSkip(int size, FontStyle style) const {
   TTF_Font* handle = Handle(size, style);
   return handle ? TTF_FontLineSkip(handle) : 0;

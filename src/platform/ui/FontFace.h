@@ -44,6 +44,8 @@ class FontFace {
 
   // Advance width in pixels of UTF-8 text on one line (kerning included).
   int MeasureWidth(std::string_view utf8, int size, FontStyle style) const;
+  // Bytes of the longest start of `utf8` (whole characters) whose width is at most maxWidth.
+  size_t FitLength(std::string_view utf8, int size, FontStyle style, int maxWidth) const;
   // Distance between two baselines, in pixels.
   int LineSkip(int size, FontStyle style) const;
   int Ascent(int size, FontStyle style) const;

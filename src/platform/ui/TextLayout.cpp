@@ -1,6 +1,7 @@
 #include "platform/ui/TextLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Platform {
@@ -8,7 +9,6 @@ namespace Platform {
 namespace {
 
 constexpr float kFitTolerance = 0.001f;
-constexpr float kSlack = 4;  // pixels: far more than kerning across a word boundary
 
 FontStyle Combine(FontStyle base, const RichRun& run) {
   int bits = static_cast<int>(base);
@@ -59,6 +59,40 @@ class Setter {
     lines.push_back({begin, end, Width(begin, end)});
   }
 
+  const RichRun* SingleRun(size_t begin, size_t end) const {
+    for (const RichRun& run : m_text.runs)
+      if (run.begin <= begin && end <= run.end) return &run;
+    return nullptr;
+  }
+
+  // One style over the whole paragraph: the font says how much of the rest fits, once per line,
+  // and the line breaks at the last space within that (or inside a word wider than the box).
+  void FastParagraph(size_t begin, size_t end, const RichRun& run, float maxWidth, std::vector<TextLine>& lines) const {
+    const std::string& s = m_text.plain;
+    const FontStyle style = Combine(m_settings.fontStyle, run);
+    const int limit = static_cast<int>(std::floor(maxWidth + kFitTolerance));
+    size_t i = begin;
+    while (true) {
+      while (i < end && s[i] == ' ') ++i;
+      if (i >= end) return;
+      const std::string_view rest = std::string_view(s).substr(i, end - i);
+      size_t fit = m_settings.font->FitLength(rest, m_size, style, limit);
+      size_t lineEnd;
+      if (fit >= rest.size()) {
+        lineEnd = end;
+      } else if (rest[fit] == ' ') {
+        lineEnd = i + fit;
+      } else {
+        const size_t space = fit == 0 ? std::string_view::npos : rest.rfind(' ', fit - 1);
+        lineEnd = space == std::string_view::npos ? i + std::max(fit, NextCodePoint(s, i) - i) : i + space;
+      }
+      size_t trimmed = lineEnd;
+      while (trimmed > i && s[trimmed - 1] == ' ') --trimmed;
+      Push(lines, i, trimmed);
+      i = lineEnd;
+    }
+  }
+
   void Paragraph(size_t begin, size_t end, float maxWidth, std::vector<TextLine>& lines) const {
     const std::string& s = m_text.plain;
     if (maxWidth == std::numeric_limits<float>::infinity()) {
@@ -66,11 +100,13 @@ class Setter {
       return;
     }
     const size_t before = lines.size();
+    if (const RichRun* run = SingleRun(begin, end)) {
+      FastParagraph(begin, end, *run, maxWidth, lines);
+      if (lines.size() == before) Push(lines, begin, begin);
+      return;
+    }
     size_t lineStart = begin, lineEnd = begin;
     bool hasWord = false;
-    // The line so far is estimated as the sum of its words and spaces, each measured once; only a
-    // candidate within kSlack of the edge is measured whole, so kerning never decides a break wrongly.
-    float estimate = 0;
     size_t i = begin;
     while (i < end) {
       if (s[i] == ' ') {
@@ -79,16 +115,9 @@ class Setter {
       }
       size_t wordEnd = s.find(' ', i);
       if (wordEnd == std::string::npos || wordEnd > end) wordEnd = end;
-      const float word = Width(i, wordEnd);
       if (!hasWord) lineStart = i;
-      const float candidate = hasWord ? estimate + Width(lineEnd, i) + word : word;
-      bool fits;
-      if (candidate <= maxWidth - kSlack) fits = true;
-      else if (candidate > maxWidth + kSlack) fits = false;
-      else fits = Width(lineStart, wordEnd) <= maxWidth + kFitTolerance;
-      if (fits) {
+      if (Width(lineStart, wordEnd) <= maxWidth + kFitTolerance) {
         lineEnd = wordEnd;
-        estimate = candidate;
         hasWord = true;
         i = wordEnd;
         continue;

@@ -1,0 +1,23 @@
+#include "flow/FlowComponents.h"
+
+#include "flow/popup/Popup.h"
+#include "flow/popup/PopupActions.h"
+#include "flow/queue/Queue.h"
+#include "flow/texts/EditableText.h"
+#include "flow/texts/MultilangText.h"
+#include "platform/resources/ComponentRegistry.h"
+
+namespace Quillmark {
+
+void RegisterFlowComponents() {
+  Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
+  r.Register<Queue>("Queue");
+  r.Register<MultilangText>("MultilangText");
+  r.Register<EditableText>("EditableText");
+  r.Register<Popup>("Popup");
+  r.Register<PopupAction>("PopupAction");
+  r.Register<ConfirmationPopupAction>("ConfirmationPopupAction");
+  r.Register<FileExistsConditionalPopupAction>("FileExistsConditionalPopupAction");
+}
+
+}  // namespace Quillmark

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Quillmark {
+
+// Makes the game-flow components nameable in scene and template files under their class names
+// ("Queue", "MultilangText", "Popup", "ConfirmationPopupAction", ...). Call once at start-up; again is harmless.
+void RegisterFlowComponents();
+
+}  // namespace Quillmark

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/TempFolder.h"
+#include "platform/backends/WindowFrontend.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/layout/Canvas.h"
+#include "platform/layout/RectTransform.h"
+#include "platform/resources/Assets.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+using Platform::GameObject;
+
+struct Pixel {
+  int r, g, b;
+};
+
+// Screenshots of the interface drawn by the window frontend on SDL's offscreen driver.
+class OffscreenRender : public ::testing::Test {
+ protected:
+  OffscreenRender() {
+    Platform::WindowDef def;
+    def.width = 200;
+    def.height = 100;
+    def.offscreen = true;
+    auto owned = std::make_unique<Platform::WindowFrontend>(def);
+    window = owned.get();
+    app.SetFrontend(std::move(owned));
+    canvas.AddComponent<Platform::Canvas>();
+  }
+
+  GameObject& Box(const char* name, GameObject& parent, Platform::Rect area) {
+    GameObject& object = GameObject::Create(name, &parent);
+    object.AddComponent<Platform::RectTransform>().SetLayout(
+        {{0, 0}, {0, 0}, {0, 0}, {area.x, area.y}, {area.width, area.height}});
+    return object;
+  }
+
+  // The pixel at screen point (x, y), y up from the bottom, in the saved screenshot.
+  Pixel At(SDL_Surface* shot, int x, int y) {
+    const int row = shot->h - 1 - y;
+    Uint8 r, g, b, a;
+    const auto* p = static_cast<Uint8*>(shot->pixels) + row * shot->pitch + x * shot->format->BytesPerPixel;
+    SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), shot->format, &r, &g, &b, &a);
+    return {r, g, b};
+  }
+
+  SDL_Surface* Shot() {
+    const auto file = folder.path() / "shot.png";
+    window->SaveScreenshot(file);
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    EXPECT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    return rgba;
+  }
+
+  PlatformTest::TempFolder folder;
+  Platform::Application app;
+  Platform::WindowFrontend* window = nullptr;
+  GameObject& canvas = GameObject::Create("Canvas");
+};
+
+TEST_F(OffscreenRender, DrawsBoxesSpritesGroupsMasksAndText) {
+  Box("Red", canvas, {10, 10, 30, 30}).AddComponent<Platform::Image>().color = {1, 0, 0, 1};
+
+  SDL_Surface* green = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(green, nullptr, SDL_MapRGBA(green->format, 0, 255, 0, 255));
+  const auto png = folder.path() / "green.png";
+  ASSERT_EQ(IMG_SavePNG(green, png.string().c_str()), 0);
+  SDL_FreeSurface(green);
+  GameObject& faded = Box("Faded", canvas, {50, 10, 30, 30});
+  faded.AddComponent<Platform::CanvasGroup>().alpha = 0.5f;
+  faded.AddComponent<Platform::Image>().sprite =
+      std::make_shared<const Platform::Sprite>(Platform::Sprite{"green", png, 4, 4, {}, 100, 0.5f, 0.5f});
+
+  GameObject& mask = Box("Mask", canvas, {100, 10, 20, 20});
+  mask.AddComponent<Platform::RectMask2D>();
+  Box("Wide", mask, {0, 0, 60, 20}).AddComponent<Platform::Image>().color = {0, 0, 1, 1};
+
+  GameObject& label = Box("Label", canvas, {10, 50, 180, 40});
+  auto& text = label.AddComponent<Platform::Text>();
+  text.SetText("Hello");
+  text.fontSize = 30;
+
+  SDL_Surface* shot = Shot();
+  ASSERT_NE(shot, nullptr);
+  const Pixel red = At(shot, 20, 20), outside = At(shot, 5, 5), half = At(shot, 60, 20);
+  const Pixel masked = At(shot, 110, 20), clipped = At(shot, 140, 20);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.g + red.b, 0);
+  EXPECT_EQ(outside.r + outside.g + outside.b, 0);
+  EXPECT_NEAR(half.g, 128, 2);
+  EXPECT_EQ(masked.b, 255);
+  EXPECT_EQ(clipped.b, 0);
+  int lit = 0;
+  for (int x = 10; x < 190; ++x)
+    for (int y = 50; y < 90; ++y) lit += At(shot, x, y).r > 128 ? 1 : 0;
+  EXPECT_GT(lit, 50);  // the word is drawn inside its box
+  SDL_FreeSurface(shot);
+}
+
+}  // namespace
