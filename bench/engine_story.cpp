@@ -14,6 +14,8 @@
 #include "engine/story/Punchline.h"
 #include "engine/story/Story.h"
 #include "engine/story/StoryFileSource.h"
+#include "engine/story/StoryNrbf.h"
+#include "formats/nrbf/Writer.h"
 #include "platform/Hash.h"
 #include "platform/core/Application.h"
 
@@ -126,15 +128,15 @@ void Run(benchmark::State& state, int16_t players, bool randomize) {
 void BM_TurnOnePlayer(benchmark::State& state) { Run(state, 1, false); }
 void BM_TurnTwoPlayersShuffled(benchmark::State& state) { Run(state, 2, true); }
 
-// Saving the story's keyed form (persistent data written and read back) on a 2 000-object file.
-void BM_SaveRecord(benchmark::State& state) {
+// The story's part of a saved turn on a 2 000-object file: the keyed form, as a graph, as bytes.
+void BM_SaveStory(benchmark::State& state) {
   Bench bench(static_cast<int>(state.range(0)), 4, 1, false);
   for (int i = 0; i < 10; ++i) bench.Turn();
-  for (auto _ : state) benchmark::DoNotOptimize(bench.story->Save());
+  for (auto _ : state) benchmark::DoNotOptimize(Nrbf::Write(StoryNrbf::FromStoryRecord(bench.story->Save())));
 }
 
 }  // namespace
 
 BENCHMARK(BM_TurnOnePlayer)->Args({50, 4})->Args({400, 4})->Args({50, 16});
 BENCHMARK(BM_TurnTwoPlayersShuffled)->Args({50, 4})->Args({400, 4})->Args({50, 16});
-BENCHMARK(BM_SaveRecord)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveStory)->Arg(400)->Unit(benchmark::kMicrosecond);

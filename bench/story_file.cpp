@@ -1,6 +1,7 @@
 // Decoding a story file of 100,000 objects into the engine's objects, against libprotobuf parsing
 // the same bytes into the generated messages alone. The ratio Decode / ParseOnly is the cost of
-// the codec on top of the parse (target: at most 1.5).
+// the codec on top of the parse (target: at most 1.5). Neither counts freeing its result; Decode
+// counts freeing the parsed messages it converts from.
 
 #include <benchmark/benchmark.h>
 
@@ -80,9 +81,13 @@ const std::string& StoryFile() {
 void ParseOnly(benchmark::State& state) {
   const std::string& bytes = StoryFile();
   for (auto _ : state) {
-    qm::story::FictionObjectsContainer message;
-    const bool parsed = message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+    auto message = std::make_unique<qm::story::FictionObjectsContainer>();
+    const bool parsed = message->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
     benchmark::DoNotOptimize(parsed);
+    // As for Decode, freeing the result is not part of the measure.
+    state.PauseTiming();
+    message.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));

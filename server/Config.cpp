@@ -55,7 +55,7 @@ Config Config::FromJson(const nlohmann::json& json) {
         "endingSecretFile", "tokenLifetimeSeconds", "pollHoldSeconds", "maxHeaderBytes", "maxBodyBytes", "maxSaveBytes",
         "ioThreads", "workers", "dbConnections", "passwordOps", "passwordMemBytes", "signInPerAddress", "signInPerAccount",
         "registerPerAddress", "news", "versions", "publicUrl", "smtpUrl", "smtpUser", "smtpPasswordFile", "mailFrom",
-        "accessLog", "shutdownGraceSeconds"};
+        "accessLog", "shutdownGraceSeconds", "trustForwardedFor"};
     for (const auto& [name, _] : json.items())
         if (!known.count(name)) throw std::invalid_argument("unknown configuration member \"" + name + "\"");
     Config c;
@@ -89,6 +89,10 @@ Config Config::FromJson(const nlohmann::json& json) {
     Take(json, "mailFrom", c.mailFrom);
     Take(json, "accessLog", c.accessLog);
     Take(json, "shutdownGraceSeconds", c.shutdownGraceSeconds);
+    std::string trust;
+    Take(json, "trustForwardedFor", trust);
+    if (!trust.empty() && trust != "true" && trust != "false") throw std::invalid_argument("trustForwardedFor must be true or false");
+    c.trustForwardedFor = trust == "true";
     std::string secretFile, bugTokenFile, endingSecretFile;
     Take(json, "secretFile", secretFile);
     Take(json, "bugTokenFile", bugTokenFile);

@@ -45,6 +45,7 @@ struct Config {
     std::string smtpPasswordFile;
     std::string mailFrom = "noreply@localhost";
     std::string accessLog = "-";            // "-" is standard error, "" is off
+    bool trustForwardedFor = false;         // behind a reverse proxy: the client is the last X-Forwarded-For entry
     int shutdownGraceSeconds = 5;
 
     // Throws std::invalid_argument naming the member and what it needs.

@@ -26,7 +26,7 @@ namespace {
 constexpr auto kIdleTimeout = std::chrono::seconds(60);
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
 
-Request Convert(const http::request<http::string_body>& in, const std::string& remote) {
+Request Convert(const http::request<http::string_body>& in, const std::string& remote, bool trustForwardedFor) {
     Request out;
     out.method = std::string(in.method_string());
     const std::string_view target(in.target().data(), in.target().size());
@@ -43,6 +43,14 @@ Request Convert(const http::request<http::string_body>& in, const std::string& r
     }
     out.body = in.body();
     out.remoteAddress = remote;
+    if (trustForwardedFor) {
+        // The proxy appends the address it saw; earlier entries come from the client and are not trusted.
+        const std::string forwarded = out.Header("x-forwarded-for");
+        std::string last = forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
+        last.erase(0, last.find_first_not_of(' '));
+        last.erase(last.find_last_not_of(' ') + 1);
+        if (!last.empty()) out.remoteAddress = last;
+    }
     return out;
 }
 
@@ -191,7 +199,7 @@ struct HttpServer::Impl {
             const auto started = Clock::now();
             auto& in = parser.get();
             const bool keepAlive = in.keep_alive();
-            Request request = Convert(in, remote);
+            Request request = Convert(in, remote, config.trustForwardedFor);
             const std::string method = request.method, path = request.path;
             Response response;
             try {

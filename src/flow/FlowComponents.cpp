@@ -2,6 +2,7 @@
 
 #include "flow/popup/Popup.h"
 #include "flow/popup/PopupActions.h"
+#include "flow/queue/PlayerInputButton.h"
 #include "flow/queue/Queue.h"
 #include "flow/texts/EditableText.h"
 #include "flow/texts/MultilangText.h"
@@ -12,6 +13,7 @@ namespace Quillmark {
 void RegisterFlowComponents() {
   Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
   r.Register<Queue>("Queue");
+  r.Register<PlayerInputButton>("PlayerInputButton");
   r.Register<MultilangText>("MultilangText");
   r.Register<EditableText>("EditableText");
   r.Register<Popup>("Popup");

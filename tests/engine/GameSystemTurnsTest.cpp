@@ -189,5 +189,22 @@ TEST_F(GameSystemTurnsTest, LoadRejectsARecordWithoutAStoryOrWithABadIndex) {
   EXPECT_EQ(display.offers.size(), 1u);
 }
 
+TEST_F(GameSystemTurnsTest, AGameStartedAgainDuringASelectionDropsTheOldSelection) {
+  source.Add("Story/Choice", 1,
+             [] { return Objects(MakeLine("Yes").Start().Player().Children({1}), MakeLine("Good").Player()); });
+  auto& loader = AddParticipant("Game Loader", -100);
+  loader.hold = true;
+  system.Start("Story/Choice", 0, 0);
+  system.Select(Object(0));
+
+  loader.hold = false;
+  system.Start("Story/Choice", 0, 0);
+  loader.Release();
+  app.Step(2);
+
+  EXPECT_EQ(system.story()->currentObject(), nullptr);
+  EXPECT_FALSE(Object(0)->used());
+}
+
 }  // namespace
 }  // namespace QuillmarkTest

@@ -7,7 +7,9 @@
 
 #include "flow/queue/EventNames.h"
 #include "flow/queue/EventsHandlers.h"
+#include "flow/queue/PlayerInputButton.h"
 #include "flow/queue/Queue.h"
+#include "platform/ui/Button.h"
 #include "flow/queue/QueueCallback.h"
 #include "flow/QueueTestSupport.h"
 #include "platform/Hash.h"
@@ -260,6 +262,28 @@ TEST(QueueObjectText, ListsTheHashAndEachParameter) {
   evt.parameters.emplace_back(true);
   evt.parameters.emplace_back(Quillmark::MessageData({"Hello", "f", 1, "Text"}, "Cop"));
   EXPECT_EQ(evt.ToString(), "42\n - path/to\n - 3\n - True\n - Cop\tHello");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueueTest, ContinueControlShowsWhileTheQueueWaitsForATap) {
+  Make("DefaultEventsHandler");
+  auto& control = Platform::GameObject::Create("Continue");
+  auto& button = control.AddComponent<Platform::Button>();
+  control.AddComponent<Quillmark::PlayerInputButton>();
+  app.Step();
+  EXPECT_FALSE(control.activeSelf()) << "hidden until the queue waits";
+
+  app.Step(30);
+  Post(EventName::AddSystemMessage);
+  Post(EventName::AddSystemMessage);
+  RunUntilIdleOrInput();
+  EXPECT_TRUE(control.activeSelf());
+  button.onClick.Invoke();
+  EXPECT_EQ(log.size(), 2u) << "the tap went to the queue";
+  EXPECT_FALSE(control.activeSelf());
 }
 
 }  // namespace

@@ -194,7 +194,6 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
     bool finished = false;
     while (steps < options.maxSteps) {
       MoveNextResult result;
-      if (story.loadFilesAsync()) throw std::logic_error("DEBUG async at step " + std::to_string(steps));
       runner.Run(story, result);
       const std::vector<IFictionObject*>& offered = *result.result;
       if (offered.empty()) {

@@ -143,6 +143,8 @@ Platform::Task GameSystem::SelectionTask(IFictionObject* obj, std::function<void
     co_return;
   }
 
+  // Held so that a game started or restored meanwhile cannot free the story obj belongs to.
+  const std::shared_ptr<Story> story = m_story;
   m_current = obj;
   ForEachParticipant([obj](FictionStateObject& p) { p.OnSelect(obj); });
   const std::vector<Platform::Ref<FictionStateObject>> waitFor = m_stateObjs;
@@ -155,6 +157,7 @@ Platform::Task GameSystem::SelectionTask(IFictionObject* obj, std::function<void
     });
     co_await done;
   }
+  if (story != m_story) co_return;
 
   const std::string* veto = nullptr;
   for (const auto& ref : m_stateObjs)
@@ -179,8 +182,11 @@ Platform::Task GameSystem::SelectionTask(IFictionObject* obj, std::function<void
 }
 
 Platform::Task GameSystem::MoveNextTask() {
+  // Held for the same reason as in the selection task: an asynchronous file switch may take frames.
+  const std::shared_ptr<Story> story = m_story;
   MoveNextResult result;
-  co_await m_story->MoveNext(result);
+  co_await story->MoveNext(result);
+  if (story != m_story) co_return;
 
   std::vector<IFictionObject*> list = result.result ? std::move(*result.result) : std::vector<IFictionObject*>{};
   if (list.empty()) {
@@ -224,6 +230,7 @@ Platform::Task GameSystem::MoveNextTask() {
   if (m_stack >= m_maxStackAuthorized) {
     m_stack = 0;
     co_await Platform::NextFrame{};
+    if (story != m_story) co_return;
   }
   StartSelection(obj);
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/resources/Assets.h"
+#include "platform/core/Component.h"
+#include "platform/ui/EventList.h"
+
+namespace Quillmark {
+
+// The continue control: shown while the presentation queue waits for the player's tap, hidden
+// otherwise; tapping it passes the tap to the queue with the click sound of the engine setting
+// "Player Input Sound". Sits on a Button; an AudioSource beside it plays the sound.
+class PlayerInputButton : public Platform::Component {
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  std::shared_ptr<const Platform::AudioClip> m_clickSound;
+  Platform::ListenerId m_waitListener = 0;
+};
+
+}  // namespace Quillmark
