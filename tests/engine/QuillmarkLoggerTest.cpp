@@ -62,14 +62,14 @@ TEST_F(VerboseLogger, LineCarriesTheGroupInItsOwnLastingColour) {
 }
 
 TEST_F(VerboseLogger, SenderObjectIsTheContext) {
-  Platform::GameObject& sender = Platform::GameObject::Create("Talker");
-  QuillmarkLogger::Log(*QuillmarkLogger::TryInstance(), "Talker", "hello", QuillmarkLogger::None);
+  struct Talker : Platform::Component {};
+  const Talker& sender = Platform::GameObject::Create("Speaker").AddComponent<Talker>();
+  QuillmarkLogger::Log(sender, "Talker", "hello", QuillmarkLogger::None);
   QuillmarkLogger::Log("Talker", "no context", QuillmarkLogger::None);
   const auto entries = log.Entries();
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].context, "QuillmarkLogger");
+  EXPECT_EQ(entries[0].context, "Speaker");
   EXPECT_EQ(entries[1].context, "");
-  EXPECT_EQ(sender.name, "Talker");
 }
 
 TEST(QuillmarkLogger, ReadsVerboseFromLoadedEngineSettings) {
