@@ -5,9 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <google/protobuf/arena.h>
+
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/effects/Catalogue.h"
 #include "engine/files/ProtobufStoryCodec.h"
@@ -21,6 +25,9 @@ using namespace Quillmark;
 namespace fx = Quillmark::Effects;
 
 constexpr int kObjects = 100000;
+
+// The fastest repetition is the one least disturbed by other work on the machine.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 // A story file shaped like an authored one: mostly lines, some silent nodes, a few conditions and
 // effects per object, lines of a few dozen characters.
@@ -92,7 +99,24 @@ void ParseOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+// The same parse into messages on an arena, as Decode parses.
+void ParseOnlyOnArena(benchmark::State& state) {
+  const std::string& bytes = StoryFile();
+  for (auto _ : state) {
+    auto arena = std::make_unique<google::protobuf::Arena>();
+    auto* message = google::protobuf::Arena::CreateMessage<qm::story::FictionObjectsContainer>(arena.get());
+    const bool parsed = message->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+    benchmark::DoNotOptimize(parsed);
+    state.PauseTiming();
+    arena.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(ParseOnlyOnArena)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void Decode(benchmark::State& state) {
   const std::string& bytes = StoryFile();
@@ -108,6 +132,6 @@ void Decode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(Decode)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace

@@ -45,12 +45,12 @@ std::optional<std::string> HeaderParameter(std::string_view header, std::string_
 
 }  // namespace
 
-std::optional<std::string> PercentDecode(std::string_view text) {
+std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '+') {
+        if (c == '+' && plusIsSpace) {
             out += ' ';
         } else if (c == '%') {
             if (i + 2 >= text.size()) return std::nullopt;
@@ -95,7 +95,7 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-bool ParseUrlEncoded(std::string_view text, Form& form) {
+bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace) {
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t amp = text.find('&', pos);
@@ -103,8 +103,8 @@ bool ParseUrlEncoded(std::string_view text, Form& form) {
         pos = amp == std::string_view::npos ? text.size() + 1 : amp + 1;
         if (pair.empty()) continue;
         size_t eq = pair.find('=');
-        auto name = PercentDecode(pair.substr(0, eq));
-        auto value = PercentDecode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1));
+        auto name = PercentDecode(pair.substr(0, eq), plusIsSpace);
+        auto value = PercentDecode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), plusIsSpace);
         if (!name || !value || !IsValidUtf8(*name) || !IsValidUtf8(*value)) return false;
         form.m_fields.emplace(std::move(*name), std::move(*value));
     }
@@ -166,7 +166,8 @@ bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form
 
 std::optional<Form> Form::From(const Request& request, std::string& error) {
     Form form;
-    if (!ParseUrlEncoded(request.query, form)) {
+    // The game writes query values as they are, unescaped: a "+" there is a plus sign.
+    if (!ParseUrlEncoded(request.query, form, false)) {
         error = "Invalid text";
         return std::nullopt;
     }
@@ -182,7 +183,7 @@ std::optional<Form> Form::From(const Request& request, std::string& error) {
         if (!ParseMultipart(request.body, *boundary, form, error)) return std::nullopt;
         return form;
     }
-    if (!ParseUrlEncoded(request.body, form)) {
+    if (!ParseUrlEncoded(request.body, form, true)) {
         error = "Invalid text";
         return std::nullopt;
     }

@@ -29,14 +29,14 @@ private:
     std::map<std::string, std::string> m_fields;
     std::map<std::string, FilePart> m_files;
 
-    friend bool ParseUrlEncoded(std::string_view text, Form& form);
+    friend bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace);
     friend bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form, std::string& error);
 };
 
-bool ParseUrlEncoded(std::string_view text, Form& form);
+bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace);
 bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form, std::string& error);
-// Percent-decoding; "+" is a space. Nothing on a broken escape.
-std::optional<std::string> PercentDecode(std::string_view text);
+// Percent-decoding, with "+" as a space when `plusIsSpace` (form bodies). Nothing on a broken escape.
+std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace);
 // UTF-8 without NUL characters.
 bool IsValidUtf8(std::string_view text);
 

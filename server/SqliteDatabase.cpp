@@ -116,6 +116,8 @@ SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections) {
 SqliteDatabase::~SqliteDatabase() = default;
 
 void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
+    std::unique_lock<std::mutex> writer(m_writer, std::defer_lock);
+    if (access == Access::Write) writer.lock();
     for (int attempt = 0;; ++attempt) {
         auto lease = m_pool.Borrow();
         try {

@@ -1,6 +1,7 @@
 #pragma once
 // SQLite storage: one file in WAL mode, a few connections (readers run beside the one writer), a
 // busy timeout, write transactions started IMMEDIATE so that two writers never deadlock on upgrade.
+#include <mutex>
 #include <string>
 
 #include "Database.hpp"
@@ -23,6 +24,9 @@ public:
 
 private:
     Pool<Connection> m_pool;
+    // SQLite has one writer at a time; queueing writers here hands the lock on at once instead of
+    // through the busy handler's sleeps (which made tail latencies of a hundred milliseconds).
+    std::mutex m_writer;
 };
 
 }  // namespace Quillmark::Server

@@ -6,6 +6,8 @@ namespace {
 
 using Effects::EffectsQueue;
 
+class EffectsInStory : public StoryFixture {};
+
 TEST(EffectsQueue, RequeuingRestartsTheCountAndPlaysOnce) {
   std::vector<std::string> played;
   auto effect = std::make_shared<RecordingEffect>(&played, "e", 2);
@@ -53,6 +55,18 @@ TEST(Effect, PlayRunsAtOnceOrWaitsInTheStory) {
   auto unbound = std::make_shared<RecordingEffect>(&played, "unbound", 1);
   unbound->Play();
   EXPECT_TRUE(log.Contains("has no story to wait in", Platform::LogLevel::Error));
+}
+
+TEST_F(EffectsInStory, AnEffectNotHeldBySharedPtrCannotWait) {
+  source.Add("F", 1, [] { return Objects(MakeLine("a").Start()); });
+  auto story = Make("F");
+  std::vector<std::string> played;
+  RecordingEffect onStack(&played, "stack", 1);
+  onStack.Initialize(story.get(), nullptr, 0);
+  Platform::LogCapture log;
+  onStack.Play();
+  EXPECT_TRUE(log.Contains("is not held by a shared_ptr", Platform::LogLevel::Error));
+  EXPECT_TRUE(story->queue().infos().empty());
 }
 
 }  // namespace

@@ -42,8 +42,9 @@ TEST_F(GameSystemSaveTest, AGameSavedDuringASelectionResumesWithThatSelection) {
 }
 
 TEST_F(GameSystemSaveTest, SavingAgainReplacesTheEntry) {
-  system.Start("Story/Choice", 0, 0);
   Nrbf::Hashtable table;
+  EXPECT_THROW(system.Save(table), std::logic_error);
+  system.Start("Story/Choice", 0, 0);
 
   system.Save(table);
   system.Save(table);

@@ -147,13 +147,14 @@ TEST_F(StoryFiles, RestoredQueueIsBoundWithoutOwner) {
   });
   auto story = Make("Q");
   story->Select(Next(*story).result->at(0));
-  StoryRecord record = story->Save();
+  const StoryRecord record = story->Save();
   ASSERT_EQ(record.queue.size(), 1u);
-  record.queue[0].effect = record.queue[0].effect->Clone();
   Story restored(record, source);
   ASSERT_EQ(restored.queue().infos().size(), 1u);
   EXPECT_EQ(restored.queue().infos()[0].effect->story, &restored);
   EXPECT_EQ(restored.queue().infos()[0].effect->fictionObj, nullptr);
+  EXPECT_EQ(story->queue().infos()[0].effect->story, story.get()) << "the saved story keeps its own effects";
+  EXPECT_NE(story->queue().infos()[0].effect->fictionObj, nullptr);
   restored.Select(Next(restored).result->at(0));
   EXPECT_EQ(played, std::vector<std::string>{"late"});
 }

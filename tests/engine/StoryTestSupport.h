@@ -67,7 +67,6 @@ class ObjectBuilder {
  public:
   ObjectBuilder() : m_obj(std::make_unique<T>()) {}
   ObjectBuilder& Tags(std::vector<Tag> tags) { return m_obj->SetHashedTags(std::move(tags)), *this; }
-  ObjectBuilder& Tagged(std::vector<Tag> tags) { return Tags(std::move(tags)); }
   ObjectBuilder& Start() { return Tags({{H("Start"), false}}); }
   ObjectBuilder& Children(std::vector<int32_t> children) { return m_obj->SetChildren(std::move(children)), *this; }
   ObjectBuilder& Conditions(std::vector<Counter> counters) { return m_obj->SetCounters(std::move(counters)), *this; }
@@ -79,7 +78,6 @@ class ObjectBuilder {
   ObjectBuilder& Priority(uint8_t priority) { return m_obj->SetPriority(priority), *this; }
   ObjectBuilder& Once() { return m_obj->SetOnlyOnce(true), *this; }
   ObjectBuilder& Effects(IFictionObject::EffectList effects) { return m_obj->SetEffects(std::move(effects)), *this; }
-  ObjectBuilder& WithEffects(IFictionObject::EffectList effects) { return Effects(std::move(effects)); }
   ObjectBuilder& Text(std::string text) {
     if constexpr (std::is_base_of_v<Punchline, T>) m_obj->SetText(std::move(text));
     return *this;

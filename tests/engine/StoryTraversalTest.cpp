@@ -1,4 +1,5 @@
 #include "StoryTestSupport.h"
+#include "engine/settings/FictionRandom.h"
 
 namespace QuillmarkTest {
 namespace {
@@ -109,6 +110,29 @@ TEST_F(StoryTraversal, MaxPunchlinesKeepsTheFirstAfterSortingAndShufflingExchang
     shuffled->Select(shuffled->fictionObjects()[0].get());
     EXPECT_EQ(Ids(Next(*shuffled)), (std::vector<int32_t>{4, 2})) << "two candidates always change places";
   }
+}
+
+TEST_F(StoryTraversal, ShufflingLeavesTheGamesRandomStreamAlone) {
+  source.Add("F", 1, [] { return Objects(MakeLine("a").Start(), MakeLine("b").Start(), MakeLine("c").Start()); });
+  FictionRandom::InitState(2024);
+  const std::vector<int32_t> alone{FictionRandom::Range(0, 100), FictionRandom::Range(0, 100)};
+  FictionRandom::InitState(2024);
+  std::vector<int32_t> withShuffles;
+  for (int i = 0; i < 2; ++i) {
+    auto story = Make("F", 0, true);
+    Next(*story);
+    withShuffles.push_back(FictionRandom::Range(0, 100));
+  }
+  EXPECT_EQ(withShuffles, alone) << "automatic choices stay the same on both devices";
+}
+
+TEST_F(StoryTraversal, CurrentStoryIsForgottenWhenDestroyed) {
+  source.Add("F", 1, [] { return Objects(MakeLine("a").Start()); });
+  auto story = Make("F");
+  Next(*story);
+  EXPECT_EQ(Story::current(), story.get());
+  story.reset();
+  EXPECT_EQ(Story::current(), nullptr);
 }
 
 TEST_F(StoryTraversal, ShufflingMovesEveryElement) {

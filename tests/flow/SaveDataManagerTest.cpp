@@ -92,6 +92,18 @@ TEST_F(OfflineManager, SavesLandInTheOrderTheyWereMade)
     EXPECT_EQ((*SaveFile::Read(m_folder / "offline.save"))->Find("Turns")->As<std::int32_t>(), 20);
 }
 
+TEST_F(OfflineManager, SaveOutlivingItsManagerIsWrittenButNotReported)
+{
+    int calls = 0;
+    {
+        OfflineDataManager manager(m_folder.path());
+        manager.Save(1, SampleTable(), [&](const std::string&, const std::shared_ptr<GameDataTable>&) { ++calls; });
+    }
+    FinishSaveWork();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(SaveFile::Read(m_folder / "offline.save"));
+}
+
 TEST_F(OfflineManager, FailedSaveIsReportedAndLogged)
 {
     Platform::LogCapture log;

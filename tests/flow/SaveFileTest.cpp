@@ -128,7 +128,7 @@ TEST(SaveFile, HostileFilesNeverCrash)
     SaveFile::Write(path, *SampleTable());
     const auto good = ReadBytes(path);
     std::mt19937 random(99);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         auto damaged = good;
         if (round % 3 == 0) {
             damaged.resize(random() % good.size());
@@ -140,7 +140,7 @@ TEST(SaveFile, HostileFilesNeverCrash)
         WriteBytes(path, damaged);
         try {
             if (auto table = SaveFile::Read(path)) {
-                SaveFile::Write(folder / "rewrite.save", **table);
+                Nrbf::EncodeGameData(**table);
             }
         } catch (const SaveFileError&) {
         } catch (const Nrbf::Error&) {

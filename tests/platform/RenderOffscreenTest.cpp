@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/layout/Canvas.h"
 #include "platform/layout/RectTransform.h"
+#include "platform/layout/Screen.h"
 #include "platform/resources/Assets.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -36,6 +37,7 @@ class OffscreenRender : public ::testing::Test {
     app.SetFrontend(std::move(owned));
     canvas.AddComponent<Platform::Canvas>();
   }
+  ~OffscreenRender() override { Platform::Screen::Reset(); }
 
   GameObject& Box(const char* name, GameObject& parent, Platform::Rect area) {
     GameObject& object = GameObject::Create(name, &parent);
@@ -105,6 +107,17 @@ TEST_F(OffscreenRender, DrawsBoxesSpritesGroupsMasksAndText) {
   for (int x = 10; x < 190; ++x)
     for (int y = 50; y < 90; ++y) lit += At(shot, x, y).r > 128 ? 1 : 0;
   EXPECT_GT(lit, 50);  // the word is drawn inside its box
+  SDL_FreeSurface(shot);
+}
+
+TEST_F(OffscreenRender, AppliesTheScreenSizeAskedFor) {
+  Platform::Screen::SetResolution(300, 150, Platform::FullScreenMode::Windowed);
+  app.Step();
+  EXPECT_EQ(Platform::Screen::width(), 300);
+  SDL_Surface* shot = Shot();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->w, 300);
+  EXPECT_EQ(shot->h, 150);
   SDL_FreeSurface(shot);
 }
 

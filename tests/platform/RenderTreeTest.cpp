@@ -77,6 +77,17 @@ TEST_F(RenderWalk, SkipsWhatIsNotShownAndSortsNestedCanvasesOnTheirOwn) {
   EXPECT_EQ(Names(RenderTree::Build()), (std::vector<std::string>{"inline", "last", "popup", "in popup"}));
 }
 
+TEST_F(RenderWalk, NestedSortingCanvasDrawsInItsRootsMode) {
+  GameObject& overlay = CanvasObject("Overlay", Platform::RenderMode::ScreenSpaceOverlay, 0);
+  GameObject& game = CanvasObject("Game", Platform::RenderMode::ScreenSpaceCamera, 0);
+  ImageAt("overlay", overlay);
+  GameObject& popup = ImageAt("popup", game);
+  auto& nested = popup.AddComponent<Platform::Canvas>();  // its own mode is left at overlay
+  nested.overrideSorting = true;
+  nested.sortingOrder = 1000;
+  EXPECT_EQ(Names(RenderTree::Build()), (std::vector<std::string>{"popup", "overlay"}));
+}
+
 TEST_F(RenderWalk, AlphaMultipliesAlongGroupsUntilOneIgnoresItsParents) {
   GameObject& root = CanvasObject("Root", Platform::RenderMode::ScreenSpaceOverlay, 0);
   GameObject& outer = ImageAt("outer", root);

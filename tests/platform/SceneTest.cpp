@@ -176,6 +176,13 @@ TEST_F(Scenes, AsyncLoadCompletesAtTheStartOfTheNextFrame) {
   EXPECT_EQ(journal, (Journal{"Game.Awake", "Game.OnEnable", "Game.Start"}));
 }
 
+TEST_F(Scenes, BuildListNamesScenesByIndex) {
+  SceneManager::SetBuildList({"Start", "Menu"});
+  EXPECT_EQ(SceneManager::SceneNameAt(1), "Menu");
+  EXPECT_EQ(SceneManager::SceneNameAt(2), "");
+  EXPECT_EQ(SceneManager::SceneNameAt(-1), "");
+}
+
 struct Marker : Platform::Component {};
 
 TEST_F(Scenes, FindObjectOfTypeSearchesEveryLoadedScene) {

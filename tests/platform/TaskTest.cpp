@@ -187,6 +187,8 @@ TEST_F(Tasks, CannotStartOnAnInactiveObject) {
   };
   auto handle = host.StartTask(body(journal));
   EXPECT_FALSE(handle.IsValid());
+  Host detached(journal);
+  EXPECT_FALSE(detached.StartTask(body(journal)).IsValid());
   EXPECT_TRUE(journal.empty());
   EXPECT_TRUE(log.Contains("inactive", Platform::LogLevel::Error));
 }

@@ -169,6 +169,25 @@ TEST_P(RateLimited, SignInAndRegistrationAreLimited) {
     EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "bob"}, {"password", "password-bob"}})), "");
 }
 
+class BehindProxy : public ApiTest {
+    std::vector<std::string> ExtraFlags() const override {
+        return {"--trustForwardedFor", "true", "--registerPerAddress", R"({"count": 1, "windowSeconds": 60})"};
+    }
+};
+
+TEST_P(BehindProxy, AddressLimitsCountTheAddressTheProxySaw) {
+    auto registerFrom = [&](const std::string& name, const std::string& forwarded) {
+        const std::string email = name + "@example.org", password = "password";
+        return Error(client().Post("auth/register", {{"username", name}, {"email", email}, {"password", password}}, {},
+                                   {"X-Secret: " + Signature(kSecret, {name, email, password}), "X-Forwarded-For: " + forwarded}));
+    };
+    EXPECT_EQ(registerFrom("alice", "198.51.100.1"), "");
+    EXPECT_EQ(registerFrom("bob", "198.51.100.2"), "");
+    // A client cannot pose as a new address by putting one in front of the proxy's entry.
+    EXPECT_EQ(registerFrom("carol", "203.0.113.9, 198.51.100.1"), "Too many attempts");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BehindProxy, ::testing::Values("sqlite", "postgresql"));
 INSTANTIATE_TEST_SUITE_P(Backends, AccountsTest, ::testing::Values("sqlite", "postgresql"));
 INSTANTIATE_TEST_SUITE_P(Backends, ExpiringTokens, ::testing::Values("sqlite", "postgresql"));
 INSTANTIATE_TEST_SUITE_P(Backends, RateLimited, ::testing::Values("sqlite", "postgresql"));

@@ -29,12 +29,13 @@ Request Post(std::string type, std::string body) {
 TEST(Form, ReadsQueryStringsAsTheClientSendsThem) {
     Request r;
     r.method = "GET";
-    r.query = "id=r1&requestId=4&";
+    r.query = "id=r1&requestId=4&email=a+b@x.org&";
     std::string error;
     auto form = Form::From(r, error);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->Get("id"), "r1");
     EXPECT_EQ(form->Get("requestId"), "4");
+    EXPECT_EQ(form->Get("email"), "a+b@x.org");
     EXPECT_FALSE(form->Get("other"));
 }
 

@@ -15,9 +15,12 @@
 #include "tools/story/Decompiler.h"
 #include "tools/story/GraphWriter.h"
 #include "tools/story/Linter.h"
+#include "tools/story/SaveChecker.h"
 #include "tools/story/Simulator.h"
 #include "tools/story/SourceReader.h"
+#include "tools/story/SettingsSource.h"
 #include "tools/story/SourceWriter.h"
+#include "tools/story/TextResources.h"
 #include "tools/story/TranslationTable.h"
 
 namespace Quillmark::StoryTool {
@@ -47,7 +50,13 @@ Commands:
       --lang LANG (to translate into) --from LANG (default: the first language) --format po|csv
   merge SOURCE...          translation table -> sources (rewritten in normal form)
       --lang LANG --table FILE --format po|csv --out-dir DIR (default: in place)
+  check-save SAVE          whether a save file still resolves against the story files
+      --root ROOT --mode MODE --locks DIR (the sources' folder: ids of indices from their locks)
   coded-words SOURCE -o FILE   coded-words source (YAML) -> the CodedWords XML resource
+  settings SOURCE -o FILE      engine settings (YAML) -> the NRBF "Settings" resource
+  achievements SOURCE -o FILE  achievement table (YAML) -> the NRBF "Data/achievements" resource
+  texts SOURCE --out ROOT      interface texts (YAML) -> Data/Text/<Language>.xml and Data/Text/system.xml
+  backgrounds SOURCE -o FILE   background display names (YAML) -> the "Backgrounds" XML document
 )";
 
 std::vector<StorySource> ReadSources(const std::vector<std::string>& paths, Diagnostics& diagnostics) {
@@ -295,6 +304,64 @@ int CodedWords(const std::vector<std::string>& raw, std::ostream& out, std::ostr
   return 0;
 }
 
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::path target(path);
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
+  std::ofstream file(target, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+// settings, achievements: a YAML source -> one binary object resource.
+int ObjectResource(const std::vector<std::string>& raw, std::ostream& err,
+                   std::optional<std::vector<uint8_t>> (*compile)(const std::string&, Diagnostics&)) {
+  Arguments args(raw, {"output"}, {});
+  if (args.positional().size() != 1 || !args.Option("output")) throw std::invalid_argument("takes one source and -o FILE");
+  Diagnostics diagnostics;
+  std::optional<std::vector<uint8_t>> bytes = compile(args.positional()[0], diagnostics);
+  if (bytes) WriteBytes(*args.Option("output"), *bytes);
+  return Report(diagnostics, err);
+}
+
+int Settings(const std::vector<std::string>& raw, std::ostream&, std::ostream& err) {
+  return ObjectResource(raw, err, SettingsSource::Compile);
+}
+
+int Achievements(const std::vector<std::string>& raw, std::ostream&, std::ostream& err) {
+  return ObjectResource(raw, err, AchievementsSource::Compile);
+}
+
+int Texts(const std::vector<std::string>& raw, std::ostream&, std::ostream& err) {
+  Arguments args(raw, {"out"}, {});
+  if (args.positional().size() != 1) throw std::invalid_argument("texts takes one source and --out ROOT");
+  Diagnostics diagnostics;
+  InterfaceTexts::Compile(args.positional()[0], args.Option("out", "resources"), diagnostics);
+  return Report(diagnostics, err);
+}
+
+int Backgrounds(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {"output"}, {});
+  if (args.positional().size() != 1) throw std::invalid_argument("backgrounds takes one source");
+  Diagnostics diagnostics;
+  std::optional<std::string> xml = BackgroundNames::Compile(args.positional()[0], diagnostics);
+  if (xml) WriteOutput(args, *xml, out);
+  return Report(diagnostics, err);
+}
+
+int CheckSave(const std::vector<std::string>& raw, std::ostream& out, std::ostream&) {
+  Arguments args(raw, {"root", "mode", "locks"}, {});
+  if (args.positional().size() != 1) throw std::invalid_argument("check-save takes one save file");
+  std::map<std::string, IndexLock> locks;
+  if (auto folder = args.Option("locks")) locks = SaveChecker::LocksUnder(*folder);
+  const SaveChecker checker(StoryFiles(args.Option("root", "resources"), Mode(args)), std::move(locks));
+  const SaveChecker::Result result = checker.Check(args.positional()[0]);
+  for (const std::string& line : result.lines) out << line << "\n";
+  for (const std::string& offered : result.offered) out << "  offered: " << offered << "\n";
+  out << (result.resolves ? "the save resolves against the current story files\n"
+                          : "the save does not resolve against the current story files\n");
+  return result.resolves ? 0 : 1;
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -302,6 +369,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   static const std::map<std::string, Command> s_commands = {
       {"compile", Compile}, {"lint", Lint},       {"simulate", Simulate}, {"graph", Graph},
       {"decompile", Decompile}, {"extract", Extract}, {"merge", Merge},  {"coded-words", CodedWords},
+      {"check-save", CheckSave}, {"settings", Settings},   {"achievements", Achievements}, {"texts", Texts}, {"backgrounds", Backgrounds},
   };
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? err : out) << kUsage;

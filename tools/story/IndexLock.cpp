@@ -37,6 +37,7 @@ std::optional<IndexLock> IndexLock::Read(const std::string& path, Diagnostics& d
       }
       lock.m_ids.push_back(value);
     }
+    if (root["file"]) lock.m_file = root["file"].Scalar();
     if (root["languages"]) {
       for (const YAML::Node& language : root["languages"]) lock.m_languages.push_back(language.Scalar());
     }
@@ -55,6 +56,7 @@ std::string IndexLock::ToText(const std::string& storyFile) const {
   out << "# Object indices of the story file " << storyFile << ", written by quillmark-story compile.\n"
       << "# Saves name objects by index: keep this file under version control and never edit it by hand.\n"
       << "# A '~' is the index of a removed object; it is never given to another.\n"
+      << "file: \"" << storyFile << "\"\n"
       << "objects:\n";
   for (const std::string& id : m_ids) out << "  - " << (id.empty() ? std::string("~") : "\"" + id + "\"") << "\n";
   out << "languages:\n";

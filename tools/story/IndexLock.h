@@ -34,6 +34,8 @@ class IndexLock {
   const std::vector<std::string>& names() const { return m_names; }
   // The language names in index order, so that a decompiled story gets them back.
   const std::vector<std::string>& languages() const { return m_languages; }
+  // The story file the lock belongs to, as written in it; empty for a lock not yet written.
+  const std::string& file() const { return m_file; }
   void SetNames(std::vector<std::string> names) { m_names = std::move(names); }
   void SetIds(std::vector<std::string> ids) { m_ids = std::move(ids); }
 
@@ -41,6 +43,7 @@ class IndexLock {
   std::vector<std::string> m_ids;
   std::vector<std::string> m_names;
   std::vector<std::string> m_languages;
+  std::string m_file;
 };
 
 // Every tag and counter name a source uses, sorted, for the lock's name table.

@@ -24,7 +24,13 @@ void Effect::Play(bool ignoreDelay) {
     Platform::Log::Error("Delayed effect " + std::string(TypeName()) + " has no story to wait in: Initialize it first");
     return;
   }
-  story->AddEffectToQueue(shared_from_this());
+  // The queue shares the effect with its object, so only an effect held by shared_ptr can wait.
+  std::shared_ptr<Effect> self = weak_from_this().lock();
+  if (!self) {
+    Platform::Log::Error("Delayed effect " + std::string(TypeName()) + " is not held by a shared_ptr: it cannot wait");
+    return;
+  }
+  story->AddEffectToQueue(std::move(self));
   if (QuillmarkLogger::IsVerbose())
     QuillmarkLogger::Log("Effect", "Delayed " + std::string(TypeName()) + " : " + std::to_string(delayed),
                          QuillmarkLogger::None);

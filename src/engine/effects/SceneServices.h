@@ -10,6 +10,10 @@ namespace Quillmark::Effects {
 class IStoryMap {
  public:
   virtual ~IStoryMap() = default;
+  virtual void Activate() = 0;
+  virtual void Deactivate() = 0;
+  virtual void SetLayer(int layer) = 0;
+  virtual void SetZoomActive(const std::string& id, bool active) = 0;
   virtual void SetActiveItem(const std::string& id, bool active) = 0;
   virtual void SetActiveZoomedItem(const std::string& id, bool active) = 0;
   virtual void MovePlayerCursor(const std::string& id) = 0;

@@ -1,6 +1,8 @@
 #include "engine/files/ProtobufStoryCodec.h"
 
 #include <limits>
+
+#include <google/protobuf/arena.h>
 #include <string_view>
 
 #include "engine/effects/Effect.h"
@@ -168,9 +170,15 @@ void WriteObject(const IFictionObject& obj, pb::FictionObject& m) {
 }  // namespace
 
 IStory::ObjectList ProtobufStoryCodec::DecodeObjects(std::span<const uint8_t> bytes) {
-  pb::FictionObjectsContainer message;
-  Parse(message, bytes, "story file");
-  return FromMessage(message);
+  // The parsed messages live only until they are converted: an arena makes them cheap to make and
+  // frees them at once, which is most of the cost of parsing a large file.
+  google::protobuf::ArenaOptions options;
+  options.start_block_size = 64 * 1024;
+  options.max_block_size = 4 * 1024 * 1024;
+  google::protobuf::Arena arena(options);
+  auto* message = google::protobuf::Arena::CreateMessage<pb::FictionObjectsContainer>(&arena);
+  Parse(*message, bytes, "story file");
+  return FromMessage(*message);
 }
 
 IStory::ObjectList ProtobufStoryCodec::FromMessage(pb::FictionObjectsContainer& message) {

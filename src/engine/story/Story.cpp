@@ -86,13 +86,19 @@ Story::Story(const StoryRecord& record, StoryFileSource& source)
   m_playerID = record.playerID;
   m_tags = record.tags;
   m_counters = record.counters;
-  m_queue = Effects::EffectsQueue(record.queue);
+  // Copies: the record may share its effects with the story it was saved from.
+  std::vector<Effects::EffectsQueue::Info> queue;
+  for (const auto& info : record.queue) {
+    if (!info.effect) continue;
+    std::shared_ptr<Effects::Effect> effect = info.effect->Clone();
+    effect->Initialize(this, nullptr, FictionLanguage::index());
+    queue.push_back({std::move(effect), info.turnsLeft});
+  }
+  m_queue = Effects::EffectsQueue(std::move(queue));
   m_maxPunchlines = record.maxPunchlines;
   m_loadFilesAsync = record.loadFilesAsync;
   m_switchPlayerNextTurn = record.switchPlayerNextTurn;
   m_justLoadedNewFile = record.justLoadedFile;
-  for (const auto& info : m_queue.infos())
-    if (info.effect) info.effect->Initialize(this, nullptr, FictionLanguage::index());
   if (record.current >= 0 && static_cast<size_t>(record.current) < m_fictionObjects.size())
     m_current = m_fictionObjects[static_cast<size_t>(record.current)].get();
 }

@@ -67,6 +67,7 @@ void GameSystem::Start(const std::string& file, int32_t player, uint32_t maxPunc
   Log("Starting...", QuillmarkLogger::None);
   m_story = std::make_shared<Story>(file, maxPunchlines, false, *m_source);
   m_player = player;
+  m_current = nullptr;
   FindParticipants();
   StartSelection(nullptr);
 }
@@ -75,6 +76,7 @@ void GameSystem::Load(const StoryData& data) {
   if (!data.story()) throw std::invalid_argument("GameData holds no story: the saved game cannot be restored");
   m_story = data.story();
   m_player = data.player();
+  m_current = nullptr;
   FindParticipants();
   const auto& objects = m_story->fictionObjects();
   const int32_t index = data.lastPunchlineIdx();
@@ -98,7 +100,10 @@ void GameSystem::Load(const Nrbf::Hashtable& data) {
   Load(restored);
 }
 
-void GameSystem::Save(Nrbf::Hashtable& data) const { data.Set(s_gameDataKey, StoryNrbf::FromStoryData(MakeStoryData())); }
+void GameSystem::Save(Nrbf::Hashtable& data) const {
+  if (!m_story) throw std::logic_error("There is no game to save: start or load one first");
+  data.Set(s_gameDataKey, StoryNrbf::FromStoryData(MakeStoryData()));
+}
 
 StoryData GameSystem::MakeStoryData() const { return StoryData(m_story, IndexOf(m_current), m_player); }
 

@@ -50,7 +50,7 @@ class GameSystem : public Platform::Component {
   void Load(const StoryData& data);
   // Puts "GameData" into the table, replacing the entry there: the story as it is now and the
   // object being selected, so that participants saving during OnSelect store the state from before
-  // that selection.
+  // that selection. Throws std::logic_error before Start or Load.
   void Save(Nrbf::Hashtable& data) const;
   StoryData MakeStoryData() const;
 

@@ -97,7 +97,8 @@ void ADataManager::WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data,
     } catch (const std::exception& e) {
         encodeError = e.what();
     }
-    SaveIo::Run([path = m_gameSaveFilePath, file = std::move(file), encodeError, callback = std::move(callback)] {
+    SaveIo::Run([path = m_gameSaveFilePath, file = std::move(file), encodeError,
+                 alive = std::weak_ptr<const bool>(m_alive), callback = std::move(callback)] {
         std::string error = encodeError;
         if (error.empty()) {
             try {
@@ -106,8 +107,10 @@ void ADataManager::WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data,
                 error = e.what();
             }
         }
-        Platform::MainThread::Post([error, callback] {
-            if (callback) {
+        Platform::MainThread::Post([error, alive, callback] {
+            // The write is done either way; only the report is dropped when its manager (and with it the
+            // game loader that asked) is gone.
+            if (callback && !alive.expired()) {
                 callback(error);
             }
         });

@@ -30,13 +30,15 @@ public:
     /// there is no file. Throws SaveFileError for a file that cannot be read or decoded.
     std::shared_ptr<GameDataTable> LoadDataFromGameSaveFile();
     /// LoadDataFromGameSaveFile with the file work on the save thread; `callback` comes on the main
-    /// thread with an empty error and the table, or the error's message and the unchanged table.
+    /// thread with an empty error and the table, or the error's message and the unchanged table; not at
+    /// all when the manager is destroyed by then.
     void LoadDataFromGameSaveFileAsync(std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& table)> callback);
     /// Makes `data` the current table and writes the save file. Throws SaveFileError.
     void WriteGameDataOnDisk(std::shared_ptr<GameDataTable> data);
     /// As WriteGameDataOnDisk, with the file written on the save thread (the table is encoded at once,
     /// so the caller may use it again as soon as this returns); `callback` comes on the main thread with
-    /// an empty error or the failure's message.
+    /// an empty error or the failure's message, unless the manager is destroyed by then (the file is
+    /// written all the same).
     void WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data, std::function<void(const std::string& error)> callback);
 
     const std::filesystem::path& gameSaveFilePath() const { return m_gameSaveFilePath; }

@@ -54,7 +54,6 @@ void MixerDevice::EnsureOpen(Need need) {
   g_format.open = true;
 }
 
-bool MixerDevice::IsOpen() { return g_format.open; }
 int MixerDevice::frequency() { return g_format.frequency; }
 int MixerDevice::channels() { return g_format.channels; }
 int MixerDevice::bytesPerSample() { return g_format.bytesPerSample; }

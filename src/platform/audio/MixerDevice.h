@@ -12,7 +12,6 @@ class MixerDevice {
   enum class Need { Decoding, Sound };
   // Throws ResourceError when not even the dummy driver opens.
   static void EnsureOpen(Need need);
-  static bool IsOpen();
   // Output format, valid once open.
   static int frequency();
   static int channels();

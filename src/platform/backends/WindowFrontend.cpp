@@ -53,6 +53,8 @@ WindowFrontend::WindowFrontend(WindowDef def) {
   SDL_DisplayMode display;
   if (SDL_GetDesktopDisplayMode(0, &display) == 0) Screen::SetDisplay({display.w, display.h});
   Screen::SetResolution(def.width, def.height, FullScreenMode::Windowed);
+  m_width = def.width;
+  m_height = def.height;
   SDL_StartTextInput();
 }
 
@@ -64,7 +66,22 @@ WindowFrontend::~WindowFrontend() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void WindowFrontend::ApplyScreenRequest() {
+  if (Screen::width() == m_width && Screen::height() == m_height && Screen::fullScreenMode() == m_mode) return;
+  const bool windowed = Screen::fullScreenMode() == FullScreenMode::Windowed ||
+                        Screen::fullScreenMode() == FullScreenMode::MaximizedWindow;
+  SDL_SetWindowFullscreen(m_window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (windowed) SDL_SetWindowSize(m_window, Screen::width(), Screen::height());
+  int width = 0, height = 0;
+  SDL_GetWindowSize(m_window, &width, &height);
+  Screen::SetResolution(width, height, Screen::fullScreenMode());
+  m_width = width;
+  m_height = height;
+  m_mode = Screen::fullScreenMode();
+}
+
 void WindowFrontend::Poll() {
+  ApplyScreenRequest();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -72,8 +89,11 @@ void WindowFrontend::Poll() {
         if (Application* app = Application::TryCurrent()) app->Quit();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Screen::SetResolution(e.window.data1, e.window.data2, Screen::fullScreenMode());
+          m_width = e.window.data1;
+          m_height = e.window.data2;
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

@@ -6,7 +6,10 @@
 
 namespace Platform {
 
-const std::string& Component::name() const { return m_gameObject->name; }
+const std::string& Component::name() const {
+  static const std::string s_detached;
+  return m_gameObject ? m_gameObject->name : s_detached;
+}
 
 bool Component::isActiveAndEnabled() const {
   return m_enabled && !m_destroying && m_gameObject && m_gameObject->activeInHierarchy();

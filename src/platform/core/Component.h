@@ -29,6 +29,7 @@ class Component : public Object {
 
   // The owning object; set before any hook runs (not yet inside the constructor).
   GameObject& gameObject() const { return *m_gameObject; }
+  // The object's name; empty before the component is added to an object.
   const std::string& name() const;
 
   bool enabled() const noexcept { return m_enabled; }
@@ -51,8 +52,8 @@ class Component : public Object {
 
   // Runs the task at once up to its first suspension and keeps it, owned by this component: it is
   // stopped (never resumed again) when this component is destroyed, its object is deactivated or
-  // StopTask/StopAllTasks is called. On an inactive object nothing runs: an error is logged and the
-  // returned handle is invalid. Disabling the component alone does not stop its tasks.
+  // StopTask/StopAllTasks is called. On an inactive object (or before the component is added to
+  // one) nothing runs: an error is logged and the returned handle is invalid. Disabling the component alone does not stop its tasks.
   TaskHandle StartTask(Task task);
   void StopTask(const TaskHandle& task);
   void StopAllTasks();

@@ -10,6 +10,12 @@ void SceneManager::RegisterScene(std::string name, Builder build) {
 
 bool SceneManager::CanLoad(std::string_view name) { return SceneRegistry::Current().CanLoad(name); }
 
+void SceneManager::SetBuildList(std::vector<std::string> names) {
+  SceneRegistry::Current().SetBuildList(std::move(names));
+}
+
+std::string SceneManager::SceneNameAt(int buildIndex) { return SceneRegistry::Current().SceneNameAt(buildIndex); }
+
 Scene& SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
   return SceneRegistry::Current().Load(name, mode);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/AsyncOperation.h"
 #include "platform/core/Ref.h"
@@ -40,6 +41,10 @@ class SceneManager {
   static void RegisterScene(std::string name, Builder build);
   // True when a builder or a scene file exists for `name`.
   static bool CanLoad(std::string_view name);
+  // The scenes of the build in order (index 0 is the first scene the game shows).
+  static void SetBuildList(std::vector<std::string> names);
+  // The name at a build index; empty when the index is outside the list.
+  static std::string SceneNameAt(int buildIndex);
 
   // Loads at once. Single: every loaded scene is unloaded (its objects are destroyed at the end of
   // the frame, objects kept across loads survive) and the new scene becomes active. Additive: the

@@ -59,6 +59,11 @@ bool SceneRegistry::CanLoad(std::string_view name) const {
   return m_builders.contains(name) || SceneFileExists(name);
 }
 
+std::string SceneRegistry::SceneNameAt(int buildIndex) const {
+  if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= m_buildList.size()) return {};
+  return m_buildList[static_cast<size_t>(buildIndex)];
+}
+
 Scene& SceneRegistry::Load(std::string_view name, LoadSceneMode mode) {
   // Everything that can fail on bad input is checked before the loaded scenes are touched.
   SceneManager::Builder build;
@@ -266,6 +271,9 @@ void SceneRegistry::DestroyNow(GameObject& object) {
       if (c->m_taskCount > 0) Application::Current().Tasks().StopOwnedBy(*c);
     }
   }
+  // The roots of an unloaded scene are freed with the scene: erasing them one by one from the front
+  // would cost the square of their number.
+  if (!object.m_parent && !object.m_scene->isLoaded()) return;
   auto& container = object.m_parent ? object.m_parent->m_children : object.m_scene->m_roots;
   auto it = std::find_if(container.begin(), container.end(), [&](const auto& o) { return o.get() == &object; });
   if (it != container.end()) {

@@ -29,6 +29,8 @@ class SceneRegistry {
 
   void RegisterScene(std::string name, SceneManager::Builder build);
   bool CanLoad(std::string_view name) const;
+  void SetBuildList(std::vector<std::string> names) { m_buildList = std::move(names); }
+  std::string SceneNameAt(int buildIndex) const;
   Scene& Load(std::string_view name, LoadSceneMode mode);
   std::shared_ptr<SceneLoadOperation> LoadAsync(std::string_view name, LoadSceneMode mode);
   Scene& Create(std::string name);
@@ -87,6 +89,7 @@ class SceneRegistry {
   std::vector<Ref<GameObject>> m_destroyObjects;
   std::vector<Ref<Component>> m_destroyComponents;
   std::vector<PendingLoad> m_pendingLoads;
+  std::vector<std::string> m_buildList;
   std::vector<Component*> m_walk;  // reused between frames
   bool m_inFrame = false;
   bool m_destroying = false;

@@ -57,8 +57,8 @@ TaskScheduler::~TaskScheduler() { StopAll(); }
 
 TaskHandle TaskScheduler::Start(Task task, Component* owner) {
   if (task.IsEmpty()) return {};
-  if (owner && (owner->IsDestroying() || !owner->gameObject().activeInHierarchy())) {
-    Log::Error("a task cannot start on an inactive or destroyed object", owner->name());
+  if (owner && (!owner->m_gameObject || owner->IsDestroying() || !owner->gameObject().activeInHierarchy())) {
+    Log::Error("a task cannot start on an inactive, detached or destroyed object", owner->name());
     return {};
   }
   auto run = std::make_unique<detail::TaskRun>();

@@ -5,17 +5,10 @@
 
 namespace Platform {
 
-template <class T>
-class FieldList;
-
 // A view of the interface. Every camera shows world space 1:1 in screen pixels (the interface is
-// flat), so a camera matters for which canvases it draws and in which order (its depth).
+// flat), so a camera matters only as what canvases are drawn through.
 class Camera final : public Component {
  public:
-  static void Fields(FieldList<Camera>& fields);  // authored fields of templates
-
-  float depth = 0;
-
   // The enabled camera on an active object tagged "MainCamera"; null when there is none.
   static Camera* main();
 

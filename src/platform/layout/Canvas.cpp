@@ -1,5 +1,7 @@
 #include "platform/layout/Canvas.h"
 
+#include <utility>
+
 #include "platform/layout/RectTransform.h"
 #include "platform/layout/Screen.h"
 
@@ -29,7 +31,6 @@ int SortingLayers::IndexOf(std::string_view name) {
 }
 
 void SortingLayers::Set(std::vector<std::string> namesBackToFront) { LayerNames() = std::move(namesBackToFront); }
-const std::vector<std::string>& SortingLayers::names() { return LayerNames(); }
 
 void Canvas::SetScaleFactor(float value) { m_scaleFactor = value > 0 ? value : 1; }
 
@@ -39,12 +40,14 @@ bool Canvas::isRootCanvas() const {
   return true;
 }
 
-Canvas* Canvas::rootCanvas() {
-  Canvas* root = this;
-  for (GameObject* p = gameObject().parent(); p; p = p->parent())
-    if (Canvas* c = p->GetComponent<Canvas>()) root = c;
+const Canvas* Canvas::rootCanvas() const {
+  const Canvas* root = this;
+  for (const GameObject* p = gameObject().parent(); p; p = p->parent())
+    if (const Canvas* c = p->GetComponent<Canvas>()) root = c;
   return root;
 }
+
+Canvas* Canvas::rootCanvas() { return const_cast<Canvas*>(std::as_const(*this).rootCanvas()); }
 
 Vector2 Canvas::size() const {
   if (const auto* box = GetComponent<RectTransform>()) return box->rect().size();
@@ -52,8 +55,8 @@ Vector2 Canvas::size() const {
 }
 
 bool Canvas::DrawsBefore(const Canvas& a, const Canvas& b) {
-  const bool aOverlay = a.renderMode == RenderMode::ScreenSpaceOverlay;
-  const bool bOverlay = b.renderMode == RenderMode::ScreenSpaceOverlay;
+  const bool aOverlay = a.rootCanvas()->renderMode == RenderMode::ScreenSpaceOverlay;
+  const bool bOverlay = b.rootCanvas()->renderMode == RenderMode::ScreenSpaceOverlay;
   if (aOverlay != bOverlay) return !aOverlay;
   const int la = SortingLayers::IndexOf(a.sortingLayerName), lb = SortingLayers::IndexOf(b.sortingLayerName);
   if (la != lb) return la < lb;

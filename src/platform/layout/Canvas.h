@@ -24,14 +24,13 @@ class SortingLayers {
   // Position of a layer back to front; an unknown name sorts as "Default".
   static int IndexOf(std::string_view name);
   static void Set(std::vector<std::string> namesBackToFront);
-  static const std::vector<std::string>& names();
 };
 
 // The root of an interface tree. A root canvas drives its own box: the screen's size divided by the
 // scale factor, centred on the screen and scaled back up, so its children are laid out in reference
 // pixels. Overlay canvases draw above camera canvases; among each kind the sorting layer, then the
-// sorting order, then the order of the scene decide. A canvas inside another is part of its tree
-// unless it overrides the sorting.
+// sorting order, then the order in which they were enabled decide. A canvas inside another is part
+// of its tree unless it overrides the sorting; either way it draws in its root canvas's mode.
 class Canvas final : public Component {
  public:
   static void Fields(FieldList<Canvas>& fields);  // authored fields of templates
@@ -48,6 +47,7 @@ class Canvas final : public Component {
   // No canvas above it in the hierarchy (active or not).
   bool isRootCanvas() const;
   Canvas* rootCanvas();
+  const Canvas* rootCanvas() const;
   // Draws as a tree of its own (a root, or a nested canvas that overrides the sorting).
   bool isSortingRoot() const { return isRootCanvas() || overrideSorting; }
   // The size of its box, in its own (reference) pixels.

@@ -168,9 +168,4 @@ int FontFace::LineSkip(int size, FontStyle style) const {
   return handle ? TTF_FontLineSkip(handle) : 0;
 }
 
-int FontFace::Ascent(int size, FontStyle style) const {
-  TTF_Font* handle = Handle(size, style);
-  return handle ? TTF_FontAscent(handle) : 0;
-}
-
 }  // namespace Platform

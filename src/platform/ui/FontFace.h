@@ -48,7 +48,6 @@ class FontFace {
   size_t FitLength(std::string_view utf8, int size, FontStyle style, int maxWidth) const;
   // Distance between two baselines, in pixels.
   int LineSkip(int size, FontStyle style) const;
-  int Ascent(int size, FontStyle style) const;
 
   // The SDL_ttf handle for a size and style, opened on first use and kept; valid while the font lives.
   _TTF_Font* Handle(int size, FontStyle style) const;

@@ -95,8 +95,6 @@ void CanvasScaler::Fields(FieldList<CanvasScaler>& f) {
   QM_FIELD(f, matchWidthOrHeight);
 }
 
-void Camera::Fields(FieldList<Camera>& f) { QM_FIELD(f, depth); }
-
 void Image::Fields(FieldList<Image>& f) {
   GraphicFields(f);
   QM_FIELD(f, sprite);

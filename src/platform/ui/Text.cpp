@@ -12,7 +12,7 @@ bool Text::CacheKey::operator==(const CacheKey& o) const {
   const TextSettings& b = o.settings;
   return text == o.text && box == o.box && a.font == b.font && a.fontSize == b.fontSize && a.fontStyle == b.fontStyle &&
          a.lineSpacing == b.lineSpacing && a.richText == b.richText && a.wrap == b.wrap && a.bestFit == b.bestFit &&
-         a.minSize == b.minSize && a.maxSize == b.maxSize && a.alignment == b.alignment;
+         a.minSize == b.minSize && a.maxSize == b.maxSize;
 }
 
 TextSettings Text::Settings() const {
@@ -38,7 +38,6 @@ TextSettings Text::Settings() const {
   s.bestFit = resizeTextForBestFit;
   s.minSize = resizeTextMinSize;
   s.maxSize = resizeTextMaxSize;
-  s.alignment = alignment;
   return s;
 }
 

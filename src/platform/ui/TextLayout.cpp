@@ -76,7 +76,13 @@ class Setter {
       while (i < end && s[i] == ' ') ++i;
       if (i >= end) return;
       const std::string_view rest = std::string_view(s).substr(i, end - i);
-      size_t fit = m_settings.font->FitLength(rest, m_size, style, limit);
+      // The font shapes whatever it is given: offer about one line's worth, more only when it all fits.
+      size_t offered = std::min(rest.size(), static_cast<size_t>(limit / (0.2f * static_cast<float>(m_size))) + 8);
+      size_t fit = m_settings.font->FitLength(rest.substr(0, offered), m_size, style, limit);
+      while (fit == offered && offered < rest.size()) {
+        offered = std::min(rest.size(), offered * 2);
+        fit = m_settings.font->FitLength(rest.substr(0, offered), m_size, style, limit);
+      }
       size_t lineEnd;
       if (fit >= rest.size()) {
         lineEnd = end;

@@ -29,7 +29,6 @@ struct TextSettings {
   bool bestFit = false;  // shrink or grow between minSize and maxSize to fit the box
   int minSize = 10;
   int maxSize = 40;
-  TextAnchor alignment = TextAnchor::UpperLeft;
 };
 
 struct TextLine {
