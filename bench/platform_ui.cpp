@@ -75,7 +75,9 @@ void BM_MeasureMessageHeight(benchmark::State& state) {
   const auto face = Platform::FontFace::LoadFromFile(kFontPath);
   const Platform::TextSettings settings = Settings(*face);
   for (auto _ : state) benchmark::DoNotOptimize(Platform::TextLayout::PreferredHeight(Message(), settings, 300));
-  state.counters["chars"] = static_cast<double>(Message().size());
+  size_t characters = 0;
+  for (const char c : Message()) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  state.counters["characters"] = static_cast<double>(characters);
 }
 BENCHMARK(BM_MeasureMessageHeight)->Unit(benchmark::kMicrosecond);
 

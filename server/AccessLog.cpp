@@ -1,4 +1,4 @@
-#include "AccessLog.hpp"
+#include "AccessLog.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,9 +1,9 @@
 // Registration, sign-in, account details, password reset and account deletion.
 #include <sstream>
 
-#include "Context.hpp"
-#include "Crypto.hpp"
-#include "FlatReply.hpp"
+#include "Context.h"
+#include "Crypto.h"
+#include "FlatReply.h"
 
 namespace Quillmark::Server {
 

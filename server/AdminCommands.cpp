@@ -1,11 +1,11 @@
-#include "AdminCommands.hpp"
+#include "AdminCommands.h"
 
 #include <fstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
-#include "Context.hpp"
+#include "Context.h"
 
 namespace Quillmark::Server {
 

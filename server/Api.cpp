@@ -1,10 +1,10 @@
-#include "Api.hpp"
+#include "Api.h"
 
 #include <chrono>
 #include <iostream>
 
-#include "Context.hpp"
-#include "Crypto.hpp"
+#include "Context.h"
+#include "Crypto.h"
 
 namespace Quillmark::Server {
 

@@ -1,4 +1,4 @@
-#include "Config.hpp"
+#include "Config.h"
 
 #include <fstream>
 #include <set>

@@ -1,4 +1,4 @@
-#include "Crypto.hpp"
+#include "Crypto.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>

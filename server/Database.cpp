@@ -1,7 +1,7 @@
-#include "Database.hpp"
+#include "Database.h"
 
-#include "PostgresDatabase.hpp"
-#include "SqliteDatabase.hpp"
+#include "PostgresDatabase.h"
+#include "SqliteDatabase.h"
 
 namespace Quillmark::Server {
 

@@ -1,8 +1,8 @@
-#include "FlatReply.hpp"
+#include "FlatReply.h"
 
 #include <stdexcept>
 
-#include "Form.hpp"
+#include "Form.h"
 
 namespace Quillmark::Server {
 

@@ -1,4 +1,4 @@
-#include "Form.hpp"
+#include "Form.h"
 
 #include <algorithm>
 #include <cctype>

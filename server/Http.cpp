@@ -1,4 +1,4 @@
-#include "Http.hpp"
+#include "Http.h"
 
 namespace Quillmark::Server {
 

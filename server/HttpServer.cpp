@@ -1,6 +1,6 @@
 #include <utility>  // before Asio: its coroutine support needs it under g++ 12
 
-#include "HttpServer.hpp"
+#include "HttpServer.h"
 
 #include <atomic>
 #include <boost/asio.hpp>

@@ -1,4 +1,4 @@
-#include "Hub.hpp"
+#include "Hub.h"
 
 namespace Quillmark::Server {
 

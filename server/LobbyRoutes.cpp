@@ -1,7 +1,7 @@
 // The waiting room: players looking for a random partner on the same story, with the other player
 // number, are paired into a new room.
-#include "Context.hpp"
-#include "FlatReply.hpp"
+#include "Context.h"
+#include "FlatReply.h"
 
 namespace Quillmark::Server {
 

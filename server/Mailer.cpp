@@ -1,4 +1,4 @@
-#include "Mailer.hpp"
+#include "Mailer.h"
 
 #include <curl/curl.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Crypto.hpp"
+#include "Crypto.h"
 
 namespace Quillmark::Server {
 

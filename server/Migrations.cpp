@@ -1,4 +1,4 @@
-#include "Migrations.hpp"
+#include "Migrations.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Notifications.hpp"
+#include "Notifications.h"
 
 #include <map>
 

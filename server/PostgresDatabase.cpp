@@ -1,4 +1,4 @@
-#include "PostgresDatabase.hpp"
+#include "PostgresDatabase.h"
 
 #include <libpq-fe.h>
 

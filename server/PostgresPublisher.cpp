@@ -1,4 +1,4 @@
-#include "PostgresPublisher.hpp"
+#include "PostgresPublisher.h"
 
 #include <libpq-fe.h>
 #include <sys/select.h>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <iostream>
 
-#include "Crypto.hpp"
+#include "Crypto.h"
 
 namespace Quillmark::Server {
 

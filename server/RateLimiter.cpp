@@ -1,4 +1,4 @@
-#include "RateLimiter.hpp"
+#include "RateLimiter.h"
 
 namespace Quillmark::Server {
 

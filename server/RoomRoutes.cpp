@@ -1,7 +1,7 @@
 // Rooms: lists, room data, saves, leaving, the held room poll and the moves (full update).
-#include "Context.hpp"
-#include "Crypto.hpp"
-#include "FlatReply.hpp"
+#include "Context.h"
+#include "Crypto.h"
+#include "FlatReply.h"
 
 namespace Quillmark::Server {
 

@@ -1,9 +1,9 @@
 // Notifications, news, status, device association, and the report collectors (bug reports, ending
 // counts) with the supported-version list.
-#include "Context.hpp"
-#include "Crypto.hpp"
-#include "FlatReply.hpp"
-#include "Notifications.hpp"
+#include "Context.h"
+#include "Crypto.h"
+#include "FlatReply.h"
+#include "Notifications.h"
 
 namespace Quillmark::Server {
 

@@ -1,6 +1,6 @@
 // Friends (requests, confirmation, removal, lists) and game invitations between confirmed friends.
-#include "Context.hpp"
-#include "FlatReply.hpp"
+#include "Context.h"
+#include "FlatReply.h"
 
 namespace Quillmark::Server {
 

@@ -1,4 +1,4 @@
-#include "SqliteDatabase.hpp"
+#include "SqliteDatabase.h"
 
 #include <sqlite3.h>
 

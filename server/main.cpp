@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "AccessLog.hpp"
-#include "AdminCommands.hpp"
-#include "Api.hpp"
-#include "Config.hpp"
-#include "Database.hpp"
-#include "HttpServer.hpp"
-#include "Hub.hpp"
-#include "Mailer.hpp"
-#include "Migrations.hpp"
-#include "PostgresPublisher.hpp"
+#include "AccessLog.h"
+#include "AdminCommands.h"
+#include "Api.h"
+#include "Config.h"
+#include "Database.h"
+#include "HttpServer.h"
+#include "Hub.h"
+#include "Mailer.h"
+#include "Migrations.h"
+#include "PostgresPublisher.h"
 
 namespace qs = Quillmark::Server;
 

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "Crypto.hpp"
+#include "Crypto.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "SettingsFixture.h"
 #include "engine/settings/ConfigurationFactory.h"
 #include "engine/settings/IAdjustableObject.h"
@@ -143,7 +145,10 @@ TEST_F(ConfigurationFactoryTest, AMissingTemplateIsLoggedAndTheSceneIsNotConfigu
   const Platform::Ref<ConfigurationFactory> alive(factory);
   app.Step(2);
 
-  EXPECT_TRUE(log.Contains("There is no template Missing in the folder Resources/UI/", Platform::LogLevel::Error));
+  const auto entries = log.Entries();
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const Platform::LogEntry& e) {
+    return e.level == Platform::LogLevel::Error && e.text == "There is no template Missing in the folder Resources/UI/";
+  }));
   EXPECT_EQ(Platform::GameObject::Find("Game UI"), nullptr);
   EXPECT_TRUE(journal.empty());
   EXPECT_TRUE(alive.IsAlive());

@@ -157,16 +157,27 @@ TEST_F(LayoutTree, TopEdgeBelowTheScreenIsReadFromThePivot) {
   }
 }
 
-TEST_F(LayoutTree, SiblingIndexFollowsTheChildOrder) {
+TEST_F(LayoutTree, SiblingOrderCanBeReadAndChanged) {
   auto& a = Box("A", canvas(), {});
   auto& b = Box("B", canvas(), {});
-  EXPECT_EQ(a.GetSiblingIndex(), 0u);
+  auto& c = Box("C", canvas(), {});
+  auto order = [&] {
+    std::string names;
+    for (size_t i = 0; i < canvasObject.childCount(); ++i) names += canvasObject.GetChild(i).name;
+    return names;
+  };
   EXPECT_EQ(b.GetSiblingIndex(), 1u);
-  a.SetParent(&canvas());
-  EXPECT_EQ(a.GetSiblingIndex(), 0u);
-  a.SetParent(nullptr);
-  a.SetParent(&canvas());
-  EXPECT_EQ(a.GetSiblingIndex(), 1u);
+  a.SetSiblingIndex(2);  // as a crossfade puts its incoming layer just above the old one
+  EXPECT_EQ(order(), "BCA");
+  a.SetSiblingIndex(b.GetSiblingIndex() + 1);
+  EXPECT_EQ(order(), "BAC");
+  c.SetAsFirstSibling();
+  EXPECT_EQ(order(), "CBA");
+  c.SetAsLastSibling();
+  EXPECT_EQ(order(), "BAC");
+  b.SetSiblingIndex(99);
+  EXPECT_EQ(order(), "ACB");
+  EXPECT_EQ(c.GetSiblingIndex(), 1u);
 }
 
 }  // namespace

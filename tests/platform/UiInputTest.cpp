@@ -130,7 +130,8 @@ TEST_F(UiInput, InactiveOrNonInteractableButtonsDoNotClick) {
   Tap({150, 150});
   EXPECT_EQ(clicks, 0);
   canvas.GetComponent<Platform::CanvasGroup>()->interactable = true;
-  Tap({150, 150});
+  Input::InjectTap(*button.GetComponent<Platform::RectTransform>());  // as a script taps a named control
+  app.Step();
   EXPECT_EQ(clicks, 1);
 }
 
@@ -181,6 +182,21 @@ TEST_F(UiInput, ScrollViewDragsItsContentAndCancelsTheClick) {
   scroll.SetVerticalNormalizedPosition(1);
   Tap({200, 350});
   EXPECT_EQ(clicks, 1);
+  // The wheel turned toward the user shows what lies further down: the content moves up.
+  Input::Push({Platform::InputEvent::Type::Scroll, KeyCode::None, {200, 200}, {}, -3});
+  app.Step();
+  EXPECT_FLOAT_EQ(contentBox.anchoredPosition().y, 3 * scroll.scrollSensitivity);
+}
+
+TEST_F(UiInput, ToggleFlipsOnEachTap) {
+  auto& toggle = Element("Toggle", canvas, {0, 0, 100, 100}).AddComponent<Platform::Toggle>();
+  std::vector<bool> states;
+  toggle.onValueChanged.Add([&](bool on) { states.push_back(on); });
+  Tap({50, 50});
+  Tap({50, 50});
+  toggle.SetIsOnWithoutNotify(false);
+  EXPECT_EQ(states, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(toggle.isOn());
 }
 
 TEST_F(UiInput, EscapeKeyIsReadForOneFrame) {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ApiFixture.hpp"
+#include "ApiFixture.h"
 
 namespace Quillmark::Server::Testing {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "Api.hpp"
-#include "Crypto.hpp"
-#include "Migrations.hpp"
-#include "TestServer.hpp"
+#include "Api.h"
+#include "Crypto.h"
+#include "Migrations.h"
+#include "TestServer.h"
 
 namespace Quillmark::Server {
 namespace {

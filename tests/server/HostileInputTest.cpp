@@ -1,6 +1,6 @@
 // Hostile requests: malformed bodies, oversized requests, SQL metacharacters, broken UTF-8. Each
 // is answered with an error and leaves nothing stored.
-#include "ApiFixture.hpp"
+#include "ApiFixture.h"
 
 namespace Quillmark::Server::Testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "ApiFixture.hpp"
-#include "Database.hpp"
+#include "ApiFixture.h"
+#include "Database.h"
 
 namespace Quillmark::Server::Testing {
 namespace {

@@ -4,14 +4,14 @@
 
 #include <atomic>
 
-#include "Config.hpp"
-#include "Crypto.hpp"
-#include "FlatReply.hpp"
-#include "Form.hpp"
-#include "Hub.hpp"
-#include "PostgresDatabase.hpp"
-#include "RateLimiter.hpp"
-#include "TestServer.hpp"
+#include "Config.h"
+#include "Crypto.h"
+#include "FlatReply.h"
+#include "Form.h"
+#include "Hub.h"
+#include "PostgresDatabase.h"
+#include "RateLimiter.h"
+#include "TestServer.h"
 
 namespace Quillmark::Server {
 namespace {

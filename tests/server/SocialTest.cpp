@@ -2,7 +2,7 @@
 #include <future>
 #include <thread>
 
-#include "ApiFixture.hpp"
+#include "ApiFixture.h"
 
 namespace Quillmark::Server::Testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "TestServer.hpp"
+#include "TestServer.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Crypto.hpp"
+#include "Crypto.h"
 
 namespace Quillmark::Server::Testing {
 

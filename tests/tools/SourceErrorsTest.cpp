@@ -144,3 +144,22 @@ TEST(SourceReaderTest, ReadsEveryFieldOfAnObject) {
 
 }  // namespace
 }  // namespace Quillmark::StoryTool
+
+namespace Quillmark::StoryTool {
+namespace {
+
+// The complete example of docs/story-format.md is a source that compiles.
+TEST(StoryFormatDocTest, TheDocumentedExampleCompiles) {
+  const std::string doc = Testing::ReadFile(Testing::SourceDir() / "docs/story-format.md");
+  const size_t start = doc.find("```yaml\n") + 8;
+  const std::string example = doc.substr(start, doc.find("```", start) - start);
+  Diagnostics diagnostics;
+  std::optional<StorySource> source = SourceReader::ReadText(example, "story-format.md", diagnostics);
+  ASSERT_TRUE(source);
+  Linter::CheckErrors(*source, {}, diagnostics);
+  EXPECT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
+  EXPECT_EQ(source->objects.size(), 4u);
+}
+
+}  // namespace
+}  // namespace Quillmark::StoryTool

@@ -1,5 +1,8 @@
 #include "tools/story/Compiler.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "tools/story/SourceReader.h"
 #include "tools/story/StoryBuilder.h"
 
@@ -29,9 +32,10 @@ bool Compiler::Compile(StorySource& source, const CompileOptions& options, Diagn
     if (diagnostics.HasErrors()) return false;
     if (!lock) lock.emplace();
   }
-  const std::string before = lock ? lock->ToText(source.file) : std::string();
+  std::string onDisk;
+  if (std::ifstream in(lockPath, std::ios::binary); in) onDisk.assign(std::istreambuf_iterator<char>(in), {});
   const int slots = AssignIndices(source, lock ? &*lock : nullptr);
-  if (lock && lock->ToText(source.file) != before) {
+  if (lock && lock->ToText(source.file) != onDisk) {
     if (options.lock == LockPolicy::Frozen) {
       diagnostics.Error({lockPath, 1, 1}, "the index lock does not match the source (ids added or removed): "
                                           "compile without --frozen-lock and commit the lock");

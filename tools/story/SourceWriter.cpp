@@ -155,7 +155,6 @@ std::string SourceWriter::Write(const StorySource& source) {
     if (o.priority) out << "    priority: " << int(o.priority) << "\n";
     if (o.once) out << "    once: true\n";
     if (!o.tags.empty()) {
-      std::vector<Symbol> tags;
       std::string line = "[";
       for (size_t i = 0; i < o.tags.size(); ++i) {
         line += (i ? ", " : "") + Scalar((o.tags[i].inverse ? "!" : "") + o.tags[i].tag.name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/files/Infos.h"
+#include "engine/files/NrbfStoryCodec.h"
 #include "engine/files/ProtobufStoryCodec.h"
 #include "engine/files/StoryFileError.h"
 
@@ -35,9 +36,10 @@ std::vector<uint8_t> ReadWhole(const std::filesystem::path& path, const std::str
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void RequireProtobuf(SerializationMode mode) {
+// The engine decodes both modes but encodes only Protobuf story files so far.
+void RequireWritable(SerializationMode mode) {
   if (mode != SerializationMode::Protobuf) {
-    throw std::runtime_error("NETBinary story files are not available in this build yet: use --mode Protobuf");
+    throw std::runtime_error("the engine has no NETBinary story-file writer yet: compile with --mode Protobuf");
   }
 }
 
@@ -71,7 +73,7 @@ std::filesystem::path StoryFiles::InfosPath(const std::string& file) const {
 }
 
 std::string StoryFiles::Encode(const IStory::ObjectList& objects, SerializationMode mode) {
-  RequireProtobuf(mode);
+  RequireWritable(mode);
   return ProtobufStoryCodec::EncodeObjects(objects);
 }
 
@@ -80,29 +82,30 @@ void StoryFiles::WriteObjects(const std::string& file, int language, const IStor
 }
 
 void StoryFiles::WriteInfos(const std::string& file, int16_t players) const {
-  RequireProtobuf(m_mode);
+  RequireWritable(m_mode);
   Infos infos;
   infos.players = players;
   WriteWhole(InfosPath(file), ProtobufStoryCodec::EncodeInfos(infos));
 }
 
 IStory::ObjectList StoryFiles::ReadObjects(const std::string& file, int language) const {
-  RequireProtobuf(m_mode);
   const std::filesystem::path path = ObjectsPath(file, language);
   std::vector<uint8_t> bytes = ReadWhole(path, path.string());
   try {
-    return ProtobufStoryCodec::DecodeObjects(bytes);
+    return m_mode == SerializationMode::Protobuf ? ProtobufStoryCodec::DecodeObjects(bytes)
+                                                 : NrbfStoryCodec::DecodeObjects(bytes);
   } catch (const std::exception& fault) {
     throw StoryFileError(path.string() + ": " + fault.what());
   }
 }
 
 int16_t StoryFiles::ReadPlayers(const std::string& file) const {
-  RequireProtobuf(m_mode);
   const std::filesystem::path path = InfosPath(file);
   std::vector<uint8_t> bytes = ReadWhole(path, path.string());
   try {
-    return ProtobufStoryCodec::DecodeInfos(bytes).players;
+    return (m_mode == SerializationMode::Protobuf ? ProtobufStoryCodec::DecodeInfos(bytes)
+                                                  : NrbfStoryCodec::DecodeInfos(bytes))
+        .players;
   } catch (const std::exception& fault) {
     throw StoryFileError(path.string() + ": " + fault.what());
   }

@@ -162,6 +162,23 @@ void GameObject::SetSceneRecursive(Scene& owner) {
   for (const auto& child : m_children) child->SetSceneRecursive(owner);
 }
 
+size_t GameObject::GetSiblingIndex() const {
+  const auto& siblings = m_parent ? m_parent->m_children : m_scene->m_roots;
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == this) return i;
+  return 0;
+}
+
+void GameObject::SetSiblingIndex(size_t index) {
+  auto& siblings = m_parent ? m_parent->m_children : m_scene->m_roots;
+  if (siblings.empty()) return;
+  const size_t from = GetSiblingIndex();
+  const size_t to = std::min(index, siblings.size() - 1);
+  const auto at = [&](size_t i) { return siblings.begin() + static_cast<std::ptrdiff_t>(i); };
+  if (from < to) std::rotate(at(from), at(from + 1), at(to + 1));
+  else if (to < from) std::rotate(at(to), at(from), at(from + 1));
+}
+
 GameObject* GameObject::FindChild(std::string_view path) const {
   const GameObject* current = this;
   while (!path.empty()) {

@@ -47,6 +47,10 @@ class GameObject final : public Object {
   // Moves this object (with its subtree) under `newParent`, or to the root of its scene when null.
   // Throws std::invalid_argument when that would make it its own ancestor.
   void SetParent(GameObject* newParent);
+  // Place among the parent's children (or the scene's roots), which is also the interface's drawing
+  // order; SetSiblingIndex moves the object there (an index past the end means last).
+  size_t GetSiblingIndex() const;
+  void SetSiblingIndex(size_t index);
   // A descendant by path of names, "Panel/Button"; null when there is none.
   GameObject* FindChild(std::string_view path) const;
 

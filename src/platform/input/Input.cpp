@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "platform/layout/RectTransform.h"
+
 namespace Platform {
 
 namespace {
@@ -42,6 +44,8 @@ void Input::InjectTap(Vector2 position) {
   Push({InputEvent::Type::PointerDown, KeyCode::None, position, {}, 0});
   Push({InputEvent::Type::PointerUp, KeyCode::None, position, {}, 0});
 }
+
+void Input::InjectTap(const RectTransform& box) { InjectTap(box.ScreenRect().center()); }
 
 void Input::InjectDrag(Vector2 from, Vector2 to, int steps) {
   if (steps < 1) steps = 1;

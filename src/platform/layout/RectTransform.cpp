@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Scene.h"
 #include "platform/layout/Canvas.h"
 #include "platform/layout/Screen.h"
 
@@ -121,19 +120,6 @@ void RectTransform::SetParent(RectTransform* parent, bool keepScreenPosition) {
   m_layout.anchoredPosition = Layout::AnchoredPositionFor(m_layout, parentBox, pivot);
   Layout::SetSizeWithCurrentAnchors(m_layout, Axis::Horizontal, size.x, parentBox.size());
   Layout::SetSizeWithCurrentAnchors(m_layout, Axis::Vertical, size.y, parentBox.size());
-}
-
-size_t RectTransform::GetSiblingIndex() const {
-  const GameObject& self = gameObject();
-  if (const GameObject* parent = self.parent()) {
-    for (size_t i = 0; i < parent->childCount(); ++i)
-      if (&parent->GetChild(i) == &self) return i;
-    return 0;
-  }
-  const Scene& scene = self.scene();
-  for (size_t i = 0; i < scene.rootCount(); ++i)
-    if (&scene.GetRoot(i) == &self) return i;
-  return 0;
 }
 
 }  // namespace Platform

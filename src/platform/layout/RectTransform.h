@@ -78,8 +78,11 @@ class RectTransform final : public Component {
   // Moves the object under `parent` (null: to the scene root). With keepScreenPosition the box keeps
   // its pivot's place, its size and its overall scale on screen; otherwise its authored values stay.
   void SetParent(RectTransform* parent, bool keepScreenPosition = true);
-  // Position among the parent's children (or among the scene's roots).
-  size_t GetSiblingIndex() const;
+  // Position among the parent's children (or among the scene's roots): later siblings draw on top.
+  size_t GetSiblingIndex() const { return gameObject().GetSiblingIndex(); }
+  void SetSiblingIndex(size_t index) { gameObject().SetSiblingIndex(index); }
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling() { SetSiblingIndex(static_cast<size_t>(-1)); }
 
   // Set by a root canvas on its own box.
   void SetDrivingCanvas(const Canvas* canvas) { m_canvas = canvas; }

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Http.hpp"
+#include "Http.h"
 
 namespace Quillmark::Server {
 

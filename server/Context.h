@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Config.hpp"
-#include "Database.hpp"
-#include "Form.hpp"
-#include "Http.hpp"
-#include "Hub.hpp"
-#include "Mailer.hpp"
-#include "RateLimiter.hpp"
+#include "Config.h"
+#include "Database.h"
+#include "Form.h"
+#include "Http.h"
+#include "Hub.h"
+#include "Mailer.h"
+#include "RateLimiter.h"
 
 namespace Quillmark::Server {
 

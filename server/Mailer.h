@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Config.hpp"
+#include "Config.h"
 
 namespace Quillmark::Server {
 

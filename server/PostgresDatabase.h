@@ -4,8 +4,8 @@
 // guarded by a unique key, so several server instances can share one database).
 #include <string>
 
-#include "Database.hpp"
-#include "Pool.hpp"
+#include "Database.h"
+#include "Pool.h"
 
 namespace Quillmark::Server {
 

@@ -5,10 +5,10 @@
 // The only translation unit that includes Beast.
 #include <memory>
 
-#include "AccessLog.hpp"
-#include "Api.hpp"
-#include "Config.hpp"
-#include "Hub.hpp"
+#include "AccessLog.h"
+#include "Api.h"
+#include "Config.h"
+#include "Hub.h"
 
 namespace Quillmark::Server {
 

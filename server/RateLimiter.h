@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "Config.hpp"
+#include "Config.h"
 
 namespace Quillmark::Server {
 

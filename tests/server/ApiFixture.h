@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Crypto.hpp"
-#include "TestServer.hpp"
+#include "Crypto.h"
+#include "TestServer.h"
 
 namespace Quillmark::Server::Testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "Hub.hpp"
+#include "Hub.h"
 
 typedef struct pg_conn PGconn;
 

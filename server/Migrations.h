@@ -1,7 +1,7 @@
 #pragma once
 // The schema, as numbered steps applied once each, in order, inside transactions; the same steps for
 // SQLite and PostgreSQL.
-#include "Database.hpp"
+#include "Database.h"
 
 namespace Quillmark::Server {
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "Database.hpp"
-#include "Pool.hpp"
+#include "Database.h"
+#include "Pool.h"
 
 struct sqlite3;
 

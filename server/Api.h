@@ -4,11 +4,11 @@
 #include <functional>
 #include <memory>
 
-#include "Config.hpp"
-#include "Database.hpp"
-#include "Http.hpp"
-#include "Hub.hpp"
-#include "Mailer.hpp"
+#include "Config.h"
+#include "Database.h"
+#include "Http.h"
+#include "Hub.h"
+#include "Mailer.h"
 
 namespace Quillmark::Server {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Database.hpp"
+#include "Database.h"
 
 namespace Quillmark::Server {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Http.hpp"
+#include "Http.h"
 
 namespace Quillmark::Server {
 
