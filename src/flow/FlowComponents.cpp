@@ -2,6 +2,8 @@
 
 #include "flow/popup/Popup.h"
 #include "flow/popup/PopupActions.h"
+#include "flow/popup/PopupCanvasConfiguration.h"
+#include "flow/popup/PopupWindow.h"
 #include "flow/queue/PlayerInputButton.h"
 #include "flow/queue/Queue.h"
 #include "flow/texts/EditableText.h"
@@ -17,6 +19,8 @@ void RegisterFlowComponents() {
   r.Register<MultilangText>("MultilangText");
   r.Register<EditableText>("EditableText");
   r.Register<Popup>("Popup");
+  r.Register<PopupCanvasConfiguration>("PopupCanvasConfiguration");
+  r.Register<PopupWindow>("PopupWindow");
   r.Register<PopupAction>("PopupAction");
   r.Register<ConfirmationPopupAction>("ConfirmationPopupAction");
   r.Register<FileExistsConditionalPopupAction>("FileExistsConditionalPopupAction");

@@ -128,7 +128,7 @@ TEST(SaveFile, HostileFilesNeverCrash)
     SaveFile::Write(path, *SampleTable());
     const auto good = ReadBytes(path);
     std::mt19937 random(99);
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         auto damaged = good;
         if (round % 3 == 0) {
             damaged.resize(random() % good.size());

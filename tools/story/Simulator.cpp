@@ -15,7 +15,7 @@
 #include "engine/story/Story.h"
 #include "tools/story/IndexLock.h"
 #include "tools/story/MoveNextRunner.h"
-#include "tools/story/StandInEffect.h"
+#include "tools/story/ObservedEffect.h"
 #include "tools/story/StoryBuilder.h"
 
 namespace Quillmark::StoryTool {
@@ -41,8 +41,7 @@ struct Simulator::Impl final : public StoryFileSource {
   std::vector<File> files;
   std::unordered_map<std::string, size_t> fileByPath;
   std::unordered_map<const IFictionObject*, Origin> origins;
-  bool engineActs = false;
-  StandInEffect::Observer observer;
+  ObservedEffect::Observer observer;
   // Set by the observer during a selection.
   bool endingLaunched = false;
   std::string endingWhere;
@@ -62,7 +61,7 @@ struct Simulator::Impl final : public StoryFileSource {
       origins[objects[i].get()] = {f, static_cast<int>(i)};
       IFictionObject::EffectList wrapped;
       for (const auto& effect : objects[i]->effects()) {
-        wrapped.push_back(std::make_shared<StandInEffect>(effect, engineActs, &observer));
+        wrapped.push_back(std::make_shared<ObservedEffect>(effect, &observer));
       }
       objects[i]->SetEffects(std::move(wrapped));
     }
@@ -86,7 +85,6 @@ struct Simulator::Impl final : public StoryFileSource {
 };
 
 Simulator::Simulator(std::vector<StorySource> sources) : m_impl(std::make_unique<Impl>()) {
-  m_impl->engineActs = StandInEffect::EngineEffectsAct();
   for (StorySource& source : sources) {
     Impl::File file;
     file.source = std::move(source);
@@ -157,7 +155,6 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
   Impl& impl = *m_impl;
   SimulationReport report;
   report.runs = options.runs;
-  report.engineEffects = impl.engineActs;
   if (impl.files.empty()) return report;
   const std::string start = options.startFile.empty() ? impl.files[0].source.file : options.startFile;
   int players = impl.files[impl.Find(start)].source.players;
@@ -263,11 +260,6 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
       }
     }
   }
-  if (!impl.engineActs) {
-    report.notes.push_back(
-        "the engine's effects do not act yet: tags, counters, file switches, turn holds and lines offered were "
-        "applied by the tool's stand-ins");
-  }
   report.notes.push_back("scenery, sound, messages, map, checkpoints and achievements need a game scene: "
                          "their effects were counted, not played");
   return report;
@@ -277,7 +269,6 @@ std::string SimulationReport::ToText() const {
   std::ostringstream out;
   out << std::fixed << std::setprecision(1);
   out << "Simulated " << runs << " game(s), " << selections << " selection(s)\n";
-  out << "Effects: " << (engineEffects ? "the engine's" : "stand-ins (see note)") << "\n";
   out << "Game length: average " << average << ", longest " << longest << " selection(s)\n";
   out << "Endings reached:\n";
   if (endings.empty()) out << "  (none)\n";

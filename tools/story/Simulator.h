@@ -35,7 +35,6 @@ struct SimulationReport {
   };
 
   int runs = 0;
-  bool engineEffects = false;  // false: the tool ran the story-state effects itself
   std::map<std::string, int> endings;    // "file#id" of the object that launched it -> games
   std::map<std::string, Stuck> stuck;    // dead ends reached without an ending -> details
   std::map<std::string, int> loops;      // the repeating cycle of a game that never ended -> games

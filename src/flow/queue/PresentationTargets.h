@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/MessageData.h"
 #include "flow/queue/QueueParameter.h"
@@ -56,12 +57,19 @@ class IBackgroundPanels {
   virtual void EnablePanel(int32_t id) = 0;
 };
 
-// The choice buttons, for replayed selections.
+// The choice buttons: replayed selections tap them, and text frontends list and tap them.
 class IChoiceButtons {
  public:
   virtual ~IChoiceButtons() = default;
   // Taps the shown button whose line is obj, as the player would; false when none shows it.
   virtual bool Tap(const IFictionObject& obj) = 0;
+  // The lines on the buttons shown now, top to bottom, with the text each button shows; empty while
+  // no button is shown. Valid until the buttons change.
+  struct ShownLine {
+    const IFictionObject* line;
+    std::string text;
+  };
+  virtual std::vector<ShownLine> ShownLines() const = 0;
 };
 
 // A skin animation that holds the queue until it is rewound, posted as the parameter of

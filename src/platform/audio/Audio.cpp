@@ -14,6 +14,11 @@ std::unique_ptr<AudioBackend>& Current() {
 
 AudioBackend& Audio::Backend() { return *Current(); }
 
+VoiceId Audio::NextVoiceId() {
+  static VoiceId last = 0;
+  return ++last;
+}
+
 void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
   Current() = backend ? std::move(backend) : std::make_unique<SimulatedAudioBackend>();
 }

@@ -29,6 +29,9 @@ class Audio {
   static AudioBackend& Backend();
   // Takes ownership; voices of the previous backend end with it.
   static void SetBackend(std::unique_ptr<AudioBackend> backend);
+  // A voice id never handed out before in this process, so an id kept from an earlier backend can
+  // never name a voice of the current one.
+  static VoiceId NextVoiceId();
 };
 
 }  // namespace Platform

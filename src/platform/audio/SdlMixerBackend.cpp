@@ -36,8 +36,9 @@ VoiceId SdlMixerBackend::Play(std::shared_ptr<const AudioClip> clip, bool loop, 
   const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (channel < 0 || static_cast<size_t>(channel) >= m_channels.size()) return 0;
   Mix_Volume(channel, MixerVolume(gain));
-  m_channels[static_cast<size_t>(channel)] = {++m_lastId};
-  return m_lastId;
+  const VoiceId voice = Audio::NextVoiceId();
+  m_channels[static_cast<size_t>(channel)] = {voice};
+  return voice;
 }
 
 void SdlMixerBackend::Stop(VoiceId voice) {

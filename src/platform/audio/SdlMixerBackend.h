@@ -27,7 +27,6 @@ class SdlMixerBackend final : public AudioBackend {
   int ChannelOf(VoiceId voice) const;
 
   std::vector<Channel> m_channels;
-  VoiceId m_lastId = 0;
 };
 
 }  // namespace Platform

@@ -7,7 +7,7 @@ namespace Platform {
 
 VoiceId SimulatedAudioBackend::Play(std::shared_ptr<const AudioClip> clip, bool loop, float gain) {
   if (!clip) return 0;
-  const VoiceId id = ++m_lastId;
+  const VoiceId id = Audio::NextVoiceId();
   m_voices.emplace(id, Entry{{id, clip->name, loop, gain, Time::ticks()}, Time::ToTicks(clip->length())});
   return id;
 }

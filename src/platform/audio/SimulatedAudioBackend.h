@@ -38,7 +38,6 @@ class SimulatedAudioBackend final : public AudioBackend {
   bool Ended(const Entry& entry) const;
 
   std::map<VoiceId, Entry> m_voices;
-  VoiceId m_lastId = 0;
 };
 
 }  // namespace Platform
