@@ -3,6 +3,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -85,6 +86,15 @@ class Reader {
         m_diagnostics.Error(At(entry.first), "unknown key '" + key + "' in " + what + " (known: " + list + ")");
       }
     }
+  }
+
+  // The entries of a map by key, with the checks of CheckKeys.
+  std::map<std::string, YAML::Node> Entries(const YAML::Node& map, std::initializer_list<const char*> known,
+                                            const std::string& what) {
+    CheckKeys(map, known, what);
+    std::map<std::string, YAML::Node> entries;
+    for (const auto& entry : map) entries.emplace(entry.first.Scalar(), entry.second);
+    return entries;
   }
 
   std::string String(const YAML::Node& node) {
@@ -371,66 +381,69 @@ class Reader {
       m_diagnostics.Error(At(node), "a story object is a map with at least an 'id'");
       return object;
     }
-    CheckKeys(node,
-              {"id", "type", "input", "players", "priority", "once", "tags", "counters", "text", "button", "neutral",
-               "recipient", "skin", "appears", "bot", "children", "effects"},
-              "story object");
-    if (!node["id"]) {
-      m_diagnostics.Error(At(node), "story object without an 'id'");
-    } else {
-      object.id = String(node["id"]);
+    // One pass over the keys: looking a key up in a YAML map scans the whole map every time.
+    const std::map<std::string, YAML::Node> fields =
+        Entries(node,
+                {"id", "type", "input", "players", "priority", "once", "tags", "counters", "text", "button", "neutral",
+                 "recipient", "skin", "appears", "bot", "children", "effects"},
+                "story object");
+    auto get = [&fields](const char* key) -> const YAML::Node* {
+      auto found = fields.find(key);
+      return found == fields.end() ? nullptr : &found->second;
+    };
+    if (const YAML::Node* id = get("id")) {
+      object.id = String(*id);
       if (!IsValidId(object.id)) {
-        m_diagnostics.Error(At(node["id"]), "id '" + object.id +
-                                                "' must be letters, digits, '_', '.', '-', starting with a letter, "
-                                                "digit or '_'");
+        m_diagnostics.Error(At(*id), "id '" + object.id +
+                                         "' must be letters, digits, '_', '.', '-', starting with a letter, digit or '_'");
       }
+    } else {
+      m_diagnostics.Error(At(node), "story object without an 'id'");
     }
-    if (node["type"]) {
-      std::string type = String(node["type"]);
+    if (const YAML::Node* v = get("type")) {
+      std::string type = String(*v);
       if (type == "node") object.type = ObjectType::Node;
       else if (type == "line") object.type = ObjectType::Line;
       else if (type == "custom") object.type = ObjectType::Custom;
-      else m_diagnostics.Error(At(node["type"]), "type is node, line or custom, not '" + type + "'");
+      else m_diagnostics.Error(At(*v), "type is node, line or custom, not '" + type + "'");
     }
-    if (node["input"]) object.input = Boolean(node["input"]);
-    if (node["players"]) object.players = Mask(node["players"]);
-    if (node["priority"]) object.priority = static_cast<uint8_t>(Integer(node["priority"], 0, 255));
-    if (node["once"]) object.once = Boolean(node["once"]);
-    if (node["tags"]) object.tags = Tags(node["tags"]);
-    if (node["counters"]) object.counters = Counters(node["counters"]);
-    const bool hasText = object.type != ObjectType::Node;
-    auto textOnly = [&](const char* key) {
-      if (node[key] && !hasText) {
-        m_diagnostics.Error(At(node[key]), std::string("'") + key + "' needs a line or custom object, not a node");
-        return false;
+    if (const YAML::Node* v = get("input")) object.input = Boolean(*v);
+    if (const YAML::Node* v = get("players")) object.players = Mask(*v);
+    if (const YAML::Node* v = get("priority")) object.priority = static_cast<uint8_t>(Integer(*v, 0, 255));
+    if (const YAML::Node* v = get("once")) object.once = Boolean(*v);
+    if (const YAML::Node* v = get("tags")) object.tags = Tags(*v);
+    if (const YAML::Node* v = get("counters")) object.counters = Counters(*v);
+    // Keys of lines only, or of custom lines only: refused on the other types.
+    auto only = [&](const char* key, bool allowed, const char* needs) -> const YAML::Node* {
+      const YAML::Node* v = get(key);
+      if (v && !allowed) {
+        m_diagnostics.Error(At(*v), std::string("'") + key + "' " + needs);
+        return nullptr;
       }
-      return static_cast<bool>(node[key]);
+      return v;
     };
-    auto customOnly = [&](const char* key) {
-      if (node[key] && object.type != ObjectType::Custom) {
-        m_diagnostics.Error(At(node[key]), std::string("'") + key + "' needs a custom object (the default type)");
-        return false;
-      }
-      return static_cast<bool>(node[key]);
-    };
-    if (textOnly("text")) object.text = Text(node["text"]);
-    if (textOnly("button")) object.button = Text(node["button"]);
-    if (textOnly("neutral")) object.neutral = Boolean(node["neutral"]);
-    if (customOnly("recipient")) object.recipient = static_cast<int>(Integer(node["recipient"], 0, 126));
-    if (customOnly("skin")) object.skin = String(node["skin"]);
-    if (customOnly("appears")) object.appears = Boolean(node["appears"]);
-    if (customOnly("bot")) object.bot = static_cast<uint8_t>(Integer(node["bot"], 0, 255));
-    if (node["children"]) {
-      for (const YAML::Node& child : ListOrOne(node["children"])) {
+    const bool line = object.type != ObjectType::Node;
+    const bool custom = object.type == ObjectType::Custom;
+    const char* needsLine = "needs a line or custom object, not a node";
+    const char* needsCustom = "needs a custom object (the default type)";
+    if (const YAML::Node* v = only("text", line, needsLine)) object.text = Text(*v);
+    if (const YAML::Node* v = only("button", line, needsLine)) object.button = Text(*v);
+    if (const YAML::Node* v = only("neutral", line, needsLine)) object.neutral = Boolean(*v);
+    if (const YAML::Node* v = only("recipient", custom, needsCustom)) object.recipient = static_cast<int>(Integer(*v, 0, 126));
+    if (const YAML::Node* v = only("skin", custom, needsCustom)) object.skin = String(*v);
+    if (const YAML::Node* v = only("appears", custom, needsCustom)) object.appears = Boolean(*v);
+    if (const YAML::Node* v = only("bot", custom, needsCustom)) object.bot = static_cast<uint8_t>(Integer(*v, 0, 255));
+    if (const YAML::Node* v = get("children")) {
+      for (const YAML::Node& child : ListOrOne(*v)) {
         object.children.push_back(String(child));
         object.childLocations.push_back(At(child));
       }
     }
-    if (node["effects"]) {
-      if (!node["effects"].IsSequence()) {
-        m_diagnostics.Error(At(node["effects"]), "'effects' must be a list");
+    if (const YAML::Node* v = get("effects")) {
+      if (!v->IsSequence()) {
+        m_diagnostics.Error(At(*v), "'effects' must be a list");
       } else {
-        for (const YAML::Node& effect : node["effects"]) object.effects.push_back(Effect(effect));
+        for (const YAML::Node& effect : *v) object.effects.push_back(Effect(effect));
       }
     }
     return object;

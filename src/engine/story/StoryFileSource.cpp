@@ -41,7 +41,9 @@ Platform::Task StoryFileSource::LoadObjectsAsync(std::string file, int32_t lang,
     }
     state->busy.store(false, std::memory_order_release);
   });
-  co_await Platform::WaitUntil([state] { return !state->busy.load(std::memory_order_acquire); });
+  // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+  Platform::WaitUntil loaded([state] { return !state->busy.load(std::memory_order_acquire); });
+  co_await loaded;
   state->worker.join();
   if (state->failure) std::rethrow_exception(state->failure);
 }

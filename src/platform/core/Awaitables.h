@@ -79,6 +79,8 @@ class WaitSeconds {
   double m_seconds;
 };
 
+// Name it before awaiting it (`WaitUntil ready(pred); co_await ready;`): g++ 12 destroys an awaitable
+// built inside the co_await expression twice, and this one owns a std::function.
 // Goes on at once when the predicate already holds; otherwise polls it once per frame (frame-tasks
 // phase, from the next frame on) and resumes on the first frame it holds.
 class WaitUntil {
