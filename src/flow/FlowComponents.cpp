@@ -18,6 +18,7 @@ void RegisterFlowComponents() {
   r.Register<PlayerInputButton>("PlayerInputButton");
   r.Register<MultilangText>("MultilangText");
   r.Register<EditableText>("EditableText");
+  r.Register<FromItemEditableTextUpdater>("FromItemEditableTextUpdater");
   r.Register<Popup>("Popup");
   r.Register<PopupCanvasConfiguration>("PopupCanvasConfiguration");
   r.Register<PopupWindow>("PopupWindow");

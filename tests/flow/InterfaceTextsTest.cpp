@@ -3,6 +3,7 @@
 #include "flow/texts/EditableText.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "flow/texts/MultilangText.h"
+#include "toolkit/settings/Setting.h"
 #include "platform/Log.h"
 #include "platform/TempFolder.h"
 #include "platform/core/Application.h"
@@ -88,6 +89,42 @@ TEST_F(InterfaceTextsTest, LabelsUpdateOnLanguageChangeAndEditablePartsReset) {
   EXPECT_EQ(label.text(), "Bonjour {name} !") << "back to the template until updated again";
   editable.UpdatePart("name", "Sam");
   EXPECT_EQ(label.text(), "Bonjour Sam !");
+}
+
+}  // namespace
+
+namespace {
+
+class FakeSetting final : public Quillmark::Setting {
+ public:
+  void Change(Quillmark::Nrbf::Value v) {
+    m_value = std::move(v);
+    OnChanged();
+  }
+};
+
+TEST_F(InterfaceTextsTest, SettingChangesAreWrittenIntoEditableLabels) {
+  auto& object = Platform::GameObject::Create("Volume label");
+  auto& label = object.AddComponent<Platform::Text>();
+  label.SetText("Music: {v}");
+  auto& editable = object.AddComponent<EditableText>();
+  editable.parts = {{"volume", "{v}", {}}};
+  editable.UpdatePart("volume", "{v}");  // parts as set in the scene
+  auto& settingObject = Platform::GameObject::Create("Music Volume");
+  auto& setting = settingObject.AddComponent<FakeSetting>();
+  settingObject.SetActive(false);
+  auto& updater = settingObject.AddComponent<Quillmark::FromItemEditableTextUpdater>();
+  updater.item = &setting;
+  updater.keyToEdit = "volume";
+  updater.texts = {&editable};
+  settingObject.SetActive(true);
+
+  setting.Change(0.5f);
+  EXPECT_EQ(label.text(), "Music: 0.5");
+  setting.Change(int32_t(3));
+  EXPECT_EQ(label.text(), "Music: 3");
+  setting.Change(Quillmark::Nrbf::Value());
+  EXPECT_EQ(label.text(), "Music: 3") << "no value: the label stays";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 namespace Quillmark {
 
 class GameSystem;
+class IGameDataHolder;
 class StoryFileSource;
 
 // The participant that opens the game scene's game and saves it after every turn the local
