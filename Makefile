@@ -24,7 +24,8 @@ test: build
 bench: build
 	@scripts/run-benchmarks $(BUILD)
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	@scripts/run-fuzzers
 
 clean:

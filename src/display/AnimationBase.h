@@ -39,8 +39,8 @@ class AnimationBase : public Platform::Component {
   float progress() const;
   float targetProgress() const { return m_targetProgress; }
   bool inverseCurveOnRewind() const { return m_inverseCurveOnRewind; }
-  // Whether a run is under way (the component is enabled while it runs).
-  bool running() const { return enabled(); }
+  // Whether a run is under way: enabled while it runs, and advancing only on an active object.
+  bool running() const { return isActiveAndEnabled(); }
 
  protected:
   void Awake() override;

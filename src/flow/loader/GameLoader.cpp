@@ -110,8 +110,8 @@ void GameLoader::Initialize(const AdjustableObjectData& data) {
   m_input->maxPunchlines = settings->startMaxPunchlines;
   m_removeSaveAtStart = settings->removeSaveAtStart;
 
-  const bool* online = PlayerSettings::instance().Get("Online").Get<bool>();
-  if (online && *online) {
+  const Nrbf::Value online = PlayerSettings::instance().Get("Online");
+  if (const bool* flag = online.Get<bool>(); flag && *flag) {
     if (!OnlineFactory()) {
       m_dataManager.reset();
       throw std::runtime_error("an online game cannot be opened: no online data manager is registered");

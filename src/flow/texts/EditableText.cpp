@@ -88,7 +88,9 @@ std::optional<std::string> ValueText(const Nrbf::Value& value) {
 }  // namespace
 
 void FromItemEditableTextUpdater::Fields(Platform::FieldList<FromItemEditableTextUpdater>& f) {
-  QM_FIELD(f, texts);
+  // An inherited member, named through the derived class for the field list.
+  std::vector<Platform::Ref<EditableText>> FromItemEditableTextUpdater::*inheritedTexts = &FromItemEditableTextUpdater::texts;
+  f.Add("texts", inheritedTexts);
   QM_FIELD(f, item);
   QM_FIELD(f, keyToEdit);
 }

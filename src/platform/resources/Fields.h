@@ -168,8 +168,10 @@ class FieldList {
  public:
   using Owner = T;
 
-  template <class V>
-  FieldList& Add(std::string name, V T::*member) {
+  // B is T or one of its bases: a component registers the fields it inherits under their names too.
+  template <class V, class B>
+    requires std::derived_from<T, B>
+  FieldList& Add(std::string name, V B::*member) {
     m_fields.push_back({std::move(name), [member](Component& c, const nlohmann::json& j, FieldContext& context) {
                           FieldCodec<V>::Read(j, static_cast<T&>(c).*member, context);
                         }});

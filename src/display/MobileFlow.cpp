@@ -1,0 +1,189 @@
+#include "display/MobileFlow.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "display/AnimationBase.h"
+#include "display/Chunk.h"
+#include "display/DisplaySettings.h"
+#include "display/MessageFadeOut.h"
+#include "platform/Log.h"
+#include "platform/animation/AnimationSettings.h"
+#include "platform/animation/CanvasFade.h"
+#include "platform/core/Find.h"
+#include "platform/core/GameObject.h"
+#include "platform/layout/RectTransform.h"
+#include "platform/layout/Screen.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/ObjectPool.h"
+#include "platform/ui/OnOffEvent.h"
+#include "platform/ui/ScrollRect.h"
+
+namespace Quillmark {
+
+namespace {
+
+Platform::AnimationSettings FadeSettings(float target) {
+  Platform::AnimationSettings settings;
+  settings.Set("Duration", 0.2f).Set("Curve", Platform::AnimationCurve::Linear(0, 0, 1, 1)).Set("Target", target);
+  return settings;
+}
+
+Platform::CanvasGroup& QuietGroup(Platform::GameObject& object, float alpha, bool ignoreParents) {
+  auto* group = object.GetComponent<Platform::CanvasGroup>();
+  if (!group) group = &object.AddComponent<Platform::CanvasGroup>();
+  group->blocksRaycasts = false;
+  group->alpha = alpha;
+  group->ignoreParentGroups = ignoreParents;
+  return *group;
+}
+
+}  // namespace
+
+void MobileFlow::Initialize(const FlowData& data) {
+  Flow::Initialize(data);
+  std::error_code error;
+  std::filesystem::remove_all(Chunk::Folder(), error);
+  if (error) Platform::Log::Warning("Cannot delete " + Chunk::Folder().string() + ": " + error.message(), name());
+
+  const auto* mobile = dynamic_cast<const MobileFlowData*>(&data);
+  const std::string style = mobile ? mobile->style : std::string();
+  if (style == "BottomToTop") {
+    m_rectTransform->SetPivot({0.5f, 1});
+  } else if (style == "TopToBottom") {
+    m_rectTransform->SetPivot({0.5f, 1});
+    m_rectTransform->SetAnchors({0, 1}, {1, 1});
+  }
+  SetHeight(0);
+  m_rectTransform->SetAnchoredPosition3D({0, 0, 0});
+  m_chunks.clear();
+  m_current.Reset();
+
+  m_lastVisibleOnly = mobile && mobile->displayOnlyLast;
+  if (!m_lastVisibleOnly) return;
+  QuietGroup(gameObject(), 0, false);
+  auto& fade = gameObject().AddComponent<Platform::CanvasFade>();
+  fade.Initialize(FadeSettings(1));
+  m_fade = fade;
+
+  Platform::GameObject& overlay = Platform::GameObject::Create("Container", &gameObject());
+  auto& box = overlay.AddComponent<Platform::RectTransform>();
+  box.SetAnchoredPosition3D({0, 0, 0});
+  box.SetLocalScale({1, 1, 1});
+  box.SetAnchors({0, 0}, {1, 1});
+  // Stretched over the flow, so it always has the flow's width and height.
+  box.SetSizeDelta({0, 0});
+  QuietGroup(overlay, 1, true);
+  auto& overlayFade = overlay.AddComponent<Platform::CanvasFade>();
+  overlayFade.Initialize(FadeSettings(0));
+  m_container = box;
+
+  Platform::GameObject* scope = gameObject().parent() ? gameObject().parent() : &gameObject();
+  if (auto* onOff = scope->GetComponentInChildren<Platform::OnOffEvent>(true)) {
+    Platform::Ref<Platform::CanvasFade> target(overlayFade);
+    onOff->onOn.Add([target] {
+      if (auto* f = target.Get()) f->Rewind();
+    });
+    onOff->onOff.Add([target] {
+      if (auto* f = target.Get()) f->Play();
+    });
+  }
+  if (auto* scroll = GetComponentInParent<Platform::ScrollRect>(true)) {
+    Platform::Ref<MobileFlow> self(*this);
+    scroll->onValueChanged.Add([self](Platform::Vector2 value) {
+      if (auto* flow = self.Get()) flow->OnScrollRectValueChanged(value);
+    });
+  }
+}
+
+void MobileFlow::SetHeight(float height) { m_rectTransform->SetHeight(height); }
+
+Chunk& MobileFlow::GetChunk() {
+  if (Chunk* chunk = m_current.Get(); chunk && !chunk->IsFull()) return *chunk;
+  auto* pool = Platform::FindObjectOfType<Platform::ObjectPool>(true);
+  Platform::GameObject* object = pool ? pool->Instantiate("Chunk") : nullptr;
+  if (!object) throw std::runtime_error("The flow " + name() + " cannot take a \"Chunk\" from the object pool");
+  auto* chunk = object->GetComponent<Chunk>();
+  if (!chunk) chunk = &object->AddComponent<Chunk>();
+  Platform::RectTransform& box = chunk->rectTransform();
+  box.SetParent(m_rectTransform, false);
+  box.SetAnchoredPosition3D({0, 0, 0});
+  box.SetLocalScale({1, 1, 1});
+  box.SetHeight(0);
+  box.SetWidth(m_rectTransform->rect().width);
+  box.SetAnchoredPosition({0, -GetHeight()});
+  m_current = chunk;
+  chunk->Initialize(s_chunkCapacity, m_id++);
+  Platform::Ref<MobileFlow> self(*this);
+  chunk->onEnterScreen.Add([self] {
+    if (auto* flow = self.Get()) flow->ReplaceChunks();
+  });
+  m_chunks.push_back(Platform::Ref<Chunk>(chunk));
+  return *chunk;
+}
+
+void MobileFlow::ReturnLastToChunk() {
+  Platform::RectTransform* last = m_last.Get();
+  Chunk* chunk = m_lastChunk.Get();
+  m_last.Reset();
+  m_lastChunk.Reset();
+  if (!last || !chunk) return;
+  last->SetAnchors({last->anchorMin().x, 1}, {last->anchorMax().x, 1});
+  last->SetParent(&chunk->rectTransform(), false);
+  last->SetAnchoredPosition(m_lastSlot);
+  last->gameObject().AddComponent<MessageFadeOut>();
+}
+
+void MobileFlow::AddObject(Platform::RectTransform& obj, const Margin& margin, const Infos& infos) {
+  ReturnLastToChunk();
+  Chunk& chunk = GetChunk();
+  const float added = chunk.AddObject(obj, margin, infos);
+  SetHeight(GetHeight() + added);
+  if (!m_lastVisibleOnly || !m_container) return;
+  m_lastSlot = obj.anchoredPosition();
+  m_lastChunk = chunk;
+  obj.SetAnchors({obj.anchorMin().x, 0}, {obj.anchorMax().x, 0});
+  obj.SetParent(m_container.Get(), true);
+  m_last = obj;
+}
+
+void MobileFlow::SimulateAddObject(float height, const Margin& margin, const Infos& infos) {
+  const float added = GetChunk().SimulateAddObject(height, margin, infos);
+  SetHeight(GetHeight() + added);
+}
+
+void MobileFlow::SmoothMoveTo(Platform::Vector2 position) {
+  if (animation)
+    animation->Play({position});
+  else
+    MoveTo(position);
+}
+
+void MobileFlow::ReplaceChunks() {
+  float offset = 0;
+  for (const Platform::Ref<Chunk>& ref : m_chunks) {
+    Chunk* chunk = ref.Get();
+    if (!chunk) continue;
+    Platform::RectTransform& box = chunk->rectTransform();
+    box.SetAnchoredPosition({box.anchoredPosition().x, offset});
+    offset -= box.rect().height;
+  }
+  SetHeight(-offset);
+}
+
+void MobileFlow::OnScrollRectValueChanged(Platform::Vector2 value) {
+  const float flowHeight = GetHeight();
+  const float screenHeight = static_cast<float>(Platform::Screen::height());
+  if (flowHeight < screenHeight) return;
+  float threshold = 0;
+  if (m_lastValue - value.y >= 0) threshold = screenHeight / flowHeight * 0.1f;
+  if (Platform::CanvasFade* fade = m_fade.Get()) {
+    if (value.y - threshold <= m_epsilon)
+      fade->Rewind();
+    else
+      fade->Play();
+  }
+  m_lastValue = value.y;
+}
+
+}  // namespace Quillmark

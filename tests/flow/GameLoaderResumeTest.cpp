@@ -1,0 +1,128 @@
+// Opening the game scene: a new game, a young game restarted by replaying its selection, an older
+// game restored in full, and the turns and character names carried through each.
+#include "flow/GameLoaderFixture.h"
+
+#include "engine/settings/FictionRandom.h"
+
+namespace QuillmarkTest {
+namespace {
+
+using Resume = GameLoader::Resume;
+using Offer = TestPlayer::Offer;
+
+class GameLoaderResumeTest : public GameLoaderFixture {};
+
+TEST_F(GameLoaderResumeTest, ANewGameCountsNoTurnAndWritesNothingBeforeTheFirstInput) {
+  PlayerSettings::instance().Add("Name1", Nrbf::Value::String("Ann"));
+  PlayerSettings::instance().Add("Name3", Nrbf::Value::String("Cy"));
+  Open();
+
+  EXPECT_EQ(loader->resume(), Resume::NewGame);
+  EXPECT_EQ(LastOffer(), (Offer{{1, 2}, false}));
+  const auto table = LiveTable();
+  EXPECT_EQ(Turns(*table), 0);
+  EXPECT_EQ(table->Find("Name1")->AsString(), "Ann");
+  EXPECT_EQ(table->Find("Name3")->AsString(), "Cy");
+  EXPECT_FALSE(table->Contains("Name2"));
+  EXPECT_FALSE(std::filesystem::exists(SavePath()));
+}
+
+TEST_F(GameLoaderResumeTest, EachInputOfTheLocalPlayerIsSavedAndCounted) {
+  Open();
+  holder->value = 41;
+  Tap(2);
+
+  auto saved = SavedTable();
+  EXPECT_EQ(Turns(*saved), 1);
+  EXPECT_EQ(LastIndex(*saved), 2);
+  EXPECT_EQ(saved->Find("HolderValue")->As<int32_t>(), 41);
+  EXPECT_TRUE(saved->Contains("RandomState"));
+  EXPECT_EQ(LastOffer(), (Offer{{4, 5}, false}));
+
+  Tap(5);
+  saved = SavedTable();
+  EXPECT_EQ(Turns(*saved), 2);
+  EXPECT_EQ(LastIndex(*saved), 5);
+}
+
+TEST_F(GameLoaderResumeTest, AGameOfOneTurnRestartsAndReplaysItsSelectionUncounted) {
+  Open();
+  Tap(2);
+  Close();
+  const auto before = ReadBytes(SavePath());
+
+  Open();
+  EXPECT_EQ(loader->resume(), Resume::Restarted);
+  ASSERT_GE(player->offers.size(), 2u);
+  EXPECT_EQ(player->offers[0], (Offer{{2}, true})) << "the saved selection is replayed as a loading turn";
+  EXPECT_EQ(LastOffer(), (Offer{{4, 5}, false}));
+  EXPECT_FALSE(loader->justLoaded());
+  EXPECT_EQ(ReadBytes(SavePath()), before) << "a replayed selection is not saved";
+
+  Tap(4);
+  EXPECT_EQ(Turns(*SavedTable()), 2);
+  EXPECT_EQ(LastIndex(*SavedTable()), 4);
+}
+
+TEST_F(GameLoaderResumeTest, AGameOfTwoTurnsIsRestoredWithItsRandomStateAndHolders) {
+  Open();
+  holder->value = 7;
+  Tap(1);
+  Tap(4);
+  const FictionRandom::State saved = FictionRandom::StateFromValue(*SavedTable()->Find("RandomState"));
+  Close();
+  const auto before = ReadBytes(SavePath());
+  FictionRandom::InitState(99);
+
+  Open();
+  EXPECT_EQ(loader->resume(), Resume::Restored);
+  EXPECT_EQ(holder->loads, 1);
+  EXPECT_EQ(holder->value, 7);
+  EXPECT_EQ(FictionRandom::state(), saved);
+  EXPECT_EQ(LastOffer(), (Offer{{1, 2}, false})) << "the saved selection 4 was applied again";
+  EXPECT_EQ(ReadBytes(SavePath()), before) << "the re-selection after a restore is not saved";
+  EXPECT_EQ(Turns(*LiveTable()), 2);
+
+  Tap(2);
+  EXPECT_EQ(Turns(*SavedTable()), 3);
+  EXPECT_EQ(LastIndex(*SavedTable()), 2);
+}
+
+TEST_F(GameLoaderResumeTest, CharacterNamesComeBackFromTheSave) {
+  PlayerSettings::instance().Add("Name2", Nrbf::Value::String("Bea"));
+  Open();
+  Tap(1);
+  Tap(4);
+  Close();
+  PlayerSettings::instance().Add("Name2", Nrbf::Value::String("Someone else"));
+
+  Open();
+  EXPECT_EQ(PlayerSettings::instance().Get("Name2").AsString(), "Bea");
+}
+
+TEST_F(GameLoaderResumeTest, WithOneDevicePlayingEveryPlayerEachInputIsSaved) {
+  source.Add("duet", 2, [] {
+    return Objects(MakeNode().Start().Children({1}), MakeLine("First").Player(1).Children({2}),
+                   MakeLine("Second").Player(2).Children({1}));
+  });
+  system = &Platform::GameObject::Create("Game System").AddComponent<GameSystem>();
+  system->SetFileSource(source);
+  loader = &Platform::GameObject::Create("Loader").AddComponent<GameLoader>();
+  loader->SetFileSource(source);
+  GameLoaderData settings;
+  settings.file = "duet";
+  settings.player = -1;
+  loader->Initialize(settings);
+  loader->SetDataManager(std::make_unique<OfflineDataManager>(folder.path()));
+  player = &Platform::GameObject::Create("Player").AddComponent<TestPlayer>();
+  Settle();
+
+  const uint8_t first = system->story()->currentPlayer();
+  Tap(1);
+  EXPECT_NE(system->story()->currentPlayer(), first);
+  Tap(2);
+  EXPECT_EQ(Turns(*SavedTable()), 2);
+}
+
+}  // namespace
+}  // namespace QuillmarkTest
