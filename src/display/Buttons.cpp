@@ -12,6 +12,7 @@
 #include "platform/layout/RectTransform.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace Quillmark {
 
@@ -118,6 +119,17 @@ bool Buttons::Tap(const IFictionObject& obj) {
     return true;
   }
   return false;
+}
+
+std::vector<IChoiceButtons::ShownLine> Buttons::ShownLines() const {
+  std::vector<ShownLine> lines;
+  if (!m_visible) return lines;
+  for (FictionButton* button : buttons()) {
+    if (!button->gameObject().activeSelf() || !button->current()) continue;
+    const Platform::Text* text = button->textComponent();
+    lines.push_back({button->current(), text ? text->text() : button->current()->GetButtonText()});
+  }
+  return lines;
 }
 
 void MobileButtons::Initialize(const ButtonsData& data) {

@@ -53,6 +53,7 @@ class Buttons : public Platform::Component, public IButtons, public IChoiceButto
   void MoveTo(Platform::Vector2 position) override;
   float GetHeight() const override;
   bool Tap(const IFictionObject& obj) override;
+  std::vector<ShownLine> ShownLines() const override;
 
   void SetButtonsActive(bool value);
   // A tap on any button hides the column first.

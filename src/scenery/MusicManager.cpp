@@ -72,9 +72,11 @@ Platform::Task MusicManager::LoadMusic(std::string path, Mode mode) {
   }
   Platform::AudioSource* next = Other();
   if (!next || Holds(m_current.Get(), *clip)) co_return;
+  // A load that lands after another change took over cancels that change's interlude too.
+  m_interludeWatch.Stop();
   next->clip = clip;
-  ApplyChange();
   next->loop = mode == Mode::Loop;
+  ApplyChange();
   if (mode == Mode::Loop) {
     m_currentClip = path;
   } else {

@@ -92,6 +92,29 @@ TEST_F(StoryFiles, OnlyOnceObjectsAreRememberedAcrossFileSwitches) {
   }
 }
 
+// A move-next made again without a selection in between (the selection was vetoed) after a switch:
+// the object that switched belongs to the file left, so its children name nothing in the new one.
+TEST_F(StoryFiles, MoveNextAgainAfterASwitchStillOffersTheNewStartObjects) {
+  source.Add("Saga/A", 1, [] {
+    return Objects(MakeNode().Start().Children({1}),
+                   MakeLine("leave").Player().Children({2}).Effects({std::make_shared<LoadFileEffect>("Saga/B")}),
+                   MakeLine("stay in A").Player());
+  });
+  source.Add("Saga/B", 1, [] {
+    return Objects(MakeNode().Start().Children({1}), MakeLine("first of B").Player(), MakeLine("not a start").Player());
+  });
+  for (bool async : {false, true}) {
+    SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+    auto story = Make("Saga/A");
+    story->SetLoadFilesAsync(async);
+    story->Select(Next(*story).result->at(0));
+    story->Select(Next(*story).result->at(0));  // "leave": A -> B
+    EXPECT_EQ(Ids(Next(*story)), std::vector<int32_t>{0});
+    ASSERT_EQ(story->file(), "Saga/B");
+    EXPECT_EQ(Ids(Next(*story)), std::vector<int32_t>{0}) << "B's start node, not A's children read in B";
+  }
+}
+
 TEST_F(StoryFiles, SaveAndRestoreKeepTheStateAndTheUsedObjectsOfEveryFile) {
   auto story = Make("Episodes/A");
   story->SetLoadFilesAsync(false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/StoryTestSupport.h"
+#include "engine/effects/Catalogue.h"
 #include "engine/system/FictionStateObject.h"
 #include "engine/system/GameSystem.h"
 #include "engine/system/IGameDataHolder.h"
@@ -71,7 +72,7 @@ class GameLoaderFixture : public StoryFixture {
     source.Add("main", 1, [this] {
       return Objects(MakeNode().Start().Children({1, 2}), MakeLine("Ask").Player().Children({3}),
                      MakeLine("Leave").Player().Children({3}), MakeNode().Children({4, 5}),
-                     MakeLine("Harbour").Player().Children({6}).Effects(harbourEffects),
+                     MakeLine("Harbour").Player().Children({6}).Effects(HarbourEffects()),
                      MakeLine("Cliff").Player().Children({6}), MakeNode().Children({1, 2}));
     });
   }
@@ -127,8 +128,16 @@ class GameLoaderFixture : public StoryFixture {
     return table;
   }
 
+  // Line 4 creates the checkpoint of this name; none when empty.
+  IFictionObject::EffectList HarbourEffects() const {
+    if (harbourCheckpoint.empty()) return {};
+    auto effect = std::make_shared<Effects::CreateCheckpoint>();
+    effect->name = harbourCheckpoint;
+    return {effect};
+  }
+
   ScopedFolder folder;
-  IFictionObject::EffectList harbourEffects;
+  std::string harbourCheckpoint;
   GameSystem* system = nullptr;
   GameLoader* loader = nullptr;
   TestHolder* holder = nullptr;

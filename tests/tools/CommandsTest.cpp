@@ -62,6 +62,18 @@ TEST(CommandsTest, CompileWritesEveryLanguageAndTheInfos) {
   EXPECT_TRUE(std::filesystem::exists(dir / "s.yaml.lock"));
 }
 
+TEST(CommandsTest, DamagedStoryFilesAreReportedByName) {
+  TempDir dir;
+  WriteFile(dir / "res/Files/Bad/Bad_infos.bytes", std::string("\x08\x02", 2));
+  WriteFile(dir / "res/Files/Bad/Bad_0.bytes", "\x0a\xff\xff garbage");
+  Outcome outcome = RunTool({"decompile", "--root", (dir / "res").string(), "Bad"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("Bad_0.bytes"), std::string::npos) << outcome.err;
+  Outcome missing = RunTool({"decompile", "--root", (dir / "res").string(), "Missing"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("File is missing"), std::string::npos) << missing.err;
+}
+
 TEST(CommandsTest, GraphDrawsObjectsEdgesAndFileSwitches) {
   TempDir dir;
   WriteFile(dir / "one.yaml", Testing::Header("G/One") +

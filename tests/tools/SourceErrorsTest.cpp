@@ -62,6 +62,16 @@ std::vector<BrokenSource> Cases() {
        "cannot be stored in Protobuf", 6, 35},
       {"LoadFileWithoutFile", Header() + kStart + "  - {id: a, type: node, effects: [{effect: LoadFile}]}\n",
        "LoadFile needs the 'file'", 6, 35},
+      {"ObjectNotAMap", Header() + kStart + "  - just text\n", "a story object is a map", 6, 5},
+      {"ChildrenAsAMap", Header() + kStart + "  - {id: a, type: node, children: {x: 1}}\n", "a name or a list of names",
+       6, 35},
+      {"TextAsAList", Header() + kStart + "  - {id: a, text: [one, two]}\n", "a text is a string", 6, 19},
+      {"EffectsNotAList", Header() + kStart + "  - {id: a, type: node, effects: {effect: LaunchEnding}}\n",
+       "'effects' must be a list", 6, 34},
+      {"EffectNotAMap", Header() + kStart + "  - {id: a, type: node, effects: [LaunchEnding]}\n", "an effect is a map",
+       6, 35},
+      {"MaskAsText", Header() + kStart + "  - {id: a, type: node, players: everyone}\n", "whole number", 6, 34},
+      {"LanguagesMissing", "file: A\nobjects: []\n", "'languages' must list", 1, 1},
       {"BotTargetUnknown",
        Header() + kStart +
            "  - {id: a, type: node, effects: [{effect: UpdateBotPriority, targetPunchlineId: ghost}]}\n",
@@ -159,6 +169,28 @@ TEST(StoryFormatDocTest, TheDocumentedExampleCompiles) {
   Linter::CheckErrors(*source, {}, diagnostics);
   EXPECT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
   EXPECT_EQ(source->objects.size(), 4u);
+}
+
+}  // namespace
+}  // namespace Quillmark::StoryTool
+
+namespace Quillmark::StoryTool {
+namespace {
+
+// Whatever the bytes, reading and checking a source reports faults and never throws: every cut
+// of a real source, and the same with characters replaced.
+TEST(SourceRobustnessTest, DamagedSourcesGiveDiagnosticsNotCrashes) {
+  const std::string text = Testing::ReadFile(Testing::DemoDir() / "dawn.story.yaml");
+  for (size_t cut = 0; cut < text.size(); cut += 97) {
+    for (const std::string& damaged : {text.substr(0, cut), text.substr(0, cut) + "]}:\"\t{" + text.substr(cut)}) {
+      Diagnostics diagnostics;
+      std::optional<StorySource> source;
+      EXPECT_NO_THROW(source = SourceReader::ReadText(damaged, "damaged.yaml", diagnostics)) << cut;
+      if (source) {
+        EXPECT_NO_THROW(Linter::Check({*source}, {}, diagnostics)) << cut;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ bool ObservedEffect::ChangesStoryState(std::string_view className) {
   return s_state.count(className) > 0;
 }
 
+void ObservedEffect::WrapAll(IStory::ObjectList& objects, const Observer* observer) {
+  for (auto& object : objects) {
+    IFictionObject::EffectList wrapped;
+    for (const auto& effect : object->effects()) wrapped.push_back(std::make_shared<ObservedEffect>(effect, observer));
+    object->SetEffects(std::move(wrapped));
+  }
+}
+
 void ObservedEffect::Execute() {
   if (m_observer) (*m_observer)(*m_inner);
   if (ChangesStoryState(m_inner->TypeName())) m_inner->Play(true);

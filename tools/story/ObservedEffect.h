@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/effects/Effect.h"
+#include "engine/story/IStory.h"
 
 namespace Quillmark::StoryTool {
 
@@ -24,6 +25,8 @@ class ObservedEffect final : public Effects::Effect {
   std::string_view TypeName() const override { return m_inner->TypeName(); }
 
   static bool ChangesStoryState(std::string_view className);
+  // Wraps every effect of the objects (the tool never has a game scene to play the others in).
+  static void WrapAll(IStory::ObjectList& objects, const Observer* observer);
 
  protected:
   void Execute() override;

@@ -57,14 +57,8 @@ struct Simulator::Impl final : public StoryFileSource {
     const std::string& language =
         entry.source.languages.at(std::min<size_t>(static_cast<size_t>(std::max(lang, 0)), entry.source.languages.size() - 1));
     IStory::ObjectList objects = StoryBuilder(entry.source, entry.slots).Build(language);
-    for (size_t i = 0; i < objects.size(); ++i) {
-      origins[objects[i].get()] = {f, static_cast<int>(i)};
-      IFictionObject::EffectList wrapped;
-      for (const auto& effect : objects[i]->effects()) {
-        wrapped.push_back(std::make_shared<ObservedEffect>(effect, &observer));
-      }
-      objects[i]->SetEffects(std::move(wrapped));
-    }
+    for (size_t i = 0; i < objects.size(); ++i) origins[objects[i].get()] = {f, static_cast<int>(i)};
+    ObservedEffect::WrapAll(objects, &observer);
     return objects;
   }
 

@@ -254,6 +254,15 @@ std::shared_ptr<fx::Effect> ReadEffect(const Record& r) {
   return found->second(r);
 }
 
+}  // namespace
+
+std::shared_ptr<fx::Effect> NrbfStoryCodec::DecodeEffect(const Value& record) {
+  if (!record.IsClass()) throw StoryFileError("an effect record was expected, found " + record.Describe());
+  return ReadEffect(Record(record.AsClass()));
+}
+
+namespace {
+
 // --- Objects -----------------------------------------------------------------------------------
 
 std::unique_ptr<FictionObject> CreateObject(const Record& r) {

@@ -5,6 +5,7 @@
 
 #include "engine/files/Infos.h"
 #include "engine/story/IStory.h"
+#include "formats/nrbf/Value.h"
 
 namespace Quillmark {
 
@@ -21,6 +22,8 @@ class NrbfStoryCodec {
  public:
   static IStory::ObjectList DecodeObjects(std::span<const uint8_t> bytes);
   static Infos DecodeInfos(std::span<const uint8_t> bytes);
+  // One effect record (the effects in files and the queued effects of game saves).
+  static std::shared_ptr<Effects::Effect> DecodeEffect(const Nrbf::Value& record);
 };
 
 }  // namespace Quillmark

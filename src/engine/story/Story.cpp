@@ -239,7 +239,11 @@ void Story::Offer(MoveNextResult& result) {
   s_current = this;
 
   std::vector<IFictionObject*> candidates;
-  if (!m_current || m_justLoadedNewFile) {
+  // An object of a file left (its selection switched files, and the next one was vetoed) names
+  // children of that file: the new file starts again from its own start objects.
+  const bool currentInFile = m_current && std::any_of(m_fictionObjects.begin(), m_fictionObjects.end(),
+                                                      [this](const auto& obj) { return obj.get() == m_current; });
+  if (!currentInFile || m_justLoadedNewFile) {
     m_justLoadedNewFile = false;
     candidates = GetObjectsWithTag(m_startHash);
   } else {

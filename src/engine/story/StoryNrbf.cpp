@@ -1,5 +1,7 @@
 #include "engine/story/StoryNrbf.h"
 
+#include "engine/effects/EffectRecords.h"
+
 #include <utility>
 
 
@@ -19,7 +21,7 @@ using Nrbf::TypeRef;
 using Nrbf::Value;
 
 EffectCodec& Codec() {
-  static EffectCodec s_codec;
+  static EffectCodec s_codec{Effects::EncodeEffectRecord, Effects::DecodeEffectRecord};
   return s_codec;
 }
 

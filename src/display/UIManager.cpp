@@ -1,0 +1,286 @@
+#include "display/UIManager.h"
+
+#include <stdexcept>
+
+#include "display/Buttons.h"
+#include "display/DisplaySettings.h"
+#include "display/Feedbacks.h"
+#include "display/Flow.h"
+#include "display/MessageDataNrbf.h"
+#include "display/MessagesCreator.h"
+#include "engine/story/CustomPunchline.h"
+#include "engine/story/Story.h"
+#include "engine/texts/FictionTextRecovery.h"
+#include "flow/queue/EventNames.h"
+#include "flow/queue/Queue.h"
+#include "formats/nrbf/Collections.h"
+#include "formats/nrbf/Error.h"
+#include "platform/Hash.h"
+#include "platform/Log.h"
+#include "platform/core/Find.h"
+#include "platform/core/GameObject.h"
+#include "platform/layout/RectTransform.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ObjectPool.h"
+
+namespace Quillmark {
+
+namespace {
+
+constexpr const char* s_messagesKey = "Messages";
+
+// The first component among `root`'s descendants (itself excluded) implementing I.
+template <class I>
+I* FindInChildren(const Platform::GameObject& root, Platform::Ref<Platform::Component>& owner) {
+  for (size_t i = 0; i < root.childCount(); ++i)
+    for (Platform::Component* c : root.GetChild(i).GetComponentsInChildren<Platform::Component>(true))
+      if (auto* found = dynamic_cast<I*>(c)) {
+        owner = c;
+        return found;
+      }
+  return nullptr;
+}
+
+Platform::ObjectPool* Pool() { return Platform::FindObjectOfType<Platform::ObjectPool>(true); }
+
+bool IsTextType(const std::string& type) {
+  return type == PunchlineText::TextType || type == PunchlineText::EffectTextType;
+}
+
+}  // namespace
+
+UIManager::UIManager()
+    : m_addSystemMessageHash(Platform::StringToHash(EventName::AddSystemMessage)),
+      m_addPlayerMessageHash(Platform::StringToHash(EventName::AddPlayerMessage)),
+      m_addPictureHash(Platform::StringToHash(EventName::AddPicture)),
+      m_noneHash(Platform::StringToHash(EventName::None)),
+      m_showButtonsHash(Platform::StringToHash(EventName::ShowButtons)) {}
+
+void UIManager::Awake() {
+  m_rectTransform = GetComponent<Platform::RectTransform>();
+  if (!m_rectTransform) m_rectTransform = &gameObject().AddComponent<Platform::RectTransform>();
+  m_flow = FindInChildren<IFlow>(gameObject(), m_flowComponent);
+  if (!m_flow) Platform::Log::Error("IFlow component is missing !", name());
+  m_buttons = FindInChildren<IButtons>(gameObject(), m_buttonsComponent);
+  if (!m_buttons) Platform::Log::Error("IButtons component is missing !", name());
+  m_messagesSinceLastSave.clear();
+}
+
+void UIManager::OnEnable() {
+  m_creator = Platform::FindObjectOfType<MessagesCreator>(true);
+  m_feedbacks = Platform::FindObjectOfType<FeedbacksContainer>(true);
+}
+
+IFlow* UIManager::flow() const { return m_flowComponent.IsAlive() ? m_flow : nullptr; }
+
+IButtons* UIManager::buttons() const { return m_buttonsComponent.IsAlive() ? m_buttons : nullptr; }
+
+void UIManager::Initialize(const AdjustableObjectData& data) {
+  const auto* managerData = dynamic_cast<const UIManagerData*>(&data);
+  if (!managerData) throw std::invalid_argument("The display manager " + name() + " takes a UIManagerData record");
+  Initialize(*managerData);
+}
+
+void UIManager::Initialize(const UIManagerData& data) {
+  m_margin = data.margin;
+  if (!data.tapToHide)
+    if (auto* tapArea = GetComponentInChildren<Platform::Button>(true)) tapArea->interactable = false;
+  AddFeedback(data.inputRequiredFeedback);
+  for (const std::string& path : data.feedbacks) AddFeedback(path);
+}
+
+void UIManager::AddFeedback(const std::string& path) {
+  if (path.empty()) return;
+  Platform::GameObject* mark = nullptr;
+  try {
+    mark = &Platform::Resources::Instantiate(path);
+  } catch (const std::exception& e) {
+    Platform::Log::Error("Feedback " + path + " cannot be made: " + e.what(), name());
+    return;
+  }
+  IFeedback* feedback = nullptr;
+  for (Platform::Component* c : mark->GetComponentsInChildren<Platform::Component>(true))
+    if ((feedback = dynamic_cast<IFeedback*>(c))) break;
+  FeedbacksContainer* container = m_feedbacks.Get();
+  if (!feedback || !container) {
+    Platform::Log::Error("Feedback " + path + (feedback ? " has no feedback container to go to" : " has no feedback mark"),
+                         name());
+    Platform::Object::Destroy(mark);
+    return;
+  }
+  container->Add(*feedback);
+}
+
+void UIManager::MoveNext(const std::vector<IFictionObject*>& objs, bool isThisPlayerTurn, bool autoSelect) {
+  FictionStateObject::MoveNext(objs, isThisPlayerTurn, autoSelect);
+  m_playerTurn = true;
+  for (const IFictionObject* obj : objs)
+    if (!obj->isPlayerInput()) {
+      m_playerTurn = false;
+      break;
+    }
+  Queue* queue = Queue::instance();
+  if (autoSelect) {
+    const auto* item = objs.empty() ? nullptr : dynamic_cast<const CustomPunchline*>(objs[0]);
+    if (!queue) return;
+    if (item && (m_playerTurn || item->mask().AffectPlayer(m_player)) && item->appears) {
+      const int32_t hash = m_playerTurn && isThisPlayerTurn ? m_addPlayerMessageHash : m_addSystemMessageHash;
+      queue->Add(hash, {MessageData(item->GetTextData(), item->skin.value_or(""))});
+    } else {
+      queue->Add(m_noneHash);
+    }
+    return;
+  }
+  if (!isThisPlayerTurn) return;
+  if (queue) queue->Add(m_showButtonsHash);
+  if (IButtons* column = buttons()) column->SetButtons(objs);
+}
+
+void UIManager::OnSelect(IFictionObject* obj) {
+  FictionStateObject::OnSelect(obj);
+  if (!m_justRecovered) return;
+  m_justRecovered = false;
+  if (const auto* line = dynamic_cast<const CustomPunchline*>(obj)) {
+    const bool thisPlayer = m_story && m_player == static_cast<int32_t>(m_story->currentPlayer());
+    AddMessage(MessageData(line->GetTextData(), line->skin.value_or(""), thisPlayer));
+  }
+}
+
+void UIManager::AddMessage(const MessageData& message) {
+  AddMessage(message.data.text, message.skin, message.thisPlayer);
+  UpdateMessagesList(message);
+}
+
+void UIManager::AddMessage(const std::string& text, const std::string& skin, bool thisPlayer) {
+  if (m_creator.IsAlive()) InternalAddMessage(text, skin, thisPlayer);
+}
+
+void UIManager::AddPicture(const MessageData& message) {
+  if (!m_creator.IsAlive()) return;
+  InternalAddPicture(message.data.text, message.skin);
+  UpdateMessagesList(message);
+}
+
+void UIManager::ShowButtons() {
+  if (IButtons* column = buttons()) column->Show(true);
+}
+
+std::string UIManager::SkinFor(const std::string& skin, bool thisPlayer) const {
+  const MessagesCreator* creator = m_creator.Get();
+  if (creator && creator->Exists(skin)) return skin;
+  return skin + (thisPlayer ? "1" : "2");
+}
+
+int32_t UIManager::ParentWidth() const { return static_cast<int32_t>(m_rectTransform->rect().width); }
+
+void UIManager::InternalAddMessage(const std::string& text, const std::string& skin, bool thisPlayer) {
+  Platform::ObjectPool* pool = Pool();
+  MessagesCreator* creator = m_creator.Get();
+  IFlow* column = flow();
+  Platform::GameObject* view = pool ? pool->Instantiate("Message") : nullptr;
+  if (!view || !creator || !column) return;
+  const std::string skinName = SkinFor(skin, thisPlayer);
+  Margin margin;
+  Platform::RectTransform* box = creator->Create(*view, text, skinName, ParentWidth(), margin, true);
+  if (!box) return pool->Destroy(view);
+  column->AddObject(*box, margin, {"Message", skinName});
+}
+
+void UIManager::InternalAddPicture(const std::string& picture, const std::string& skin) {
+  auto sprite = Platform::Resources::Load<Platform::Sprite>(picture);
+  if (!sprite) return;
+  Platform::ObjectPool* pool = Pool();
+  MessagesCreator* creator = m_creator.Get();
+  IFlow* column = flow();
+  Platform::GameObject* view = pool ? pool->Instantiate("Picture") : nullptr;
+  if (!view || !creator || !column) return;
+  Margin margin;
+  Platform::RectTransform* box = creator->Create(*view, sprite, skin, ParentWidth(), margin, true);
+  if (!box) return pool->Destroy(view);
+  column->AddObject(*box, margin, {"Picture", skin, picture});
+}
+
+void UIManager::SimulateAddMessage(const std::string& text, const std::string& skin, bool thisPlayer) {
+  MessagesCreator* creator = m_creator.Get();
+  Platform::GameObject* view = m_recoveryMessage.Get();
+  IFlow* column = flow();
+  if (!creator || !view || !column) return;
+  const std::string skinName = SkinFor(skin, thisPlayer);
+  Margin margin;
+  const float height = creator->LightCreate(*view, text, skinName, ParentWidth(), margin);
+  column->SimulateAddObject(height, margin, {"Message", skinName, text});
+}
+
+void UIManager::SimulateAddPicture(const std::string& picture, const std::string& skin) {
+  MessagesCreator* creator = m_creator.Get();
+  IFlow* column = flow();
+  if (!creator || !column) return;
+  auto sprite = Platform::Resources::Load<Platform::Sprite>(picture);
+  if (!sprite) return;
+  Margin margin;
+  const float height = creator->LightCreate(*sprite, skin, ParentWidth(), margin);
+  column->SimulateAddObject(height, margin, {"Picture", skin, picture});
+}
+
+void UIManager::UpdateMessagesList(const MessageData& message) {
+  if (m_countBeforeMessagesListUpdate > 0) {
+    --m_countBeforeMessagesListUpdate;
+    return;
+  }
+  m_messagesSinceLastSave.push_back(message.Clone());
+}
+
+void UIManager::SaveData(Nrbf::Hashtable& data) {
+  std::vector<const MessageData*> pending;
+  if (const Queue* queue = Queue::instance())
+    for (const QueueObject& evt : queue->queue())
+      if (evt.hash == m_addPlayerMessageHash || evt.hash == m_addSystemMessageHash || evt.hash == m_addPictureHash)
+        if (const MessageData* message = evt.parameters.empty() ? nullptr : evt.parameters[0].Get<MessageData>())
+          pending.push_back(message);
+  // The last pending message is left to be recorded when it is displayed.
+  for (size_t i = static_cast<size_t>(m_countBeforeMessagesListUpdate); i + 1 < pending.size(); ++i) {
+    m_messagesSinceLastSave.push_back(pending[i]->Clone());
+    ++m_countBeforeMessagesListUpdate;
+  }
+  for (MessageData& message : m_messagesSinceLastSave)
+    if (IsTextType(message.data.type)) message.data.text.clear();
+
+  std::vector<MessageData> all;
+  if (const Nrbf::Value* existing = data.Find(s_messagesKey); existing && !existing->IsNull())
+    all = MessageDataNrbf::ToMessages(*existing);
+  all.insert(all.end(), m_messagesSinceLastSave.begin(), m_messagesSinceLastSave.end());
+  data.Set(s_messagesKey, MessageDataNrbf::FromMessages(all));
+  m_messagesSinceLastSave.clear();
+}
+
+void UIManager::LoadData(const Nrbf::Hashtable& data) {
+  std::vector<MessageData> messages;
+  if (const Nrbf::Value* saved = data.Find(s_messagesKey); saved && !saved->IsNull()) {
+    try {
+      messages = MessageDataNrbf::ToMessages(*saved);
+    } catch (const Nrbf::Error& e) {
+      throw std::runtime_error(std::string("The saved \"Messages\" cannot be read: ") + e.what());
+    }
+  }
+  std::vector<PunchlineText*> texts;
+  for (MessageData& message : messages)
+    if (message.data.type != PunchlineText::PictureType) texts.push_back(&message.data);
+  if (!texts.empty()) FictionTextRecovery::SetTextOf(texts);
+
+  Platform::ObjectPool* pool = Pool();
+  m_recoveryMessage = pool ? pool->Instantiate("Message") : nullptr;
+  for (MessageData& message : messages) {
+    if (IsTextType(message.data.type)) {
+      SimulateAddMessage(message.data.text, message.skin, message.thisPlayer);
+      message.data.text.clear();
+    } else if (message.data.type == PunchlineText::PictureType) {
+      SimulateAddPicture(message.data.text, message.skin);
+    }
+  }
+  if (Platform::GameObject* view = m_recoveryMessage.Get(); view && pool) pool->Destroy(view);
+  m_recoveryMessage.Reset();
+  m_justRecovered = true;
+}
+
+}  // namespace Quillmark

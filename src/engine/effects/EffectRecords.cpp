@@ -1,0 +1,152 @@
+#include "engine/effects/EffectRecords.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/effects/Catalogue.h"
+#include "engine/files/NrbfStoryCodec.h"
+#include "formats/nrbf/Writer.h"
+
+namespace Quillmark::Effects {
+
+namespace {
+
+using Nrbf::ClassObject;
+using Nrbf::ClassType;
+using Nrbf::Member;
+using Nrbf::PrimitiveType;
+using Nrbf::TypeRef;
+using Nrbf::Value;
+
+// The members of one record, in the order they are added.
+class RecordBuilder {
+ public:
+  RecordBuilder& Int(const char* name, int32_t value) { return Add(name, TypeRef::Primitive(PrimitiveType::Int32), value); }
+  RecordBuilder& Byte(const char* name, uint8_t value) { return Add(name, TypeRef::Primitive(PrimitiveType::Byte), value); }
+  RecordBuilder& Bool(const char* name, bool value) { return Add(name, TypeRef::Primitive(PrimitiveType::Boolean), value); }
+  RecordBuilder& Float(const char* name, float value) { return Add(name, TypeRef::Primitive(PrimitiveType::Single), value); }
+  RecordBuilder& Char(const char* name, char16_t value) {
+    return Add(name, TypeRef::Primitive(PrimitiveType::Char), Nrbf::Char{value});
+  }
+  RecordBuilder& String(const char* name, const std::optional<std::string>& value) {
+    return Add(name, TypeRef::String(), value ? Value::String(*value) : Value());
+  }
+  RecordBuilder& Ints(const char* name, const std::vector<int32_t>& values) {
+    std::vector<Value> items(values.begin(), values.end());
+    return Add(name, TypeRef::PrimitiveArray(PrimitiveType::Int32),
+               Nrbf::ArrayObject::Single(TypeRef::Primitive(PrimitiveType::Int32), std::move(items)));
+  }
+  RecordBuilder& Mask(const char* name, const std::optional<PlayersMask>& mask) {
+    static const auto s_type = std::make_shared<const ClassType>(
+        ClassType{"Quillmark.PlayersMask", std::string(Nrbf::kGameLibrary), {{"value", TypeRef::Primitive(PrimitiveType::Int32)}}});
+    Value value;
+    if (mask) value = std::make_shared<ClassObject>(s_type, std::vector<Value>{mask->value()});
+    return Add(name, TypeRef::Class("Quillmark.PlayersMask", std::string(Nrbf::kGameLibrary)), std::move(value));
+  }
+
+  Value Build(std::string_view className) && {
+    auto type = std::make_shared<const ClassType>(
+        ClassType{"Quillmark.Effects." + std::string(className), std::string(Nrbf::kGameLibrary), std::move(m_members)});
+    return std::make_shared<ClassObject>(std::move(type), std::move(m_values));
+  }
+
+ private:
+  RecordBuilder& Add(const char* name, TypeRef type, Value value) {
+    m_members.push_back({name, std::move(type)});
+    m_values.push_back(std::move(value));
+    return *this;
+  }
+
+  std::vector<Member> m_members;
+  std::vector<Value> m_values;
+};
+
+template <class E>
+void Tagged(RecordBuilder& r, const E& e) {
+  r.Ints("hashedTags", e.hashedTags).Mask("mask", e.mask);
+}
+
+// The fields of each class, as the story-file reader names them.
+void Fields(RecordBuilder& r, const MapDisableItem& e) { r.String("id", e.id); }
+void Fields(RecordBuilder& r, const MapDisableZoomedItem& e) { r.String("id", e.id); }
+void Fields(RecordBuilder& r, const MapEnableItem& e) { r.String("id", e.id); }
+void Fields(RecordBuilder& r, const MapEnableZoomedItem& e) { r.String("id", e.id); }
+void Fields(RecordBuilder& r, const MapSetActive& e) { r.Bool("value", e.value); }
+void Fields(RecordBuilder& r, const MapSetLayer& e) { r.Int("layer", e.layer); }
+void Fields(RecordBuilder& r, const MapSetPlayerPos& e) { r.String("id", e.id); }
+void Fields(RecordBuilder& r, const MapSetZoomActive& e) { r.String("id", e.id).Bool("value", e.value); }
+void Fields(RecordBuilder& r, const ActivateCounter& e) {
+  r.Int("hash", e.hash).Int("effectValue", e.effectValue).Bool("valueIsCounter", e.valueIsCounter);
+  r.Char("behavior", e.behavior).Int("min", e.min).Int("max", e.max);
+}
+void Fields(RecordBuilder& r, const UpdateCounter& e) {
+  r.Int("hash", e.hash).Int("effectValue", e.effectValue).Char("operatorToUse", e.operatorToUse);
+  r.Bool("valueIsCounter", e.valueIsCounter);
+}
+void Fields(RecordBuilder& r, const DeactivateCounters& e) { r.Ints("hashedCounters", e.hashedCounters); }
+void Fields(RecordBuilder& r, const ActivateTags& e) { Tagged(r, e); }
+void Fields(RecordBuilder& r, const DeactivateTags& e) { Tagged(r, e); }
+void Fields(RecordBuilder& r, const BanishTags& e) { Tagged(r, e); }
+void Fields(RecordBuilder& r, const ActivateTagsAmongst& e) { Tagged(r, e), r.Int("number", e.number); }
+void Fields(RecordBuilder& r, const DeactivateTagsAmongst& e) { Tagged(r, e), r.Int("number", e.number); }
+void Fields(RecordBuilder& r, const ActivateTagsRandom& e) { Tagged(r, e), r.Float("percent", e.percent); }
+void Fields(RecordBuilder& r, const DeactivateTagsRandom& e) { Tagged(r, e), r.Float("percent", e.percent); }
+void Fields(RecordBuilder& r, const LoadFile& e) { r.String("file", e.file); }
+void Fields(RecordBuilder&, const PreventPlayerSwitch&) {}
+void Fields(RecordBuilder& r, const SetMaxPunchlines& e) { r.Int("number", e.number); }
+void Fields(RecordBuilder& r, const UpdateBotPriority& e) {
+  r.Int("targetPunchlineId", e.targetPunchlineId).Byte("valueToAdd", e.valueToAdd);
+}
+void Fields(RecordBuilder&, const LaunchEnding&) {}
+void Fields(RecordBuilder& r, const SendEndId& e) { r.String("id", e.id); }
+void Fields(RecordBuilder& r, const CreateCheckpoint& e) { r.String("name", e.name); }
+void Fields(RecordBuilder& r, const SetActiveCheckpoint& e) { r.String("name", e.name); }
+void Fields(RecordBuilder& r, const CompleteAchievement& e) { r.String("name", e.name).Mask("mask", e.mask); }
+void Fields(RecordBuilder& r, const UpdateCodedWord& e) { r.String("key", e.key).Int("index", e.index); }
+void Fields(RecordBuilder& r, const AddNeutralMessage& e) {
+  r.Bool("hasDynamicText", e.hasDynamicText).String("skin", e.skin).Mask("mask", e.mask).String("m_text", e.text());
+}
+void Fields(RecordBuilder& r, const AddPicture& e) {
+  r.String("picture", e.picture).String("skin", e.skin).Mask("mask", e.mask);
+}
+void Fields(RecordBuilder& r, const ChangeBackground& e) { r.String("background", e.background); }
+void Fields(RecordBuilder& r, const ChangeCharacter& e) { r.String("character", e.character); }
+void Fields(RecordBuilder& r, const ChangeMusic& e) { r.String("music", e.music).Int("mode", static_cast<int32_t>(e.mode)); }
+void Fields(RecordBuilder& r, const PlayKinematic& e) { r.String("kinematic", e.kinematic); }
+void Fields(RecordBuilder& r, const PlaySound& e) { r.String("sound", e.sound); }
+void Fields(RecordBuilder& r, const EnableBackgroundPanel& e) { r.Int("id", e.id).Mask("mask", e.mask); }
+
+template <class E>
+bool TryEncode(const Effect& effect, Value& out) {
+  const auto* typed = dynamic_cast<const E*>(&effect);
+  if (!typed) return false;
+  RecordBuilder record;
+  record.Byte("delayed", typed->delayed);
+  Fields(record, *typed);
+  out = std::move(record).Build(E::Name);
+  return true;
+}
+
+template <class... E>
+Value EncodeAny(const Effect& effect) {
+  Value out;
+  if (!(TryEncode<E>(effect, out) || ...))
+    throw Nrbf::Error("the effect " + std::string(effect.TypeName()) + " has no saved form");
+  return out;
+}
+
+}  // namespace
+
+Value EncodeEffectRecord(const Effect& effect) {
+  return EncodeAny<MapDisableItem, MapDisableZoomedItem, MapEnableItem, MapEnableZoomedItem, MapSetActive, MapSetLayer,
+                   MapSetPlayerPos, MapSetZoomActive, ActivateCounter, UpdateCounter, DeactivateCounters, ActivateTags,
+                   DeactivateTags, BanishTags, ActivateTagsAmongst, DeactivateTagsAmongst, ActivateTagsRandom,
+                   DeactivateTagsRandom, LoadFile, PreventPlayerSwitch, SetMaxPunchlines, UpdateBotPriority,
+                   LaunchEnding, SendEndId, CreateCheckpoint, SetActiveCheckpoint, CompleteAchievement, UpdateCodedWord,
+                   AddNeutralMessage, AddPicture, ChangeBackground, ChangeCharacter, ChangeMusic, PlayKinematic,
+                   PlaySound, EnableBackgroundPanel>(effect);
+}
+
+std::shared_ptr<Effect> DecodeEffectRecord(const Value& record) { return NrbfStoryCodec::DecodeEffect(record); }
+
+}  // namespace Quillmark::Effects

@@ -1,0 +1,26 @@
+#include "scenery/SceneryComponents.h"
+
+#include <string>
+
+#include "engine/settings/ConfigurationFactory.h"
+#include "platform/core/Find.h"
+#include "platform/resources/ComponentRegistry.h"
+#include "scenery/FXManager.h"
+#include "scenery/MusicManager.h"
+#include "scenery/MusicManagerData.h"
+#include "scenery/PlaySoundAction.h"
+
+namespace Quillmark {
+
+void RegisterSceneryComponents() {
+  Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
+  r.Register<MusicManager>("MusicManager");
+  r.Register<FXManager>("FXManager");
+  r.Register<PlaySoundAction>("PlaySoundAction");
+  AdjustableObjectData::RegisterType<MusicManagerData>(std::string(MusicManagerData::s_className));
+  ConfigurationFactory::RegisterTarget("Music Manager Data", []() -> IAdjustableObject* {
+    return Platform::FindObjectOfType<MusicManager>();
+  });
+}
+
+}  // namespace Quillmark
