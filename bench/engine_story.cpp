@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -135,8 +137,26 @@ void BM_SaveStory(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Nrbf::Write(StoryNrbf::FromStoryRecord(bench.story->Save())));
 }
 
+// Bytes held per loaded object: the heap a file's objects take (glibc's count of bytes in use),
+// divided by their count.
+void BM_LoadedObjectBytes(benchmark::State& state) {
+  GeneratedStory source(static_cast<int>(state.range(0)), 4, 1);
+  int64_t objects = 0, bytes = 0;
+  for (auto _ : state) {
+    const auto before = static_cast<int64_t>(mallinfo2().uordblks);
+    IStory::ObjectList loaded = source.LoadObjects("Bench", 0);
+    bytes = static_cast<int64_t>(mallinfo2().uordblks) - before;
+    objects = static_cast<int64_t>(loaded.size());
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["bytes_per_object"] = static_cast<double>(bytes) / static_cast<double>(objects);
+}
+
 }  // namespace
 
-BENCHMARK(BM_TurnOnePlayer)->Args({50, 4})->Args({400, 4})->Args({50, 16});
-BENCHMARK(BM_TurnTwoPlayersShuffled)->Args({50, 4})->Args({400, 4})->Args({50, 16});
+// 20 and 20,000 menus of four choices: stories of 100 and 100,000 objects.
+BENCHMARK(BM_TurnOnePlayer)->Args({20, 4})->Args({20000, 4})->Args({50, 16});
+BENCHMARK(BM_LoadedObjectBytes)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TurnTwoPlayersShuffled)->Args({20, 4})->Args({20000, 4});
 BENCHMARK(BM_SaveStory)->Arg(400)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,10 @@
 #include "engine/settings/ConfigurationFactory.h"
 #include "platform/core/Find.h"
 #include "platform/resources/ComponentRegistry.h"
+#include "scenery/Background.h"
+#include "scenery/BackgroundData.h"
+#include "scenery/BackgroundName.h"
+#include "scenery/BackgroundTransitions.h"
 #include "scenery/FXManager.h"
 #include "scenery/MusicManager.h"
 #include "scenery/MusicManagerData.h"
@@ -14,6 +18,14 @@ namespace Quillmark {
 
 void RegisterSceneryComponents() {
   Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
+  r.Register<BackgroundItem>("BackgroundItem");
+  r.Register<Background>("Background");
+  r.Register<BackgroundName>("BackgroundName");
+  r.Register<BrutalSwitch>("BrutalSwitch");
+  r.Register<CrossFade>("CrossFade");
+  r.Register<BackgroundAnimations::SlideRightRight>("SlideRightRight");
+  r.Register<BackgroundAnimations::SlideRightLeft>("SlideRightLeft");
+  RegisterBackgroundData();
   r.Register<MusicManager>("MusicManager");
   r.Register<FXManager>("FXManager");
   r.Register<PlaySoundAction>("PlaySoundAction");

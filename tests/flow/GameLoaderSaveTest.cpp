@@ -70,6 +70,24 @@ TEST_F(GameLoaderSaveTest, AFailedSaveVetoesTheSelectionAndTheSameOfferComesBack
   EXPECT_EQ(LastIndex(*SavedTable()), 5);
 }
 
+TEST_F(GameLoaderSaveTest, AnOutcomeFromAnotherThreadIsTakenOnTheMainThreadBeforeTheWaitEnds) {
+  FlakyDataManager& manager = OpenFlaky();
+  manager.failWith = "upload refused";
+  Platform::LogCapture log;
+
+  system->Select(system->story()->fictionObjects().at(1).get());
+  EXPECT_TRUE(loader->async().keepWaiting()) << "the worker's report waits for the main thread";
+  EXPECT_FALSE(loader->cancel());
+  EXPECT_EQ(Platform::MainThread::PendingCount(), 1u);
+
+  app.Step();
+  EXPECT_TRUE(loader->cancel());
+  EXPECT_EQ(loader->error(), "upload refused");
+  EXPECT_FALSE(loader->async().keepWaiting());
+  Settle();
+  EXPECT_EQ(player->cancelled, std::vector<int32_t>{1});
+}
+
 TEST_F(GameLoaderSaveTest, ThePartnersMovesThatCameFirstAreReplayedBeforeTheLocalPlayerChoosesAgain) {
   FlakyDataManager& manager = OpenFlaky();
   manager.failWith = std::string(GameLoader::s_alreadyUpdated);

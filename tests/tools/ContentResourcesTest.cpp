@@ -61,7 +61,7 @@ TEST(AchievementsSourceTest, WritesTheTableOfNamesAndPlatformIds) {
   auto bytes = AchievementsSource::Compile((SourceDir() / "content/achievements.yaml").string(), diagnostics);
   ASSERT_TRUE(bytes) << diagnostics.ToString();
   const Nrbf::Value root = Nrbf::Read(*bytes);
-  const std::vector<Nrbf::Value> values = Nrbf::ListItems(root.AsClass().Get("values"));
+  const std::vector<Nrbf::Value>& values = root.AsClass().Get("objects").AsArray().items;
   ASSERT_EQ(values.size(), 6u);
   EXPECT_EQ(values[0].AsClass().Get("name").AsString(), "FirstWords");
   bool found = false;

@@ -202,12 +202,13 @@ std::optional<std::vector<uint8_t>> AchievementsSource::Compile(const std::strin
         achievementType, std::vector<Value>{Value::String(item["name"].Scalar()), ids.ToValue()}));
   }
   if (diagnostics.HasErrors()) return std::nullopt;
+  // The game's objects container, as its persistent-data files use it: an Object[] of records.
   auto containerType = std::make_shared<Nrbf::ClassType>();
   containerType->name = "Quillmark.ObjectsContainer";
   containerType->library = std::string(Nrbf::kGameLibrary);
-  Value listValue = Nrbf::MakeList(ElementType::GameClass("Quillmark.Achievement"), std::move(values));
-  containerType->members = {{"values", TypeRef::SystemClass(listValue.AsClass().typeName())}};
-  return Write(std::make_shared<Nrbf::ClassObject>(containerType, std::vector<Value>{std::move(listValue)}), path,
+  containerType->members = {{"objects", TypeRef::ObjectArray()}};
+  Value objects = Nrbf::ArrayObject::Single(TypeRef::Object(), std::move(values));
+  return Write(std::make_shared<Nrbf::ClassObject>(containerType, std::vector<Value>{std::move(objects)}), path,
                diagnostics);
 }
 

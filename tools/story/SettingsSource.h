@@ -24,7 +24,7 @@ class SettingsSource {
 };
 
 // content/achievements.yaml -> "Data/achievements": a Quillmark.ObjectsContainer record whose
-// `values` list holds Quillmark.Achievement records (name, ids: platform -> identifier).
+// `objects` array holds Quillmark.Achievement records (name, ids: platform -> identifier).
 class AchievementsSource {
  public:
   static std::optional<std::vector<uint8_t>> Compile(const std::string& path, Diagnostics& diagnostics);

@@ -33,6 +33,7 @@ class FictionObject : public IFictionObject {
   void Select() override;
   bool IsTaged(int32_t tag) const override;
   int32_t GetIdx() const override;
+  void BindIndex(int32_t index) override { m_index = index; }
   bool HasPriorityOver(const IFictionObject& other) const override;
   PersistentData GetPersistentData() const override { return PersistentData{m_used}; }
   void SetPersistentData(const PersistentData& data) override { m_used = data.used; }
@@ -47,6 +48,7 @@ class FictionObject : public IFictionObject {
  private:
   bool m_used = false;
   IStory* m_story = nullptr;
+  int32_t m_index = -1;  // where the story loaded it; checked before it is trusted
   std::vector<int32_t> m_children;
   std::vector<Tag> m_hashedTags;
   std::vector<Counter> m_counters;

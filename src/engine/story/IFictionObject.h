@@ -52,6 +52,8 @@ class IFictionObject {
   virtual bool IsTaged(int32_t tag) const = 0;
   // Index in the story's current object array, -1 when the object is not in it.
   virtual int32_t GetIdx() const = 0;
+  // Tells the object where the story loaded it, so GetIdx need not search the array.
+  virtual void BindIndex(int32_t index) = 0;
   virtual bool HasPriorityOver(const IFictionObject& other) const = 0;
   virtual PersistentData GetPersistentData() const = 0;
   virtual void SetPersistentData(const PersistentData& data) = 0;

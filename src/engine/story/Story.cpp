@@ -151,8 +151,11 @@ void Story::LoadFile(const std::string& file) {
 void Story::OnFileLoaded(ObjectList objects) {
   RetireObjects();
   m_fictionObjects = std::move(objects);
-  for (const auto& obj : m_fictionObjects)
-    if (obj) obj->Initialize(this, m_param->lang);
+  for (size_t i = 0; i < m_fictionObjects.size(); ++i) {
+    if (!m_fictionObjects[i]) continue;
+    m_fictionObjects[i]->Initialize(this, m_param->lang);
+    m_fictionObjects[i]->BindIndex(static_cast<int32_t>(i));
+  }
   m_justLoadedNewFile = true;
   if (QuillmarkLogger::IsVerbose()) {
     Log("Fiction objects have been loaded", QuillmarkLogger::OK);
@@ -241,8 +244,7 @@ void Story::Offer(MoveNextResult& result) {
   std::vector<IFictionObject*> candidates;
   // An object of a file left (its selection switched files, and the next one was vetoed) names
   // children of that file: the new file starts again from its own start objects.
-  const bool currentInFile = m_current && std::any_of(m_fictionObjects.begin(), m_fictionObjects.end(),
-                                                      [this](const auto& obj) { return obj.get() == m_current; });
+  const bool currentInFile = m_current && m_current->GetIdx() >= 0;
   if (!currentInFile || m_justLoadedNewFile) {
     m_justLoadedNewFile = false;
     candidates = GetObjectsWithTag(m_startHash);

@@ -64,16 +64,17 @@ SavedGame ReadSavedGame(const GameDataTable& data, StoryFileSource& source) {
   if (!turns) throw std::runtime_error("it holds \"GameData\" but no \"Turns\"");
   saved.turns = *turns;
   const Nrbf::Value& entry = *data.Find(s_gameDataKey);
-  try {
-    if (saved.turns <= 1) {
+  if (saved.turns <= 1) {
+    // Only the selection and the player are used: the story is started over.
+    try {
       const Nrbf::ClassObject* record = entry.FindClass(StoryNrbf::StoryDataType);
       if (!record) throw Nrbf::Error(std::string("expected ") + StoryNrbf::StoryDataType + ", found " + entry.Describe());
       saved.lastPunchlineIdx = record->Get("lastPunchlineIdx").As<int32_t>();
       saved.player = record->Get("player").As<int32_t>();
-      return saved;
+    } catch (const Nrbf::Error& e) {
+      throw std::runtime_error(std::string("its \"GameData\" cannot be read: ") + e.what());
     }
-  } catch (const Nrbf::Error& e) {
-    throw std::runtime_error(std::string("its \"GameData\" cannot be read: ") + e.what());
+    return saved;
   }
   const Nrbf::Value* random = data.Find(s_randomStateKey);
   if (!random)

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "DisplayScene.h"
+#include "display/MessageDataNrbf.h"
+#include "display/FictionButton.h"
+#include "engine/story/CustomPunchline.h"
+#include "flow/queue/EventNames.h"
+#include "formats/nrbf/Collections.h"
+#include "platform/Hash.h"
+#include "platform/Log.h"
+
+namespace DisplayTest {
+namespace {
+
+int32_t H(std::string_view name) { return Platform::StringToHash(name); }
+
+std::unique_ptr<CustomPunchline> Line(const std::string& text, bool player, int32_t mask = -1, bool appears = true) {
+  auto line = std::make_unique<CustomPunchline>();
+  line->SetText(text);
+  line->SetIsPlayerInput(player);
+  line->mask().SetValue(mask);
+  line->appears = appears;
+  line->recipient = -1;
+  line->skin = "Alice";
+  return line;
+}
+
+MessageData Said(const std::string& text, const std::string& skin = "Narrator", std::string type = "Text") {
+  return MessageData(PunchlineText(text, "", -1, std::move(type)), skin);
+}
+
+class UIManagerTest : public DisplayScene {
+ protected:
+  void SetUp() override { Build(); }
+
+  std::vector<std::string> Pending() const {
+    std::vector<std::string> names;
+    for (const QueueObject& evt : queue->queue()) {
+      for (std::string_view n : {EventName::AddSystemMessage, EventName::AddPlayerMessage, EventName::ShowButtons,
+                                 EventName::None, EventName::AddPicture})
+        if (evt.hash == H(n)) names.emplace_back(n);
+    }
+    return names;
+  }
+  std::vector<MessageData> Saved(const Nrbf::Hashtable& table) const {
+    const Nrbf::Value* value = table.Find("Messages");
+    return value ? MessageDataNrbf::ToMessages(*value) : std::vector<MessageData>{};
+  }
+};
+
+TEST_F(UIManagerTest, AutoSelectedTurnsPostTheRightEvent) {
+  struct Case {
+    bool player;
+    bool thisPlayerTurn;
+    int32_t mask;
+    bool appears;
+    const char* expected;
+  };
+  for (const Case& c : {Case{true, true, -1, true, "AddPlayerMessage"}, Case{true, false, 1 << 1, true, "AddSystemMessage"},
+                        Case{false, true, -1, true, "AddSystemMessage"}, Case{false, true, 1 << 3, true, "None"},
+                        Case{true, true, -1, false, "None"}}) {
+    queue->SetPause(true);
+    auto line = Line("Hello", c.player, c.mask, c.appears);
+    display->MoveNext({line.get()}, c.thisPlayerTurn, true);
+    ASSERT_EQ(Pending().size(), 1u);
+    EXPECT_EQ(Pending()[0], c.expected) << c.player << c.thisPlayerTurn << c.mask << c.appears;
+    EXPECT_EQ(display->playerTurn(), c.player);
+    const auto& parameters = queue->queue().front().parameters;
+    if (!parameters.empty()) {
+      EXPECT_EQ(parameters[0].Get<MessageData>()->skin, "Alice");
+    }
+    queue->SetPause(false);
+    RunQueue();
+  }
+}
+
+TEST_F(UIManagerTest, ThePlayersTurnFillsTheButtonsAtOnceAndShowsThemWithTheEvent) {
+  queue->SetPause(true);
+  auto a = Line("Yes", true), b = Line("No", true);
+  display->MoveNext({a.get(), b.get()}, true, false);
+  EXPECT_EQ(Pending(), std::vector<std::string>{"ShowButtons"});
+  const auto shown = buttons->buttons();
+  EXPECT_EQ(shown[0]->current(), a.get());
+  EXPECT_FALSE(buttons->visible());
+  queue->SetPause(false);
+  RunQueue();
+  EXPECT_TRUE(buttons->visible());
+
+  queue->SetPause(true);
+  display->MoveNext({a.get(), b.get()}, false, false);
+  EXPECT_TRUE(Pending().empty()) << "the other player is choosing";
+}
+
+TEST_F(UIManagerTest, SkinsWithoutTheirOwnNameTakeTheSideSuffix) {
+  display->AddMessage(Said("Mine", "Alice"));
+  MessageData theirs = Said("Theirs", "Alice");
+  theirs.thisPlayer = false;
+  display->AddMessage(theirs);
+  MessageData mine = Said("Mine", "Alice");
+  mine.thisPlayer = true;
+  display->AddMessage(mine);
+  display->AddMessage(Said("Told", "Narrator"));
+  const auto& slots = *Chunks().at(0)->container()->messages;
+  EXPECT_EQ(slots[0]->skin, "Alice2");
+  EXPECT_EQ(slots[1]->skin, "Alice2");
+  EXPECT_EQ(slots[2]->skin, "Alice1");
+  EXPECT_EQ(slots[3]->skin, "Narrator");
+}
+
+TEST_F(UIManagerTest, SavingWithThreePendingMessagesRecordsTwoAndNeverTwice) {
+  display->AddMessage(Said("Shown before"));
+  queue->SetPause(true);
+  for (const char* text : {"One", "Two", "Three"}) queue->Add(H(EventName::AddSystemMessage), {Said(text)});
+  Nrbf::Hashtable table;
+  display->SaveData(table);
+  auto saved = Saved(table);
+  ASSERT_EQ(saved.size(), 3u) << "the one shown and the first two pending";
+  for (const MessageData& m : saved) EXPECT_TRUE(m.data.text.empty()) << "text lines are stored by file and id";
+  EXPECT_EQ(display->countBeforeMessagesListUpdate(), 2);
+
+  // Saving again before they are shown records nothing new.
+  display->SaveData(table);
+  EXPECT_EQ(Saved(table).size(), 3u);
+
+  queue->SetPause(false);
+  RunQueue();
+  EXPECT_EQ(display->countBeforeMessagesListUpdate(), 0);
+  ASSERT_EQ(display->messagesSinceLastSave().size(), 1u);
+  EXPECT_EQ(display->messagesSinceLastSave()[0].data.text, "Three");
+  display->SaveData(table);
+  EXPECT_EQ(Saved(table).size(), 4u);
+  EXPECT_EQ(Chunks().at(0)->count(), 4) << "every message was shown once";
+}
+
+TEST_F(UIManagerTest, PicturesKeepTheirPathWhenSaved) {
+  queue->SetPause(true);
+  queue->Add(H(EventName::AddPicture), {Said("Pictures/cat", "Photo", "Picture")});
+  queue->Add(H(EventName::AddSystemMessage), {Said("Last")});
+  Nrbf::Hashtable table;
+  display->SaveData(table);
+  const auto saved = Saved(table);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].data.text, "Pictures/cat");
+}
+
+TEST_F(UIManagerTest, LoadingMeasuresTheConversationWithoutViewsAndTheNextSelectionIsShown) {
+  std::vector<MessageData> messages;
+  for (int i = 0; i < 16; ++i) messages.push_back(Said("Saved line " + std::to_string(i)));
+  messages.push_back(Said("", "Narrator", "Unknown"));
+  Nrbf::Hashtable table;
+  table.Set("Messages", MessageDataNrbf::FromMessages(messages));
+  const size_t freeViews = pool->FreeCount("Message");
+  display->LoadData(table);
+  EXPECT_EQ(pool->FreeCount("Message"), freeViews) << "the borrowed view went back";
+  const auto chunks = Chunks();
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[2]->count(), 2) << "the unknown entry is skipped";
+  for (Chunk* chunk : chunks) EXPECT_EQ(chunk->gameObject().childCount(), 0u) << "measured only";
+  EXPECT_FLOAT_EQ(flow->rectTransform().anchoredPosition().y, display->GetHeight());
+  EXPECT_FLOAT_EQ(display->lastHeight(), flow->GetHeight());
+  EXPECT_TRUE(display->justRecovered());
+
+  auto line = Line("Chosen before the save", true);
+  display->OnSelect(line.get());
+  EXPECT_FALSE(display->justRecovered());
+  EXPECT_EQ(chunks[2]->count(), 3) << "displayed at once, without an event";
+  EXPECT_TRUE(queue->queue().empty());
+}
+
+TEST_F(UIManagerTest, ACorruptMessagesEntryIsAClearError) {
+  Nrbf::Hashtable table;
+  table.Set("Messages", Nrbf::Value::String("not a list"));
+  try {
+    display->LoadData(table);
+    FAIL() << "expected an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("\"Messages\""), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(display->enabled());
+}
+
+TEST_F(UIManagerTest, WithoutAMessageFactoryTextsAreRecordedAndPicturesAreNot) {
+  Platform::Object::Destroy(&creator->gameObject());
+  app.Step();
+  display->SetEnabled(false);
+  display->SetEnabled(true);
+  display->AddMessage(Said("Unseen"));
+  display->AddPicture(Said("Pictures/cat", "Photo", "Picture"));
+  EXPECT_EQ(display->messagesSinceLastSave().size(), 1u);
+  EXPECT_TRUE(Chunks().empty());
+}
+
+TEST_F(UIManagerTest, HeightGrowsWithTheConversationAndTheMarginCountsOnlyWhileButtonsShow) {
+  auto a = Line("A choice", true);
+  for (int i = 0; i < 3; ++i) display->AddMessage(Said("Line " + std::to_string(i)));
+  app.Step(3);
+  const float withoutButtons = display->GetHeight();
+  EXPECT_FLOAT_EQ(withoutButtons, flow->GetHeight());
+  buttons->SetButtons({a.get()});
+  buttons->Show(true);
+  app.Step(30);
+  EXPECT_FLOAT_EQ(display->GetHeight(), withoutButtons + buttons->GetHeight() + 24);
+  buttons->Show(false);
+  app.Step(30);
+  EXPECT_FLOAT_EQ(display->GetHeight(), withoutButtons);
+  EXPECT_FLOAT_EQ(flow->rectTransform().anchoredPosition().y, withoutButtons) << "the flow follows the height";
+}
+
+TEST_F(UIManagerTest, MissingFeedbackTemplatesAreLoggedWithTheirPath) {
+  Platform::LogCapture log;
+  display->AddFeedback("Test/Nowhere");
+  EXPECT_TRUE(log.Contains("Test/Nowhere", Platform::LogLevel::Error));
+  EXPECT_EQ(feedbacks->count(), 1u) << "only the input-required mark of the settings";
+}
+
+}  // namespace
+}  // namespace DisplayTest
