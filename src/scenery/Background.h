@@ -28,6 +28,8 @@ class Background : public BackgroundItem {
   static void Fields(Platform::FieldList<Background>& fields);  // authored fields of templates
 
   using BackgroundItem::Initialize;
+  // Takes a BackgroundData: also makes the place-name label and sets up the dark fade.
+  void Initialize(const BackgroundItemData& data) override;
 
   // Subscribed to the queue's WaitForInput while a change waits for the player: false ends the
   // ceremony.
@@ -40,7 +42,6 @@ class Background : public BackgroundItem {
   const BackgroundNames& names() const { return m_names; }
 
  protected:
-  void Initialize(const BackgroundItemData& data) override;
   void OnChange(const SceneryResource& resource) override;
   void OnSwitch() override;
   void OnDisable() override;

@@ -34,6 +34,7 @@ class BackgroundItem : public Platform::Component,
   // Takes a BackgroundItemData: attaches its transition kind and shows its start resource.
   // Throws SettingsError for another record or an unknown transition kind.
   void Initialize(const AdjustableObjectData& data) override;
+  virtual void Initialize(const BackgroundItemData& data);
 
   // Shows the resource at path; the path already shown, or one that names nothing, changes nothing.
   void Change(const std::string& path) override;
@@ -64,7 +65,6 @@ class BackgroundItem : public Platform::Component,
 
   void Awake() override;
 
-  virtual void Initialize(const BackgroundItemData& data);
   virtual void OnChange(const SceneryResource& resource);
   virtual void OnSwitch() {}
   virtual void OnComplete() {}

@@ -116,6 +116,7 @@ TEST_F(ButtonsTest, DisplayMessagePostsThePlayersLine) {
 }
 
 TEST_F(ButtonsTest, TheFullTextExtensionTogglesBetweenShortAndFullLine) {
+  buttons->Show(true);
   FictionButton& button = *All()[0];
   GameObject& expand = GameObject::Create("Expand", &button.gameObject());
   Box(expand);
@@ -127,7 +128,8 @@ TEST_F(ButtonsTest, TheFullTextExtensionTogglesBetweenShortAndFullLine) {
   button.Set(*plain);
   EXPECT_FALSE(expand.activeSelf()) << "no expand control without a custom button text";
 
-  auto line = Line("The whole line, long enough to need a second row on the button once it is shown in full",
+  auto line = Line("The whole line, long enough to need a second row on the button once it is shown in full, "
+                   "and then some more words so that it wraps on any reasonable width of the column",
                    "Short");
   button.Set(*line);
   EXPECT_TRUE(expand.activeSelf());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -18,9 +19,10 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 // Runs protoc --decode with the project's schemas over the bytes and returns its text output.
 std::string ProtocDecode(const std::string& bytes, const std::string& messageType) {
-  const std::string dir = testing::TempDir();
-  const std::string input = dir + "story_file_protoc.bin";
-  const std::string output = dir + "story_file_protoc.txt";
+  // Named per process and message: ctest runs the cases of this suite side by side.
+  const std::string stem = testing::TempDir() + "story_file_protoc_" + std::to_string(::getpid()) + "_" + messageType;
+  const std::string input = stem + ".bin";
+  const std::string output = stem + ".txt";
   std::ofstream(input, std::ios::binary) << bytes;
   const std::string command = Quoted(QM_PROTOC) + " --decode=" + messageType + " -I " + Quoted(QM_PROTO_DIR) +
                               " story.proto < " + Quoted(input) + " > " + Quoted(output) + " 2>&1";
