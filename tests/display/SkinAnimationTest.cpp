@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "DisplayScene.h"
+#include "display/MessageFadeOut.h"
+#include "display/SkinAnimation.h"
+#include "flow/queue/EventNames.h"
+#include "platform/Hash.h"
+#include "platform/animation/CanvasFade.h"
+#include "platform/core/Time.h"
+#include "platform/ui/OnOffEvent.h"
+
+namespace DisplayTest {
+namespace {
+
+class SkinAnimationTest : public DisplayScene {
+ protected:
+  void SetUp() override { Build(); }
+
+  // Attaches a fade from 0 to 1 to a fresh view; returns the view.
+  GameObject& FadingView(float delay, float duration, bool tapRewind) {
+    GameObject& view = *pool->Instantiate("Message");
+    auto data = std::make_shared<SkAnimation::FloatData>();
+    data->delay = delay;
+    data->duration = duration;
+    data->tapRewind = tapRewind;
+    data->origin = 0;
+    data->target = 1;
+    AddSkinAnimation(view, "Fade")->Initialize(*data);
+    return view;
+  }
+  // Steps until the view has no skin animation left; the simulated time it took.
+  double RunUntilEnded(GameObject& view, int maxFrames = 600) {
+    const double start = Platform::Time::time();
+    for (int i = 0; i < maxFrames && view.GetComponent<SkinAnimation>(); ++i) app.Step();
+    return Platform::Time::time() - start;
+  }
+};
+
+TEST_F(SkinAnimationTest, DelayThenDurationThenTheAnimationRemovesItself) {
+  GameObject& view = FadingView(1, 0.5f, false);
+  const double took = RunUntilEnded(view);
+  EXPECT_NEAR(took, 1.5, 3.0 / 60);
+  auto* group = view.GetComponent<Platform::CanvasGroup>();
+  ASSERT_NE(group, nullptr) << "the group is kept for the next use of the pooled view";
+  EXPECT_FLOAT_EQ(group->alpha, 1);
+  EXPECT_FALSE(group->ignoreParentGroups);
+}
+
+TEST_F(SkinAnimationTest, TapToRewindHoldsTheQueueUntilItsBackwardRunEnds) {
+  GameObject& view = FadingView(1, 0.5f, true);
+  app.Step();
+  ASSERT_FALSE(queue->queue().empty());
+  EXPECT_EQ(queue->queue().front().hash, Platform::StringToHash(EventName::FlowAnimation));
+  EXPECT_TRUE(queue->pause());
+  app.Step(120);
+  auto* fade = view.GetComponent<SkinAnimation>();
+  ASSERT_NE(fade, nullptr) << "waits for the tap";
+  EXPECT_FALSE(queue->pause()) << "the forward run ended";
+  EXPECT_FLOAT_EQ(fade->rawProgress(), 1);
+
+  queue->PressInput();  // "FlowAnimation" runs the rewind
+  const double took = RunUntilEnded(view);
+  EXPECT_NEAR(took, 1.5, 3.0 / 60) << "the backward run waits its delay again";
+  EXPECT_FALSE(queue->pause());
+}
+
+TEST_F(SkinAnimationTest, RewindRequestOfAViewGoneFindsNothing) {
+  GameObject& view = FadingView(0, 0.1f, true);
+  app.Step();
+  Platform::Object::Destroy(&view);
+  app.Step();
+  queue->SetPause(false);
+  queue->PressInput();
+  app.Step();
+  EXPECT_TRUE(queue->queue().empty());
+}
+
+TEST_F(SkinAnimationTest, ScaleAndDarkenScreenFollowTheirValues) {
+  GameObject& helperObject = GameObject::Create("Helper");
+  Box(helperObject);
+  GameObject& black = GameObject::Create("Black", &helperObject);
+  Box(black);
+  black.AddComponent<Platform::Image>();
+  auto& helper = helperObject.AddComponent<SkAnimation::AnimationHelper>();
+  helper.m_blackScreen = black;
+  black.SetActive(false);
+
+  GameObject& view = *pool->Instantiate("Message");
+  auto scale = std::make_shared<SkAnimation::Vector3Data>();
+  scale->duration = 0.5f;
+  scale->origin = {0, 0, 1};
+  scale->target = {1, 1, 1};
+  AddSkinAnimation(view, "Scale")->Initialize(*scale);
+  auto darken = std::make_shared<SkAnimation::ColorData>();
+  darken->duration = 0.5f;
+  darken->origin = Platform::Color::Clear();
+  darken->target = {0, 0, 0, 0.5f};
+  AddSkinAnimation(view, "DarkenScreen")->Initialize(*darken);
+  app.Step(16);
+  EXPECT_TRUE(black.activeSelf());
+  EXPECT_NEAR(Box(view).localScale().x, 0.5f, 0.05f);
+  EXPECT_NEAR(black.GetComponent<Platform::Image>()->color.a, 0.25f, 0.03f);
+  app.Step(30);
+  EXPECT_FLOAT_EQ(Box(view).localScale().x, 1);
+  EXPECT_FALSE(black.activeSelf()) << "hidden again at the end";
+}
+
+class DisplayOnlyLastTest : public DisplayScene {
+ protected:
+  void SetUp() override {
+    GameObject& onOff = GameObject::Create("Switch");
+    switchObject = &onOff;
+    Build(true);
+  }
+  void Show(const std::string& text) {
+    GameObject* view = pool->Instantiate("Message");
+    Margin margin;
+    flow->AddObject(*creator->Create(*view, text, "Narrator", 720, margin, false), margin, {"Message", "Narrator"});
+  }
+  GameObject* switchObject = nullptr;
+};
+
+TEST_F(DisplayOnlyLastTest, TheNewestEntryShowsInTheOverlayAndGoesBackToItsSlot) {
+  auto* group = flow->GetComponent<Platform::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FLOAT_EQ(group->alpha, 0) << "the history is hidden";
+  ASSERT_NE(flow->container(), nullptr);
+  Show("First");
+  RectTransform* first = flow->last();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->parentRect(), flow->container());
+  const Vector2 slot = Platform::Vector2(first->anchoredPosition());
+  (void)slot;
+  Show("Second");
+  EXPECT_EQ(first->parentRect(), &Chunks()[0]->rectTransform());
+  EXPECT_FLOAT_EQ(first->anchoredPosition().y, 0) << "back at its place at the chunk's top";
+  EXPECT_NE(first->gameObject().GetComponent<MessageFadeOut>(), nullptr);
+  app.Step(25);
+  EXPECT_EQ(first->gameObject().GetComponent<MessageFadeOut>(), nullptr) << "gone after a third of a second";
+  EXPECT_FALSE(first->gameObject().GetComponent<Platform::CanvasGroup>()->ignoreParentGroups);
+}
+
+TEST_F(DisplayOnlyLastTest, AShortConversationNeverShowsItsHistory) {
+  Show("Only");
+  flow->OnScrollRectValueChanged({0, 0.8f});
+  app.Step(20);
+  EXPECT_FLOAT_EQ(flow->GetComponent<Platform::CanvasGroup>()->alpha, 0);
+}
+
+TEST_F(DisplayOnlyLastTest, ScrollingUpShowsTheHistoryAndComingBackHidesIt) {
+  for (int i = 0; i < 40; ++i) Show("Line " + std::to_string(i));
+  ASSERT_GT(flow->GetHeight(), 1280);
+  flow->OnScrollRectValueChanged({0, 0.5f});
+  app.Step(20);
+  EXPECT_FLOAT_EQ(flow->GetComponent<Platform::CanvasGroup>()->alpha, 1);
+  // Moving down, within a tenth of a screen of the bottom: hidden again.
+  const float tenth = 1280 / flow->GetHeight() * 0.1f;
+  flow->OnScrollRectValueChanged({0, tenth * 0.5f});
+  app.Step(20);
+  EXPECT_FLOAT_EQ(flow->GetComponent<Platform::CanvasGroup>()->alpha, 0);
+  // Leaving the bottom upward shows it at once, even that close.
+  flow->OnScrollRectValueChanged({0, tenth * 0.9f});
+  app.Step(20);
+  EXPECT_FLOAT_EQ(flow->GetComponent<Platform::CanvasGroup>()->alpha, 1);
+}
+
+}  // namespace
+}  // namespace DisplayTest
