@@ -1,7 +1,8 @@
 // The whole game loop with saving: full games of a generated story played through the game system
-// and the game loader (offline saves written crash-safe to a temporary folder, automatic turns
-// chained without frame waits), and the main-thread part of one save (the table filled, the story
-// recorded and the file encoded, before the write goes to the save thread).
+// and the game loader with zero delays (no presentation queue, automatic turns chained without
+// frame waits; offline saves written crash-safe to a temporary folder), and the main-thread part
+// of one save (the table filled, the story recorded and the file encoded, before the write goes
+// to the save thread).
 
 #include <benchmark/benchmark.h>
 
@@ -167,7 +168,9 @@ void BM_FullGame(benchmark::State& state) {
   state.counters["frames_per_game"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * turns);
 }
-BENCHMARK(BM_FullGame)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+// Wall-clock time: each turn's save is flushed to the device on the save thread, and the next turn
+// waits for it.
+BENCHMARK(BM_FullGame)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What one saved turn costs the frame: OnSelect up to the hand-over to the save thread.
 void BM_SaveOnMainThread(benchmark::State& state) {

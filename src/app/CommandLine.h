@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,15 +8,30 @@
 
 namespace Quillmark::App {
 
+enum class Command { Play, QuickTest };
 enum class Frontend { Terminal, Window, Headless };
 
 // What the command line asks for. Parsing never exits: errors come back as text for main to print.
 struct CommandLine {
-  std::string command = "play";
+  Command command = Command::Play;
   Frontend frontend = Frontend::Terminal;
   std::filesystem::path resources = "resources";
   std::optional<std::filesystem::path> dataDir;
+  // A story file as a resource path ("Demo/Night"); empty: the one the settings name.
+  std::string story;
+  // The local player; -1 plays every side.
+  std::optional<int32_t> player;
+  std::string lang;
+  std::optional<int32_t> seed;
+  // Button indices, 0-based, used in order; then the run stops.
+  std::optional<std::vector<int>> choose;
+  bool autoplay = false;
+  std::optional<std::filesystem::path> transcript;
+  // How popups are answered when nobody is there to answer them.
+  bool answerYes = true;
   bool help = false;
+  // quicktest: the story file to try.
+  std::string quickTestFile;
 };
 
 struct ParseResult {
@@ -25,5 +41,8 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 std::string Usage();
+
+// A resource path that stays inside the resource root: relative, no ".." part, no empty part.
+bool IsSafeResourcePath(const std::string& path);
 
 }  // namespace Quillmark::App

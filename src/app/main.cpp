@@ -5,14 +5,62 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/SmokeScene.h"
+#include "app/GameSession.h"
+#include "app/GameStart.h"
+#include "app/HeadlessFrontend.h"
+#include "app/Interrupt.h"
+#include "app/QuickTest.h"
+#include "app/RunStatus.h"
+#include "app/TerminalFrontend.h"
+#include "app/Transcript.h"
+#include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
-#include "platform/core/SceneManager.h"
-#include "platform/resources/Resources.h"
 #include "platform/system/DataFolders.h"
 
+namespace {
+
+using namespace Quillmark::App;
+
+std::unique_ptr<Platform::Frontend> MakeFrontend(const CommandLine& options, RunStatus& status) {
+  switch (options.frontend) {
+    case Frontend::Headless:
+      return std::make_unique<HeadlessFrontend>(options.choose, options.answerYes, status);
+    case Frontend::Terminal:
+      return std::make_unique<TerminalFrontend>(std::cout);
+    case Frontend::Window:
+      return std::make_unique<Platform::WindowFrontend>();
+  }
+  return nullptr;
+}
+
+void Transcribe(GameSession& session, std::shared_ptr<Transcript> transcript) {
+  session.EventExecuted.Add([transcript](const Quillmark::QueueObject& evt) { transcript->WriteEvent(evt); });
+  session.ButtonsOffered.Add([transcript](const auto& lines) { transcript->WriteButtons(lines); });
+  session.DeadEnd.Add([transcript](bool ending) { transcript->WriteDeadEnd(ending); });
+}
+
+int Play(const CommandLine& options) {
+  RunStatus status;
+  Platform::ApplicationDef def;
+  if (options.frontend != Frontend::Headless) def.clock = std::make_unique<Platform::RealClock>();
+  Platform::Application app(std::move(def));
+  RegisterComponents();
+  PrepareServices(options);
+  auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;
+  app.SetFrontend(MakeFrontend(options, status));
+  GameSession& session = OpenGameScene(options);
+  if (transcript) Transcribe(session, transcript);
+  app.Run();
+  if (!status.error.empty()) {
+    std::cerr << "quillmark: " << status.error << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace Quillmark::App;
   const auto parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::cerr << "quillmark: " << parsed.error << '\n' << Usage();
@@ -23,20 +71,13 @@ int main(int argc, char** argv) {
     std::cout << Usage();
     return 0;
   }
+  InstallInterruptHandler();
   try {
-    Platform::Resources::SetRoot(options.resources);
     if (options.dataDir) Platform::DataFolders::SetPersistentPath(*options.dataDir);
     Platform::TemporaryFolderCleanup cleanup;
-
-    Platform::ApplicationDef def;
-    if (options.frontend != Frontend::Headless) def.clock = std::make_unique<Platform::RealClock>();
-    Platform::Application app(std::move(def));
-    RegisterSmokeScene(std::cout);
-    Platform::SceneManager::LoadScene("Smoke");
-    app.Run();
+    return options.command == Command::QuickTest ? RunQuickTest(options, std::cout) : Play(options);
   } catch (const std::exception& e) {
     std::cerr << "quillmark: " << e.what() << '\n';
     return 1;
   }
-  return 0;
 }

@@ -143,6 +143,14 @@ AnimationBase* AddAnimation(Platform::GameObject& object, std::string_view kind)
       {"Slide", [](Platform::GameObject& o) -> AnimationBase& { return o.AddComponent<Animation::Slide>(); }},
       {"SlideUp", [](Platform::GameObject& o) -> AnimationBase& { return o.AddComponent<Animation::SlideUp>(); }},
   };
+  // The names the shipped settings use for the same two kinds.
+  static const std::map<std::string, std::string, std::less<>> s_aliases = {
+      {"FlowSlideAnimation", "Slide"},
+      {"ButtonsSlideAnimation", "SlideUp"},
+      {"Quillmark.Animation.Slide", "Slide"},
+      {"Quillmark.Animation.SlideUp", "SlideUp"},
+  };
+  if (const auto alias = s_aliases.find(kind); alias != s_aliases.end()) kind = alias->second;
   const auto it = s_kinds.find(kind);
   return it == s_kinds.end() ? nullptr : &it->second(object);
 }

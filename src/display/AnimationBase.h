@@ -116,8 +116,9 @@ class SlideUp : public AnimationPop {
 
 }  // namespace Animation
 
-// Adds the animation kind named `kind` ("Slide", "SlideUp") to `object`; null when no kind has
-// that name.
+// Adds the animation kind named `kind` ("Slide", "SlideUp"; also "FlowSlideAnimation",
+// "ButtonsSlideAnimation" and the names qualified with "Quillmark.Animation.") to `object`; null when
+// no kind has that name.
 AnimationBase* AddAnimation(Platform::GameObject& object, std::string_view kind);
 
 }  // namespace Quillmark

@@ -103,6 +103,8 @@ void FictionButton::OnClick() {
   } else {
     Post(m_waitHash);
   }
+  // A button made before the game system (its template instantiated early) looks again.
+  if (!m_system) m_system = Platform::FindObjectOfType<GameSystem>(true);
   if (GameSystem* system = m_system.Get())
     system->Select(m_current, std::move(validation));
   else

@@ -1,5 +1,6 @@
 #include "flow/FlowComponents.h"
 
+#include "flow/loader/LoaderComponents.h"
 #include "flow/popup/Popup.h"
 #include "flow/popup/PopupActions.h"
 #include "flow/popup/PopupCanvasConfiguration.h"
@@ -14,6 +15,7 @@ namespace Quillmark {
 
 void RegisterFlowComponents() {
   Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
+  RegisterLoaderComponents();
   r.Register<Queue>("Queue");
   r.Register<PlayerInputButton>("PlayerInputButton");
   r.Register<MultilangText>("MultilangText");

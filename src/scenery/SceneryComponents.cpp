@@ -13,6 +13,12 @@
 #include "scenery/MusicManager.h"
 #include "scenery/MusicManagerData.h"
 #include "scenery/PlaySoundAction.h"
+#include "scenery/map/District.h"
+#include "scenery/map/Layer.h"
+#include "scenery/map/Map.h"
+#include "scenery/map/MapSettings.h"
+#include "scenery/map/Place.h"
+#include "scenery/map/ZoomedDisctrict.h"
 
 namespace Quillmark {
 
@@ -29,6 +35,12 @@ void RegisterSceneryComponents() {
   r.Register<MusicManager>("MusicManager");
   r.Register<FXManager>("FXManager");
   r.Register<PlaySoundAction>("PlaySoundAction");
+  r.Register<Map::MapSettings>("MapSettings");
+  r.Register<Map::Map>("Map");
+  r.Register<Map::District>("District");
+  r.Register<Map::ZoomedDisctrict>("ZoomedDisctrict");
+  r.Register<Map::Layer>("Layer");
+  r.Register<Map::Place>("Place");
   AdjustableObjectData::RegisterType<MusicManagerData>(std::string(MusicManagerData::s_className));
   ConfigurationFactory::RegisterTarget("Music Manager Data", []() -> IAdjustableObject* {
     return Platform::FindObjectOfType<MusicManager>();

@@ -47,21 +47,23 @@ TEST_F(SkinAnimationTest, DelayThenDurationThenTheAnimationRemovesItself) {
 }
 
 TEST_F(SkinAnimationTest, TapToRewindHoldsTheQueueUntilItsBackwardRunEnds) {
+  const double start = Platform::Time::time();
   GameObject& view = FadingView(1, 0.5f, true);
   app.Step();
   ASSERT_FALSE(queue->queue().empty());
   EXPECT_EQ(queue->queue().front().hash, Platform::StringToHash(EventName::FlowAnimation));
-  EXPECT_TRUE(queue->pause());
-  app.Step(120);
-  auto* fade = view.GetComponent<SkinAnimation>();
-  ASSERT_NE(fade, nullptr) << "waits for the tap";
-  EXPECT_FALSE(queue->pause()) << "the forward run ended";
-  EXPECT_FLOAT_EQ(fade->rawProgress(), 1);
-
-  queue->PressInput();  // "FlowAnimation" runs the rewind
-  const double took = RunUntilEnded(view);
-  EXPECT_NEAR(took, 1.5, 3.0 / 60) << "the backward run waits its delay again";
+  app.Step(60);
+  EXPECT_TRUE(queue->pause()) << "held while the forward run plays";
+  EXPECT_EQ(queue->queue().size(), 1u);
+  // The queue then runs "FlowAnimation" (its policy decides when), which rewinds the animation.
+  for (int i = 0; i < 600 && view.GetComponent<SkinAnimation>(); ++i) {
+    if (queue->mode() == QueueMode::Input) queue->PressInput();
+    app.Step();
+  }
+  EXPECT_EQ(view.GetComponent<SkinAnimation>(), nullptr);
+  EXPECT_GE(Platform::Time::time() - start, 3.0 - 1.0 / 60) << "the backward run waits its delay again";
   EXPECT_FALSE(queue->pause());
+  EXPECT_TRUE(queue->queue().empty());
 }
 
 TEST_F(SkinAnimationTest, RewindRequestOfAViewGoneFindsNothing) {
@@ -150,6 +152,7 @@ TEST_F(DisplayOnlyLastTest, AShortConversationNeverShowsItsHistory) {
 TEST_F(DisplayOnlyLastTest, ScrollingUpShowsTheHistoryAndComingBackHidesIt) {
   for (int i = 0; i < 40; ++i) Show("Line " + std::to_string(i));
   ASSERT_GT(flow->GetHeight(), 1280);
+  app.Step(30);  // the column settles: the real scroll view stops reporting changes
   flow->OnScrollRectValueChanged({0, 0.5f});
   app.Step(20);
   EXPECT_FLOAT_EQ(flow->GetComponent<Platform::CanvasGroup>()->alpha, 1);

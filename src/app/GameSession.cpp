@@ -1,0 +1,93 @@
+#include "app/GameSession.h"
+
+#include "flow/queue/EventNames.h"
+#include "flow/queue/Queue.h"
+#include "platform/Hash.h"
+#include "platform/core/Find.h"
+#include "platform/core/Time.h"
+
+namespace Quillmark::App {
+
+void GameSession::Awake() {
+  if (!s_instance) s_instance = this;
+}
+
+void GameSession::OnDestroy() {
+  if (Queue* queue = m_queue.Get()) {
+    queue->Executed.Remove(m_executedListener);
+    queue->WaitForInput.Remove(m_waitListener);
+  }
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void GameSession::Start() {
+  Queue* queue = Queue::instance();
+  if (!queue) return;
+  m_queue = queue;
+  m_executedListener = queue->Executed.Add([this](const QueueObject& evt) { OnExecuted(evt); });
+  m_waitListener = queue->WaitForInput.Add([this](bool waiting) {
+    if (waiting) TapAwaited.Invoke();
+  });
+}
+
+void GameSession::OnExecuted(const QueueObject& evt) {
+  static const int32_t s_showButtons = Platform::StringToHash(EventName::ShowButtons);
+  m_lastActivity = Platform::Time::time();
+  EventExecuted.Invoke(evt);
+  if (evt.hash == s_showButtons) m_buttonsPending = true;
+}
+
+void GameSession::Update() {
+  // The buttons take their lines when their show animation allows: the offer is read once they do.
+  if (m_buttonsPending) {
+    if (IChoiceButtons* buttons = Buttons()) {
+      auto lines = buttons->ShownLines();
+      if (!lines.empty()) {
+        m_buttonsPending = false;
+        m_offer = std::move(lines);
+        m_lastActivity = Platform::Time::time();
+        ButtonsOffered.Invoke(m_offer);
+      }
+    }
+  }
+  // The end is told once the queue has shown everything the story posted before it.
+  if (m_deadEnd && !m_finished) {
+    const Queue* queue = m_queue.Get();
+    if (!queue || queue->queue().empty()) {
+      m_finished = true;
+      DeadEnd.Invoke(*m_deadEnd);
+    }
+  }
+}
+
+void GameSession::MoveNext(const std::vector<IFictionObject*>&, bool, bool) {
+  m_lastActivity = Platform::Time::time();
+}
+
+void GameSession::OnDeadEnd(bool ending) {
+  m_deadEnd = ending;
+  m_lastActivity = Platform::Time::time();
+}
+
+bool GameSession::Choose(size_t index) {
+  if (index >= m_offer.size()) return false;
+  IChoiceButtons* buttons = Buttons();
+  if (!buttons) return false;
+  const IFictionObject* line = m_offer[index].line;
+  m_offer.clear();
+  m_lastActivity = Platform::Time::time();
+  return buttons->Tap(*line);
+}
+
+bool GameSession::waitingForTap() const {
+  const Queue* queue = m_queue.Get();
+  return queue && !queue->pause() && !queue->queue().empty() && queue->mode() == QueueMode::Input;
+}
+
+void GameSession::Tap() {
+  if (Queue* queue = m_queue.Get()) queue->PressInput();
+}
+
+IChoiceButtons* GameSession::Buttons() const { return Platform::FindObjectOfType<IChoiceButtons>(); }
+
+}  // namespace Quillmark::App

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/system/FictionStateObject.h"
+#include "flow/queue/PresentationTargets.h"
+#include "flow/queue/QueueObject.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/EventList.h"
+
+namespace Quillmark {
+class Queue;
+}
+
+namespace Quillmark::App {
+
+// What a frontend needs to follow a game without being part of its interface: the executed
+// presentation events, the buttons offered to the local player, the waits for a tap and the end of
+// the story. The app adds it to the game scene; it is the last participant of the turn loop.
+class GameSession : public FictionStateObject {
+ public:
+  static constexpr int32_t s_priority = 1000;
+
+  // The session of the running game scene; null when there is none.
+  static GameSession* instance() { return s_instance; }
+
+  int32_t GetPriority() const override { return s_priority; }
+  void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
+  void OnDeadEnd(bool ending) override;
+
+  // The buttons offered now and not yet answered; empty while there is nothing to choose.
+  const std::vector<IChoiceButtons::ShownLine>& offer() const { return m_offer; }
+  // Taps the offered line at index (a button index of the offer); false when there is no such line.
+  bool Choose(size_t index);
+  // The queue holds an event that waits for the player's tap.
+  bool waitingForTap() const;
+  void Tap();
+  // The story has ended and everything it posted has been shown.
+  bool finished() const { return m_finished; }
+  // Game time of the last event, offer or selection: how long the game has been idle.
+  float lastActivity() const { return m_lastActivity; }
+
+  // Raised with each executed event; the object lives only during the call.
+  Platform::EventList<const QueueObject&> EventExecuted;
+  Platform::EventList<const std::vector<IChoiceButtons::ShownLine>&> ButtonsOffered;
+  Platform::EventList<> TapAwaited;
+  Platform::EventList<bool> DeadEnd;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void OnExecuted(const QueueObject& evt);
+  IChoiceButtons* Buttons() const;
+
+  static inline GameSession* s_instance = nullptr;
+
+  Platform::Ref<Queue> m_queue;
+  Platform::ListenerId m_executedListener = 0;
+  Platform::ListenerId m_waitListener = 0;
+  bool m_buttonsPending = false;
+  std::vector<IChoiceButtons::ShownLine> m_offer;
+  std::optional<bool> m_deadEnd;
+  bool m_finished = false;
+  float m_lastActivity = 0;
+};
+
+}  // namespace Quillmark::App

@@ -1,0 +1,75 @@
+#include "app/HeadlessFrontend.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/GameSession.h"
+#include "app/Interrupt.h"
+#include "engine/system/BotChoice.h"
+#include "flow/popup/Popup.h"
+#include "platform/core/Time.h"
+
+namespace Quillmark::App {
+
+void HeadlessFrontend::Poll() {
+  Platform::Application& app = Platform::Application::Current();
+  if (Interrupted()) {
+    app.Quit();
+    return;
+  }
+  if (Popup* popup = Popup::TryInstance(); popup && popup->isShown()) {
+    if (m_answerYes)
+      popup->Validate();
+    else
+      popup->Cancel();
+    return;
+  }
+  GameSession* session = GameSession::instance();
+  if (!session) {
+    m_status.Fail("the game scene has no session to play");
+    app.Quit();
+    return;
+  }
+  if (session->finished()) {
+    app.Quit();
+  } else if (session->waitingForTap()) {
+    session->Tap();
+  } else if (!session->offer().empty()) {
+    Choose(*session);
+  } else if (Platform::Time::time() - session->lastActivity() > s_idleLimit) {
+    m_status.Fail("the game made no progress for " + std::to_string(static_cast<int>(s_idleLimit)) +
+                  " s of game time: nothing to tap and no buttons offered");
+    app.Quit();
+  }
+}
+
+void HeadlessFrontend::Choose(GameSession& session) {
+  const auto& offer = session.offer();
+  size_t index = 0;
+  if (m_choices) {
+    if (m_next == m_choices->size()) {
+      // Every given choice is played and saved: the run stops at the next offer.
+      Platform::Application::Current().Quit();
+      return;
+    }
+    index = static_cast<size_t>((*m_choices)[m_next++]);
+    if (index >= offer.size()) {
+      m_status.Fail("--choose: choice " + std::to_string(m_next) + " is button " + std::to_string(index) +
+                    ", but only buttons 0 to " + std::to_string(offer.size() - 1) + " are offered");
+      Platform::Application::Current().Quit();
+      return;
+    }
+  } else {
+    // The bot's rule reads the lines only; it takes them as the turn loop hands them out.
+    std::vector<IFictionObject*> lines;
+    for (const auto& shown : offer) lines.push_back(const_cast<IFictionObject*>(shown.line));
+    const IFictionObject* chosen = SelectByBotPriority(lines);
+    index = static_cast<size_t>(std::find(lines.begin(), lines.end(), chosen) - lines.begin());
+  }
+  if (!session.Choose(index)) {
+    m_status.Fail("button " + std::to_string(index) + " could not be tapped");
+    Platform::Application::Current().Quit();
+  }
+}
+
+}  // namespace Quillmark::App

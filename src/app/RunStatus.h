@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace Quillmark::App {
+
+// How a run ended, told by whoever ended it; main turns it into the exit status.
+struct RunStatus {
+  std::string error;  // empty: the run ended as asked
+
+  void Fail(std::string why) {
+    if (error.empty()) error = std::move(why);
+  }
+};
+
+}  // namespace Quillmark::App

@@ -1,0 +1,157 @@
+#include "app/TerminalFrontend.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "app/EventNames.h"
+#include "app/GameSession.h"
+#include "app/Interrupt.h"
+#include "app/LineReader.h"
+#include "app/TerminalText.h"
+#include "flow/popup/Popup.h"
+#include "flow/queue/QueueObject.h"
+
+namespace Quillmark::App {
+
+namespace {
+
+constexpr const char* s_bold = "\033[1m";
+constexpr const char* s_faint = "\033[2m";
+constexpr const char* s_plain = "\033[0m";
+
+size_t TerminalWidth() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return std::clamp<size_t>(size.ws_col, 40, 100);
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const int value = std::atoi(columns);
+    if (value > 0) return std::clamp<size_t>(static_cast<size_t>(value), 40, 100);
+  }
+  return 80;
+}
+
+// The scenery events, as the short label of their line.
+const std::map<std::string, std::string, std::less<>>& SceneryLabels() {
+  static const std::map<std::string, std::string, std::less<>> s_labels = {
+      {"ChangeBackground", "scenery"}, {"ChangeCharacter", "character"}, {"ChangeMusic", "music"},
+      {"PlaySound", "sound"},          {"PlayKinematic", "cutscene"},     {"MapSetActive", "map shown"},
+      {"MapSetLayer", "map layer"},    {"MapSetZoomActive", "map zone"}};
+  return s_labels;
+}
+
+}  // namespace
+
+TerminalFrontend::TerminalFrontend(std::ostream& out)
+    : m_out(out), m_width(TerminalWidth()), m_styled(::isatty(STDOUT_FILENO) != 0) {}
+
+void TerminalFrontend::Poll() {
+  if (Interrupted()) {
+    Line("");
+    Platform::Application::Current().Quit();
+    return;
+  }
+  GameSession* session = GameSession::instance();
+  if (session && session != m_followed) Follow(*session);
+  Popup* popup = Popup::TryInstance();
+  const bool popupShown = popup && popup->isShown();
+  if (popupShown && !m_popupAsked) {
+    Line("! " + StripMarkup(popup->message()), s_bold);
+    Prompt(popup->type() == Popup::Type::ValidationBox ? "[y/n] " : "[Enter] ");
+  }
+  m_popupAsked = popupShown;
+  if (session && session->finished()) {
+    Platform::Application::Current().Quit();
+    return;
+  }
+  ReadInput();
+}
+
+void TerminalFrontend::Follow(GameSession& session) {
+  m_followed = &session;
+  session.EventExecuted.Add([this](const QueueObject& evt) { Show(evt); });
+  session.ButtonsOffered.Add([this](const auto&) { ShowOffer(); });
+  session.TapAwaited.Add([this] { Prompt("  [Enter] "); });
+  session.DeadEnd.Add([this](bool ending) { Line(ending ? "— The End —" : "— the story stops here —", s_bold); });
+}
+
+void TerminalFrontend::Show(const QueueObject& evt) {
+  const std::string name = EventNameOf(evt.hash);
+  const MessageData* message = evt.parameters.empty() ? nullptr : evt.parameters[0].Get<MessageData>();
+  if (message && (name == "AddPlayerMessage" || name == "AddSystemMessage")) {
+    const bool own = name == "AddPlayerMessage";
+    for (const auto& line : Bubble(message->data.text, m_width, own)) Line(line, own ? s_bold : nullptr);
+    Line("");
+  } else if (message && name == "AddPicture") {
+    Line("[picture: " + message->data.text + "]", s_faint);
+  } else if (name == "LaunchEnding") {
+    Line("~ ending", s_faint);
+  } else if (const auto label = SceneryLabels().find(name); label != SceneryLabels().end()) {
+    std::string text = "~ " + label->second;
+    for (const auto& parameter : evt.parameters) text += " " + parameter.ToString();
+    Line(text, s_faint);
+  }
+}
+
+void TerminalFrontend::ShowOffer() {
+  const auto& offer = m_followed->offer();
+  for (size_t i = 0; i < offer.size(); ++i)
+    for (const auto& line : Wrap(std::to_string(i + 1) + ") " + StripMarkup(offer[i].text), m_width - 4))
+      Line("  " + line);
+  Prompt("choose 1-" + std::to_string(offer.size()) + " (q quits) > ");
+}
+
+void TerminalFrontend::Prompt(const std::string& text) {
+  if (m_styled) m_out << s_faint << text << s_plain;
+  else m_out << text;
+  m_out.flush();
+}
+
+void TerminalFrontend::Line(const std::string& text, const char* style) {
+  if (style && m_styled) m_out << style << text << s_plain << '\n';
+  else m_out << text << '\n';
+  m_out.flush();
+}
+
+void TerminalFrontend::ReadInput() {
+  for (const std::string& line : m_input.Take()) Answer(line);
+  if (m_input.closed()) {
+    // Nobody can answer any more: the game ends here, its save kept.
+    Line("");
+    Platform::Application::Current().Quit();
+  }
+}
+
+void TerminalFrontend::Answer(const std::string& input) {
+  if (input == "q" || input == "quit") {
+    Platform::Application::Current().Quit();
+    return;
+  }
+  if (Popup* popup = Popup::TryInstance(); popup && popup->isShown()) {
+    if (input.empty() || input == "y" || input == "yes")
+      popup->Validate();
+    else if (input == "n" || input == "no")
+      popup->Cancel();
+    else
+      Prompt("[y/n] ");
+    return;
+  }
+  GameSession* session = m_followed;
+  if (!session) return;
+  if (!session->offer().empty()) {
+    const int number = std::atoi(input.c_str());
+    const size_t count = session->offer().size();
+    if (number >= 1 && static_cast<size_t>(number) <= count && std::to_string(number) == input) {
+      Line("");
+      session->Choose(static_cast<size_t>(number - 1));
+    } else {
+      Prompt("a number from 1 to " + std::to_string(count) + ", or q > ");
+    }
+    return;
+  }
+  if (session->waitingForTap()) session->Tap();
+}
+
+}  // namespace Quillmark::App

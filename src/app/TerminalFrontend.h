@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "app/LineReader.h"
+#include "platform/input/InputFrontend.h"
+
+namespace Quillmark {
+struct QueueObject;
+}
+
+namespace Quillmark::App {
+
+class GameSession;
+
+// The conversation as text in the terminal: the local player's lines on the right, the partner's
+// and the system's on the left, pictures and scenery as short lines, the offered lines numbered.
+// Input is read a line at a time without blocking the frame loop: a number chooses, Enter
+// continues, q quits; popups are asked as prompts. Only bold and faint are used, so the text stays
+// readable in the terminal's own colours.
+class TerminalFrontend final : public Platform::InputFrontend {
+ public:
+  explicit TerminalFrontend(std::ostream& out);
+
+ protected:
+  void Poll() override;
+
+ private:
+  void Follow(GameSession& session);
+  void Show(const QueueObject& evt);
+  void ShowOffer();
+  void Prompt(const std::string& text);
+  void Line(const std::string& text, const char* style = nullptr);
+  void Answer(const std::string& input);
+  void ReadInput();
+
+  std::ostream& m_out;
+  size_t m_width;
+  bool m_styled;
+  GameSession* m_followed = nullptr;
+  bool m_popupAsked = false;
+  LineReader m_input;
+};
+
+}  // namespace Quillmark::App

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Quillmark::App {
+
+// Text shaping for the terminal: markup removed, lines wrapped at a width counted in characters
+// (UTF-8 code points), and placed on the left or right of the screen.
+std::string StripMarkup(const std::string& text);
+std::vector<std::string> Wrap(const std::string& text, size_t width);
+size_t DisplayLength(const std::string& text);
+// Each line of text wrapped to at most two thirds of the screen; right-aligned when `right`.
+std::vector<std::string> Bubble(const std::string& text, size_t screenWidth, bool right);
+
+}  // namespace Quillmark::App
