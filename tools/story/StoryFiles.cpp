@@ -36,12 +36,7 @@ std::vector<uint8_t> ReadWhole(const std::filesystem::path& path, const std::str
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The engine decodes both modes but encodes only Protobuf story files so far.
-void RequireWritable(SerializationMode mode) {
-  if (mode != SerializationMode::Protobuf) {
-    throw std::runtime_error("the engine has no NETBinary story-file writer yet: compile with --mode Protobuf");
-  }
-}
+std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 }  // namespace
 
@@ -73,8 +68,8 @@ std::filesystem::path StoryFiles::InfosPath(const std::string& file) const {
 }
 
 std::string StoryFiles::Encode(const IStory::ObjectList& objects, SerializationMode mode) {
-  RequireWritable(mode);
-  return ProtobufStoryCodec::EncodeObjects(objects);
+  return mode == SerializationMode::Protobuf ? ProtobufStoryCodec::EncodeObjects(objects)
+                                             : AsText(NrbfStoryCodec::EncodeObjects(objects));
 }
 
 void StoryFiles::WriteObjects(const std::string& file, int language, const IStory::ObjectList& objects) const {
@@ -82,10 +77,10 @@ void StoryFiles::WriteObjects(const std::string& file, int language, const IStor
 }
 
 void StoryFiles::WriteInfos(const std::string& file, int16_t players) const {
-  RequireWritable(m_mode);
   Infos infos;
   infos.players = players;
-  WriteWhole(InfosPath(file), ProtobufStoryCodec::EncodeInfos(infos));
+  WriteWhole(InfosPath(file), m_mode == SerializationMode::Protobuf ? ProtobufStoryCodec::EncodeInfos(infos)
+                                                                    : AsText(NrbfStoryCodec::EncodeInfos(infos)));
 }
 
 IStory::ObjectList StoryFiles::ReadObjects(const std::string& file, int language) const {

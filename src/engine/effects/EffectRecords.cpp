@@ -5,61 +5,13 @@
 
 #include "engine/effects/Catalogue.h"
 #include "engine/files/NrbfStoryCodec.h"
-#include "formats/nrbf/Writer.h"
+#include "engine/files/RecordBuilder.h"
 
 namespace Quillmark::Effects {
 
 namespace {
 
-using Nrbf::ClassObject;
-using Nrbf::ClassType;
-using Nrbf::Member;
-using Nrbf::PrimitiveType;
-using Nrbf::TypeRef;
 using Nrbf::Value;
-
-// The members of one record, in the order they are added.
-class RecordBuilder {
- public:
-  RecordBuilder& Int(const char* name, int32_t value) { return Add(name, TypeRef::Primitive(PrimitiveType::Int32), value); }
-  RecordBuilder& Byte(const char* name, uint8_t value) { return Add(name, TypeRef::Primitive(PrimitiveType::Byte), value); }
-  RecordBuilder& Bool(const char* name, bool value) { return Add(name, TypeRef::Primitive(PrimitiveType::Boolean), value); }
-  RecordBuilder& Float(const char* name, float value) { return Add(name, TypeRef::Primitive(PrimitiveType::Single), value); }
-  RecordBuilder& Char(const char* name, char16_t value) {
-    return Add(name, TypeRef::Primitive(PrimitiveType::Char), Nrbf::Char{value});
-  }
-  RecordBuilder& String(const char* name, const std::optional<std::string>& value) {
-    return Add(name, TypeRef::String(), value ? Value::String(*value) : Value());
-  }
-  RecordBuilder& Ints(const char* name, const std::vector<int32_t>& values) {
-    std::vector<Value> items(values.begin(), values.end());
-    return Add(name, TypeRef::PrimitiveArray(PrimitiveType::Int32),
-               Nrbf::ArrayObject::Single(TypeRef::Primitive(PrimitiveType::Int32), std::move(items)));
-  }
-  RecordBuilder& Mask(const char* name, const std::optional<PlayersMask>& mask) {
-    static const auto s_type = std::make_shared<const ClassType>(
-        ClassType{"Quillmark.PlayersMask", std::string(Nrbf::kGameLibrary), {{"value", TypeRef::Primitive(PrimitiveType::Int32)}}});
-    Value value;
-    if (mask) value = std::make_shared<ClassObject>(s_type, std::vector<Value>{mask->value()});
-    return Add(name, TypeRef::Class("Quillmark.PlayersMask", std::string(Nrbf::kGameLibrary)), std::move(value));
-  }
-
-  Value Build(std::string_view className) && {
-    auto type = std::make_shared<const ClassType>(
-        ClassType{"Quillmark.Effects." + std::string(className), std::string(Nrbf::kGameLibrary), std::move(m_members)});
-    return std::make_shared<ClassObject>(std::move(type), std::move(m_values));
-  }
-
- private:
-  RecordBuilder& Add(const char* name, TypeRef type, Value value) {
-    m_members.push_back({name, std::move(type)});
-    m_values.push_back(std::move(value));
-    return *this;
-  }
-
-  std::vector<Member> m_members;
-  std::vector<Value> m_values;
-};
 
 template <class E>
 void Tagged(RecordBuilder& r, const E& e) {
@@ -123,7 +75,7 @@ bool TryEncode(const Effect& effect, Value& out) {
   RecordBuilder record;
   record.Byte("delayed", typed->delayed);
   Fields(record, *typed);
-  out = std::move(record).Build(E::Name);
+  out = std::move(record).Build("Quillmark.Effects." + std::string(E::Name));
   return true;
 }
 

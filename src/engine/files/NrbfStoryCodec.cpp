@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "engine/effects/Catalogue.h"
+#include "engine/effects/EffectRecords.h"
+#include "engine/files/RecordBuilder.h"
 #include "engine/files/StoryFileError.h"
 #include "engine/story/CustomPunchline.h"
 #include "flow/save/DataManager.h"
+#include "formats/nrbf/Writer.h"
 
 namespace Quillmark {
 
@@ -357,6 +360,59 @@ IStory::ObjectList NrbfStoryCodec::DecodeObjects(std::span<const uint8_t> bytes)
     }
   }
   return objects;
+}
+
+namespace {
+
+Value EncodeObject(const IFictionObject& obj) {
+  RecordBuilder r;
+  r.Ints("children", obj.children());
+  std::vector<Value> tags;
+  for (const Tag& tag : obj.hashedTags()) {
+    RecordBuilder t;
+    t.Int("hash", tag.hash).Bool("inverse", tag.inverse);
+    tags.push_back(std::move(t).Build("Quillmark.Tag"));
+  }
+  r.Records("hashedTags", std::move(tags));
+  std::vector<Value> counters;
+  for (const Counter& counter : obj.counters()) {
+    RecordBuilder c;
+    c.Int("hash", counter.hash).Char("symbol", counter.symbol).Int("value", counter.value);
+    counters.push_back(std::move(c).Build("Quillmark.Counter"));
+  }
+  r.Records("counters", std::move(counters));
+  std::vector<Value> effects;
+  for (const auto& effect : obj.effects())
+    if (effect) effects.push_back(fx::EncodeEffectRecord(*effect));
+  r.Records("effects", std::move(effects));
+  r.Bool("isPlayerInput", obj.isPlayerInput()).Byte("priority", obj.priority()).Bool("onlyOnce", obj.onlyOnce());
+  r.Mask("mask", obj.mask());
+  if (const auto* line = dynamic_cast<const Punchline*>(&obj)) {
+    r.Bool("neutral", line->neutral).String("m_text", line->GetRawText()).String("m_buttonText", line->GetRawButtonText());
+    r.Bool("m_hasDynamicText", line->hasDynamicText());
+  }
+  if (const auto* custom = dynamic_cast<const CustomPunchline*>(&obj)) {
+    r.SByte("recipient", custom->recipient).String("skin", custom->skin).Bool("appears", custom->appears);
+    r.Byte("botPriority", custom->botPriority);
+  }
+  return std::move(r).Build("Quillmark." + std::string(obj.TypeName()));
+}
+
+}  // namespace
+
+std::vector<uint8_t> NrbfStoryCodec::EncodeObjects(const IStory::ObjectList& objects) {
+  std::vector<Value> records;
+  records.reserve(objects.size());
+  for (const auto& obj : objects) records.push_back(obj ? EncodeObject(*obj) : Value());
+  RecordBuilder container;
+  container.Records("objects", std::move(records));
+  return Nrbf::Write(std::move(container).Build("Quillmark.ObjectsContainer"));
+}
+
+std::vector<uint8_t> NrbfStoryCodec::EncodeInfos(const Infos& infos) {
+  RecordBuilder record;
+  record.Short("players", infos.players);
+  return Nrbf::Write(std::move(record).Build("Quillmark.Infos"));
 }
 
 Infos NrbfStoryCodec::DecodeInfos(std::span<const uint8_t> bytes) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/files/Infos.h"
 #include "engine/story/IStory.h"
@@ -22,6 +23,10 @@ class NrbfStoryCodec {
  public:
   static IStory::ObjectList DecodeObjects(std::span<const uint8_t> bytes);
   static Infos DecodeInfos(std::span<const uint8_t> bytes);
+  // The bytes of an objects resource and of an info resource, as the decoders above read them.
+  // Objects are written as stored (a custom punchline's recipient 1-based, as before Initialize).
+  static std::vector<uint8_t> EncodeObjects(const IStory::ObjectList& objects);
+  static std::vector<uint8_t> EncodeInfos(const Infos& infos);
   // One effect record (the effects in files and the queued effects of game saves).
   static std::shared_ptr<Effects::Effect> DecodeEffect(const Nrbf::Value& record);
 };
