@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include "flow/loader/GameLoader.h"
 #include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
@@ -77,6 +78,12 @@ bool GameSession::Choose(size_t index) {
   m_offer.clear();
   m_lastActivity = Platform::Time::time();
   return buttons->Tap(*line);
+}
+
+std::string GameSession::failure() const {
+  const GameLoader* loader = Platform::FindObjectOfType<GameLoader>();
+  if (!loader) return "the game scene has no game loader";
+  return loader->resume() == GameLoader::Resume::Failed ? loader->loadError() : std::string();
 }
 
 bool GameSession::waitingForTap() const {

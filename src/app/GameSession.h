@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/system/FictionStateObject.h"
@@ -37,6 +38,9 @@ class GameSession : public FictionStateObject {
   // The queue holds an event that waits for the player's tap.
   bool waitingForTap() const;
   void Tap();
+  // Why the game could not be opened (a save that cannot be resumed, a missing story); empty
+  // while it runs or is still opening.
+  std::string failure() const;
   // The story has ended and everything it posted has been shown.
   bool finished() const { return m_finished; }
   // Game time of the last event, offer or selection: how long the game has been idle.

@@ -30,7 +30,7 @@ void HeadlessFrontend::Poll() {
     app.Quit();
     return;
   }
-  if (session->finished()) {
+  if (session->finished() || !session->failure().empty()) {
     app.Quit();
   } else if (session->waitingForTap()) {
     session->Tap();

@@ -29,7 +29,8 @@ constexpr uint32_t s_maxLines = 4;
 }  // namespace
 
 std::filesystem::path QuickTestSavePath(const std::filesystem::path& dataFolder) {
-  const std::filesystem::path folder = std::filesystem::absolute(dataFolder).lexically_normal();
+  std::filesystem::path folder = std::filesystem::absolute(dataFolder).lexically_normal();
+  if (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
   const std::filesystem::path parent = folder.has_relative_path() ? folder.parent_path() : folder;
   const std::filesystem::path file = (folder / ".." / "Temp" / "quicktest.bytes").lexically_normal();
   const std::filesystem::path inside = file.lexically_relative(parent);
@@ -42,6 +43,11 @@ std::string TextForm(const IFictionObject& obj) {
   if (const auto* line = dynamic_cast<const Punchline*>(&obj)) return line->ToString();
   return std::string(obj.TypeName());
 }
+
+QuickTest::QuickTest(std::string file_, std::ostream& out, RunStatus& status)
+    : file(std::move(file_)), m_out(out), m_status(status) {}
+
+QuickTest::~QuickTest() = default;
 
 void QuickTest::Awake() {
   try {
@@ -107,7 +113,7 @@ void QuickTest::Answer(const std::string& input) {
 void QuickTest::Save() {
   const auto path = QuickTestSavePath(Platform::DataFolders::PersistentPath());
   std::filesystem::create_directories(path.parent_path());
-  DataManager::SaveBinaryData(path, FromStoryRecord(m_story->Save()));
+  DataManager::SaveBinaryData(path, StoryNrbf::FromStoryRecord(m_story->Save()));
   m_out << "saved to " << path.string() << '\n';
   Offer();
 }
@@ -116,7 +122,7 @@ void QuickTest::Load() {
   const auto path = QuickTestSavePath(Platform::DataFolders::PersistentPath());
   const auto saved = DataManager::LoadBinaryData(path);
   if (!saved) throw std::runtime_error("there is no test save \"" + path.string() + "\" yet: save with s first");
-  m_story = std::make_unique<Story>(ToStoryRecord(*saved));
+  m_story = std::make_unique<Story>(StoryNrbf::ToStoryRecord(*saved));
   m_out << "loaded " << path.string() << '\n';
   StartTask(MoveNext());
 }

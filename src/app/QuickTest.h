@@ -24,8 +24,8 @@ namespace Quillmark::App {
 // moves next; s saves the story to QuickTestSavePath(), l loads it back and moves next; q quits.
 class QuickTest : public Platform::Component {
  public:
-  QuickTest(std::string file_, std::ostream& out, RunStatus& status)
-      : file(std::move(file_)), m_out(out), m_status(status) {}
+  QuickTest(std::string file_, std::ostream& out, RunStatus& status);
+  ~QuickTest() override;
 
   std::string file;
 

@@ -62,7 +62,7 @@ void TerminalFrontend::Poll() {
     Prompt(popup->type() == Popup::Type::ValidationBox ? "[y/n] " : "[Enter] ");
   }
   m_popupAsked = popupShown;
-  if (session && session->finished()) {
+  if (session && (session->finished() || !session->failure().empty())) {
     Platform::Application::Current().Quit();
     return;
   }
@@ -104,12 +104,21 @@ void TerminalFrontend::ShowOffer() {
 }
 
 void TerminalFrontend::Prompt(const std::string& text) {
+  EndPrompt();
   if (m_styled) m_out << s_faint << text << s_plain;
   else m_out << text;
   m_out.flush();
+  m_promptOpen = true;
+}
+
+void TerminalFrontend::EndPrompt() {
+  // A prompt that was answered, or overtaken by the story, gives its place to what follows.
+  if (m_promptOpen) m_out << (m_styled ? "\r\033[K" : "\n");
+  m_promptOpen = false;
 }
 
 void TerminalFrontend::Line(const std::string& text, const char* style) {
+  EndPrompt();
   if (style && m_styled) m_out << style << text << s_plain << '\n';
   else m_out << text << '\n';
   m_out.flush();

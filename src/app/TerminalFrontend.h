@@ -32,6 +32,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void Show(const QueueObject& evt);
   void ShowOffer();
   void Prompt(const std::string& text);
+  void EndPrompt();
   void Line(const std::string& text, const char* style = nullptr);
   void Answer(const std::string& input);
   void ReadInput();
@@ -41,6 +42,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_styled;
   GameSession* m_followed = nullptr;
   bool m_popupAsked = false;
+  bool m_promptOpen = false;
   LineReader m_input;
 };
 

@@ -51,6 +51,7 @@ int Play(const CommandLine& options) {
   GameSession& session = OpenGameScene(options);
   if (transcript) Transcribe(session, transcript);
   app.Run();
+  if (const std::string failure = session.failure(); !failure.empty()) status.Fail(failure);
   if (!status.error.empty()) {
     std::cerr << "quillmark: " << status.error << '\n';
     return 1;

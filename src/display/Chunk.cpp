@@ -97,8 +97,10 @@ float Chunk::InternalAddObject(Platform::RectTransform& obj, const Margin& margi
 }
 
 Platform::Rect Chunk::ScreenRect(const Platform::RectTransform& box) {
-  const Platform::Vector2 corner = box.position();
-  const Platform::Vector2 scale = box.lossyScale();
+  // One walk up the tree for the pivot and the scale: every chunk does this every frame.
+  const Platform::Transform2D world = box.LocalToWorld();
+  const Platform::Vector2 corner = world.Apply({0, 0});
+  const Platform::Vector2 scale = world.Scale();
   const Platform::Vector2 size = box.rect().size();
   const Platform::Vector2 far = corner + Platform::Vector2::Scale(size, scale);
   return {corner.x, corner.y, std::abs(far.x - corner.x), std::abs(far.y - corner.y)};

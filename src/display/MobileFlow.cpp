@@ -60,41 +60,69 @@ void MobileFlow::Initialize(const FlowData& data) {
   m_current.Reset();
 
   m_lastVisibleOnly = mobile && mobile->displayOnlyLast;
-  if (!m_lastVisibleOnly) return;
+  if (!m_lastVisibleOnly) {
+    // Configured again without the mode: the history it hid shows again.
+    if (m_fade.IsAlive())
+      if (auto* group = GetComponent<Platform::CanvasGroup>()) group->alpha = 1;
+    StopListening();
+    m_fade.Reset();
+    m_container.Reset();
+    return;
+  }
   QuietGroup(gameObject(), 0, false);
-  auto& fade = gameObject().AddComponent<Platform::CanvasFade>();
-  fade.Initialize(FadeSettings(1));
+  // Set up again (a second configuration), the flow keeps its fade and overlay and listens once.
+  auto* fade = GetComponent<Platform::CanvasFade>();
+  if (!fade) fade = &gameObject().AddComponent<Platform::CanvasFade>();
+  fade->Initialize(FadeSettings(1));
   m_fade = fade;
 
-  Platform::GameObject& overlay = Platform::GameObject::Create("Container", &gameObject());
-  auto& box = overlay.AddComponent<Platform::RectTransform>();
+  Platform::GameObject* overlay = gameObject().FindChild("Container");
+  if (!overlay) overlay = &Platform::GameObject::Create("Container", &gameObject());
+  auto* overlayBox = overlay->GetComponent<Platform::RectTransform>();
+  Platform::RectTransform& box = overlayBox ? *overlayBox : overlay->AddComponent<Platform::RectTransform>();
   box.SetAnchoredPosition3D({0, 0, 0});
   box.SetLocalScale({1, 1, 1});
   box.SetAnchors({0, 0}, {1, 1});
   // Stretched over the flow, so it always has the flow's width and height.
   box.SetSizeDelta({0, 0});
-  QuietGroup(overlay, 1, true);
-  auto& overlayFade = overlay.AddComponent<Platform::CanvasFade>();
-  overlayFade.Initialize(FadeSettings(0));
+  QuietGroup(*overlay, 1, true);
+  auto* overlayFade = overlay->GetComponent<Platform::CanvasFade>();
+  if (!overlayFade) overlayFade = &overlay->AddComponent<Platform::CanvasFade>();
+  overlayFade->Initialize(FadeSettings(0));
   m_container = box;
 
+  StopListening();
   Platform::GameObject* scope = gameObject().parent() ? gameObject().parent() : &gameObject();
   if (auto* onOff = scope->GetComponentInChildren<Platform::OnOffEvent>(true)) {
-    Platform::Ref<Platform::CanvasFade> target(overlayFade);
-    onOff->onOn.Add([target] {
+    Platform::Ref<Platform::CanvasFade> target(*overlayFade);
+    m_onOff = onOff;
+    m_onListener = onOff->onOn.Add([target] {
       if (auto* f = target.Get()) f->Rewind();
     });
-    onOff->onOff.Add([target] {
+    m_offListener = onOff->onOff.Add([target] {
       if (auto* f = target.Get()) f->Play();
     });
   }
   if (auto* scroll = GetComponentInParent<Platform::ScrollRect>(true)) {
     Platform::Ref<MobileFlow> self(*this);
-    scroll->onValueChanged.Add([self](Platform::Vector2 value) {
+    m_scroll = scroll;
+    m_scrollListener = scroll->onValueChanged.Add([self](Platform::Vector2 value) {
       if (auto* flow = self.Get()) flow->OnScrollRectValueChanged(value);
     });
   }
 }
+
+void MobileFlow::StopListening() {
+  if (Platform::OnOffEvent* onOff = m_onOff.Get()) {
+    onOff->onOn.Remove(m_onListener);
+    onOff->onOff.Remove(m_offListener);
+  }
+  if (Platform::ScrollRect* scroll = m_scroll.Get()) scroll->onValueChanged.Remove(m_scrollListener);
+  m_onOff.Reset();
+  m_scroll.Reset();
+}
+
+void MobileFlow::OnDestroy() { StopListening(); }
 
 void MobileFlow::SetHeight(float height) { m_rectTransform->SetHeight(height); }
 

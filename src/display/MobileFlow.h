@@ -5,10 +5,12 @@
 
 #include "display/Flow.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/EventList.h"
 
 namespace Platform {
 class CanvasFade;
-class ObjectPool;
+class OnOffEvent;
+class ScrollRect;
 }  // namespace Platform
 
 namespace Quillmark {
@@ -46,8 +48,12 @@ class MobileFlow : public Flow {
   Platform::RectTransform* container() const { return m_container.Get(); }
   Platform::RectTransform* last() const { return m_last.Get(); }
 
+ protected:
+  void OnDestroy() override;
+
  private:
   Chunk& GetChunk();
+  void StopListening();
   void SetHeight(float height);
   void ReturnLastToChunk();
 
@@ -62,6 +68,11 @@ class MobileFlow : public Flow {
   Platform::Ref<Chunk> m_lastChunk;
   Platform::Vector2 m_lastSlot;
   float m_lastValue = 0;
+  Platform::Ref<Platform::OnOffEvent> m_onOff;
+  Platform::Ref<Platform::ScrollRect> m_scroll;
+  Platform::ListenerId m_onListener = 0;
+  Platform::ListenerId m_offListener = 0;
+  Platform::ListenerId m_scrollListener = 0;
 };
 
 }  // namespace Quillmark

@@ -82,6 +82,12 @@ void SkinAnimation::LateUpdate() {
   if (m_tapRewind) PauseQueue(true);
 }
 
+void SkinAnimation::OnDisable() {
+  if (gameObject().activeInHierarchy() || IsDestroying()) return;
+  if (m_tapRewind) PauseQueue(false);
+  OnEnd();
+}
+
 void SkinAnimation::OnComplete() {
   SetEnabled(false);
   if (m_tapRewind) PauseQueue(false);

@@ -41,6 +41,9 @@ class SkinAnimation : public Platform::Component {
   void Start() override;
   void Update() override;
   void LateUpdate() override;
+  // A view that leaves the scene mid-run (its chunk went off screen, back to the pool) ends its
+  // animation there: a tap-to-rewind one must not keep the queue paused with nothing to rewind.
+  void OnDisable() override;
   virtual void OnComplete();
   // Cleans up what the kind changed, then removes the component.
   virtual void OnEnd();

@@ -84,8 +84,14 @@ void UIManager::Initialize(const AdjustableObjectData& data) {
 
 void UIManager::Initialize(const UIManagerData& data) {
   m_margin = data.margin;
-  if (!data.tapToHide)
-    if (auto* tapArea = GetComponentInChildren<Platform::Button>(true)) tapArea->interactable = false;
+  if (!data.tapToHide) {
+    // The tap area sits directly under the display manager; the choice buttons are not it.
+    for (size_t i = 0; i < gameObject().childCount(); ++i)
+      if (auto* tapArea = gameObject().GetChild(i).GetComponent<Platform::Button>()) {
+        tapArea->interactable = false;
+        break;
+      }
+  }
   AddFeedback(data.inputRequiredFeedback);
   for (const std::string& path : data.feedbacks) AddFeedback(path);
 }

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "engine/settings/EngineSettings.h"
 #include "platform/Log.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/resources/Resources.h"

@@ -13,6 +13,10 @@
 #include "scenery/MusicManager.h"
 #include "scenery/MusicManagerData.h"
 #include "scenery/PlaySoundAction.h"
+#include "scenery/cutscene/Kinematic.h"
+#include "scenery/cutscene/KinematicText.h"
+#include "scenery/cutscene/KinematicsLoader.h"
+#include "scenery/cutscene/KinematicsLoaderData.h"
 #include "scenery/map/District.h"
 #include "scenery/map/Layer.h"
 #include "scenery/map/Map.h"
@@ -41,6 +45,14 @@ void RegisterSceneryComponents() {
   r.Register<Map::ZoomedDisctrict>("ZoomedDisctrict");
   r.Register<Map::Layer>("Layer");
   r.Register<Map::Place>("Place");
+  r.Register<KinematicsLoader>("KinematicsLoader");
+  r.Register<Kinematic>("Kinematic");
+  r.Register<KinematicText>("KinematicText");
+  Kinematic::RegisterAnimationEvents();
+  AdjustableObjectData::RegisterType<KinematicsLoaderData>(std::string(KinematicsLoaderData::s_className));
+  ConfigurationFactory::RegisterTarget("Kinematics Loader Data", []() -> IAdjustableObject* {
+    return Platform::FindObjectOfType<KinematicsLoader>();
+  });
   AdjustableObjectData::RegisterType<MusicManagerData>(std::string(MusicManagerData::s_className));
   ConfigurationFactory::RegisterTarget("Music Manager Data", []() -> IAdjustableObject* {
     return Platform::FindObjectOfType<MusicManager>();

@@ -6,6 +6,7 @@
 #include "display/AnimationBase.h"
 #include "display/FBExtension.h"
 #include "display/FictionButton.h"
+#include "display/Recipients.h"
 #include "engine/story/CustomPunchline.h"
 #include "flow/queue/EventNames.h"
 #include "platform/Hash.h"
@@ -205,6 +206,83 @@ TEST(AnimationBaseTest, SlideMovesFromWhereverTheBoxIsAndWrongArgumentsPlayNothi
   app.Step(31);
   EXPECT_FLOAT_EQ(box.anchoredPosition().y, 0);
   EXPECT_FALSE(slide->running());
+}
+
+}  // namespace
+}  // namespace DisplayTest
+
+namespace DisplayTest {
+namespace {
+
+TEST_F(ButtonsTest, AnAddresseeShowsItsPictureAndInsetsTheText) {
+  GameObject& list = GameObject::Create("Recipients");
+  auto& recipients = list.AddComponent<Recipients>();
+  auto bob = std::make_shared<const Platform::Sprite>();
+  recipients.recipients().push_back({"Bob", bob});
+  GameObject& column = GameObject::Create("Column");
+  Box(column);
+  GameObject& object = GameObject::Create("Button", &column);
+  Box(object);
+  GameObject& text = GameObject::Create("Text", &object);
+  RectTransform& textBox = Box(text);
+  textBox.SetAnchors({0, 0}, {1, 1});
+  textBox.SetOffsetMin({4, 0});
+  textBox.SetOffsetMax({-4, 0});
+  text.AddComponent<Platform::Text>();
+  GameObject& picture = GameObject::Create("Recipient", &object);
+  Box(picture);
+  picture.AddComponent<Platform::Image>();
+  object.SetActive(false);  // authored first, as a template does, then awoken
+  auto& button = object.AddComponent<FictionButton>();
+  button.textRecipientOffsetMin = {60, 0};
+  button.textRecipientOffsetMax = {10, 0};
+  object.SetActive(true);
+
+  struct Case {
+    int8_t recipient;
+    bool shown;
+    const Platform::Sprite* sprite;
+  };
+  for (const Case& c : {Case{0, true, bob.get()}, Case{-1, false, nullptr}, Case{5, true, nullptr}}) {
+    auto line = Line("To someone");
+    line->recipient = c.recipient;
+    button.Set(*line);
+    EXPECT_EQ(picture.activeSelf(), c.shown) << int(c.recipient);
+    if (c.shown) {
+      EXPECT_EQ(picture.GetComponent<Platform::Image>()->sprite.get(), c.sprite);
+    }
+    EXPECT_FLOAT_EQ(textBox.offsetMin().x, c.shown ? 60 : 4);
+    EXPECT_FLOAT_EQ(textBox.offsetMax().x, c.shown ? -10 : -4);
+  }
+}
+
+TEST_F(ButtonsTest, FeedbackMarksFollowTheTurns) {
+  GameObject& other = GameObject::Create("Other Turn");
+  auto& otherTurn = other.AddComponent<OtherPlayerTurnFeedback>();
+  GameObject& validating = GameObject::Create("Validating");
+  auto& validation = validating.AddComponent<WaitingValidationFeedback>();
+  otherTurn.SetGameData(0, true, nullptr);
+  otherTurn.OnFoundByGameSystem();
+  EXPECT_FALSE(other.activeSelf());
+
+  queue->SetPause(true);
+  auto theirs = Line("Theirs");
+  otherTurn.MoveNext({theirs.get()}, false, false);
+  EXPECT_TRUE(otherTurn.visible());
+  ASSERT_EQ(queue->queue().size(), 1u);
+  EXPECT_EQ(queue->queue().front().hash, Platform::StringToHash(EventName::ShowFeedback));
+  otherTurn.MoveNext({theirs.get()}, false, true);
+  EXPECT_EQ(queue->queue().size(), 1u) << "an automatic turn shows nothing";
+  otherTurn.OnSelect(theirs.get());
+  EXPECT_FALSE(otherTurn.visible());
+
+  validation.OnSelect(theirs.get());
+  EXPECT_TRUE(validating.activeSelf());
+  validation.MoveNext({}, true, false);
+  EXPECT_FALSE(validating.activeSelf());
+  validation.OnSelect(theirs.get());
+  validation.OnDeadEnd(false);
+  EXPECT_FALSE(validating.activeSelf());
 }
 
 }  // namespace

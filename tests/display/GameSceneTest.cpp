@@ -2,8 +2,11 @@
 
 #include "DisplayScene.h"
 #include "display/FictionButton.h"
+#include "engine/GameSystemFixture.h"
 #include "engine/StoryTestSupport.h"
 #include "engine/system/GameSystem.h"
+#include "flow/queue/EventNames.h"
+#include "platform/Hash.h"
 
 namespace DisplayTest {
 namespace {
@@ -28,8 +31,8 @@ std::unique_ptr<IFictionObject> Choice(const std::string& text, std::vector<int3
   return line;
 }
 
-// A whole game scene in the frame loop: the game system plays a looping story, the player taps the
-// first button each turn, and the display is inspected after every turn.
+// A whole game scene in the frame loop: the game system plays a looping story, the player taps one
+// of the two buttons each turn, and the display is looked at after every turn.
 class GameSceneTest : public DisplayScene {
  protected:
   void SetUp() override {
@@ -41,6 +44,7 @@ class GameSceneTest : public DisplayScene {
           Said("Then we wait together, as always, and count the lights of the platform.", {1, 2}));
     });
     Build();
+    veto = &GameObject::Create("Referee").AddComponent<QuillmarkTest::Participant>();
     system = &GameObject::Create("Game System").AddComponent<GameSystem>();
     system->SetFileSource(source);
     system->Start("demo", 0, 4);
@@ -59,7 +63,23 @@ class GameSceneTest : public DisplayScene {
   QuillmarkTest::ScopedPersistentRoot persistent;
   QuillmarkTest::MemoryStorySource source;
   GameSystem* system = nullptr;
+  QuillmarkTest::Participant* veto = nullptr;
 };
+
+TEST_F(GameSceneTest, ACancelledSelectionShowsNoMessage) {
+  ASSERT_TRUE(UntilButtons());
+  const int before = Chunks().at(0)->count();
+  veto->vetoText = "refused";
+  veto->vetoesLeft = 1;
+  ASSERT_TRUE(buttons->Tap(*buttons->ShownLines().at(0).line));
+  for (int i = 0; i < 120; ++i) {
+    for (const QueueObject& evt : queue->queue())
+      ASSERT_NE(evt.hash, Platform::StringToHash(EventName::AddPlayerMessage)) << "posted after a veto";
+    app.Step();
+  }
+  EXPECT_EQ(veto->cancelled.size(), 1u);
+  EXPECT_EQ(Chunks().at(0)->count(), before);
+}
 
 TEST_F(GameSceneTest, TurnByTurnTheColumnOnlyGrowsAndTheMarginCountsWhileButtonsShow) {
   float lastFlow = 0, lastColumn = 0;

@@ -77,8 +77,11 @@ TEST_F(MessagesCreatorTest, DecorationMarginOnlyWhenItAffectsTheMarginAndNeverWh
     Margin expected;
   };
   auto tail = std::make_shared<const Platform::Sprite>();
-  for (const Case& c : {Case{ExtraAnchor::BottomLeft, true, {0, 38, 0}}, Case{ExtraAnchor::BottomRight, true, {0, 38, 0}},
-                        Case{ExtraAnchor::BottomLeft, false, {0, 10, 0}}, Case{ExtraAnchor::TopLeft, true, {36, 10, 0}}}) {
+  // The skin's own bottom margin is 10; a 32-pixel decoration raised by 4 adds 28 below, 36 above.
+  for (const Case& c : {Case{ExtraAnchor::BottomLeft, true, {0, 10 + 28, 0}},
+                        Case{ExtraAnchor::BottomRight, true, {0, 10 + 28, 0}},
+                        Case{ExtraAnchor::BottomLeft, false, {0, 10, 0}},
+                        Case{ExtraAnchor::TopLeft, true, {36, 10, 0}}}) {
     creator.messageSkins().clear();
     Skin& skin = AddSkin("Tail");
     skin.extra = tail;

@@ -9,6 +9,8 @@
 #include "platform/core/Time.h"
 #include "platform/ui/OnOffEvent.h"
 
+#include <cmath>
+
 namespace DisplayTest {
 namespace {
 
@@ -131,8 +133,6 @@ TEST_F(DisplayOnlyLastTest, TheNewestEntryShowsInTheOverlayAndGoesBackToItsSlot)
   RectTransform* first = flow->last();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->parentRect(), flow->container());
-  const Vector2 slot = Platform::Vector2(first->anchoredPosition());
-  (void)slot;
   Show("Second");
   EXPECT_EQ(first->parentRect(), &Chunks()[0]->rectTransform());
   EXPECT_FLOAT_EQ(first->anchoredPosition().y, 0) << "back at its place at the chunk's top";
@@ -165,6 +165,89 @@ TEST_F(DisplayOnlyLastTest, ScrollingUpShowsTheHistoryAndComingBackHidesIt) {
   flow->OnScrollRectValueChanged({0, tenth * 0.9f});
   app.Step(20);
   EXPECT_FLOAT_EQ(flow->GetComponent<Platform::CanvasGroup>()->alpha, 1);
+}
+
+}  // namespace
+}  // namespace DisplayTest
+
+namespace DisplayTest {
+namespace {
+
+TEST_F(SkinAnimationTest, AViewLeavingMidRunReleasesTheQueue) {
+  GameObject& view = FadingView(0, 2, true);
+  app.Step(10);
+  ASSERT_TRUE(queue->pause());
+  pool->Destroy(&view);  // its chunk went off screen
+  app.Step();
+  EXPECT_FALSE(queue->pause());
+  EXPECT_EQ(view.GetComponent<SkinAnimation>(), nullptr);
+  for (int i = 0; i < 100 && !queue->queue().empty(); ++i) {
+    if (queue->mode() == QueueMode::Input) queue->PressInput();
+    app.Step();
+  }
+  EXPECT_TRUE(queue->queue().empty()) << "its \"FlowAnimation\" runs and finds nothing to rewind";
+}
+
+}  // namespace
+}  // namespace DisplayTest
+
+namespace DisplayTest {
+namespace {
+
+TEST_F(SkinAnimationTest, MoveToCenterTravelsToTheHelperCentreAndBackToItsPlace) {
+  GameObject& helperObject = GameObject::Create("Helper");
+  RectTransform& helperBox = Box(helperObject);
+  helperBox.SetSizeDelta({720, 1280});
+  helperObject.AddComponent<SkAnimation::AnimationHelper>();
+  GameObject& parent = GameObject::Create("Chunk");
+  RectTransform& parentBox = Box(parent);
+  parentBox.SetSizeDelta({720, 400});
+  GameObject& view = *pool->Instantiate("Message");
+  RectTransform& box = Box(view);
+  box.SetParent(&parentBox, false);
+  box.SetSizeDelta({200, 50});
+  box.SetAnchoredPosition({100, -80});
+  const Vector2 startOnScreen = box.position();
+
+  auto data = std::make_shared<SkAnimation::EmptyData>();
+  data->duration = 0.5f;
+  data->tapRewind = true;
+  auto* move = AddSkinAnimation(view, "MoveToCenter");
+  move->Initialize(*data);
+  const Vector2 centre = helperBox.position();
+  const float before = std::abs(startOnScreen.x - centre.x) + std::abs(startOnScreen.y - centre.y);
+  app.Step(16);  // half way there
+  EXPECT_EQ(box.parentRect(), &helperBox);
+  const float halfway = std::abs(box.position().x - centre.x) + std::abs(box.position().y - centre.y);
+  EXPECT_NEAR(halfway, before * 0.5f, before * 0.1f);
+
+  // The forward run ends at the centre; the queue's "FlowAnimation" then brings it back.
+  for (int i = 0; i < 300 && view.GetComponent<SkinAnimation>(); ++i) {
+    if (queue->mode() == QueueMode::Input) queue->PressInput();
+    app.Step();
+  }
+  EXPECT_EQ(view.GetComponent<SkinAnimation>(), nullptr);
+  EXPECT_EQ(box.parentRect(), &parentBox);
+  EXPECT_NEAR(box.position().x, startOnScreen.x, 0.5f);
+  EXPECT_NEAR(box.position().y, startOnScreen.y, 0.5f);
+}
+
+TEST_F(DisplayOnlyLastTest, TheSwitchHidesAndShowsTheLastEntry) {
+  GameObject& onOffObject = GameObject::Create("Switch", flow->gameObject().parent());
+  auto& onOff = onOffObject.AddComponent<Platform::OnOffEvent>();
+  MobileFlowData data;
+  data.displayOnlyLast = true;
+  flow->Initialize(data);
+  Show("Last");
+  auto* overlay = flow->container()->GetComponent<Platform::CanvasGroup>();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_TRUE(overlay->ignoreParentGroups);
+  onOff.Execute(false);
+  app.Step(20);
+  EXPECT_FLOAT_EQ(overlay->alpha, 0) << "hidden with the text";
+  onOff.Execute(true);
+  app.Step(20);
+  EXPECT_FLOAT_EQ(overlay->alpha, 1);
 }
 
 }  // namespace

@@ -221,6 +221,9 @@ class UiTextEntry : public UiInput {
     field->onValueChanged.Add([this](const std::string& t) { changes.push_back(t); });
     field->onEndEdit.Add([this](const std::string& t) { ends.push_back(t); });
   }
+  // A field still focused ends its edit when it is disabled: that must happen while the lists the
+  // listeners write to are alive, not when the application shuts the scene down after them.
+  ~UiTextEntry() override { field->gameObject().SetActive(false); }
   Platform::InputField* field = nullptr;
   std::vector<std::string> changes, ends;
 };

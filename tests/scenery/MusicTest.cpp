@@ -102,6 +102,7 @@ TEST_F(MusicTest, MissingMusicChangesNothing) {
 TEST_F(MusicTest, InterludePlaysOnceThenTheLoopComesBackFromItsBeginning) {
   music->Change("Musics/loop", 0);
   RunFor(6);
+  const Platform::VoiceId firstLoop = backend->PlayingVoices().front().id;
   music->Change("Musics/interlude", 1);
   app.Step();
   EXPECT_EQ(music->current(), player1);
@@ -119,6 +120,7 @@ TEST_F(MusicTest, InterludePlaysOnceThenTheLoopComesBackFromItsBeginning) {
   const auto voices = backend->PlayingVoices();
   ASSERT_FALSE(voices.empty());
   EXPECT_EQ(voices.back().clip, "Musics/loop");
+  EXPECT_NE(voices.back().id, firstLoop) << "the loop restarts from its beginning";
   EXPECT_LT(player2->volume, 0.2f) << "the loop fades in again";
   RunFor(5);
   EXPECT_FLOAT_EQ(player2->volume, 1);

@@ -39,6 +39,9 @@ constexpr float s_endTime = 0.9f;
 
 }  // namespace
 
+Kinematic::Kinematic() = default;
+Kinematic::~Kinematic() = default;
+
 void Kinematic::Fields(Platform::FieldList<Kinematic>& fields) { fields.Add("button", &Kinematic::m_button); }
 
 void Kinematic::RegisterAnimationEvents() {
@@ -88,7 +91,8 @@ void Kinematic::MoveNext() {
     }
     IFictionObject* first = next.result->front();
     auto* line = dynamic_cast<CustomPunchline*>(first);
-    if (!line || !line->mask().AffectPlayer(m_player)) {
+    // A device that plays every player (-1) is concerned by every line.
+    if (!line || (m_player >= 0 && !line->mask().AffectPlayer(m_player))) {
       m_story->Select(first);
       continue;
     }

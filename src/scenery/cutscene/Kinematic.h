@@ -29,6 +29,9 @@ class StoryFileSource;
 // subtitles are over and the animation has played 90 % of its state, OnComplete is raised once.
 class Kinematic : public Platform::Component {
  public:
+  Kinematic();
+  ~Kinematic() override;
+
   static void Fields(Platform::FieldList<Kinematic>& fields);  // authored fields of templates
   // Makes "Pause" and "PlaySound" callable by cutscene animations.
   static void RegisterAnimationEvents();

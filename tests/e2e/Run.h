@@ -1,0 +1,79 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace E2e {
+
+// A folder of its own for one test (data folders, transcripts), removed afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder()
+      : m_path(std::filesystem::temp_directory_path() /
+               ("quillmark-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++))) {
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+ private:
+  static inline int s_counter = 0;
+  std::filesystem::path m_path;
+};
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string Quote(const std::string& argument) {
+  std::string quoted = "'";
+  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs the real executable with the arguments, standard input closed.
+inline Outcome RunQuillmark(const std::vector<std::string>& arguments) {
+  static int s_run = 0;
+  const auto base = std::filesystem::temp_directory_path() /
+                    ("quillmark-e2e-run-" + std::to_string(::getpid()) + "-" + std::to_string(s_run++));
+  std::string command = Quote(QM_QUILLMARK);
+  for (const auto& argument : arguments) command += " " + Quote(argument);
+  command += " </dev/null >" + Quote(base.string() + ".out") + " 2>" + Quote(base.string() + ".err");
+  const int status = std::system(command.c_str());
+  Outcome outcome;
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = ReadFile(base.string() + ".out");
+  outcome.err = ReadFile(base.string() + ".err");
+  std::filesystem::remove(base.string() + ".out");
+  std::filesystem::remove(base.string() + ".err");
+  return outcome;
+}
+
+}  // namespace E2e
