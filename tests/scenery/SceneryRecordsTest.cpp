@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +15,7 @@
 #include "scenery/BackgroundData.h"
 #include "scenery/MusicManagerData.h"
 #include "scenery/SceneryComponents.h"
+#include "platform/core/Application.h"
 #include "scenery/cutscene/KinematicsLoaderData.h"
 
 namespace {
@@ -101,6 +106,25 @@ TEST_F(SceneryRecordsTest, MissingMembersKeepTheirDefaults) {
   const auto loader = Quillmark::AdjustableObjectData::Decode(
       Record("Quillmark.KinematicsLoaderData", {{"prefab", Nrbf::Value::String("templates/Subtitle")}}).AsClass());
   EXPECT_EQ(dynamic_cast<const Quillmark::KinematicsLoaderData&>(*loader).prefab, "templates/Subtitle");
+}
+
+// The settings the content pipeline writes, when they have been built beside the tests.
+TEST_F(SceneryRecordsTest, ShippedSettingsRecordsDecode) {
+  const std::filesystem::path file = std::filesystem::path(QM_BINARY_DIR) / "resources" / "Settings.bytes";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "the content is not built: " << file;
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  Platform::Application app;
+  Quillmark::EngineSettings& settings = Quillmark::EngineSettings::instance();
+  settings.Load(bytes, file.string());
+  const auto background = settings.FindRecord<Quillmark::BackgroundData>("Background Data");
+  ASSERT_NE(background, nullptr);
+  ASSERT_NE(background->data, nullptr);
+  EXPECT_GT(background->data->duration, 0);
+  EXPECT_FLOAT_EQ(background->data->curve.Evaluate(0.5f), 0.5f);
+  EXPECT_NE(settings.FindRecord<Quillmark::BackgroundItemData>("Character Data"), nullptr);
+  EXPECT_NE(settings.FindRecord<Quillmark::MusicManagerData>("Music Manager Data"), nullptr);
+  EXPECT_NE(settings.FindRecord<Quillmark::KinematicsLoaderData>("Kinematics Loader Data"), nullptr);
 }
 
 }  // namespace
