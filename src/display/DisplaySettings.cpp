@@ -1,5 +1,7 @@
 #include "display/DisplaySettings.h"
 
+#include "engine/settings/CurveSetting.h"
+
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -48,40 +50,6 @@ void ReadStrings(const Nrbf::ClassObject& record, const char* member, std::vecto
   }
 }
 
-std::vector<float> Numbers(const Nrbf::ClassObject& record, const char* member) {
-  const Nrbf::Value* value = record.Find(member);
-  std::vector<float> numbers;
-  if (!value || value->IsNull()) return numbers;
-  if (!value->IsArray()) Wrong(record, member, "an array of numbers");
-  for (const Nrbf::Value& item : value->AsArray().items) {
-    if (const float* f = item.Get<float>())
-      numbers.push_back(*f);
-    else if (const double* d = item.Get<double>())
-      numbers.push_back(static_cast<float>(*d));
-    else
-      Wrong(record, member, "an array of numbers");
-  }
-  return numbers;
-}
-
-// A curve through the points (times[i], values[i]), straight between them.
-Platform::AnimationCurve PolylineCurve(const Nrbf::ClassObject& record) {
-  const std::vector<float> times = Numbers(record, "times");
-  const std::vector<float> values = Numbers(record, "values");
-  if (times.size() != values.size()) Wrong(record, "values", "as long as times");
-  if (times.empty()) return Platform::AnimationCurve::Linear(0, 0, 1, 1);
-  std::vector<Platform::Keyframe> keys;
-  for (size_t i = 0; i < times.size(); ++i) {
-    auto slope = [&](size_t a, size_t b) {
-      return times[b] != times[a] ? (values[b] - values[a]) / (times[b] - times[a]) : 0.0f;
-    };
-    const float in = i > 0 ? slope(i - 1, i) : 0;
-    const float out = i + 1 < times.size() ? slope(i, i + 1) : 0;
-    keys.push_back({times[i], values[i], i > 0 ? in : out, i + 1 < times.size() ? out : in});
-  }
-  return Platform::AnimationCurve(std::move(keys));
-}
-
 }  // namespace
 
 void AnimationData::ReadAnimation(const Nrbf::ClassObject& record) {
@@ -89,16 +57,7 @@ void AnimationData::ReadAnimation(const Nrbf::ClassObject& record) {
   ReadPrimitive(record, "duration", duration);
   const Nrbf::Value* curve = record.Find("serializableCurve");
   if (!curve || curve->IsNull()) return;
-  if (const Nrbf::ClassObject* points = curve->IsClass() ? &curve->AsClass() : nullptr) {
-    serializableCurve = PolylineCurve(*points);
-    return;
-  }
-  if (!curve->IsString()) Wrong(record, "serializableCurve", "a curve record or the text of a curve");
-  try {
-    serializableCurve = Platform::AnimationCurve::FromJson(nlohmann::json::parse(curve->AsString()));
-  } catch (const std::exception& e) {
-    throw std::runtime_error(record.typeName() + ".serializableCurve: " + e.what());
-  }
+  serializableCurve = ReadCurveSetting(*curve, record.typeName() + ".serializableCurve");
 }
 
 
