@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/GameSession.h"
-#include "app/Interrupt.h"
 #include "engine/system/BotChoice.h"
 #include "flow/popup/Popup.h"
 #include "platform/core/Time.h"
@@ -13,10 +12,6 @@ namespace Quillmark::App {
 
 void HeadlessFrontend::Poll() {
   Platform::Application& app = Platform::Application::Current();
-  if (Interrupted()) {
-    app.Quit();
-    return;
-  }
   if (Popup* popup = Popup::TryInstance(); popup && popup->isShown()) {
     if (m_answerYes)
       popup->Validate();

@@ -2,6 +2,9 @@
 
 #include <csignal>
 
+#include "platform/core/Application.h"
+#include "platform/core/Awaitables.h"
+
 namespace Quillmark::App {
 
 namespace {
@@ -18,5 +21,11 @@ void InstallInterruptHandler() {
 }
 
 bool Interrupted() { return s_interrupted != 0; }
+
+Platform::Task QuitOnInterrupt() {
+  Platform::WaitUntil interrupted([] { return Interrupted(); });
+  co_await interrupted;
+  Platform::Application::Current().Quit();
+}
 
 }  // namespace Quillmark::App

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/core/Task.h"
+
 namespace Quillmark::App {
 
 // Ctrl-C (SIGINT) and SIGTERM only raise a flag; the frame loop sees it and ends the run the usual
 // way, so saves that were written stay whole and the temporary folder is removed.
 void InstallInterruptHandler();
 bool Interrupted();
+// A task for the application: quits the frame loop once the flag is raised.
+Platform::Task QuitOnInterrupt();
 
 }  // namespace Quillmark::App

@@ -76,10 +76,6 @@ void QuickTest::Offer() {
 }
 
 void QuickTest::Update() {
-  if (Interrupted()) {
-    Platform::Application::Current().Quit();
-    return;
-  }
   for (const std::string& line : m_input.Take()) Answer(line);
   if (m_input.closed()) Platform::Application::Current().Quit();
 }
@@ -132,6 +128,7 @@ int RunQuickTest(const CommandLine& options, std::ostream& out) {
   Platform::ApplicationDef def;
   def.clock = std::make_unique<Platform::RealClock>();
   Platform::Application app(std::move(def));
+  app.StartTask(QuitOnInterrupt());
   RegisterComponents();
   PrepareServices(options);
   static constexpr std::array<std::string_view, 1> s_bytes = {".bytes"};

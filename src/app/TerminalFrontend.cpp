@@ -9,7 +9,6 @@
 
 #include "app/EventNames.h"
 #include "app/GameSession.h"
-#include "app/Interrupt.h"
 #include "app/LineReader.h"
 #include "app/TerminalText.h"
 #include "flow/popup/Popup.h"
@@ -48,11 +47,6 @@ TerminalFrontend::TerminalFrontend(std::ostream& out)
     : m_out(out), m_width(TerminalWidth()), m_styled(::isatty(STDOUT_FILENO) != 0) {}
 
 void TerminalFrontend::Poll() {
-  if (Interrupted()) {
-    Line("");
-    Platform::Application::Current().Quit();
-    return;
-  }
   GameSession* session = GameSession::instance();
   if (session && session != m_followed) Follow(*session);
   Popup* popup = Popup::TryInstance();
@@ -125,12 +119,23 @@ void TerminalFrontend::Line(const std::string& text, const char* style) {
 }
 
 void TerminalFrontend::ReadInput() {
-  for (const std::string& line : m_input.Take()) Answer(line);
-  if (m_input.closed()) {
+  for (std::string& line : m_input.Take()) m_typed.push_back(std::move(line));
+  // Lines typed ahead wait for the prompt they answer: one answer per frame, since each changes
+  // what is awaited next.
+  if (!m_typed.empty() && (m_typed.front() == "q" || m_typed.front() == "quit" || Awaiting())) {
+    const std::string line = std::move(m_typed.front());
+    m_typed.pop_front();
+    Answer(line);
+  } else if (m_typed.empty() && m_input.closed()) {
     // Nobody can answer any more: the game ends here, its save kept.
     Line("");
     Platform::Application::Current().Quit();
   }
+}
+
+bool TerminalFrontend::Awaiting() const {
+  if (const Popup* popup = Popup::TryInstance(); popup && popup->isShown()) return true;
+  return m_followed && (!m_followed->offer().empty() || m_followed->waitingForTap());
 }
 
 void TerminalFrontend::Answer(const std::string& input) {

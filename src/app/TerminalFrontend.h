@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <ostream>
 #include <string>
 
@@ -36,6 +37,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void Line(const std::string& text, const char* style = nullptr);
   void Answer(const std::string& input);
   void ReadInput();
+  // A popup, the offered lines or a wait for the tap expects an answer.
+  bool Awaiting() const;
 
   std::ostream& m_out;
   size_t m_width;
@@ -44,6 +47,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_popupAsked = false;
   bool m_promptOpen = false;
   LineReader m_input;
+  std::deque<std::string> m_typed;
 };
 
 }  // namespace Quillmark::App

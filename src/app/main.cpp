@@ -44,6 +44,7 @@ int Play(const CommandLine& options) {
   Platform::ApplicationDef def;
   if (options.frontend != Frontend::Headless) def.clock = std::make_unique<Platform::RealClock>();
   Platform::Application app(std::move(def));
+  app.StartTask(QuitOnInterrupt());
   RegisterComponents();
   PrepareServices(options);
   auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;

@@ -36,8 +36,6 @@ void Chunk::Initialize(int32_t length, int32_t id) {
   gameObject().name = "Chunk_" + std::to_string(id);
 }
 
-void Chunk::Update() { UpdateVisible(); }
-
 std::filesystem::path Chunk::Folder() { return std::filesystem::path(TemporaryFolder::instance().path()) / "chunks"; }
 
 std::filesystem::path Chunk::FilePath() const { return Folder() / (std::to_string(m_id) + ".bin"); }
@@ -106,11 +104,16 @@ Platform::Rect Chunk::ScreenRect(const Platform::RectTransform& box) {
   return {corner.x, corner.y, std::abs(far.x - corner.x), std::abs(far.y - corner.y)};
 }
 
+bool Chunk::IsBelowScreen(const Platform::Rect& rect) { return rect.y < -static_cast<float>(m_safetyMargin); }
+
+bool Chunk::IsAboveScreen(const Platform::Rect& rect) {
+  const float screenHeight = static_cast<float>(Platform::Screen::height());
+  return rect.y - rect.height > screenHeight + static_cast<float>(m_safetyMargin);
+}
+
 bool Chunk::IsVisible() const {
   const Platform::Rect rect = ScreenRect(*m_rectTransform);
-  const float screenHeight = static_cast<float>(Platform::Screen::height());
-  return !(rect.y < -static_cast<float>(m_safetyMargin) ||
-           rect.y - rect.height > screenHeight + static_cast<float>(m_safetyMargin));
+  return !IsBelowScreen(rect) && !IsAboveScreen(rect);
 }
 
 void Chunk::UpdateVisible() {

@@ -43,6 +43,9 @@ class Chunk : public Platform::Component {
   void UpdateVisible();
   // The box's rectangle in screen pixels: its corner at the pivot (the top edge).
   static Platform::Rect ScreenRect(const Platform::RectTransform& box);
+  // Where a chunk's screen rectangle lies against the screen and its margin.
+  static bool IsAboveScreen(const Platform::Rect& rect);
+  static bool IsBelowScreen(const Platform::Rect& rect);
   std::string ToString() const;
 
   Platform::RectTransform& rectTransform() const { return *m_rectTransform; }
@@ -58,7 +61,6 @@ class Chunk : public Platform::Component {
 
  protected:
   void Awake() override;
-  void Update() override;
 
  private:
   bool IsVisible() const;

@@ -1,5 +1,8 @@
 #include "display/MobileFlow.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <filesystem>
 #include <system_error>
 
@@ -185,6 +188,47 @@ void MobileFlow::SmoothMoveTo(Platform::Vector2 position) {
     animation->Play({position});
   else
     MoveTo(position);
+}
+
+void MobileFlow::Update() { UpdateChunksVisibility(); }
+
+// The chunks are stacked top to bottom, so those on screen are one run of the list: the chunks
+// above it are above the screen, those after it below. Bisection finds the run, and only the chunks
+// of this run and of the last frame's are asked, so a frame costs the same for a conversation of a
+// hundred messages or of ten thousand.
+void MobileFlow::UpdateChunksVisibility() {
+  const size_t count = m_chunks.size();
+  const auto rectOf = [this](size_t i) -> std::optional<Platform::Rect> {
+    Chunk* chunk = m_chunks[i].Get();
+    if (!chunk) return std::nullopt;
+    return Chunk::ScreenRect(chunk->rectTransform());
+  };
+  // The first index whose chunk is not on the given side of the screen; a destroyed chunk counts
+  // as not being there.
+  const auto partition = [&](size_t from, auto onSide) {
+    size_t lo = from, hi = count;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      const auto rect = rectOf(mid);
+      if (rect && onSide(*rect))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  };
+  const size_t begin = partition(0, Chunk::IsAboveScreen);
+  const size_t end = partition(begin, [](const Platform::Rect& r) { return !Chunk::IsBelowScreen(r); });
+
+  const auto update = [this](size_t from, size_t to) {
+    for (size_t i = from; i < to && i < m_chunks.size(); ++i)
+      if (Chunk* chunk = m_chunks[i].Get()) chunk->UpdateVisible();
+  };
+  update(m_visibleBegin, std::min(m_visibleEnd, begin));
+  update(std::max(m_visibleBegin, end), m_visibleEnd);
+  update(begin, end);
+  m_visibleBegin = begin;
+  m_visibleEnd = end;
 }
 
 void MobileFlow::ReplaceChunks() {

@@ -49,16 +49,22 @@ class MobileFlow : public Flow {
   Platform::RectTransform* last() const { return m_last.Get(); }
 
  protected:
+  void Update() override;
   void OnDestroy() override;
 
  private:
   Chunk& GetChunk();
+  // Lets the chunks that may have entered or left the screen build or drop their views.
+  void UpdateChunksVisibility();
   void StopListening();
   void SetHeight(float height);
   void ReturnLastToChunk();
 
   Platform::Ref<Chunk> m_current;
   std::vector<Platform::Ref<Chunk>> m_chunks;
+  // The run of chunks found on screen at the last frame: [begin, end).
+  size_t m_visibleBegin = 0;
+  size_t m_visibleEnd = 0;
   int32_t m_id = 0;
   bool m_lastVisibleOnly = false;
   Platform::Ref<Platform::CanvasFade> m_fade;
