@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "e2e/Run.h"
+
+namespace {
+
+using E2e::Quote;
+using E2e::ReadFile;
+using E2e::ScratchFolder;
+
+// Runs a shell script around the executable, $Q standing for it; returns the script's exit status.
+int RunScript(const ScratchFolder& folder, const std::string& script) {
+  const std::string command = "Q=" + Quote(QM_QUILLMARK) + " R=" + Quote(QM_RESOURCES) + " D=" +
+                              Quote((folder / "data").string()) + " COLUMNS=80; " + script + " >" +
+                              Quote((folder / "out").string()) + " 2>" + Quote((folder / "err").string());
+  const int status = std::system(("sh -c " + Quote(command)).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Typed-ahead lines wait for what they answer: taps, then the first offered line, then q.
+TEST(Terminal, PlaysFromTypedLinesAndKeepsTheSave) {
+  ScratchFolder folder;
+  ASSERT_EQ(RunScript(folder, "printf '\\n\\n1\\nq\\n' | $Q play --resources \"$R\" --data-dir \"$D\""), 0)
+      << ReadFile(folder / "err");
+  const std::string out = ReadFile(folder / "out");
+  EXPECT_NE(out.find("  1) "), std::string::npos) << out;
+  EXPECT_NE(out.find("choose 1-"), std::string::npos) << out;
+  EXPECT_NE(out.find("~ scenery "), std::string::npos) << out;
+  // The local player's line stands on the right of an 80-column screen.
+  const auto lines = E2e::Lines(out);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with(std::string(20, ' ')) && line.find_first_not_of(' ') != std::string::npos;
+  })) << out;
+  EXPECT_EQ(out.find("\033["), std::string::npos) << "no styles when the output is not a terminal";
+  EXPECT_TRUE(std::filesystem::exists(folder / "data/offline.save"));
+}
+
+TEST(Terminal, CtrlCEndsCleanlyWithTheSaveIntact) {
+  ScratchFolder folder;
+  // One turn is played and saved; the input stays open, then SIGINT arrives.
+  const int status = RunScript(folder,
+                               "{ printf '\\n\\n1\\n'; sleep 4; } | $Q play --resources \"$R\" --data-dir \"$D\" & "
+                               "sleep 2; kill -INT $!; wait $!");
+  EXPECT_EQ(status, 0) << ReadFile(folder / "err");
+  const auto save = folder / "data/offline.save";
+  ASSERT_TRUE(std::filesystem::exists(save));
+  const std::string saved = ReadFile(save);
+  EXPECT_FALSE(std::filesystem::exists(folder / "data/Tmp")) << "the temporary folder is removed at exit";
+
+  // The save resumes: a headless run goes on from it.
+  const auto resumed = E2e::RunQuillmark({"play", "--ui", "headless", "--choose", "0", "--resources", QM_RESOURCES,
+                                          "--data-dir", (folder / "data").string()});
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+  EXPECT_NE(ReadFile(save), saved) << "the resumed run played and saved one more turn";
+}
+
+}  // namespace
