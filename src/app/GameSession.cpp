@@ -4,6 +4,7 @@
 #include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
+#include "platform/core/Application.h"
 #include "platform/core/Find.h"
 #include "platform/core/Time.h"
 
@@ -39,6 +40,10 @@ void GameSession::OnExecuted(const QueueObject& evt) {
 }
 
 void GameSession::Update() {
+  if (m_quitRequested && !m_selecting) {
+    Platform::Application::Current().Quit();
+    return;
+  }
   // The buttons take their lines when their show animation allows: the offer is read once they do.
   if (m_buttonsPending) {
     if (IChoiceButtons* buttons = Buttons()) {
@@ -62,10 +67,19 @@ void GameSession::Update() {
 }
 
 void GameSession::MoveNext(const std::vector<IFictionObject*>&, bool, bool) {
+  m_selecting = false;
   m_lastActivity = Platform::Time::time();
 }
 
+void GameSession::OnSelect(IFictionObject* obj) {
+  m_selecting = true;
+  FictionStateObject::OnSelect(obj);
+}
+
+void GameSession::OnCancelSelect(IFictionObject*) { m_selecting = false; }
+
 void GameSession::OnDeadEnd(bool ending) {
+  m_selecting = false;
   m_deadEnd = ending;
   m_lastActivity = Platform::Time::time();
 }

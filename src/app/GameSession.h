@@ -30,6 +30,11 @@ class GameSession : public FictionStateObject {
   int32_t GetPriority() const override { return s_priority; }
   void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
   void OnDeadEnd(bool ending) override;
+  void OnSelect(IFictionObject* obj) override;
+  void OnCancelSelect(IFictionObject* obj) override;
+
+  // Ends the run once no selection is in progress, so that the turn being played is saved first.
+  void RequestQuit() { m_quitRequested = true; }
 
   // The buttons offered now and not yet answered; empty while there is nothing to choose.
   const std::vector<IChoiceButtons::ShownLine>& offer() const { return m_offer; }
@@ -72,6 +77,9 @@ class GameSession : public FictionStateObject {
   std::optional<bool> m_deadEnd;
   bool m_finished = false;
   float m_lastActivity = 0;
+  // From a selection's offer to the next turn: the save of that turn is being written.
+  bool m_selecting = false;
+  bool m_quitRequested = false;
 };
 
 }  // namespace Quillmark::App

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "app/GameSession.h"
 #include "platform/core/Application.h"
 #include "platform/core/Awaitables.h"
 
@@ -25,7 +26,10 @@ bool Interrupted() { return s_interrupted != 0; }
 Platform::Task QuitOnInterrupt() {
   Platform::WaitUntil interrupted([] { return Interrupted(); });
   co_await interrupted;
-  Platform::Application::Current().Quit();
+  if (GameSession* session = GameSession::instance())
+    session->RequestQuit();
+  else
+    Platform::Application::Current().Quit();
 }
 
 }  // namespace Quillmark::App

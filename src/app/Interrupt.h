@@ -8,7 +8,8 @@ namespace Quillmark::App {
 // way, so saves that were written stay whole and the temporary folder is removed.
 void InstallInterruptHandler();
 bool Interrupted();
-// A task for the application: quits the frame loop once the flag is raised.
+// A task for the application: once the flag is raised, quits the frame loop (after the turn in
+// progress is saved, when a game runs).
 Platform::Task QuitOnInterrupt();
 
 }  // namespace Quillmark::App

@@ -129,8 +129,15 @@ void TerminalFrontend::ReadInput() {
   } else if (m_typed.empty() && m_input.closed()) {
     // Nobody can answer any more: the game ends here, its save kept.
     Line("");
-    Platform::Application::Current().Quit();
+    Stop();
   }
+}
+
+void TerminalFrontend::Stop() {
+  if (m_followed)
+    m_followed->RequestQuit();
+  else
+    Platform::Application::Current().Quit();
 }
 
 bool TerminalFrontend::Awaiting() const {
@@ -140,7 +147,7 @@ bool TerminalFrontend::Awaiting() const {
 
 void TerminalFrontend::Answer(const std::string& input) {
   if (input == "q" || input == "quit") {
-    Platform::Application::Current().Quit();
+    Stop();
     return;
   }
   if (Popup* popup = Popup::TryInstance(); popup && popup->isShown()) {

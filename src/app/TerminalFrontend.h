@@ -39,6 +39,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void ReadInput();
   // A popup, the offered lines or a wait for the tap expects an answer.
   bool Awaiting() const;
+  // Quits once the turn in progress is saved.
+  void Stop();
 
   std::ostream& m_out;
   size_t m_width;

@@ -27,8 +27,9 @@ class MessagesCreator;
 // a 20-pixel margin). Leaving the screen, its views go back to the pool and its entries to its
 // chunk file; entering, it reads them back and rebuilds the views without animation. A full chunk
 // is written once: its file never changes afterwards and its entries then stay in memory.
-class Chunk : public Platform::Component {
+class Chunk final : public Platform::Component {
  public:
+  Chunk() { SkipFrameHooks(); }
   static constexpr int32_t m_safetyMargin = 20;
 
   // Raised after the chunk rebuilt its views on entering the screen.

@@ -19,10 +19,11 @@ int RunScript(const ScratchFolder& folder, const std::string& script) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Typed-ahead lines wait for what they answer: taps, then the first offered line, then q.
+// Typed-ahead lines wait for what they answer: taps, the first offered line, a tap after the
+// reply, then q.
 TEST(Terminal, PlaysFromTypedLinesAndKeepsTheSave) {
   ScratchFolder folder;
-  ASSERT_EQ(RunScript(folder, "printf '\\n\\n1\\nq\\n' | $Q play --resources \"$R\" --data-dir \"$D\""), 0)
+  ASSERT_EQ(RunScript(folder, "printf '\\n\\n1\\n\\nq\\n' | $Q play --resources \"$R\" --data-dir \"$D\""), 0)
       << ReadFile(folder / "err");
   const std::string out = ReadFile(folder / "out");
   EXPECT_NE(out.find("  1) "), std::string::npos) << out;

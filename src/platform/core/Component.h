@@ -59,6 +59,11 @@ class Component : public Object {
   void StopAllTasks();
 
  protected:
+  // For component types without Update and LateUpdate (boxes, graphics, ...): once started, the
+  // frame loop passes over them, so a scene full of them costs only its walk. Call from the
+  // constructor.
+  void SkipFrameHooks() noexcept { m_frameHooks = false; }
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -78,6 +83,7 @@ class Component : public Object {
   bool m_started = false;        // Start has run
   bool m_enabledNotified = false;  // OnEnable ran and OnDisable has not yet
   bool m_destroying = false;
+  bool m_frameHooks = true;  // Update and LateUpdate are called; see SkipFrameHooks
   int m_taskCount = 0;           // running tasks it owns, so deactivation skips the scheduler when 0
 };
 

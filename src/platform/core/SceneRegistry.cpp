@@ -210,7 +210,7 @@ void SceneRegistry::CollectActive(std::vector<Component*>& out) const {
   auto visit = [&out](auto& self, const GameObject& object) -> void {
     if (!object.m_activeInHierarchy || object.m_destroying) return;
     for (const auto& c : object.m_components)
-      if (c->m_enabled && !c->m_destroying) out.push_back(c.get());
+      if (c->m_enabled && !c->m_destroying && (c->m_frameHooks || !c->m_started)) out.push_back(c.get());
     for (const auto& child : object.m_children) self(self, *child);
   };
   for (const auto& root : m_kept->m_roots) visit(visit, *root);
@@ -226,12 +226,13 @@ void SceneRegistry::RunStartAndUpdate() {
       Invoke(*c, &Component::Start, "Start");
     }
   for (Component* c : m_walk)
-    if (c->m_started && c->isActiveAndEnabled()) Invoke(*c, &Component::Update, "Update");
+    if (c->m_started && c->m_frameHooks && c->isActiveAndEnabled()) Invoke(*c, &Component::Update, "Update");
 }
 
 void SceneRegistry::RunLateUpdate() {
   for (Component* c : m_walk)
-    if (c->m_started && c->isActiveAndEnabled()) Invoke(*c, &Component::LateUpdate, "LateUpdate");
+    if (c->m_started && c->m_frameHooks && c->isActiveAndEnabled())
+      Invoke(*c, &Component::LateUpdate, "LateUpdate");
   m_walk.clear();
 }
 

@@ -21,6 +21,7 @@ class Canvas;
 // World space is the screen in pixels (origin bottom-left), the space the main camera shows 1:1.
 class RectTransform final : public Component {
  public:
+  RectTransform() { SkipFrameHooks(); }
   static void Fields(FieldList<RectTransform>& fields);  // authored fields of templates
 
   Vector2 anchorMin() const { return m_layout.anchorMin; }

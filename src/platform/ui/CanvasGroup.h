@@ -13,6 +13,7 @@ class GameObject;
 // its parent groups; a group that is disabled, or on an inactive object, has no effect.
 class CanvasGroup final : public Component {
  public:
+  CanvasGroup() { SkipFrameHooks(); }
   static void Fields(FieldList<CanvasGroup>& fields);  // authored fields of templates
 
   float alpha = 1;

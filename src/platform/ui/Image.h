@@ -18,6 +18,7 @@ enum class ImageType { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
 // keeping the sprite's aspect inside the box) or nine-sliced (corners kept, edges and centre stretched).
 class Image final : public Graphic {
  public:
+  Image() { SkipFrameHooks(); }
   static void Fields(FieldList<Image>& fields);  // authored fields of templates
 
   std::shared_ptr<const Sprite> sprite;

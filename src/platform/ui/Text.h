@@ -21,6 +21,7 @@ enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 // Without a font (or with one whose file cannot be read) it uses FontFace::Default().
 class Text final : public Graphic {
  public:
+  Text() { SkipFrameHooks(); }
   static void Fields(FieldList<Text>& fields);  // authored fields of templates
 
   std::shared_ptr<const Font> font;
