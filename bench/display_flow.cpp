@@ -75,8 +75,10 @@ struct Scene {
     narrator.size = 16;
     creator.messageSkins().push_back(narrator);
     auto& pool = GameObject::Create("Pool").AddComponent<Platform::ObjectPool>();
-    pool.AddTemplate("Message", [] () -> GameObject& { return MessageView(); }, 8);
-    pool.AddTemplate("Chunk", [] () -> GameObject& { return ChunkView(); }, 4);
+    pool.AddTemplate(
+        "Message", []() -> GameObject& { return MessageView(); }, 8);
+    pool.AddTemplate(
+        "Chunk", []() -> GameObject& { return ChunkView(); }, 4);
     GameObject& canvas = GameObject::Create("Canvas");
     Box(canvas);
     canvas.AddComponent<Platform::Canvas>();
@@ -116,8 +118,8 @@ struct Scene {
     std::vector<MessageData> messages;
     messages.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-      messages.emplace_back(PunchlineText("Saved line number " + std::to_string(i) + " of a long evening", "", -1, "Text"),
-                            "Narrator");
+      messages.emplace_back(
+          PunchlineText("Saved line number " + std::to_string(i) + " of a long evening", "", -1, "Text"), "Narrator");
     Nrbf::Hashtable table;
     table.Set("Messages", MessageDataNrbf::FromMessages(messages));
     return table;

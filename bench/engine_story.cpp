@@ -88,8 +88,7 @@ class GeneratedStory final : public StoryFileSource {
 
 struct Bench {
   explicit Bench(int menus, int choices, int16_t players, bool randomize)
-      : root(std::filesystem::temp_directory_path() / "quillmark-bench-story"),
-        source(menus, choices, players) {
+      : root(std::filesystem::temp_directory_path() / "quillmark-bench-story"), source(menus, choices, players) {
     PersistentDataFolder::SetRoot(root);
     story = std::make_unique<Story>("Bench", 4, randomize, source);
     story->AddCounter(Platform::StringToHash("turns"), 0, false, u'n', 0, 0);

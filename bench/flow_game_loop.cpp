@@ -6,11 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/story/Node.h"
@@ -164,7 +164,8 @@ void BM_FullGame(benchmark::State& state) {
     }
     app.Step();
   }
-  state.counters["games_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["games_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["frames_per_game"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * turns);
 }

@@ -23,8 +23,7 @@ void SubstituteThreePlaceholders(benchmark::State& state) {
   Platform::Application app;
   Quillmark::PlayerSettings::instance().Add("Name1", Quillmark::Nrbf::Value::String("Sam"));
   std::string text = "Listen, " + Placeholder("name", "1") + ". The docks are quiet tonight and " +
-                     Placeholder("name", "2") + " says the shipment left at " + Placeholder("counter", "hour") +
-                     ". ";
+                     Placeholder("name", "2") + " says the shipment left at " + Placeholder("counter", "hour") + ". ";
   while (text.size() < 200) text += "Rain. ";
   text.resize(200);
   for (auto _ : state) benchmark::DoNotOptimize(Quillmark::FictionRegex::Substitute(text));

@@ -25,8 +25,8 @@ Platform::Task EveryFrame() {
 }
 
 void PerItem(benchmark::State& state, int64_t items, const char* name) {
-  state.counters[name] =
-      benchmark::Counter(static_cast<double>(state.iterations() * items), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations() * items),
+                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void FrameWithIdleComponents(benchmark::State& state) {

@@ -5,17 +5,16 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    using namespace Quillmark::Nrbf;
-    try {
-        const auto gameData = UnwrapGameData(std::span<const std::uint8_t>(data, size));
-        const Hashtable table = DecodeGameData(gameData);
-        const auto encoded = EncodeGameData(table);
-        if (UnwrapGameData(WrapGameData(encoded)) != encoded || DecodeGameData(encoded).size() != table.size()) {
-            std::abort();
-        }
-    } catch (const Error&) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace Quillmark::Nrbf;
+  try {
+    const auto gameData = UnwrapGameData(std::span<const std::uint8_t>(data, size));
+    const Hashtable table = DecodeGameData(gameData);
+    const auto encoded = EncodeGameData(table);
+    if (UnwrapGameData(WrapGameData(encoded)) != encoded || DecodeGameData(encoded).size() != table.size()) {
+      std::abort();
     }
-    return 0;
+  } catch (const Error&) {
+  }
+  return 0;
 }

@@ -3,6 +3,4 @@
 
 #include "engine/files/StoryFileFuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return FuzzStoryFile(data, size);
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzStoryFile(data, size); }

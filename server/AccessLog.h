@@ -8,27 +8,27 @@
 namespace Quillmark::Server {
 
 struct AccessEntry {
-    std::string remote;
-    std::string method;
-    std::string path;
-    int status;
-    double milliseconds;
-    size_t bytes;
+  std::string remote;
+  std::string method;
+  std::string path;
+  int status;
+  double milliseconds;
+  size_t bytes;
 };
 
 class AccessLog {
-public:
-    // "-" writes to standard error, "" writes nothing, anything else is a file appended to.
-    explicit AccessLog(const std::string& where);
-    ~AccessLog();
-    AccessLog(const AccessLog&) = delete;
-    AccessLog& operator=(const AccessLog&) = delete;
-    void Write(const AccessEntry& entry);
+ public:
+  // "-" writes to standard error, "" writes nothing, anything else is a file appended to.
+  explicit AccessLog(const std::string& where);
+  ~AccessLog();
+  AccessLog(const AccessLog&) = delete;
+  AccessLog& operator=(const AccessLog&) = delete;
+  void Write(const AccessEntry& entry);
 
-private:
-    std::mutex m_mutex;
-    std::FILE* m_file = nullptr;
-    bool m_owned = false;
+ private:
+  std::mutex m_mutex;
+  std::FILE* m_file = nullptr;
+  bool m_owned = false;
 };
 
 }  // namespace Quillmark::Server

@@ -14,217 +14,222 @@ constexpr std::int64_t kResetLifetimeSeconds = 3600;
 PasswordCost Cost(const Context& ctx) { return {ctx.config.passwordOps, ctx.config.passwordMemBytes}; }
 
 bool SignatureMatches(const Context& ctx, const Call& call, const std::vector<std::string>& values) {
-    std::string text = ctx.config.secret + ":::";
-    for (const auto& v : values) text += v;
-    return ConstantTimeEquals(Lower(call.request.Header("x-secret")), Sha256Hex(text));
+  std::string text = ctx.config.secret + ":::";
+  for (const auto& v : values) text += v;
+  return ConstantTimeEquals(Lower(call.request.Header("x-secret")), Sha256Hex(text));
 }
 
 std::string IssueToken(Session& s, const Context& ctx, const std::string& userId) {
-    const std::int64_t now = NowSeconds();
-    s.Exec("DELETE FROM tokens WHERE user_id = ? AND expires <= ?", {userId, now});
-    std::string token = RandomHex(32);
-    s.Exec("INSERT INTO tokens (token_hash, user_id, expires) VALUES (?, ?, ?)",
-           {Sha256Hex(token), userId, now + ctx.config.tokenLifetimeSeconds});
-    return token;
+  const std::int64_t now = NowSeconds();
+  s.Exec("DELETE FROM tokens WHERE user_id = ? AND expires <= ?", {userId, now});
+  std::string token = RandomHex(32);
+  s.Exec("INSERT INTO tokens (token_hash, user_id, expires) VALUES (?, ?, ?)",
+         {Sha256Hex(token), userId, now + ctx.config.tokenLifetimeSeconds});
+  return token;
 }
 
 Reply Register(Context& ctx, const Call& call) {
-    const std::string username = call.Field("username"), email = call.Field("email"), password = call.Field("password");
-    if (!SignatureMatches(ctx, call, {username, email, password})) return ErrorReply("Invalid signature");
-    if (!ctx.registerPerAddress.Allow(call.request.remoteAddress)) return ErrorReply("Too many attempts");
-    if (!ValidUsername(username)) return ErrorReply("Invalid username");
-    if (!ValidEmail(email)) return ErrorReply("Invalid email");
-    if (!ValidPassword(password)) return ErrorReply("Invalid password");
-    const std::string hash = HashPassword(password, Cost(ctx));
-    std::string token, error;
-    try {
-        ctx.db.Transact(Access::Write, [&](Session& s) {
-            error.clear();
-            if (!s.Exec("SELECT 1 FROM users WHERE username_key = ?", {Lower(username)}).rows.empty()) {
-                error = "Username already taken";
-                return;
-            }
-            if (!s.Exec("SELECT 1 FROM users WHERE email_key = ?", {Lower(email)}).rows.empty()) {
-                error = "Email already used";
-                return;
-            }
-            const std::string id = NewId();
-            s.Exec("INSERT INTO users (id, username, username_key, email, email_key, password_hash, created)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                   {id, username, Lower(username), email, Lower(email), hash, NowSeconds()});
-            token = IssueToken(s, ctx, id);
-        });
-    } catch (const ConstraintViolation&) {
-        return ErrorReply("Username already taken");  // lost a race with the same name or e-mail
-    }
-    if (!error.empty()) return ErrorReply(error);
-    return FlatReply().Text("token", token).Build();
+  const std::string username = call.Field("username"), email = call.Field("email"), password = call.Field("password");
+  if (!SignatureMatches(ctx, call, {username, email, password})) return ErrorReply("Invalid signature");
+  if (!ctx.registerPerAddress.Allow(call.request.remoteAddress)) return ErrorReply("Too many attempts");
+  if (!ValidUsername(username)) return ErrorReply("Invalid username");
+  if (!ValidEmail(email)) return ErrorReply("Invalid email");
+  if (!ValidPassword(password)) return ErrorReply("Invalid password");
+  const std::string hash = HashPassword(password, Cost(ctx));
+  std::string token, error;
+  try {
+    ctx.db.Transact(Access::Write, [&](Session& s) {
+      error.clear();
+      if (!s.Exec("SELECT 1 FROM users WHERE username_key = ?", {Lower(username)}).rows.empty()) {
+        error = "Username already taken";
+        return;
+      }
+      if (!s.Exec("SELECT 1 FROM users WHERE email_key = ?", {Lower(email)}).rows.empty()) {
+        error = "Email already used";
+        return;
+      }
+      const std::string id = NewId();
+      s.Exec(
+          "INSERT INTO users (id, username, username_key, email, email_key, password_hash, created)"
+          " VALUES (?, ?, ?, ?, ?, ?, ?)",
+          {id, username, Lower(username), email, Lower(email), hash, NowSeconds()});
+      token = IssueToken(s, ctx, id);
+    });
+  } catch (const ConstraintViolation&) {
+    return ErrorReply("Username already taken");  // lost a race with the same name or e-mail
+  }
+  if (!error.empty()) return ErrorReply(error);
+  return FlatReply().Text("token", token).Build();
 }
 
 Reply SignIn(Context& ctx, const Call& call) {
-    const std::string login = call.Field("login"), password = call.Field("password");
-    if (!ctx.signInPerAddress.Allow(call.request.remoteAddress) || !ctx.signInPerAccount.Allow(Lower(login)))
-        return ErrorReply("Too many attempts");
-    std::optional<std::pair<std::string, std::string>> account;
-    ctx.db.Transact(Access::Read, [&](Session& s) {
-        account.reset();
-        auto id = FindUser(s, login);
-        if (!id) return;
-        auto rows = s.Exec("SELECT password_hash FROM users WHERE id = ?", {*id}).rows;
-        if (!rows.empty()) account = {{*id, rows[0].Text(0)}};
-    });
-    const bool ok = VerifyPassword(password, account ? account->second : ctx.dummyPasswordHash);
-    if (!account || !ok) return ErrorReply("Wrong login or password");
-    std::string token;
-    ctx.db.Transact(Access::Write, [&](Session& s) { token = IssueToken(s, ctx, account->first); });
-    return FlatReply().Text("token", token).Build();
+  const std::string login = call.Field("login"), password = call.Field("password");
+  if (!ctx.signInPerAddress.Allow(call.request.remoteAddress) || !ctx.signInPerAccount.Allow(Lower(login)))
+    return ErrorReply("Too many attempts");
+  std::optional<std::pair<std::string, std::string>> account;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    account.reset();
+    auto id = FindUser(s, login);
+    if (!id) return;
+    auto rows = s.Exec("SELECT password_hash FROM users WHERE id = ?", {*id}).rows;
+    if (!rows.empty()) account = {{*id, rows[0].Text(0)}};
+  });
+  const bool ok = VerifyPassword(password, account ? account->second : ctx.dummyPasswordHash);
+  if (!account || !ok) return ErrorReply("Wrong login or password");
+  std::string token;
+  ctx.db.Transact(Access::Write, [&](Session& s) { token = IssueToken(s, ctx, account->first); });
+  return FlatReply().Text("token", token).Build();
 }
 
 Reply Exists(Context& ctx, const Call& call) {
-    const std::string value = call.Field("emailOrUsername");
-    bool found = false;
-    ctx.db.Transact(Access::Read, [&](Session& s) { found = FindUser(s, value).has_value(); });
-    return FlatReply().Bool("result", found).Build();
+  const std::string value = call.Field("emailOrUsername");
+  bool found = false;
+  ctx.db.Transact(Access::Read, [&](Session& s) { found = FindUser(s, value).has_value(); });
+  return FlatReply().Bool("result", found).Build();
 }
 
 Reply Info(Context&, const Call& call) {
-    return JsonReply({{"username", call.user->username}, {"email", call.user->email}});
+  return JsonReply({{"username", call.user->username}, {"email", call.user->email}});
 }
 
 Reply ChangeEmail(Context& ctx, const Call& call) {
-    const std::string email = call.Field("email");
-    if (!ValidEmail(email)) return ErrorReply("Invalid email");
-    bool taken = false;
-    try {
-        ctx.db.Transact(Access::Write, [&](Session& s) {
-            auto rows = s.Exec("SELECT id FROM users WHERE email_key = ?", {Lower(email)}).rows;
-            taken = !rows.empty() && rows[0].Text(0) != call.user->id;
-            if (taken) return;
-            s.Exec("UPDATE users SET email = ?, email_key = ? WHERE id = ?", {email, Lower(email), call.user->id});
-        });
-    } catch (const ConstraintViolation&) {
-        taken = true;
-    }
-    if (taken) return ErrorReply("Email already used");
-    return JsonReply(nlohmann::json::object());
+  const std::string email = call.Field("email");
+  if (!ValidEmail(email)) return ErrorReply("Invalid email");
+  bool taken = false;
+  try {
+    ctx.db.Transact(Access::Write, [&](Session& s) {
+      auto rows = s.Exec("SELECT id FROM users WHERE email_key = ?", {Lower(email)}).rows;
+      taken = !rows.empty() && rows[0].Text(0) != call.user->id;
+      if (taken) return;
+      s.Exec("UPDATE users SET email = ?, email_key = ? WHERE id = ?", {email, Lower(email), call.user->id});
+    });
+  } catch (const ConstraintViolation&) {
+    taken = true;
+  }
+  if (taken) return ErrorReply("Email already used");
+  return JsonReply(nlohmann::json::object());
 }
 
 Reply ChangePassword(Context& ctx, const Call& call) {
-    const std::string current = call.Field("password"), next = call.Field("new");
-    std::string stored;
-    ctx.db.Transact(Access::Read, [&](Session& s) {
-        auto rows = s.Exec("SELECT password_hash FROM users WHERE id = ?", {call.user->id}).rows;
-        stored = rows.empty() ? std::string{} : rows[0].Text(0);
-    });
-    if (!ctx.signInPerAccount.Allow(Lower(call.user->username))) return ErrorReply("Too many attempts");
-    if (stored.empty() || !VerifyPassword(current, stored)) return ErrorReply("Wrong password");
-    if (!ValidPassword(next)) return ErrorReply("Invalid password");
-    const std::string hash = HashPassword(next, Cost(ctx));
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, call.user->id});
-    });
-    return JsonReply(nlohmann::json::object());
+  const std::string current = call.Field("password"), next = call.Field("new");
+  std::string stored;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    auto rows = s.Exec("SELECT password_hash FROM users WHERE id = ?", {call.user->id}).rows;
+    stored = rows.empty() ? std::string{} : rows[0].Text(0);
+  });
+  if (!ctx.signInPerAccount.Allow(Lower(call.user->username))) return ErrorReply("Too many attempts");
+  if (stored.empty() || !VerifyPassword(current, stored)) return ErrorReply("Wrong password");
+  if (!ValidPassword(next)) return ErrorReply("Invalid password");
+  const std::string hash = HashPassword(next, Cost(ctx));
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, call.user->id});
+  });
+  return JsonReply(nlohmann::json::object());
 }
 
 Reply ResetPassword(Context& ctx, const Call& call) {
-    const std::string email = call.Field("email"), lang = call.Field("lang");
-    if (!SignatureMatches(ctx, call, {email, lang})) return ErrorReply("Invalid signature");
-    if (!ctx.registerPerAddress.Allow("reset:" + call.request.remoteAddress)) return ErrorReply("Too many attempts");
-    std::string code, address;
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        code.clear();
-        auto rows = s.Exec("SELECT id, email FROM users WHERE email_key = ?", {Lower(email)}).rows;
-        if (rows.empty()) return;
-        code = RandomHex(24);
-        address = rows[0].Text(1);
-        s.Exec("DELETE FROM password_resets WHERE user_id = ? OR expires <= ?", {rows[0].Text(0), NowSeconds()});
-        s.Exec("INSERT INTO password_resets (code_hash, user_id, expires) VALUES (?, ?, ?)",
-               {Sha256Hex(code), rows[0].Text(0), NowSeconds() + kResetLifetimeSeconds});
-    });
-    // The same answer whether or not the address is known.
-    if (code.empty()) return JsonReply(nlohmann::json::object());
-    std::ostringstream body;
-    body << "Someone asked to reset the password of your Quillmark account.\n\n"
-         << "To choose a new password, open this link within one hour:\n"
-         << ctx.config.publicUrl << (ctx.config.publicUrl.empty() || ctx.config.publicUrl.back() == '/' ? "" : "/")
-         << "account/password/reset/form?code=" << code << "\n\n"
-         << "If you did not ask for this, ignore this message.\n";
-    ctx.mailer.Send({address, "Your Quillmark password", body.str()});
-    return JsonReply(nlohmann::json::object());
+  const std::string email = call.Field("email"), lang = call.Field("lang");
+  if (!SignatureMatches(ctx, call, {email, lang})) return ErrorReply("Invalid signature");
+  if (!ctx.registerPerAddress.Allow("reset:" + call.request.remoteAddress)) return ErrorReply("Too many attempts");
+  std::string code, address;
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    code.clear();
+    auto rows = s.Exec("SELECT id, email FROM users WHERE email_key = ?", {Lower(email)}).rows;
+    if (rows.empty()) return;
+    code = RandomHex(24);
+    address = rows[0].Text(1);
+    s.Exec("DELETE FROM password_resets WHERE user_id = ? OR expires <= ?", {rows[0].Text(0), NowSeconds()});
+    s.Exec("INSERT INTO password_resets (code_hash, user_id, expires) VALUES (?, ?, ?)",
+           {Sha256Hex(code), rows[0].Text(0), NowSeconds() + kResetLifetimeSeconds});
+  });
+  // The same answer whether or not the address is known.
+  if (code.empty()) return JsonReply(nlohmann::json::object());
+  std::ostringstream body;
+  body << "Someone asked to reset the password of your Quillmark account.\n\n"
+       << "To choose a new password, open this link within one hour:\n"
+       << ctx.config.publicUrl << (ctx.config.publicUrl.empty() || ctx.config.publicUrl.back() == '/' ? "" : "/")
+       << "account/password/reset/form?code=" << code << "\n\n"
+       << "If you did not ask for this, ignore this message.\n";
+  ctx.mailer.Send({address, "Your Quillmark password", body.str()});
+  return JsonReply(nlohmann::json::object());
 }
 
 std::string Page(const std::string& text) {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quillmark</title></head><body>" + text +
-           "</body></html>";
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quillmark</title></head><body>" + text +
+         "</body></html>";
 }
 
 Reply ResetForm(Context&, const Call& call) {
-    const std::string code = call.Field("code");
-    if (!ValidId(code)) return TextReply(400, Page("<p>This link is not valid.</p>"), "text/html; charset=utf-8");
-    return TextReply(200,
-                     Page("<form method=\"post\" action=\"confirm\"><input type=\"hidden\" name=\"code\" value=\"" + code +
-                          "\"><label>New password <input type=\"password\" name=\"password\" minlength=\"6\"></label>"
-                          "<button type=\"submit\">Save</button></form>"),
-                     "text/html; charset=utf-8");
+  const std::string code = call.Field("code");
+  if (!ValidId(code)) return TextReply(400, Page("<p>This link is not valid.</p>"), "text/html; charset=utf-8");
+  return TextReply(
+      200,
+      Page("<form method=\"post\" action=\"confirm\"><input type=\"hidden\" name=\"code\" value=\"" + code +
+           "\"><label>New password <input type=\"password\" name=\"password\" minlength=\"6\"></label>"
+           "<button type=\"submit\">Save</button></form>"),
+      "text/html; charset=utf-8");
 }
 
 Reply ResetConfirm(Context& ctx, const Call& call) {
-    const std::string code = call.Field("code"), password = call.Field("password");
-    auto html = [](int status, const std::string& text) { return TextReply(status, Page("<p>" + text + "</p>"), "text/html; charset=utf-8"); };
-    if (!ValidPassword(password)) return html(400, "The password needs 6 to 128 characters.");
-    const std::string hash = HashPassword(password, Cost(ctx));
-    bool done = false;
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        auto rows = s.Exec("SELECT user_id FROM password_resets WHERE code_hash = ? AND expires > ?",
-                           {Sha256Hex(code), NowSeconds()}).rows;
-        done = !rows.empty();
-        if (!done) return;
-        const std::string user = rows[0].Text(0);
-        s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user});
-        s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user});
-        // Whoever knew the old password is signed out everywhere.
-        s.Exec("DELETE FROM tokens WHERE user_id = ?", {user});
-    });
-    return done ? html(200, "Your password has been changed.") : html(400, "This link has expired.");
+  const std::string code = call.Field("code"), password = call.Field("password");
+  auto html = [](int status, const std::string& text) {
+    return TextReply(status, Page("<p>" + text + "</p>"), "text/html; charset=utf-8");
+  };
+  if (!ValidPassword(password)) return html(400, "The password needs 6 to 128 characters.");
+  const std::string hash = HashPassword(password, Cost(ctx));
+  bool done = false;
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    auto rows = s.Exec("SELECT user_id FROM password_resets WHERE code_hash = ? AND expires > ?",
+                       {Sha256Hex(code), NowSeconds()})
+                    .rows;
+    done = !rows.empty();
+    if (!done) return;
+    const std::string user = rows[0].Text(0);
+    s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user});
+    s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user});
+    // Whoever knew the old password is signed out everywhere.
+    s.Exec("DELETE FROM tokens WHERE user_id = ?", {user});
+  });
+  return done ? html(200, "Your password has been changed.") : html(400, "This link has expired.");
 }
 
 Reply DeleteAccount(Context& ctx, const Call& call) {
-    std::vector<std::string> topics;
-    const std::string& me = call.user->id;
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        topics.clear();
-        for (const auto& row : s.Exec("SELECT room_id FROM room_players WHERE user_id = ? AND left_room = 0", {me}).rows)
-            LeaveRoom(s, row.Text(0), me, call.user->username, topics);
-        for (const auto& row : s.Exec("SELECT id FROM invitations WHERE sender = ? OR recipient = ?", {me, me}).rows)
-            topics.push_back("invitation:" + row.Text(0));
-        s.Exec("DELETE FROM invitations WHERE sender = ? OR recipient = ?", {me, me});
-        s.Exec("DELETE FROM friendships WHERE requester = ? OR addressee = ?", {me, me});
-        s.Exec("DELETE FROM lobby WHERE user_id = ?", {me});
-        s.Exec("DELETE FROM tokens WHERE user_id = ?", {me});
-        s.Exec("DELETE FROM password_resets WHERE user_id = ?", {me});
-        s.Exec("DELETE FROM devices WHERE user_id = ?", {me});
-        s.Exec("DELETE FROM notifications WHERE user_id = ?", {me});
-        s.Exec("DELETE FROM users WHERE id = ?", {me});
-    });
-    ctx.publisher.Publish(topics);
-    return JsonReply(nlohmann::json::object());
+  std::vector<std::string> topics;
+  const std::string& me = call.user->id;
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    topics.clear();
+    for (const auto& row : s.Exec("SELECT room_id FROM room_players WHERE user_id = ? AND left_room = 0", {me}).rows)
+      LeaveRoom(s, row.Text(0), me, call.user->username, topics);
+    for (const auto& row : s.Exec("SELECT id FROM invitations WHERE sender = ? OR recipient = ?", {me, me}).rows)
+      topics.push_back("invitation:" + row.Text(0));
+    s.Exec("DELETE FROM invitations WHERE sender = ? OR recipient = ?", {me, me});
+    s.Exec("DELETE FROM friendships WHERE requester = ? OR addressee = ?", {me, me});
+    s.Exec("DELETE FROM lobby WHERE user_id = ?", {me});
+    s.Exec("DELETE FROM tokens WHERE user_id = ?", {me});
+    s.Exec("DELETE FROM password_resets WHERE user_id = ?", {me});
+    s.Exec("DELETE FROM devices WHERE user_id = ?", {me});
+    s.Exec("DELETE FROM notifications WHERE user_id = ?", {me});
+    s.Exec("DELETE FROM users WHERE id = ?", {me});
+  });
+  ctx.publisher.Publish(topics);
+  return JsonReply(nlohmann::json::object());
 }
 
 }  // namespace
 
 std::vector<Route> AccountRoutes() {
-    return {
-        {"POST", "auth/register", Auth::None, Register},
-        {"POST", "auth/signin", Auth::None, SignIn},
-        {"GET", "account/exists", Auth::None, Exists},
-        {"GET", "account/info", Auth::Token, Info},
-        {"POST", "account/email/update", Auth::Token, ChangeEmail},
-        {"POST", "account/password/update", Auth::Token, ChangePassword},
-        {"POST", "account/password/reset", Auth::None, ResetPassword},
-        {"GET", "account/password/reset/form", Auth::None, ResetForm},
-        {"POST", "account/password/reset/confirm", Auth::None, ResetConfirm},
-        {"POST", "account/delete", Auth::Token, DeleteAccount},
-    };
+  return {
+      {"POST", "auth/register", Auth::None, Register},
+      {"POST", "auth/signin", Auth::None, SignIn},
+      {"GET", "account/exists", Auth::None, Exists},
+      {"GET", "account/info", Auth::Token, Info},
+      {"POST", "account/email/update", Auth::Token, ChangeEmail},
+      {"POST", "account/password/update", Auth::Token, ChangePassword},
+      {"POST", "account/password/reset", Auth::None, ResetPassword},
+      {"GET", "account/password/reset/form", Auth::None, ResetForm},
+      {"POST", "account/password/reset/confirm", Auth::None, ResetConfirm},
+      {"POST", "account/delete", Auth::Token, DeleteAccount},
+  };
 }
 
 }  // namespace Quillmark::Server

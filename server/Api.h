@@ -15,16 +15,16 @@ namespace Quillmark::Server {
 struct Context;
 
 class Api {
-public:
-    // The references must outlive the Api.
-    Api(const Config& config, Database& db, Publisher& publisher, Mailer& mailer);
-    ~Api();
-    // Never throws: a failure inside a handler is answered with status 500 and logged without
-    // request values.
-    Reply Handle(const Request& request) const;
+ public:
+  // The references must outlive the Api.
+  Api(const Config& config, Database& db, Publisher& publisher, Mailer& mailer);
+  ~Api();
+  // Never throws: a failure inside a handler is answered with status 500 and logged without
+  // request values.
+  Reply Handle(const Request& request) const;
 
-private:
-    std::unique_ptr<Context> m_context;
+ private:
+  std::unique_ptr<Context> m_context;
 };
 
 }  // namespace Quillmark::Server

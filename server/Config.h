@@ -11,46 +11,46 @@
 namespace Quillmark::Server {
 
 struct RateLimit {
-    int count;
-    int windowSeconds;
+  int count;
+  int windowSeconds;
 };
 
 struct Config {
-    std::string dataDir = "quillmark-data";
-    std::string db;                         // empty: sqlite:<dataDir>/quillmark.db
-    std::string bind = "127.0.0.1";
-    int port = 8080;
-    std::string portFile;                   // when set, the bound port is written there (port 0 = any)
-    std::string secret;                     // signs registration and password-reset requests
-    std::string bugToken;                   // the bug-report form's access token
-    std::string endingSecret;               // the ending report's shared value
-    std::int64_t tokenLifetimeSeconds = 30LL * 24 * 3600;
-    int pollHoldSeconds = 25;               // below the client's 30 s limit, so a held reply arrives
-    size_t maxHeaderBytes = 16 * 1024;
-    size_t maxBodyBytes = 4 * 1024 * 1024;
-    size_t maxSaveBytes = 16 * 1024 * 1024; // inflated size of one uploaded save
-    int ioThreads = 2;
-    int workers = 8;
-    int dbConnections = 8;
-    unsigned long long passwordOps = 2;     // libsodium's interactive Argon2id cost
-    size_t passwordMemBytes = 64 * 1024 * 1024;
-    RateLimit signInPerAddress{20, 60};
-    RateLimit signInPerAccount{10, 60};
-    RateLimit registerPerAddress{10, 3600};
-    std::map<std::string, std::string> news;
-    std::vector<std::string> versions;
-    std::string publicUrl;                  // how players reach this server (password-reset links)
-    std::string smtpUrl;                    // e.g. smtps://mail.example.org:465; empty: outbox folder
-    std::string smtpUser;
-    std::string smtpPasswordFile;
-    std::string mailFrom = "noreply@localhost";
-    std::string accessLog = "-";            // "-" is standard error, "" is off
-    bool trustForwardedFor = false;         // behind a reverse proxy: the client is the last X-Forwarded-For entry
-    int shutdownGraceSeconds = 5;
+  std::string dataDir = "quillmark-data";
+  std::string db;  // empty: sqlite:<dataDir>/quillmark.db
+  std::string bind = "127.0.0.1";
+  int port = 8080;
+  std::string portFile;      // when set, the bound port is written there (port 0 = any)
+  std::string secret;        // signs registration and password-reset requests
+  std::string bugToken;      // the bug-report form's access token
+  std::string endingSecret;  // the ending report's shared value
+  std::int64_t tokenLifetimeSeconds = 30LL * 24 * 3600;
+  int pollHoldSeconds = 25;  // below the client's 30 s limit, so a held reply arrives
+  size_t maxHeaderBytes = 16 * 1024;
+  size_t maxBodyBytes = 4 * 1024 * 1024;
+  size_t maxSaveBytes = 16 * 1024 * 1024;  // inflated size of one uploaded save
+  int ioThreads = 2;
+  int workers = 8;
+  int dbConnections = 8;
+  unsigned long long passwordOps = 2;  // libsodium's interactive Argon2id cost
+  size_t passwordMemBytes = 64 * 1024 * 1024;
+  RateLimit signInPerAddress{20, 60};
+  RateLimit signInPerAccount{10, 60};
+  RateLimit registerPerAddress{10, 3600};
+  std::map<std::string, std::string> news;
+  std::vector<std::string> versions;
+  std::string publicUrl;  // how players reach this server (password-reset links)
+  std::string smtpUrl;    // e.g. smtps://mail.example.org:465; empty: outbox folder
+  std::string smtpUser;
+  std::string smtpPasswordFile;
+  std::string mailFrom = "noreply@localhost";
+  std::string accessLog = "-";     // "-" is standard error, "" is off
+  bool trustForwardedFor = false;  // behind a reverse proxy: the client is the last X-Forwarded-For entry
+  int shutdownGraceSeconds = 5;
 
-    // Throws std::invalid_argument naming the member and what it needs.
-    static Config FromJson(const nlohmann::json& json);
-    std::string DatabaseUrl() const;
+  // Throws std::invalid_argument naming the member and what it needs.
+  static Config FromJson(const nlohmann::json& json);
+  std::string DatabaseUrl() const;
 };
 
 // Builds the configuration from the arguments after the command (flags, "--config FILE").

@@ -17,48 +17,48 @@
 namespace Quillmark::Server {
 
 struct Context {
-    const Config& config;
-    Database& db;
-    Publisher& publisher;
-    Mailer& mailer;
-    RateLimiter signInPerAddress;
-    RateLimiter signInPerAccount;
-    RateLimiter registerPerAddress;
-    std::string dummyPasswordHash;  // verified against for unknown logins, so they take as long
+  const Config& config;
+  Database& db;
+  Publisher& publisher;
+  Mailer& mailer;
+  RateLimiter signInPerAddress;
+  RateLimiter signInPerAccount;
+  RateLimiter registerPerAddress;
+  std::string dummyPasswordHash;  // verified against for unknown logins, so they take as long
 
-    Context(const Config& c, Database& d, Publisher& p, Mailer& m);
+  Context(const Config& c, Database& d, Publisher& p, Mailer& m);
 };
 
 struct User {
-    std::string id;
-    std::string username;
-    std::string email;
+  std::string id;
+  std::string username;
+  std::string email;
 };
 
 // One request being handled: its values and, for endpoints that need it, the signed-in user.
 struct Call {
-    const Request& request;
-    const Form& form;
-    std::optional<User> user;
+  const Request& request;
+  const Form& form;
+  std::optional<User> user;
 
-    // The field's value, or the empty string when absent.
-    std::string Field(const std::string& name) const { return form.Get(name).value_or(std::string{}); }
+  // The field's value, or the empty string when absent.
+  std::string Field(const std::string& name) const { return form.Get(name).value_or(std::string{}); }
 };
 
 using Handler = Reply (*)(Context&, const Call&);
 
 enum class Auth {
-    None,
-    Token,        // a bearer token is needed; an expired one gets the error that makes the client sign in again
-    TokenStatus,  // the same, but every refusal is an HTTP status: for the full update, whose client
-                  // reads any 2xx body as the update's outcome
+  None,
+  Token,        // a bearer token is needed; an expired one gets the error that makes the client sign in again
+  TokenStatus,  // the same, but every refusal is an HTTP status: for the full update, whose client
+                // reads any 2xx body as the update's outcome
 };
 
 struct Route {
-    const char* method;
-    const char* path;
-    Auth auth;
-    Handler handler;
+  const char* method;
+  const char* path;
+  Auth auth;
+  Handler handler;
 };
 
 std::vector<Route> AccountRoutes();
@@ -92,9 +92,9 @@ inline std::string RoomTopic(const std::string& id) { return "room:" + id; }
 inline std::string UserTopic(const std::string& id) { return "user:" + id; }
 
 struct Seat {
-    std::string userId;
-    std::string username;
-    std::string avatarName;
+  std::string userId;
+  std::string username;
+  std::string avatarName;
 };
 
 // A new room for two seats (player numbers 0 and 1), counter 1, a fresh seed; returns its id.

@@ -16,9 +16,9 @@ std::int32_t RandomSeed();
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
 struct PasswordCost {
-    unsigned long long opsLimit;
-    size_t memLimit;
-    static PasswordCost Interactive();
+  unsigned long long opsLimit;
+  size_t memLimit;
+  static PasswordCost Interactive();
 };
 
 // Argon2id in libsodium's self-describing string form (algorithm, cost and salt included).

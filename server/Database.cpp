@@ -6,22 +6,23 @@
 namespace Quillmark::Server {
 
 const std::string& Row::Text(size_t i) const {
-    static const std::string empty;
-    const auto& cell = cells.at(i);
-    return cell ? *cell : empty;
+  static const std::string empty;
+  const auto& cell = cells.at(i);
+  return cell ? *cell : empty;
 }
 
 std::int64_t Row::Int(size_t i) const {
-    const auto& cell = cells.at(i);
-    if (!cell || cell->empty()) return 0;
-    return std::stoll(*cell);
+  const auto& cell = cells.at(i);
+  if (!cell || cell->empty()) return 0;
+  return std::stoll(*cell);
 }
 
 std::unique_ptr<Database> OpenDatabase(const std::string& url, size_t connections) {
-    if (url.rfind("sqlite:", 0) == 0) return std::make_unique<SqliteDatabase>(url.substr(7), connections);
-    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
-        return std::make_unique<PostgresDatabase>(url, connections);
-    throw DatabaseError("unknown database address (use sqlite:PATH or postgresql://...): " + url.substr(0, url.find(':')));
+  if (url.rfind("sqlite:", 0) == 0) return std::make_unique<SqliteDatabase>(url.substr(7), connections);
+  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
+    return std::make_unique<PostgresDatabase>(url, connections);
+  throw DatabaseError("unknown database address (use sqlite:PATH or postgresql://...): " +
+                      url.substr(0, url.find(':')));
 }
 
 }  // namespace Quillmark::Server

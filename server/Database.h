@@ -14,55 +14,55 @@
 namespace Quillmark::Server {
 
 struct Blob {
-    std::string bytes;
+  std::string bytes;
 };
 
 using Value = std::variant<std::nullptr_t, std::int64_t, std::string, Blob>;
 
 struct Row {
-    std::vector<std::optional<std::string>> cells;
-    bool Null(size_t i) const { return !cells.at(i).has_value(); }
-    // The cell's text (the bytes of a blob); empty for NULL.
-    const std::string& Text(size_t i) const;
-    std::int64_t Int(size_t i) const;
+  std::vector<std::optional<std::string>> cells;
+  bool Null(size_t i) const { return !cells.at(i).has_value(); }
+  // The cell's text (the bytes of a blob); empty for NULL.
+  const std::string& Text(size_t i) const;
+  std::int64_t Int(size_t i) const;
 };
 
 struct Result {
-    std::vector<Row> rows;
-    std::int64_t affected = 0;
+  std::vector<Row> rows;
+  std::int64_t affected = 0;
 };
 
 // A unique key was already taken (a user name registered twice at the same moment, ...).
 class ConstraintViolation : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class DatabaseError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // One connection inside one transaction; valid only during the Transact body that received it.
 class Session {
-public:
-    virtual ~Session() = default;
-    virtual Result Exec(std::string_view sql, const std::vector<Value>& params = {}) = 0;
+ public:
+  virtual ~Session() = default;
+  virtual Result Exec(std::string_view sql, const std::vector<Value>& params = {}) = 0;
 };
 
 enum class Access { Read, Write };
 
 class Database {
-public:
-    virtual ~Database() = default;
-    // "sqlite" or "postgresql": the schema text differs in a few type names only.
-    virtual std::string_view Dialect() const = 0;
-    // Runs `body` in one transaction: committed when it returns, rolled back when it throws. A
-    // transient conflict (busy database, serialization failure, lost connection) reruns the body, so
-    // it must have no effects outside the session. Thread-safe.
-    virtual void Transact(Access access, const std::function<void(Session&)>& body) = 0;
-    // Serialises schema changes between server instances starting at the same time.
-    virtual void LockSchema(Session& session) = 0;
+ public:
+  virtual ~Database() = default;
+  // "sqlite" or "postgresql": the schema text differs in a few type names only.
+  virtual std::string_view Dialect() const = 0;
+  // Runs `body` in one transaction: committed when it returns, rolled back when it throws. A
+  // transient conflict (busy database, serialization failure, lost connection) reruns the body, so
+  // it must have no effects outside the session. Thread-safe.
+  virtual void Transact(Access access, const std::function<void(Session&)>& body) = 0;
+  // Serialises schema changes between server instances starting at the same time.
+  virtual void LockSchema(Session& session) = 0;
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."); throws DatabaseError with the reason.

@@ -16,16 +16,16 @@
 namespace Quillmark::Server {
 
 class FlatReply {
-public:
-    FlatReply& Text(const std::string& name, std::string_view value);
-    FlatReply& Bool(const std::string& name, bool value);
-    FlatReply& Int(const std::string& name, std::int64_t value);
-    Response Build() const;
+ public:
+  FlatReply& Text(const std::string& name, std::string_view value);
+  FlatReply& Bool(const std::string& name, bool value);
+  FlatReply& Int(const std::string& name, std::int64_t value);
+  Response Build() const;
 
-private:
-    void Claim(const std::string& name);
-    nlohmann::ordered_json m_body = nlohmann::ordered_json::object();
-    std::set<std::string> m_names;
+ private:
+  void Claim(const std::string& name);
+  nlohmann::ordered_json m_body = nlohmann::ordered_json::object();
+  std::set<std::string> m_names;
 };
 
 // The value with every character that the client's flat-map pattern would stop at replaced by a

@@ -11,26 +11,26 @@
 namespace Quillmark::Server {
 
 struct FilePart {
-    std::string filename;
-    std::string data;
+  std::string filename;
+  std::string data;
 };
 
 class Form {
-public:
-    // Reads the request's values; on malformed input returns nothing and sets `error` to a text
-    // that can be sent back to the client.
-    static std::optional<Form> From(const Request& request, std::string& error);
+ public:
+  // Reads the request's values; on malformed input returns nothing and sets `error` to a text
+  // that can be sent back to the client.
+  static std::optional<Form> From(const Request& request, std::string& error);
 
-    // The value of a field, or nothing when absent. The first occurrence wins.
-    std::optional<std::string> Get(const std::string& name) const;
-    const FilePart* File(const std::string& name) const;
+  // The value of a field, or nothing when absent. The first occurrence wins.
+  std::optional<std::string> Get(const std::string& name) const;
+  const FilePart* File(const std::string& name) const;
 
-private:
-    std::map<std::string, std::string> m_fields;
-    std::map<std::string, FilePart> m_files;
+ private:
+  std::map<std::string, std::string> m_fields;
+  std::map<std::string, FilePart> m_files;
 
-    friend bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace);
-    friend bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form, std::string& error);
+  friend bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace);
+  friend bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form, std::string& error);
 };
 
 bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace);

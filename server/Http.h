@@ -14,30 +14,30 @@
 namespace Quillmark::Server {
 
 struct Request {
-    std::string method;                          // "GET", "POST", ...
-    std::string path;                            // without the query, without a leading "/"
-    std::string query;                           // raw text after "?"
-    std::map<std::string, std::string> headers;  // names in lower case
-    std::string body;
-    std::string remoteAddress;
+  std::string method;                          // "GET", "POST", ...
+  std::string path;                            // without the query, without a leading "/"
+  std::string query;                           // raw text after "?"
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::string remoteAddress;
 
-    // Empty when the header is absent.
-    std::string Header(const std::string& lowerName) const;
+  // Empty when the header is absent.
+  std::string Header(const std::string& lowerName) const;
 };
 
 struct Response {
-    int status = 200;
-    std::string contentType = "application/json";
-    std::string body;
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
 };
 
 // A long-poll: the session waits on `topics` until `check` yields a reply or the deadline passes,
 // then answers `expire()`. Both callbacks may run on any worker thread, several times.
 struct Hold {
-    std::vector<std::string> topics;
-    std::chrono::milliseconds limit{25000};
-    std::function<std::optional<Response>()> check;
-    std::function<Response()> expire;
+  std::vector<std::string> topics;
+  std::chrono::milliseconds limit{25000};
+  std::function<std::optional<Response>()> check;
+  std::function<Response()> expire;
 };
 
 using Reply = std::variant<Response, Hold>;

@@ -27,275 +27,281 @@ constexpr auto kIdleTimeout = std::chrono::seconds(60);
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
 
 Request Convert(const http::request<http::string_body>& in, const std::string& remote, bool trustForwardedFor) {
-    Request out;
-    out.method = std::string(in.method_string());
-    const std::string_view target(in.target().data(), in.target().size());
-    auto q = target.find('?');
-    std::string_view path = target.substr(0, q);
-    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-    out.path = std::string(path);
-    if (q != std::string_view::npos) out.query = std::string(target.substr(q + 1));
-    for (const auto& field : in) {
-        std::string name(field.name_string());
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        out.headers.emplace(std::move(name), std::string(field.value()));
-    }
-    out.body = in.body();
-    out.remoteAddress = remote;
-    if (trustForwardedFor) {
-        // The proxy appends the address it saw; earlier entries come from the client and are not trusted.
-        const std::string forwarded = out.Header("x-forwarded-for");
-        std::string last = forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
-        last.erase(0, last.find_first_not_of(' '));
-        last.erase(last.find_last_not_of(' ') + 1);
-        if (!last.empty()) out.remoteAddress = last;
-    }
-    return out;
+  Request out;
+  out.method = std::string(in.method_string());
+  const std::string_view target(in.target().data(), in.target().size());
+  auto q = target.find('?');
+  std::string_view path = target.substr(0, q);
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  out.path = std::string(path);
+  if (q != std::string_view::npos) out.query = std::string(target.substr(q + 1));
+  for (const auto& field : in) {
+    std::string name(field.name_string());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out.headers.emplace(std::move(name), std::string(field.value()));
+  }
+  out.body = in.body();
+  out.remoteAddress = remote;
+  if (trustForwardedFor) {
+    // The proxy appends the address it saw; earlier entries come from the client and are not trusted.
+    const std::string forwarded = out.Header("x-forwarded-for");
+    std::string last = forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
+    last.erase(0, last.find_first_not_of(' '));
+    last.erase(last.find_last_not_of(' ') + 1);
+    if (!last.empty()) out.remoteAddress = last;
+  }
+  return out;
 }
 
 }  // namespace
 
 struct HttpServer::Impl {
-    const Config& config;
-    const Api& api;
-    Hub& hub;
-    AccessLog& log;
-    asio::io_context ioc;
-    asio::thread_pool workers;
-    tcp::acceptor acceptor;
-    asio::signal_set signals;
-    std::atomic<bool> stopping{false};
-    std::atomic<int> sessions{0};
+  const Config& config;
+  const Api& api;
+  Hub& hub;
+  AccessLog& log;
+  asio::io_context ioc;
+  asio::thread_pool workers;
+  tcp::acceptor acceptor;
+  asio::signal_set signals;
+  std::atomic<bool> stopping{false};
+  std::atomic<int> sessions{0};
 
-    Impl(const Config& c, const Api& a, Hub& h, AccessLog& l)
-        : config(c), api(a), hub(h), log(l), ioc(c.ioThreads), workers(static_cast<size_t>(c.workers)),
-          acceptor(ioc), signals(ioc) {}
+  Impl(const Config& c, const Api& a, Hub& h, AccessLog& l)
+      : config(c),
+        api(a),
+        hub(h),
+        log(l),
+        ioc(c.ioThreads),
+        workers(static_cast<size_t>(c.workers)),
+        acceptor(ioc),
+        signals(ioc) {}
 
-    // Runs `f` on the worker pool and resumes on the caller's executor. `f` is held by reference
-    // (the caller's frame outlives the wait): g++ 12 mishandles coroutine lambdas that own
-    // non-trivial captures.
-    template <class F>
-    asio::awaitable<std::invoke_result_t<const F&>> OnWorker(const F& f) {
-        const F* fp = &f;
-        co_return co_await asio::co_spawn(
-            workers, [fp]() -> asio::awaitable<std::invoke_result_t<const F&>> { co_return (*fp)(); }, asio::use_awaitable);
+  // Runs `f` on the worker pool and resumes on the caller's executor. `f` is held by reference
+  // (the caller's frame outlives the wait): g++ 12 mishandles coroutine lambdas that own
+  // non-trivial captures.
+  template <class F>
+  asio::awaitable<std::invoke_result_t<const F&>> OnWorker(const F& f) {
+    const F* fp = &f;
+    co_return co_await asio::co_spawn(
+        workers, [fp]() -> asio::awaitable<std::invoke_result_t<const F&>> { co_return (*fp)(); }, asio::use_awaitable);
+  }
+
+  asio::awaitable<Response> Answer(Request request) {
+    const auto handle = [this, &request] { return api.Handle(request); };
+    Reply reply = co_await OnWorker(handle);
+    if (auto* response = std::get_if<Response>(&reply)) co_return std::move(*response);
+    Hold hold = std::move(std::get<Hold>(reply));
+    co_return co_await Wait(std::move(hold));
+  }
+
+  // Holds a long-poll: subscribed before each check, so a commit between the check and the wait
+  // still wakes it.
+  asio::awaitable<Response> Wait(Hold hold) {
+    auto executor = co_await asio::this_coro::executor;
+    auto timer = std::make_shared<asio::steady_timer>(executor);
+    auto woken = std::make_shared<std::atomic<bool>>(false);
+    const Hub::Id id = hub.Subscribe(hold.topics, [timer, woken, executor] {
+      woken->store(true);
+      asio::post(executor, [timer] { timer->cancel(); });
+    });
+    const auto deadline = Clock::now() + hold.limit;
+    std::optional<Response> result;
+    try {
+      while (!stopping && Clock::now() < deadline) {
+        result = co_await OnWorker(hold.check);
+        if (result || stopping) break;
+        if (!woken->exchange(false)) {
+          timer->expires_at(deadline);
+          boost::system::error_code ec;
+          co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+          woken->store(false);
+        }
+      }
+      if (!result) result = co_await OnWorker(hold.expire);
+    } catch (...) {
+      hub.Unsubscribe(id);
+      throw;
     }
+    hub.Unsubscribe(id);
+    co_return std::move(*result);
+  }
 
-    asio::awaitable<Response> Answer(Request request) {
-        const auto handle = [this, &request] { return api.Handle(request); };
-        Reply reply = co_await OnWorker(handle);
-        if (auto* response = std::get_if<Response>(&reply)) co_return std::move(*response);
-        Hold hold = std::move(std::get<Hold>(reply));
-        co_return co_await Wait(std::move(hold));
+  // Connections waiting for their next request, closed at once by a stop.
+  std::mutex idleMutex;
+  std::map<std::uint64_t, std::function<void()>> idle;
+  std::uint64_t nextIdle = 0;
+
+  std::uint64_t MarkIdle(std::function<void()> close) {
+    std::lock_guard lock(idleMutex);
+    idle.emplace(++nextIdle, std::move(close));
+    return nextIdle;
+  }
+
+  void MarkBusy(std::uint64_t id) {
+    std::lock_guard lock(idleMutex);
+    idle.erase(id);
+  }
+
+  void CloseIdle() {
+    std::lock_guard lock(idleMutex);
+    for (auto& [_, close] : idle) close();
+    idle.clear();
+  }
+
+  asio::awaitable<void> Session(std::shared_ptr<beast::tcp_stream> owned) {
+    beast::tcp_stream& stream = *owned;
+    const std::weak_ptr<beast::tcp_stream> weak = owned;
+    const auto executor = stream.get_executor();
+    ++sessions;
+    struct Count {
+      std::atomic<int>& n;
+      ~Count() { --n; }
+    } count{sessions};
+    std::string remote;
+    {
+      boost::system::error_code ec;
+      auto endpoint = stream.socket().remote_endpoint(ec);
+      remote = ec ? "unknown" : endpoint.address().to_string();
     }
-
-    // Holds a long-poll: subscribed before each check, so a commit between the check and the wait
-    // still wakes it.
-    asio::awaitable<Response> Wait(Hold hold) {
-        auto executor = co_await asio::this_coro::executor;
-        auto timer = std::make_shared<asio::steady_timer>(executor);
-        auto woken = std::make_shared<std::atomic<bool>>(false);
-        const Hub::Id id = hub.Subscribe(hold.topics, [timer, woken, executor] {
-            woken->store(true);
-            asio::post(executor, [timer] { timer->cancel(); });
+    beast::flat_buffer buffer(config.maxHeaderBytes + 4096);
+    while (!stopping) {
+      http::request_parser<http::string_body> parser;
+      parser.header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
+      parser.body_limit(config.maxBodyBytes);
+      stream.expires_after(kIdleTimeout);
+      boost::system::error_code ec;
+      const auto idleId = MarkIdle([weak, executor] {
+        asio::post(executor, [weak] {
+          if (auto s = weak.lock()) s->cancel();
         });
-        const auto deadline = Clock::now() + hold.limit;
-        std::optional<Response> result;
-        try {
-            while (!stopping && Clock::now() < deadline) {
-                result = co_await OnWorker(hold.check);
-                if (result || stopping) break;
-                if (!woken->exchange(false)) {
-                    timer->expires_at(deadline);
-                    boost::system::error_code ec;
-                    co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
-                    woken->store(false);
-                }
-            }
-            if (!result) result = co_await OnWorker(hold.expire);
-        } catch (...) {
-            hub.Unsubscribe(id);
-            throw;
+      });
+      if (stopping) {
+        MarkBusy(idleId);
+        break;
+      }
+      co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      MarkBusy(idleId);
+      if (ec) {
+        // A malformed or oversized request is answered before closing; a closed one is not.
+        int status = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
+        if (ec != http::error::end_of_stream && ec != asio::error::eof && ec != beast::error::timeout &&
+            ec != asio::error::connection_reset && ec != asio::error::operation_aborted) {
+          http::response<http::string_body> res{static_cast<http::status>(status), 11};
+          res.set(http::field::content_type, "application/json");
+          res.set(http::field::connection, "close");
+          res.body() = status == 413   ? R"({"error":"Request too large"})"
+                       : status == 431 ? R"({"error":"Request headers too large"})"
+                                       : R"({"error":"Malformed request"})";
+          res.prepare_payload();
+          stream.expires_after(kWriteTimeout);
+          boost::system::error_code wec;
+          co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
+          log.Write({remote, "-", "-", status, 0, res.body().size()});
         }
-        hub.Unsubscribe(id);
-        co_return std::move(*result);
+        break;
+      }
+      const auto started = Clock::now();
+      auto& in = parser.get();
+      const bool keepAlive = in.keep_alive();
+      Request request = Convert(in, remote, config.trustForwardedFor);
+      const std::string method = request.method, path = request.path;
+      Response response;
+      try {
+        response = co_await Answer(std::move(request));
+      } catch (const std::exception& e) {
+        std::cerr << "quillmark-server: /" << path << " failed: " << e.what() << "\n";
+        response = TextReply(500, R"({"error":"Server error"})", "application/json");
+      }
+      http::response<http::string_body> res{static_cast<http::status>(response.status), in.version()};
+      res.set(http::field::server, "quillmark-server");
+      res.set(http::field::content_type, response.contentType);
+      res.set(http::field::cache_control, "no-store");
+      const bool again = keepAlive && !stopping;
+      res.keep_alive(again);
+      const size_t bytes = response.body.size();
+      res.body() = std::move(response.body);
+      res.prepare_payload();
+      stream.expires_after(kWriteTimeout);
+      boost::system::error_code wec;
+      co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
+      log.Write({remote, method, path, response.status,
+                 std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes});
+      if (wec || !again) break;
     }
+    boost::system::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  }
 
-    // Connections waiting for their next request, closed at once by a stop.
-    std::mutex idleMutex;
-    std::map<std::uint64_t, std::function<void()>> idle;
-    std::uint64_t nextIdle = 0;
-
-    std::uint64_t MarkIdle(std::function<void()> close) {
-        std::lock_guard lock(idleMutex);
-        idle.emplace(++nextIdle, std::move(close));
-        return nextIdle;
+  asio::awaitable<void> Accept() {
+    while (!stopping) {
+      boost::system::error_code ec;
+      tcp::socket socket =
+          co_await acceptor.async_accept(asio::make_strand(ioc), asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) {
+        if (stopping || ec == asio::error::operation_aborted) break;
+        // Out of descriptors and the like: pause rather than spin.
+        asio::steady_timer pause(ioc, std::chrono::milliseconds(50));
+        co_await pause.async_wait(asio::use_awaitable);
+        continue;
+      }
+      auto executor = socket.get_executor();
+      asio::co_spawn(executor, Session(std::make_shared<beast::tcp_stream>(std::move(socket))), asio::detached);
     }
+  }
 
-    void MarkBusy(std::uint64_t id) {
-        std::lock_guard lock(idleMutex);
-        idle.erase(id);
-    }
-
-    void CloseIdle() {
-        std::lock_guard lock(idleMutex);
-        for (auto& [_, close] : idle) close();
-        idle.clear();
-    }
-
-    asio::awaitable<void> Session(std::shared_ptr<beast::tcp_stream> owned) {
-        beast::tcp_stream& stream = *owned;
-        const std::weak_ptr<beast::tcp_stream> weak = owned;
-        const auto executor = stream.get_executor();
-        ++sessions;
-        struct Count {
-            std::atomic<int>& n;
-            ~Count() { --n; }
-        } count{sessions};
-        std::string remote;
-        {
-            boost::system::error_code ec;
-            auto endpoint = stream.socket().remote_endpoint(ec);
-            remote = ec ? "unknown" : endpoint.address().to_string();
-        }
-        beast::flat_buffer buffer(config.maxHeaderBytes + 4096);
-        while (!stopping) {
-            http::request_parser<http::string_body> parser;
-            parser.header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
-            parser.body_limit(config.maxBodyBytes);
-            stream.expires_after(kIdleTimeout);
-            boost::system::error_code ec;
-            const auto idleId = MarkIdle([weak, executor] {
-                asio::post(executor, [weak] {
-                    if (auto s = weak.lock()) s->cancel();
-                });
-            });
-            if (stopping) {
-                MarkBusy(idleId);
-                break;
-            }
-            co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
-            MarkBusy(idleId);
-            if (ec) {
-                // A malformed or oversized request is answered before closing; a closed one is not.
-                int status = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
-                if (ec != http::error::end_of_stream && ec != asio::error::eof && ec != beast::error::timeout &&
-                    ec != asio::error::connection_reset && ec != asio::error::operation_aborted) {
-                    http::response<http::string_body> res{static_cast<http::status>(status), 11};
-                    res.set(http::field::content_type, "application/json");
-                    res.set(http::field::connection, "close");
-                    res.body() = status == 413 ? R"({"error":"Request too large"})"
-                               : status == 431 ? R"({"error":"Request headers too large"})"
-                                               : R"({"error":"Malformed request"})";
-                    res.prepare_payload();
-                    stream.expires_after(kWriteTimeout);
-                    boost::system::error_code wec;
-                    co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
-                    log.Write({remote, "-", "-", status, 0, res.body().size()});
-                }
-                break;
-            }
-            const auto started = Clock::now();
-            auto& in = parser.get();
-            const bool keepAlive = in.keep_alive();
-            Request request = Convert(in, remote, config.trustForwardedFor);
-            const std::string method = request.method, path = request.path;
-            Response response;
-            try {
-                response = co_await Answer(std::move(request));
-            } catch (const std::exception& e) {
-                std::cerr << "quillmark-server: /" << path << " failed: " << e.what() << "\n";
-                response = TextReply(500, R"({"error":"Server error"})", "application/json");
-            }
-            http::response<http::string_body> res{static_cast<http::status>(response.status), in.version()};
-            res.set(http::field::server, "quillmark-server");
-            res.set(http::field::content_type, response.contentType);
-            res.set(http::field::cache_control, "no-store");
-            const bool again = keepAlive && !stopping;
-            res.keep_alive(again);
-            const size_t bytes = response.body.size();
-            res.body() = std::move(response.body);
-            res.prepare_payload();
-            stream.expires_after(kWriteTimeout);
-            boost::system::error_code wec;
-            co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
-            log.Write({remote, method, path, response.status,
-                       std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes});
-            if (wec || !again) break;
-        }
-        boost::system::error_code ignored;
-        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    }
-
-    asio::awaitable<void> Accept() {
-        while (!stopping) {
-            boost::system::error_code ec;
-            tcp::socket socket = co_await acceptor.async_accept(asio::make_strand(ioc), asio::redirect_error(asio::use_awaitable, ec));
-            if (ec) {
-                if (stopping || ec == asio::error::operation_aborted) break;
-                // Out of descriptors and the like: pause rather than spin.
-                asio::steady_timer pause(ioc, std::chrono::milliseconds(50));
-                co_await pause.async_wait(asio::use_awaitable);
-                continue;
-            }
-            auto executor = socket.get_executor();
-            asio::co_spawn(executor, Session(std::make_shared<beast::tcp_stream>(std::move(socket))), asio::detached);
-        }
-    }
-
-    void BeginStop() {
-        if (stopping.exchange(true)) return;
-        asio::post(ioc, [this] {
-            boost::system::error_code ignored;
-            acceptor.close(ignored);
-            signals.cancel(ignored);
-        });
-        hub.PublishAll();
-        CloseIdle();
-    }
+  void BeginStop() {
+    if (stopping.exchange(true)) return;
+    asio::post(ioc, [this] {
+      boost::system::error_code ignored;
+      acceptor.close(ignored);
+      signals.cancel(ignored);
+    });
+    hub.PublishAll();
+    CloseIdle();
+  }
 };
 
 HttpServer::HttpServer(const Config& config, const Api& api, Hub& hub, AccessLog& log)
     : m_impl(std::make_unique<Impl>(config, api, hub, log)) {}
 
-HttpServer::~HttpServer() {
-    m_impl->workers.join();
-}
+HttpServer::~HttpServer() { m_impl->workers.join(); }
 
 unsigned short HttpServer::Listen() {
-    auto& acceptor = m_impl->acceptor;
-    const tcp::endpoint endpoint(asio::ip::make_address(m_impl->config.bind), static_cast<unsigned short>(m_impl->config.port));
-    acceptor.open(endpoint.protocol());
-    acceptor.set_option(asio::socket_base::reuse_address(true));
-    acceptor.bind(endpoint);
-    acceptor.listen(asio::socket_base::max_listen_connections);
-    return acceptor.local_endpoint().port();
+  auto& acceptor = m_impl->acceptor;
+  const tcp::endpoint endpoint(asio::ip::make_address(m_impl->config.bind),
+                               static_cast<unsigned short>(m_impl->config.port));
+  acceptor.open(endpoint.protocol());
+  acceptor.set_option(asio::socket_base::reuse_address(true));
+  acceptor.bind(endpoint);
+  acceptor.listen(asio::socket_base::max_listen_connections);
+  return acceptor.local_endpoint().port();
 }
 
 void HttpServer::Run(bool signals) {
-    Impl& impl = *m_impl;
-    if (signals) {
-        impl.signals.add(SIGTERM);
-        impl.signals.add(SIGINT);
-        impl.signals.async_wait([&impl](const boost::system::error_code& ec, int) {
-            if (!ec) impl.BeginStop();
-        });
-    }
-    asio::co_spawn(impl.ioc, impl.Accept(), asio::detached);
-    // A watchdog ends the run once stopping and every connection has closed, or the grace is over.
-    std::thread watchdog([&impl] {
-        while (!impl.stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const auto until = Clock::now() + std::chrono::seconds(impl.config.shutdownGraceSeconds);
-        while (impl.sessions > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        impl.ioc.stop();
+  Impl& impl = *m_impl;
+  if (signals) {
+    impl.signals.add(SIGTERM);
+    impl.signals.add(SIGINT);
+    impl.signals.async_wait([&impl](const boost::system::error_code& ec, int) {
+      if (!ec) impl.BeginStop();
     });
-    std::vector<std::thread> threads;
-    for (int i = 1; i < impl.config.ioThreads; ++i) threads.emplace_back([&impl] { impl.ioc.run(); });
-    impl.ioc.run();
-    for (auto& t : threads) t.join();
-    impl.stopping = true;
-    watchdog.join();
+  }
+  asio::co_spawn(impl.ioc, impl.Accept(), asio::detached);
+  // A watchdog ends the run once stopping and every connection has closed, or the grace is over.
+  std::thread watchdog([&impl] {
+    while (!impl.stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto until = Clock::now() + std::chrono::seconds(impl.config.shutdownGraceSeconds);
+    while (impl.sessions > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    impl.ioc.stop();
+  });
+  std::vector<std::thread> threads;
+  for (int i = 1; i < impl.config.ioThreads; ++i) threads.emplace_back([&impl] { impl.ioc.run(); });
+  impl.ioc.run();
+  for (auto& t : threads) t.join();
+  impl.stopping = true;
+  watchdog.join();
 }
 
 void HttpServer::Stop() { m_impl->BeginStop(); }

@@ -13,23 +13,23 @@
 namespace Quillmark::Server {
 
 class HttpServer {
-public:
-    // The references must outlive the server.
-    HttpServer(const Config& config, const Api& api, Hub& hub, AccessLog& log);
-    ~HttpServer();
-    HttpServer(const HttpServer&) = delete;
-    HttpServer& operator=(const HttpServer&) = delete;
+ public:
+  // The references must outlive the server.
+  HttpServer(const Config& config, const Api& api, Hub& hub, AccessLog& log);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
 
-    // Binds and listens; returns the bound port (useful with port 0). Throws with the reason.
-    unsigned short Listen();
-    // Serves until Stop() (or SIGTERM/SIGINT when `signals` is set); blocks the calling thread.
-    void Run(bool signals);
-    // Thread-safe; returns at once. Held polls are answered, then connections close.
-    void Stop();
+  // Binds and listens; returns the bound port (useful with port 0). Throws with the reason.
+  unsigned short Listen();
+  // Serves until Stop() (or SIGTERM/SIGINT when `signals` is set); blocks the calling thread.
+  void Run(bool signals);
+  // Thread-safe; returns at once. Held polls are answered, then connections close.
+  void Stop();
 
-private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace Quillmark::Server

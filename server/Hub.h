@@ -12,46 +12,46 @@
 namespace Quillmark::Server {
 
 class Hub {
-public:
-    using Wake = std::function<void()>;
-    using Id = unsigned long long;
+ public:
+  using Wake = std::function<void()>;
+  using Id = unsigned long long;
 
-    // `wake` runs on the publishing thread and must only schedule work (it may not block).
-    Id Subscribe(const std::vector<std::string>& topics, Wake wake);
-    void Unsubscribe(Id id);
-    void Publish(const std::string& topic);
-    // Wakes every waiter: after a lost notification channel (they re-read) or at shutdown.
-    void PublishAll();
-    size_t Waiters() const;
+  // `wake` runs on the publishing thread and must only schedule work (it may not block).
+  Id Subscribe(const std::vector<std::string>& topics, Wake wake);
+  void Unsubscribe(Id id);
+  void Publish(const std::string& topic);
+  // Wakes every waiter: after a lost notification channel (they re-read) or at shutdown.
+  void PublishAll();
+  size_t Waiters() const;
 
-private:
-    struct Entry {
-        std::vector<std::string> topics;
-        Wake wake;
-    };
-    mutable std::mutex m_mutex;
-    Id m_next = 1;
-    std::map<Id, Entry> m_entries;
-    std::map<std::string, std::set<Id>> m_byTopic;
+ private:
+  struct Entry {
+    std::vector<std::string> topics;
+    Wake wake;
+  };
+  mutable std::mutex m_mutex;
+  Id m_next = 1;
+  std::map<Id, Entry> m_entries;
+  std::map<std::string, std::set<Id>> m_byTopic;
 };
 
 // Where the request handlers announce their commits. The local form wakes this process's waiters;
 // the PostgreSQL form also tells every other server instance.
 class Publisher {
-public:
-    virtual ~Publisher() = default;
-    virtual void Publish(const std::vector<std::string>& topics) = 0;
+ public:
+  virtual ~Publisher() = default;
+  virtual void Publish(const std::vector<std::string>& topics) = 0;
 };
 
 class LocalPublisher final : public Publisher {
-public:
-    explicit LocalPublisher(Hub& hub) : m_hub(hub) {}
-    void Publish(const std::vector<std::string>& topics) override {
-        for (const auto& t : topics) m_hub.Publish(t);
-    }
+ public:
+  explicit LocalPublisher(Hub& hub) : m_hub(hub) {}
+  void Publish(const std::vector<std::string>& topics) override {
+    for (const auto& t : topics) m_hub.Publish(t);
+  }
 
-private:
-    Hub& m_hub;
+ private:
+  Hub& m_hub;
 };
 
 }  // namespace Quillmark::Server

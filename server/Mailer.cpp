@@ -14,83 +14,83 @@ namespace Quillmark::Server {
 namespace {
 
 std::string Message(const std::string& from, const Mail& mail) {
-    std::ostringstream out;
-    out << "From: " << from << "\r\nTo: " << mail.to << "\r\nSubject: " << mail.subject
-        << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
-        << mail.body << "\r\n";
-    return out.str();
+  std::ostringstream out;
+  out << "From: " << from << "\r\nTo: " << mail.to << "\r\nSubject: " << mail.subject
+      << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+      << mail.body << "\r\n";
+  return out.str();
 }
 
 // Header injection guard: an address or subject never carries a line break.
 void CheckHeaderValue(const std::string& value) {
-    if (value.find_first_of("\r\n") != std::string::npos) throw std::runtime_error("line break in a mail header");
+  if (value.find_first_of("\r\n") != std::string::npos) throw std::runtime_error("line break in a mail header");
 }
 
 struct Upload {
-    std::string data;
-    size_t offset = 0;
+  std::string data;
+  size_t offset = 0;
 };
 
 size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
-    auto* up = static_cast<Upload*>(user);
-    size_t n = std::min(size * count, up->data.size() - up->offset);
-    std::copy_n(up->data.data() + up->offset, n, buffer);
-    up->offset += n;
-    return n;
+  auto* up = static_cast<Upload*>(user);
+  size_t n = std::min(size * count, up->data.size() - up->offset);
+  std::copy_n(up->data.data() + up->offset, n, buffer);
+  up->offset += n;
+  return n;
 }
 
 }  // namespace
 
 void OutboxMailer::Send(const Mail& mail) {
-    CheckHeaderValue(mail.to);
-    CheckHeaderValue(mail.subject);
-    std::filesystem::create_directories(m_folder);
-    const auto name = std::filesystem::path(m_folder) / (RandomHex(8) + ".eml");
-    const auto temporary = name.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out << Message("quillmark-server", mail);
-        if (!out) throw std::runtime_error("cannot write to the outbox " + m_folder);
-    }
-    std::filesystem::rename(temporary, name);
+  CheckHeaderValue(mail.to);
+  CheckHeaderValue(mail.subject);
+  std::filesystem::create_directories(m_folder);
+  const auto name = std::filesystem::path(m_folder) / (RandomHex(8) + ".eml");
+  const auto temporary = name.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << Message("quillmark-server", mail);
+    if (!out) throw std::runtime_error("cannot write to the outbox " + m_folder);
+  }
+  std::filesystem::rename(temporary, name);
 }
 
 SmtpMailer::SmtpMailer(std::string url, std::string user, std::string password, std::string from)
     : m_url(std::move(url)), m_user(std::move(user)), m_password(std::move(password)), m_from(std::move(from)) {}
 
 void SmtpMailer::Send(const Mail& mail) {
-    CheckHeaderValue(mail.to);
-    CheckHeaderValue(mail.subject);
-    CURL* curl = curl_easy_init();
-    if (!curl) throw std::runtime_error("cannot start the mail client");
-    Upload upload{Message(m_from, mail)};
-    curl_slist* recipients = curl_slist_append(nullptr, ("<" + mail.to + ">").c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
-    if (!m_user.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
-    }
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + m_from + ">").c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    CURLcode rc = curl_easy_perform(curl);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
-    if (rc != CURLE_OK) throw std::runtime_error(std::string("mail not sent: ") + curl_easy_strerror(rc));
+  CheckHeaderValue(mail.to);
+  CheckHeaderValue(mail.subject);
+  CURL* curl = curl_easy_init();
+  if (!curl) throw std::runtime_error("cannot start the mail client");
+  Upload upload{Message(m_from, mail)};
+  curl_slist* recipients = curl_slist_append(nullptr, ("<" + mail.to + ">").c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
+  if (!m_user.empty()) {
+    curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + m_from + ">").c_str());
+  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
+  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  CURLcode rc = curl_easy_perform(curl);
+  curl_slist_free_all(recipients);
+  curl_easy_cleanup(curl);
+  if (rc != CURLE_OK) throw std::runtime_error(std::string("mail not sent: ") + curl_easy_strerror(rc));
 }
 
 std::unique_ptr<Mailer> MakeMailer(const Config& config) {
-    if (config.smtpUrl.empty()) return std::make_unique<OutboxMailer>(config.dataDir + "/outbox");
-    std::string password;
-    if (!config.smtpPasswordFile.empty()) {
-        std::ifstream in(config.smtpPasswordFile);
-        std::getline(in, password);
-    }
-    return std::make_unique<SmtpMailer>(config.smtpUrl, config.smtpUser, password, config.mailFrom);
+  if (config.smtpUrl.empty()) return std::make_unique<OutboxMailer>(config.dataDir + "/outbox");
+  std::string password;
+  if (!config.smtpPasswordFile.empty()) {
+    std::ifstream in(config.smtpPasswordFile);
+    std::getline(in, password);
+  }
+  return std::make_unique<SmtpMailer>(config.smtpUrl, config.smtpUser, password, config.mailFrom);
 }
 
 }  // namespace Quillmark::Server

@@ -8,58 +8,62 @@ namespace Quillmark::Server {
 namespace {
 
 struct Step {
-    int version;
-    std::vector<const char*> statements;
+  int version;
+  std::vector<const char*> statements;
 };
 
 // "{blob}" is the binary column type of the dialect.
 const std::vector<Step>& Steps() {
-    static const std::vector<Step> steps = {
-        {1,
-         {
-             "CREATE TABLE users (id TEXT PRIMARY KEY, username TEXT NOT NULL, username_key TEXT NOT NULL UNIQUE,"
-             " email TEXT NOT NULL, email_key TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, created BIGINT NOT NULL)",
-             "CREATE TABLE tokens (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, expires BIGINT NOT NULL)",
-             "CREATE INDEX tokens_user ON tokens (user_id)",
-             "CREATE TABLE password_resets (code_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, expires BIGINT NOT NULL)",
-             "CREATE TABLE friendships (requester TEXT NOT NULL, addressee TEXT NOT NULL, confirmed INTEGER NOT NULL,"
-             " created BIGINT NOT NULL, PRIMARY KEY (requester, addressee))",
-             "CREATE INDEX friendships_addressee ON friendships (addressee)",
-             "CREATE TABLE invitations (id TEXT PRIMARY KEY, sender TEXT NOT NULL, recipient TEXT NOT NULL,"
-             " avatar_name TEXT NOT NULL, avatar_number INTEGER NOT NULL, game_file TEXT NOT NULL, room_id TEXT,"
-             " created BIGINT NOT NULL)",
-             "CREATE INDEX invitations_sender ON invitations (sender)",
-             "CREATE INDEX invitations_recipient ON invitations (recipient)",
-             "CREATE TABLE lobby (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, avatar_name TEXT NOT NULL,"
-             " avatar_number INTEGER NOT NULL, game_file TEXT NOT NULL, room_id TEXT, seen BIGINT NOT NULL,"
-             " created BIGINT NOT NULL)",
-             "CREATE INDEX lobby_waiting ON lobby (game_file, avatar_number)",
-             "CREATE TABLE rooms (id TEXT PRIMARY KEY, game_file TEXT NOT NULL, seed BIGINT NOT NULL,"
-             " counter BIGINT NOT NULL, save {blob}, hash TEXT NOT NULL, created BIGINT NOT NULL, updated BIGINT NOT NULL)",
-             "CREATE TABLE room_players (room_id TEXT NOT NULL, player_number INTEGER NOT NULL, user_id TEXT NOT NULL,"
-             " username TEXT NOT NULL, avatar_name TEXT NOT NULL, left_room INTEGER NOT NULL, seen_counter BIGINT NOT NULL,"
-             " PRIMARY KEY (room_id, player_number))",
-             "CREATE INDEX room_players_user ON room_players (user_id)",
-             "CREATE TABLE moves (room_id TEXT NOT NULL, counter BIGINT NOT NULL, punchline BIGINT NOT NULL,"
-             " hash TEXT NOT NULL, user_id TEXT NOT NULL, PRIMARY KEY (room_id, counter))",
-             "CREATE TABLE notifications (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, type TEXT NOT NULL,"
-             " subject TEXT NOT NULL, room_id TEXT, created BIGINT NOT NULL)",
-             "CREATE INDEX notifications_user ON notifications (user_id, created)",
-             "CREATE TABLE devices (device_id TEXT PRIMARY KEY, user_id TEXT NOT NULL, created BIGINT NOT NULL)",
-             "CREATE TABLE news (lang TEXT PRIMARY KEY, message TEXT NOT NULL, updated BIGINT NOT NULL)",
-             "CREATE TABLE bug_reports (id TEXT PRIMARY KEY, app TEXT NOT NULL, author TEXT NOT NULL, email TEXT NOT NULL,"
-             " online INTEGER NOT NULL, title TEXT NOT NULL, content TEXT NOT NULL, save {blob}, address TEXT NOT NULL,"
-             " created BIGINT NOT NULL)",
-             "CREATE TABLE ending_counts (ending_id TEXT PRIMARY KEY, count BIGINT NOT NULL)",
-         }},
-    };
-    return steps;
+  static const std::vector<Step> steps = {
+      {1,
+       {
+           "CREATE TABLE users (id TEXT PRIMARY KEY, username TEXT NOT NULL, username_key TEXT NOT NULL UNIQUE,"
+           " email TEXT NOT NULL, email_key TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, created BIGINT NOT "
+           "NULL)",
+           "CREATE TABLE tokens (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, expires BIGINT NOT NULL)",
+           "CREATE INDEX tokens_user ON tokens (user_id)",
+           "CREATE TABLE password_resets (code_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, expires BIGINT NOT NULL)",
+           "CREATE TABLE friendships (requester TEXT NOT NULL, addressee TEXT NOT NULL, confirmed INTEGER NOT NULL,"
+           " created BIGINT NOT NULL, PRIMARY KEY (requester, addressee))",
+           "CREATE INDEX friendships_addressee ON friendships (addressee)",
+           "CREATE TABLE invitations (id TEXT PRIMARY KEY, sender TEXT NOT NULL, recipient TEXT NOT NULL,"
+           " avatar_name TEXT NOT NULL, avatar_number INTEGER NOT NULL, game_file TEXT NOT NULL, room_id TEXT,"
+           " created BIGINT NOT NULL)",
+           "CREATE INDEX invitations_sender ON invitations (sender)",
+           "CREATE INDEX invitations_recipient ON invitations (recipient)",
+           "CREATE TABLE lobby (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, avatar_name TEXT NOT NULL,"
+           " avatar_number INTEGER NOT NULL, game_file TEXT NOT NULL, room_id TEXT, seen BIGINT NOT NULL,"
+           " created BIGINT NOT NULL)",
+           "CREATE INDEX lobby_waiting ON lobby (game_file, avatar_number)",
+           "CREATE TABLE rooms (id TEXT PRIMARY KEY, game_file TEXT NOT NULL, seed BIGINT NOT NULL,"
+           " counter BIGINT NOT NULL, save {blob}, hash TEXT NOT NULL, created BIGINT NOT NULL, updated BIGINT NOT "
+           "NULL)",
+           "CREATE TABLE room_players (room_id TEXT NOT NULL, player_number INTEGER NOT NULL, user_id TEXT NOT NULL,"
+           " username TEXT NOT NULL, avatar_name TEXT NOT NULL, left_room INTEGER NOT NULL, seen_counter BIGINT NOT "
+           "NULL,"
+           " PRIMARY KEY (room_id, player_number))",
+           "CREATE INDEX room_players_user ON room_players (user_id)",
+           "CREATE TABLE moves (room_id TEXT NOT NULL, counter BIGINT NOT NULL, punchline BIGINT NOT NULL,"
+           " hash TEXT NOT NULL, user_id TEXT NOT NULL, PRIMARY KEY (room_id, counter))",
+           "CREATE TABLE notifications (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, type TEXT NOT NULL,"
+           " subject TEXT NOT NULL, room_id TEXT, created BIGINT NOT NULL)",
+           "CREATE INDEX notifications_user ON notifications (user_id, created)",
+           "CREATE TABLE devices (device_id TEXT PRIMARY KEY, user_id TEXT NOT NULL, created BIGINT NOT NULL)",
+           "CREATE TABLE news (lang TEXT PRIMARY KEY, message TEXT NOT NULL, updated BIGINT NOT NULL)",
+           "CREATE TABLE bug_reports (id TEXT PRIMARY KEY, app TEXT NOT NULL, author TEXT NOT NULL, email TEXT NOT "
+           "NULL,"
+           " online INTEGER NOT NULL, title TEXT NOT NULL, content TEXT NOT NULL, save {blob}, address TEXT NOT NULL,"
+           " created BIGINT NOT NULL)",
+           "CREATE TABLE ending_counts (ending_id TEXT PRIMARY KEY, count BIGINT NOT NULL)",
+       }},
+  };
+  return steps;
 }
 
 std::string ForDialect(std::string text, std::string_view dialect) {
-    const std::string blob = dialect == "postgresql" ? "BYTEA" : "BLOB";
-    for (size_t pos; (pos = text.find("{blob}")) != std::string::npos;) text.replace(pos, 6, blob);
-    return text;
+  const std::string blob = dialect == "postgresql" ? "BYTEA" : "BLOB";
+  for (size_t pos; (pos = text.find("{blob}")) != std::string::npos;) text.replace(pos, 6, blob);
+  return text;
 }
 
 }  // namespace
@@ -67,24 +71,24 @@ std::string ForDialect(std::string text, std::string_view dialect) {
 int SchemaVersion() { return Steps().back().version; }
 
 int Migrate(Database& db) {
-    int applied = 0;
-    db.Transact(Access::Write, [&](Session& s) {
-        applied = 0;
-        db.LockSchema(s);
-        s.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-        auto rows = s.Exec("SELECT MAX(version) FROM schema_version").rows;
-        int current = rows.empty() || rows[0].Null(0) ? 0 : static_cast<int>(rows[0].Int(0));
-        if (current > SchemaVersion())
-            throw DatabaseError("the database schema (version " + std::to_string(current) +
-                                ") is newer than this server (version " + std::to_string(SchemaVersion()) + ")");
-        for (const Step& step : Steps()) {
-            if (step.version <= current) continue;
-            for (const char* statement : step.statements) s.Exec(ForDialect(statement, db.Dialect()));
-            s.Exec("INSERT INTO schema_version (version) VALUES (?)", {std::int64_t{step.version}});
-            ++applied;
-        }
-    });
-    return applied;
+  int applied = 0;
+  db.Transact(Access::Write, [&](Session& s) {
+    applied = 0;
+    db.LockSchema(s);
+    s.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    auto rows = s.Exec("SELECT MAX(version) FROM schema_version").rows;
+    int current = rows.empty() || rows[0].Null(0) ? 0 : static_cast<int>(rows[0].Int(0));
+    if (current > SchemaVersion())
+      throw DatabaseError("the database schema (version " + std::to_string(current) +
+                          ") is newer than this server (version " + std::to_string(SchemaVersion()) + ")");
+    for (const Step& step : Steps()) {
+      if (step.version <= current) continue;
+      for (const char* statement : step.statements) s.Exec(ForDialect(statement, db.Dialect()));
+      s.Exec("INSERT INTO schema_version (version) VALUES (?)", {std::int64_t{step.version}});
+      ++applied;
+    }
+  });
+  return applied;
 }
 
 }  // namespace Quillmark::Server

@@ -13,137 +13,139 @@ namespace {
 constexpr Oid kByteaOid = 17;
 
 class RetryError : public DatabaseError {
-public:
-    using DatabaseError::DatabaseError;
+ public:
+  using DatabaseError::DatabaseError;
 };
 
 std::string DecodeBytea(const char* text) {
-    size_t length = 0;
-    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
-    if (!raw) throw DatabaseError("postgresql: cannot decode a binary column");
-    std::string out(reinterpret_cast<char*>(raw), length);
-    PQfreemem(raw);
-    return out;
+  size_t length = 0;
+  unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+  if (!raw) throw DatabaseError("postgresql: cannot decode a binary column");
+  std::string out(reinterpret_cast<char*>(raw), length);
+  PQfreemem(raw);
+  return out;
 }
 
 }  // namespace
 
 std::string NumberPlaceholders(std::string_view sql) {
-    std::string out;
-    int n = 0;
-    for (char c : sql) {
-        if (c == '?') {
-            out += '$';
-            out += std::to_string(++n);
-        } else {
-            out += c;
-        }
+  std::string out;
+  int n = 0;
+  for (char c : sql) {
+    if (c == '?') {
+      out += '$';
+      out += std::to_string(++n);
+    } else {
+      out += c;
     }
-    return out;
+  }
+  return out;
 }
 
 struct PostgresDatabase::Connection final : Session {
-    PGconn* conn = nullptr;
+  PGconn* conn = nullptr;
 
-    explicit Connection(const std::string& url) { Connect(url); }
-    ~Connection() override { PQfinish(conn); }
+  explicit Connection(const std::string& url) { Connect(url); }
+  ~Connection() override { PQfinish(conn); }
 
-    void Connect(const std::string& url) {
-        PQfinish(conn);
-        conn = PQconnectdb(url.c_str());
-        if (PQstatus(conn) != CONNECTION_OK) {
-            std::string message = PQerrorMessage(conn);
-            throw RetryError("postgresql: cannot connect: " + message);
-        }
+  void Connect(const std::string& url) {
+    PQfinish(conn);
+    conn = PQconnectdb(url.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+      std::string message = PQerrorMessage(conn);
+      throw RetryError("postgresql: cannot connect: " + message);
     }
+  }
 
-    void Plain(const char* sql) { Exec(sql, {}); }
+  void Plain(const char* sql) { Exec(sql, {}); }
 
-    Result Exec(std::string_view sql, const std::vector<Value>& params) override {
-        const std::string text = NumberPlaceholders(sql);
-        std::vector<std::string> storage(params.size());
-        std::vector<const char*> values(params.size());
-        std::vector<int> lengths(params.size()), formats(params.size());
-        for (size_t i = 0; i < params.size(); ++i) {
-            const Value& v = params[i];
-            if (std::holds_alternative<std::nullptr_t>(v)) {
-                values[i] = nullptr;
-                continue;
-            }
-            if (auto n = std::get_if<std::int64_t>(&v)) storage[i] = std::to_string(*n);
-            else if (auto s = std::get_if<std::string>(&v)) storage[i] = *s;
-            else {
-                storage[i] = std::get<Blob>(v).bytes;
-                formats[i] = 1;  // binary: the bytes as they are
-            }
-            values[i] = storage[i].data();
-            lengths[i] = static_cast<int>(storage[i].size());
-        }
-        PGresult* res = PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                     lengths.data(), formats.data(), 0);
-        ExecStatusType status = PQresultStatus(res);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-            std::string code = state ? state : "";
-            std::string message = PQresultErrorMessage(res);
-            PQclear(res);
-            if (code == "23505") throw ConstraintViolation(message);
-            if (code == "40001" || code == "40P01" || PQstatus(conn) != CONNECTION_OK)
-                throw RetryError("postgresql: " + message);
-            throw DatabaseError("postgresql: " + message);
-        }
-        Result result;
-        int rows = PQntuples(res), columns = PQnfields(res);
-        for (int r = 0; r < rows; ++r) {
-            Row row;
-            for (int c = 0; c < columns; ++c) {
-                if (PQgetisnull(res, r, c)) {
-                    row.cells.emplace_back();
-                } else if (PQftype(res, c) == kByteaOid) {
-                    row.cells.emplace_back(DecodeBytea(PQgetvalue(res, r, c)));
-                } else {
-                    row.cells.emplace_back(std::string(PQgetvalue(res, r, c), static_cast<size_t>(PQgetlength(res, r, c))));
-                }
-            }
-            result.rows.push_back(std::move(row));
-        }
-        const char* affected = PQcmdTuples(res);
-        result.affected = affected && *affected ? std::stoll(affected) : 0;
-        PQclear(res);
-        return result;
+  Result Exec(std::string_view sql, const std::vector<Value>& params) override {
+    const std::string text = NumberPlaceholders(sql);
+    std::vector<std::string> storage(params.size());
+    std::vector<const char*> values(params.size());
+    std::vector<int> lengths(params.size()), formats(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+      const Value& v = params[i];
+      if (std::holds_alternative<std::nullptr_t>(v)) {
+        values[i] = nullptr;
+        continue;
+      }
+      if (auto n = std::get_if<std::int64_t>(&v))
+        storage[i] = std::to_string(*n);
+      else if (auto s = std::get_if<std::string>(&v))
+        storage[i] = *s;
+      else {
+        storage[i] = std::get<Blob>(v).bytes;
+        formats[i] = 1;  // binary: the bytes as they are
+      }
+      values[i] = storage[i].data();
+      lengths[i] = static_cast<int>(storage[i].size());
     }
+    PGresult* res = PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                                 lengths.data(), formats.data(), 0);
+    ExecStatusType status = PQresultStatus(res);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+      std::string code = state ? state : "";
+      std::string message = PQresultErrorMessage(res);
+      PQclear(res);
+      if (code == "23505") throw ConstraintViolation(message);
+      if (code == "40001" || code == "40P01" || PQstatus(conn) != CONNECTION_OK)
+        throw RetryError("postgresql: " + message);
+      throw DatabaseError("postgresql: " + message);
+    }
+    Result result;
+    int rows = PQntuples(res), columns = PQnfields(res);
+    for (int r = 0; r < rows; ++r) {
+      Row row;
+      for (int c = 0; c < columns; ++c) {
+        if (PQgetisnull(res, r, c)) {
+          row.cells.emplace_back();
+        } else if (PQftype(res, c) == kByteaOid) {
+          row.cells.emplace_back(DecodeBytea(PQgetvalue(res, r, c)));
+        } else {
+          row.cells.emplace_back(std::string(PQgetvalue(res, r, c), static_cast<size_t>(PQgetlength(res, r, c))));
+        }
+      }
+      result.rows.push_back(std::move(row));
+    }
+    const char* affected = PQcmdTuples(res);
+    result.affected = affected && *affected ? std::stoll(affected) : 0;
+    PQclear(res);
+    return result;
+  }
 };
 
 PostgresDatabase::PostgresDatabase(const std::string& url, size_t connections) : m_url(url) {
-    for (size_t i = 0; i < std::max<size_t>(connections, 1); ++i) {
-        try {
-            m_pool.Add(std::make_unique<Connection>(url));
-        } catch (const RetryError& e) {
-            throw DatabaseError(e.what());
-        }
+  for (size_t i = 0; i < std::max<size_t>(connections, 1); ++i) {
+    try {
+      m_pool.Add(std::make_unique<Connection>(url));
+    } catch (const RetryError& e) {
+      throw DatabaseError(e.what());
     }
+  }
 }
 
 PostgresDatabase::~PostgresDatabase() = default;
 
 void PostgresDatabase::Transact(Access, const std::function<void(Session&)>& body) {
-    for (int attempt = 0;; ++attempt) {
-        auto lease = m_pool.Borrow();
-        try {
-            if (PQstatus(lease->conn) != CONNECTION_OK) lease->Connect(m_url);
-            lease->Plain("BEGIN");
-            body(*lease);
-            lease->Plain("COMMIT");
-            return;
-        } catch (const RetryError&) {
-            if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
-            if (attempt >= 10) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20 * (attempt + 1)));
-        } catch (...) {
-            if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
-            throw;
-        }
+  for (int attempt = 0;; ++attempt) {
+    auto lease = m_pool.Borrow();
+    try {
+      if (PQstatus(lease->conn) != CONNECTION_OK) lease->Connect(m_url);
+      lease->Plain("BEGIN");
+      body(*lease);
+      lease->Plain("COMMIT");
+      return;
+    } catch (const RetryError&) {
+      if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
+      if (attempt >= 10) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 * (attempt + 1)));
+    } catch (...) {
+      if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
+      throw;
     }
+  }
 }
 
 void PostgresDatabase::LockSchema(Session& session) { session.Exec("SELECT pg_advisory_xact_lock(7177001)"); }

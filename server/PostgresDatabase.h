@@ -10,18 +10,18 @@
 namespace Quillmark::Server {
 
 class PostgresDatabase final : public Database {
-public:
-    PostgresDatabase(const std::string& url, size_t connections);
-    ~PostgresDatabase() override;
-    std::string_view Dialect() const override { return "postgresql"; }
-    void Transact(Access access, const std::function<void(Session&)>& body) override;
-    void LockSchema(Session& session) override;
+ public:
+  PostgresDatabase(const std::string& url, size_t connections);
+  ~PostgresDatabase() override;
+  std::string_view Dialect() const override { return "postgresql"; }
+  void Transact(Access access, const std::function<void(Session&)>& body) override;
+  void LockSchema(Session& session) override;
 
-    struct Connection;
+  struct Connection;
 
-private:
-    std::string m_url;
-    Pool<Connection> m_pool;
+ private:
+  std::string m_url;
+  Pool<Connection> m_pool;
 };
 
 // "?" placeholders as "$1", "$2", ... (the statements of this server hold no "?" inside literals).

@@ -15,21 +15,21 @@ typedef struct pg_conn PGconn;
 namespace Quillmark::Server {
 
 class PostgresPublisher final : public Publisher {
-public:
-    PostgresPublisher(std::string url, Hub& hub);
-    ~PostgresPublisher() override;
-    void Publish(const std::vector<std::string>& topics) override;
+ public:
+  PostgresPublisher(std::string url, Hub& hub);
+  ~PostgresPublisher() override;
+  void Publish(const std::vector<std::string>& topics) override;
 
-private:
-    void Listen();
+ private:
+  void Listen();
 
-    std::string m_url;
-    Hub& m_hub;
-    const std::string m_instance;
-    std::mutex m_sendMutex;
-    PGconn* m_send = nullptr;
-    std::atomic<bool> m_stop{false};
-    std::thread m_listener;
+  std::string m_url;
+  Hub& m_hub;
+  const std::string m_instance;
+  std::mutex m_sendMutex;
+  PGconn* m_send = nullptr;
+  std::atomic<bool> m_stop{false};
+  std::thread m_listener;
 };
 
 }  // namespace Quillmark::Server

@@ -8,376 +8,399 @@ namespace Quillmark::Server {
 namespace {
 
 struct SeatRow {
-    int number;
-    bool left;
+  int number;
+  bool left;
 };
 
 std::optional<SeatRow> FindSeat(Session& s, const std::string& roomId, const std::string& userId) {
-    auto rows = s.Exec("SELECT player_number, left_room FROM room_players WHERE room_id = ? AND user_id = ?",
-                       {roomId, userId}).rows;
-    if (rows.empty()) return std::nullopt;
-    return SeatRow{static_cast<int>(rows[0].Int(0)), rows[0].Int(1) != 0};
+  auto rows =
+      s.Exec("SELECT player_number, left_room FROM room_players WHERE room_id = ? AND user_id = ?", {roomId, userId})
+          .rows;
+  if (rows.empty()) return std::nullopt;
+  return SeatRow{static_cast<int>(rows[0].Int(0)), rows[0].Int(1) != 0};
 }
 
 // The seat of a player who has not left, or nothing: another user's room is never reachable.
 std::optional<int> ActiveSeat(Session& s, const std::string& roomId, const std::string& userId) {
-    if (!ValidId(roomId)) return std::nullopt;
-    auto seat = FindSeat(s, roomId, userId);
-    if (!seat || seat->left) return std::nullopt;
-    return seat->number;
+  if (!ValidId(roomId)) return std::nullopt;
+  auto seat = FindSeat(s, roomId, userId);
+  if (!seat || seat->left) return std::nullopt;
+  return seat->number;
 }
 
 std::string History(Session& s, const std::string& roomId) {
-    std::string out;
-    for (const auto& row : s.Exec("SELECT punchline FROM moves WHERE room_id = ? ORDER BY counter", {roomId}).rows)
-        out += row.Text(0) + "-";
-    return out;
+  std::string out;
+  for (const auto& row : s.Exec("SELECT punchline FROM moves WHERE room_id = ? ORDER BY counter", {roomId}).rows)
+    out += row.Text(0) + "-";
+  return out;
 }
 
 Reply ListRooms(Context& ctx, const Call& call) {
-    nlohmann::json rooms = nlohmann::json::array();
-    ctx.db.Transact(Access::Read, [&](Session& s) {
-        rooms = nlohmann::json::array();
-        auto rows = s.Exec(
-            "SELECT me.room_id, me.player_number, other.username, p0.avatar_name, p1.avatar_name"
-            " FROM room_players me"
-            " JOIN room_players other ON other.room_id = me.room_id AND other.player_number <> me.player_number"
-            " JOIN room_players p0 ON p0.room_id = me.room_id AND p0.player_number = 0"
-            " JOIN room_players p1 ON p1.room_id = me.room_id AND p1.player_number = 1"
-            " JOIN rooms r ON r.id = me.room_id"
-            " WHERE me.user_id = ? AND me.left_room = 0 ORDER BY r.updated DESC",
-            {call.user->id}).rows;
-        for (const auto& r : rows)
-            rooms.push_back({{"id", r.Text(0)},
-                             {"partnerUsername", r.Text(2)},
-                             {"user1AvatarName", r.Text(3)},
-                             {"user2AvatarName", r.Text(4)},
-                             {"avatarNumber", r.Int(1)}});
-    });
-    return JsonReply({{"rooms", rooms}});
+  nlohmann::json rooms = nlohmann::json::array();
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    rooms = nlohmann::json::array();
+    auto rows =
+        s.Exec(
+             "SELECT me.room_id, me.player_number, other.username, p0.avatar_name, p1.avatar_name"
+             " FROM room_players me"
+             " JOIN room_players other ON other.room_id = me.room_id AND other.player_number <> me.player_number"
+             " JOIN room_players p0 ON p0.room_id = me.room_id AND p0.player_number = 0"
+             " JOIN room_players p1 ON p1.room_id = me.room_id AND p1.player_number = 1"
+             " JOIN rooms r ON r.id = me.room_id"
+             " WHERE me.user_id = ? AND me.left_room = 0 ORDER BY r.updated DESC",
+             {call.user->id})
+            .rows;
+    for (const auto& r : rows)
+      rooms.push_back({{"id", r.Text(0)},
+                       {"partnerUsername", r.Text(2)},
+                       {"user1AvatarName", r.Text(3)},
+                       {"user2AvatarName", r.Text(4)},
+                       {"avatarNumber", r.Int(1)}});
+  });
+  return JsonReply({{"rooms", rooms}});
 }
 
 Reply CountRooms(Context& ctx, const Call& call) {
-    std::int64_t count = 0;
-    ctx.db.Transact(Access::Read, [&](Session& s) {
-        count = s.Exec("SELECT COUNT(*) FROM room_players WHERE user_id = ? AND left_room = 0", {call.user->id}).rows[0].Int(0);
-    });
-    return FlatReply().Int("count", count).Build();
+  std::int64_t count = 0;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    count =
+        s.Exec("SELECT COUNT(*) FROM room_players WHERE user_id = ? AND left_room = 0", {call.user->id}).rows[0].Int(0);
+  });
+  return FlatReply().Int("count", count).Build();
 }
 
 Reply UpdatedRooms(Context& ctx, const Call& call) {
-    nlohmann::json rooms = nlohmann::json::array();
-    ctx.db.Transact(Access::Read, [&](Session& s) {
-        rooms = nlohmann::json::array();
-        for (const auto& r : s.Exec("SELECT me.room_id FROM room_players me JOIN rooms r ON r.id = me.room_id"
-                                    " WHERE me.user_id = ? AND me.left_room = 0 AND r.counter > me.seen_counter",
-                                    {call.user->id}).rows)
-            rooms.push_back({{"id", r.Text(0)}});
-    });
-    return JsonReply({{"rooms", rooms}});
+  nlohmann::json rooms = nlohmann::json::array();
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    rooms = nlohmann::json::array();
+    for (const auto& r : s.Exec("SELECT me.room_id FROM room_players me JOIN rooms r ON r.id = me.room_id"
+                                " WHERE me.user_id = ? AND me.left_room = 0 AND r.counter > me.seen_counter",
+                                {call.user->id})
+                             .rows)
+      rooms.push_back({{"id", r.Text(0)}});
+  });
+  return JsonReply({{"rooms", rooms}});
 }
 
 void MarkSeen(Session& s, const std::string& roomId, const std::string& userId) {
-    s.Exec("UPDATE room_players SET seen_counter = (SELECT counter FROM rooms WHERE id = ?)"
-           " WHERE room_id = ? AND user_id = ?",
-           {roomId, roomId, userId});
+  s.Exec(
+      "UPDATE room_players SET seen_counter = (SELECT counter FROM rooms WHERE id = ?)"
+      " WHERE room_id = ? AND user_id = ?",
+      {roomId, roomId, userId});
 }
 
 Reply RoomData(Context& ctx, const Call& call) {
-    const std::string id = call.Field("id");
-    std::optional<nlohmann::json> data;
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        data.reset();
-        auto seat = ActiveSeat(s, id, call.user->id);
-        if (!seat) return;
-        auto room = s.Exec("SELECT seed, game_file, counter FROM rooms WHERE id = ?", {id}).rows.at(0);
-        auto names = s.Exec("SELECT player_number, avatar_name FROM room_players WHERE room_id = ? ORDER BY player_number",
-                            {id}).rows;
-        data = nlohmann::json{{"avatarNumber", *seat},
-                              {"seed", room.Int(0)},
-                              {"gameFile", room.Text(1)},
-                              {"user1AvatarName", names.at(0).Text(1)},
-                              {"user2AvatarName", names.at(1).Text(1)},
-                              {"lastRequestId", room.Int(2)},
-                              {"history", History(s, id)}};
-        MarkSeen(s, id, call.user->id);
-    });
-    if (!data) return ErrorReply("Room not found");
-    return JsonReply(*data);
+  const std::string id = call.Field("id");
+  std::optional<nlohmann::json> data;
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    data.reset();
+    auto seat = ActiveSeat(s, id, call.user->id);
+    if (!seat) return;
+    auto room = s.Exec("SELECT seed, game_file, counter FROM rooms WHERE id = ?", {id}).rows.at(0);
+    auto names =
+        s.Exec("SELECT player_number, avatar_name FROM room_players WHERE room_id = ? ORDER BY player_number", {id})
+            .rows;
+    data = nlohmann::json{{"avatarNumber", *seat},
+                          {"seed", room.Int(0)},
+                          {"gameFile", room.Text(1)},
+                          {"user1AvatarName", names.at(0).Text(1)},
+                          {"user2AvatarName", names.at(1).Text(1)},
+                          {"lastRequestId", room.Int(2)},
+                          {"history", History(s, id)}};
+    MarkSeen(s, id, call.user->id);
+  });
+  if (!data) return ErrorReply("Room not found");
+  return JsonReply(*data);
 }
 
 Reply Leave(Context& ctx, const Call& call) {
-    const std::string id = call.Field("id");
-    std::vector<std::string> topics;
-    bool found = false;
-    if (ValidId(id))
-        ctx.db.Transact(Access::Write, [&](Session& s) {
-            topics.clear();
-            found = LeaveRoom(s, id, call.user->id, call.user->username, topics);
-        });
-    if (!found) return ErrorReply("Room not found");
-    ctx.publisher.Publish(topics);
-    return JsonReply(nlohmann::json::object());
+  const std::string id = call.Field("id");
+  std::vector<std::string> topics;
+  bool found = false;
+  if (ValidId(id))
+    ctx.db.Transact(Access::Write, [&](Session& s) {
+      topics.clear();
+      found = LeaveRoom(s, id, call.user->id, call.user->username, topics);
+    });
+  if (!found) return ErrorReply("Room not found");
+  ctx.publisher.Publish(topics);
+  return JsonReply(nlohmann::json::object());
 }
 
 Reply Save(Context& ctx, const Call& call) {
-    const std::string id = call.Field("room");
-    std::optional<std::string> save;
-    ctx.db.Transact(Access::Read, [&](Session& s) {
-        save.reset();
-        if (!ActiveSeat(s, id, call.user->id)) return;
-        save = s.Exec("SELECT save FROM rooms WHERE id = ?", {id}).rows.at(0).Text(0);
-    });
-    if (!save) return ErrorReply("Room not found");
-    return BytesReply(std::move(*save));
+  const std::string id = call.Field("room");
+  std::optional<std::string> save;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    save.reset();
+    if (!ActiveSeat(s, id, call.user->id)) return;
+    save = s.Exec("SELECT save FROM rooms WHERE id = ?", {id}).rows.at(0).Text(0);
+  });
+  if (!save) return ErrorReply("Room not found");
+  return BytesReply(std::move(*save));
 }
 
 Reply SaveHash(Context& ctx, const Call& call) {
-    const std::string id = call.Field("room");
-    std::optional<std::string> hash;
-    ctx.db.Transact(Access::Read, [&](Session& s) {
-        hash.reset();
-        if (!ActiveSeat(s, id, call.user->id)) return;
-        hash = s.Exec("SELECT hash FROM rooms WHERE id = ?", {id}).rows.at(0).Text(0);
-    });
-    if (!hash) return ErrorReply("Room not found");
-    // A room without a save answers "null": the client reads an absent member as a broken reply.
-    return FlatReply().Text("hash", hash->empty() ? "null" : *hash).Build();
+  const std::string id = call.Field("room");
+  std::optional<std::string> hash;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    hash.reset();
+    if (!ActiveSeat(s, id, call.user->id)) return;
+    hash = s.Exec("SELECT hash FROM rooms WHERE id = ?", {id}).rows.at(0).Text(0);
+  });
+  if (!hash) return ErrorReply("Room not found");
+  // A room without a save answers "null": the client reads an absent member as a broken reply.
+  return FlatReply().Text("hash", hash->empty() ? "null" : *hash).Build();
 }
 
 struct PollState {
-    bool found = false;
-    std::int64_t counter = 0;
-    bool partnerLeft = false;
-    std::string history;
+  bool found = false;
+  std::int64_t counter = 0;
+  bool partnerLeft = false;
+  std::string history;
 };
 
 PollState ReadPoll(Context& ctx, const std::string& id, const std::string& userId, std::int64_t known) {
-    PollState st;
-    ctx.db.Transact(Access::Read, [&](Session& s) {
-        st = {};
-        auto seat = ActiveSeat(s, id, userId);
-        if (!seat) return;
-        st.found = true;
-        st.counter = s.Exec("SELECT counter FROM rooms WHERE id = ?", {id}).rows.at(0).Int(0);
-        auto other = s.Exec("SELECT left_room FROM room_players WHERE room_id = ? AND player_number <> ?",
-                            {id, std::int64_t{*seat}}).rows;
-        st.partnerLeft = other.empty() || other[0].Int(0) != 0;
-        if (st.counter > known) st.history = History(s, id);
-    });
-    return st;
+  PollState st;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    st = {};
+    auto seat = ActiveSeat(s, id, userId);
+    if (!seat) return;
+    st.found = true;
+    st.counter = s.Exec("SELECT counter FROM rooms WHERE id = ?", {id}).rows.at(0).Int(0);
+    auto other =
+        s.Exec("SELECT left_room FROM room_players WHERE room_id = ? AND player_number <> ?", {id, std::int64_t{*seat}})
+            .rows;
+    st.partnerLeft = other.empty() || other[0].Int(0) != 0;
+    if (st.counter > known) st.history = History(s, id);
+  });
+  return st;
 }
 
 Reply Poll(Context& ctx, const Call& call) {
-    const std::string id = call.Field("id");
-    auto known = ParseInt(call.Field("requestId"));
-    if (!known) return ErrorReply("Invalid request id");
-    const std::string user = call.user->id;
-    Context* context = &ctx;
-    const std::int64_t requestId = *known;
-    auto answer = [context, id, user, requestId]() -> std::optional<Response> {
-        PollState st = ReadPoll(*context, id, user, requestId);
-        if (!st.found) return ErrorReply("Room not found");
-        // Moves come before the partner's leaving, so that the last of them is still replayed.
-        if (st.counter > requestId) {
-            context->db.Transact(Access::Write, [&](Session& s) { MarkSeen(s, id, user); });
-            return FlatReply()
-                .Bool("updated", true)
-                .Bool("partnerLeft", false)
-                .Int("requestId", st.counter)
-                .Text("history", st.history)
-                .Build();
-        }
-        if (st.partnerLeft)
-            return FlatReply().Bool("updated", true).Bool("partnerLeft", true).Int("requestId", st.counter).Build();
-        return std::nullopt;
-    };
-    if (auto now = answer()) return *now;
-    Hold hold;
-    hold.topics = {RoomTopic(id)};
-    hold.limit = std::chrono::seconds(ctx.config.pollHoldSeconds);
-    hold.check = answer;
-    hold.expire = [context, id, user, requestId]() {
-        PollState st = ReadPoll(*context, id, user, requestId);
-        return FlatReply().Bool("updated", false).Bool("partnerLeft", false).Int("requestId", st.found ? st.counter : requestId).Build();
-    };
-    return hold;
+  const std::string id = call.Field("id");
+  auto known = ParseInt(call.Field("requestId"));
+  if (!known) return ErrorReply("Invalid request id");
+  const std::string user = call.user->id;
+  Context* context = &ctx;
+  const std::int64_t requestId = *known;
+  auto answer = [context, id, user, requestId]() -> std::optional<Response> {
+    PollState st = ReadPoll(*context, id, user, requestId);
+    if (!st.found) return ErrorReply("Room not found");
+    // Moves come before the partner's leaving, so that the last of them is still replayed.
+    if (st.counter > requestId) {
+      context->db.Transact(Access::Write, [&](Session& s) { MarkSeen(s, id, user); });
+      return FlatReply()
+          .Bool("updated", true)
+          .Bool("partnerLeft", false)
+          .Int("requestId", st.counter)
+          .Text("history", st.history)
+          .Build();
+    }
+    if (st.partnerLeft)
+      return FlatReply().Bool("updated", true).Bool("partnerLeft", true).Int("requestId", st.counter).Build();
+    return std::nullopt;
+  };
+  if (auto now = answer()) return *now;
+  Hold hold;
+  hold.topics = {RoomTopic(id)};
+  hold.limit = std::chrono::seconds(ctx.config.pollHoldSeconds);
+  hold.check = answer;
+  hold.expire = [context, id, user, requestId]() {
+    PollState st = ReadPoll(*context, id, user, requestId);
+    return FlatReply()
+        .Bool("updated", false)
+        .Bool("partnerLeft", false)
+        .Int("requestId", st.found ? st.counter : requestId)
+        .Build();
+  };
+  return hold;
 }
 
 struct Move {
-    std::string roomId;
-    std::int64_t requestId;
-    std::int64_t punchline;
-    std::string hash;                  // empty for a move without a save
-    std::optional<std::string> save;   // compressed, as uploaded
+  std::string roomId;
+  std::int64_t requestId;
+  std::int64_t punchline;
+  std::string hash;                 // empty for a move without a save
+  std::optional<std::string> save;  // compressed, as uploaded
 };
 
 struct MoveOutcome {
-    bool found = false;
-    bool accepted = false;
-    std::int64_t counter = 0;
-    std::vector<std::int64_t> partnerMoves;
+  bool found = false;
+  bool accepted = false;
+  std::int64_t counter = 0;
+  std::vector<std::int64_t> partnerMoves;
 };
 
 // Accepts the move only when it was made against the room's current counter: the counter, save,
 // hash and history entry change together in one transaction, guarded by a compare-and-set on the
 // counter so that two servers on one database cannot both accept.
 MoveOutcome ApplyMove(Context& ctx, const User& user, const Move& move, std::vector<std::string>& topics) {
-    MoveOutcome out;
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        out = {};
-        topics.clear();
-        auto seat = ActiveSeat(s, move.roomId, user.id);
-        if (!seat) return;
-        out.found = true;
-        const std::int64_t counter = s.Exec("SELECT counter FROM rooms WHERE id = ?", {move.roomId}).rows.at(0).Int(0);
-        if (move.requestId == counter) {
-            Result updated = move.save
-                ? s.Exec("UPDATE rooms SET counter = counter + 1, save = ?, hash = ?, updated = ? WHERE id = ? AND counter = ?",
-                         {Blob{*move.save}, move.hash, NowSeconds(), move.roomId, counter})
-                : s.Exec("UPDATE rooms SET counter = counter + 1, updated = ? WHERE id = ? AND counter = ?",
-                         {NowSeconds(), move.roomId, counter});
-            if (updated.affected == 1) {
-                s.Exec("INSERT INTO moves (room_id, counter, punchline, hash, user_id) VALUES (?, ?, ?, ?, ?)",
-                       {move.roomId, counter, move.punchline, move.hash, user.id});
-                s.Exec("UPDATE room_players SET seen_counter = ? WHERE room_id = ? AND user_id = ?",
-                       {counter + 1, move.roomId, user.id});
-                auto partner = s.Exec("SELECT user_id FROM room_players WHERE room_id = ? AND player_number <> ? AND left_room = 0",
-                                      {move.roomId, std::int64_t{*seat}}).rows;
-                if (!partner.empty()) {
-                    const std::string partnerId = partner[0].Text(0);
-                    // One waiting "new message" per room is enough.
-                    if (s.Exec("SELECT 1 FROM notifications WHERE user_id = ? AND type = 'new_message' AND room_id = ?",
-                               {partnerId, move.roomId}).rows.empty())
-                        Notify(s, partnerId, "new_message", user.username, move.roomId);
-                    topics.push_back(UserTopic(partnerId));
-                }
-                topics.push_back(RoomTopic(move.roomId));
-                out.accepted = true;
-                out.counter = counter + 1;
-                return;
-            }
+  MoveOutcome out;
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    out = {};
+    topics.clear();
+    auto seat = ActiveSeat(s, move.roomId, user.id);
+    if (!seat) return;
+    out.found = true;
+    const std::int64_t counter = s.Exec("SELECT counter FROM rooms WHERE id = ?", {move.roomId}).rows.at(0).Int(0);
+    if (move.requestId == counter) {
+      Result updated = move.save
+                           ? s.Exec(
+                                 "UPDATE rooms SET counter = counter + 1, save = ?, hash = ?, updated = ? WHERE id = ? "
+                                 "AND counter = ?",
+                                 {Blob{*move.save}, move.hash, NowSeconds(), move.roomId, counter})
+                           : s.Exec("UPDATE rooms SET counter = counter + 1, updated = ? WHERE id = ? AND counter = ?",
+                                    {NowSeconds(), move.roomId, counter});
+      if (updated.affected == 1) {
+        s.Exec("INSERT INTO moves (room_id, counter, punchline, hash, user_id) VALUES (?, ?, ?, ?, ?)",
+               {move.roomId, counter, move.punchline, move.hash, user.id});
+        s.Exec("UPDATE room_players SET seen_counter = ? WHERE room_id = ? AND user_id = ?",
+               {counter + 1, move.roomId, user.id});
+        auto partner =
+            s.Exec("SELECT user_id FROM room_players WHERE room_id = ? AND player_number <> ? AND left_room = 0",
+                   {move.roomId, std::int64_t{*seat}})
+                .rows;
+        if (!partner.empty()) {
+          const std::string partnerId = partner[0].Text(0);
+          // One waiting "new message" per room is enough.
+          if (s.Exec("SELECT 1 FROM notifications WHERE user_id = ? AND type = 'new_message' AND room_id = ?",
+                     {partnerId, move.roomId})
+                  .rows.empty())
+            Notify(s, partnerId, "new_message", user.username, move.roomId);
+          topics.push_back(UserTopic(partnerId));
         }
-        const std::int64_t now = s.Exec("SELECT counter FROM rooms WHERE id = ?", {move.roomId}).rows.at(0).Int(0);
-        if (move.requestId < now && move.requestId >= 1) {
-            auto earlier = s.Exec("SELECT punchline, hash, user_id FROM moves WHERE room_id = ? AND counter = ?",
-                                  {move.roomId, move.requestId}).rows;
-            // The same upload again (its reply was lost): answer as the first time.
-            if (!earlier.empty() && earlier[0].Int(0) == move.punchline && earlier[0].Text(1) == move.hash &&
-                earlier[0].Text(2) == user.id) {
-                out.accepted = true;
-                out.counter = move.requestId + 1;
-                return;
-            }
-        }
-        out.counter = now;
-        for (const auto& row : s.Exec("SELECT punchline FROM moves WHERE room_id = ? AND counter >= ? ORDER BY counter",
-                                      {move.roomId, move.requestId}).rows)
-            out.partnerMoves.push_back(row.Int(0));
-    });
-    return out;
+        topics.push_back(RoomTopic(move.roomId));
+        out.accepted = true;
+        out.counter = counter + 1;
+        return;
+      }
+    }
+    const std::int64_t now = s.Exec("SELECT counter FROM rooms WHERE id = ?", {move.roomId}).rows.at(0).Int(0);
+    if (move.requestId < now && move.requestId >= 1) {
+      auto earlier = s.Exec("SELECT punchline, hash, user_id FROM moves WHERE room_id = ? AND counter = ?",
+                            {move.roomId, move.requestId})
+                         .rows;
+      // The same upload again (its reply was lost): answer as the first time.
+      if (!earlier.empty() && earlier[0].Int(0) == move.punchline && earlier[0].Text(1) == move.hash &&
+          earlier[0].Text(2) == user.id) {
+        out.accepted = true;
+        out.counter = move.requestId + 1;
+        return;
+      }
+    }
+    out.counter = now;
+    for (const auto& row : s.Exec("SELECT punchline FROM moves WHERE room_id = ? AND counter >= ? ORDER BY counter",
+                                  {move.roomId, move.requestId})
+                               .rows)
+      out.partnerMoves.push_back(row.Int(0));
+  });
+  return out;
 }
 
 Response StatusError(int status, const std::string& text) {
-    return TextReply(status, nlohmann::json{{"error", text}}.dump(), "application/json");
+  return TextReply(status, nlohmann::json{{"error", text}}.dump(), "application/json");
 }
 
 bool ValidHash(const std::string& h) {
-    if (h.size() != 40) return false;
-    for (char c : h)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+  if (h.size() != 40) return false;
+  for (char c : h)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
 }
 
 Reply FullUpdate(Context& ctx, const Call& call) {
-    Move move;
-    move.roomId = call.Field("id");
-    auto requestId = ParseInt(call.Field("requestId"));
-    auto punchline = ParseInt(call.Field("punchlineId"));
-    move.hash = Lower(call.Field("hash"));
-    const FilePart* file = call.form.File("file");
-    if (!ValidId(move.roomId)) return StatusError(404, "Room not found");
-    if (!requestId || !punchline || *punchline < 0) return StatusError(400, "Invalid request id or punchline id");
-    if (!ValidHash(move.hash)) return StatusError(400, "Invalid hash");
-    if (!file || file->data.empty()) return StatusError(400, "Missing save file");
-    auto inflated = InflateRaw(file->data, ctx.config.maxSaveBytes);
-    if (!inflated) return StatusError(413, "Save file is not valid compressed data or is too large");
-    if (Sha1Hex(*inflated) != move.hash) return StatusError(400, "Hash does not match the save file");
-    move.requestId = *requestId;
-    move.punchline = *punchline;
-    move.save = file->data;
-    std::vector<std::string> topics;
-    MoveOutcome out = ApplyMove(ctx, *call.user, move, topics);
-    if (!out.found) return StatusError(404, "Room not found");
-    ctx.publisher.Publish(topics);
-    return JsonReply({{"requestId", out.counter},
-                      {"lastestPunchlineIds", out.accepted ? std::vector<std::int64_t>{} : out.partnerMoves},
-                      {"updated", out.accepted}});
+  Move move;
+  move.roomId = call.Field("id");
+  auto requestId = ParseInt(call.Field("requestId"));
+  auto punchline = ParseInt(call.Field("punchlineId"));
+  move.hash = Lower(call.Field("hash"));
+  const FilePart* file = call.form.File("file");
+  if (!ValidId(move.roomId)) return StatusError(404, "Room not found");
+  if (!requestId || !punchline || *punchline < 0) return StatusError(400, "Invalid request id or punchline id");
+  if (!ValidHash(move.hash)) return StatusError(400, "Invalid hash");
+  if (!file || file->data.empty()) return StatusError(400, "Missing save file");
+  auto inflated = InflateRaw(file->data, ctx.config.maxSaveBytes);
+  if (!inflated) return StatusError(413, "Save file is not valid compressed data or is too large");
+  if (Sha1Hex(*inflated) != move.hash) return StatusError(400, "Hash does not match the save file");
+  move.requestId = *requestId;
+  move.punchline = *punchline;
+  move.save = file->data;
+  std::vector<std::string> topics;
+  MoveOutcome out = ApplyMove(ctx, *call.user, move, topics);
+  if (!out.found) return StatusError(404, "Room not found");
+  ctx.publisher.Publish(topics);
+  return JsonReply({{"requestId", out.counter},
+                    {"lastestPunchlineIds", out.accepted ? std::vector<std::int64_t>{} : out.partnerMoves},
+                    {"updated", out.accepted}});
 }
 
 Reply UpdateRoom(Context& ctx, const Call& call) {
-    Move move;
-    move.roomId = call.Field("id");
-    auto requestId = ParseInt(call.Field("requestId"));
-    auto punchline = ParseInt(call.Field("punchlineId"));
-    if (!requestId || !punchline || *punchline < 0) return ErrorReply("Invalid request id or punchline id");
-    move.requestId = *requestId;
-    move.punchline = *punchline;
-    std::vector<std::string> topics;
-    MoveOutcome out = ApplyMove(ctx, *call.user, move, topics);
-    if (!out.found) return ErrorReply("Room not found");
-    ctx.publisher.Publish(topics);
-    return FlatReply().Bool("updated", out.accepted).Int("requestId", out.counter).Build();
+  Move move;
+  move.roomId = call.Field("id");
+  auto requestId = ParseInt(call.Field("requestId"));
+  auto punchline = ParseInt(call.Field("punchlineId"));
+  if (!requestId || !punchline || *punchline < 0) return ErrorReply("Invalid request id or punchline id");
+  move.requestId = *requestId;
+  move.punchline = *punchline;
+  std::vector<std::string> topics;
+  MoveOutcome out = ApplyMove(ctx, *call.user, move, topics);
+  if (!out.found) return ErrorReply("Room not found");
+  ctx.publisher.Publish(topics);
+  return FlatReply().Bool("updated", out.accepted).Int("requestId", out.counter).Build();
 }
 
 }  // namespace
 
 std::string CreateRoom(Session& s, const std::string& gameFile, const Seat& player0, const Seat& player1) {
-    const std::string id = NewId();
-    const std::int64_t now = NowSeconds();
-    s.Exec("INSERT INTO rooms (id, game_file, seed, counter, save, hash, created, updated) VALUES (?, ?, ?, 1, NULL, '', ?, ?)",
-           {id, gameFile, std::int64_t{RandomSeed()}, now, now});
-    std::int64_t number = 0;
-    for (const Seat* seat : {&player0, &player1})
-        s.Exec("INSERT INTO room_players (room_id, player_number, user_id, username, avatar_name, left_room, seen_counter)"
-               " VALUES (?, ?, ?, ?, ?, 0, 1)",
-               {id, number++, seat->userId, seat->username, seat->avatarName});
-    return id;
+  const std::string id = NewId();
+  const std::int64_t now = NowSeconds();
+  s.Exec(
+      "INSERT INTO rooms (id, game_file, seed, counter, save, hash, created, updated) VALUES (?, ?, ?, 1, NULL, '', ?, "
+      "?)",
+      {id, gameFile, std::int64_t{RandomSeed()}, now, now});
+  std::int64_t number = 0;
+  for (const Seat* seat : {&player0, &player1})
+    s.Exec(
+        "INSERT INTO room_players (room_id, player_number, user_id, username, avatar_name, left_room, seen_counter)"
+        " VALUES (?, ?, ?, ?, ?, 0, 1)",
+        {id, number++, seat->userId, seat->username, seat->avatarName});
+  return id;
 }
 
 bool LeaveRoom(Session& s, const std::string& roomId, const std::string& userId, const std::string& username,
                std::vector<std::string>& topics) {
-    auto seat = FindSeat(s, roomId, userId);
-    if (!seat || seat->left) return false;
-    s.Exec("UPDATE room_players SET left_room = 1 WHERE room_id = ? AND user_id = ?", {roomId, userId});
-    auto other = s.Exec("SELECT user_id, left_room FROM room_players WHERE room_id = ? AND player_number <> ?",
-                        {roomId, std::int64_t{seat->number}}).rows;
-    s.Exec("DELETE FROM notifications WHERE user_id = ? AND room_id = ?", {userId, roomId});
-    if (other.empty() || other[0].Int(1) != 0) {
-        s.Exec("DELETE FROM moves WHERE room_id = ?", {roomId});
-        s.Exec("DELETE FROM room_players WHERE room_id = ?", {roomId});
-        s.Exec("DELETE FROM rooms WHERE id = ?", {roomId});
-    } else {
-        Notify(s, other[0].Text(0), "partner_left", username, roomId);
-        topics.push_back(UserTopic(other[0].Text(0)));
-    }
-    topics.push_back(RoomTopic(roomId));
-    return true;
+  auto seat = FindSeat(s, roomId, userId);
+  if (!seat || seat->left) return false;
+  s.Exec("UPDATE room_players SET left_room = 1 WHERE room_id = ? AND user_id = ?", {roomId, userId});
+  auto other = s.Exec("SELECT user_id, left_room FROM room_players WHERE room_id = ? AND player_number <> ?",
+                      {roomId, std::int64_t{seat->number}})
+                   .rows;
+  s.Exec("DELETE FROM notifications WHERE user_id = ? AND room_id = ?", {userId, roomId});
+  if (other.empty() || other[0].Int(1) != 0) {
+    s.Exec("DELETE FROM moves WHERE room_id = ?", {roomId});
+    s.Exec("DELETE FROM room_players WHERE room_id = ?", {roomId});
+    s.Exec("DELETE FROM rooms WHERE id = ?", {roomId});
+  } else {
+    Notify(s, other[0].Text(0), "partner_left", username, roomId);
+    topics.push_back(UserTopic(other[0].Text(0)));
+  }
+  topics.push_back(RoomTopic(roomId));
+  return true;
 }
 
 std::vector<Route> RoomRoutes() {
-    return {
-        {"GET", "rooms", Auth::Token, ListRooms},
-        {"GET", "rooms/count", Auth::Token, CountRooms},
-        {"GET", "rooms/updated", Auth::Token, UpdatedRooms},
-        {"GET", "room", Auth::Token, RoomData},
-        {"POST", "room/leave", Auth::Token, Leave},
-        {"GET", "save", Auth::Token, Save},
-        {"GET", "save/hash", Auth::Token, SaveHash},
-        {"GET", "room/update", Auth::Token, Poll},
-        {"POST", "room/update", Auth::Token, UpdateRoom},
-        {"POST", "room/fullupdate", Auth::TokenStatus, FullUpdate},
-    };
+  return {
+      {"GET", "rooms", Auth::Token, ListRooms},
+      {"GET", "rooms/count", Auth::Token, CountRooms},
+      {"GET", "rooms/updated", Auth::Token, UpdatedRooms},
+      {"GET", "room", Auth::Token, RoomData},
+      {"POST", "room/leave", Auth::Token, Leave},
+      {"GET", "save", Auth::Token, Save},
+      {"GET", "save/hash", Auth::Token, SaveHash},
+      {"GET", "room/update", Auth::Token, Poll},
+      {"POST", "room/update", Auth::Token, UpdateRoom},
+      {"POST", "room/fullupdate", Auth::TokenStatus, FullUpdate},
+  };
 }
 
 }  // namespace Quillmark::Server

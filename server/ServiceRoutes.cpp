@@ -10,119 +10,126 @@ namespace Quillmark::Server {
 namespace {
 
 Reply Event(Context& ctx, const Call& call) {
-    const std::string lang = call.Field("lang"), me = call.user->id;
-    Context* context = &ctx;
-    auto answer = [context, lang, me]() -> std::optional<Response> {
-        std::optional<std::pair<std::string, std::string>> next;
-        context->db.Transact(Access::Write, [&](Session& s) {
-            next.reset();
-            auto rows = s.Exec("SELECT id, type, subject FROM notifications WHERE user_id = ? ORDER BY created, id LIMIT 1",
-                               {me}).rows;
-            if (rows.empty()) return;
-            // Delivered once: a second device of the same account gets the next one.
-            if (s.Exec("DELETE FROM notifications WHERE id = ?", {rows[0].Text(0)}).affected != 1) return;
-            next = {{rows[0].Text(1), rows[0].Text(2)}};
-        });
-        if (!next) return std::nullopt;
-        return FlatReply().Text("type", next->first).Text("message", NotificationText(next->first, lang, next->second)).Build();
-    };
-    if (auto now = answer()) return *now;
-    Hold hold;
-    hold.topics = {UserTopic(me)};
-    hold.limit = std::chrono::seconds(ctx.config.pollHoldSeconds);
-    hold.check = answer;
-    hold.expire = [] { return FlatReply().Text("type", "none").Text("message", "none").Build(); };
-    return hold;
+  const std::string lang = call.Field("lang"), me = call.user->id;
+  Context* context = &ctx;
+  auto answer = [context, lang, me]() -> std::optional<Response> {
+    std::optional<std::pair<std::string, std::string>> next;
+    context->db.Transact(Access::Write, [&](Session& s) {
+      next.reset();
+      auto rows =
+          s.Exec("SELECT id, type, subject FROM notifications WHERE user_id = ? ORDER BY created, id LIMIT 1", {me})
+              .rows;
+      if (rows.empty()) return;
+      // Delivered once: a second device of the same account gets the next one.
+      if (s.Exec("DELETE FROM notifications WHERE id = ?", {rows[0].Text(0)}).affected != 1) return;
+      next = {{rows[0].Text(1), rows[0].Text(2)}};
+    });
+    if (!next) return std::nullopt;
+    return FlatReply()
+        .Text("type", next->first)
+        .Text("message", NotificationText(next->first, lang, next->second))
+        .Build();
+  };
+  if (auto now = answer()) return *now;
+  Hold hold;
+  hold.topics = {UserTopic(me)};
+  hold.limit = std::chrono::seconds(ctx.config.pollHoldSeconds);
+  hold.check = answer;
+  hold.expire = [] { return FlatReply().Text("type", "none").Text("message", "none").Build(); };
+  return hold;
 }
 
 Reply News(Context& ctx, const Call& call) {
-    std::string lang = Lower(call.Field("lang"));
-    std::string message;
-    ctx.db.Transact(Access::Read, [&](Session& s) {
-        auto rows = s.Exec("SELECT message FROM news WHERE lang = ?", {lang}).rows;
-        message = rows.empty() ? std::string{} : rows[0].Text(0);
-    });
-    if (message.empty()) {
-        auto it = ctx.config.news.find(lang);
-        if (it != ctx.config.news.end()) message = it->second;
-    }
-    return JsonReply({{"message", message}});
+  std::string lang = Lower(call.Field("lang"));
+  std::string message;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    auto rows = s.Exec("SELECT message FROM news WHERE lang = ?", {lang}).rows;
+    message = rows.empty() ? std::string{} : rows[0].Text(0);
+  });
+  if (message.empty()) {
+    auto it = ctx.config.news.find(lang);
+    if (it != ctx.config.news.end()) message = it->second;
+  }
+  return JsonReply({{"message", message}});
 }
 
 Reply Status(Context& ctx, const Call&) {
-    ctx.db.Transact(Access::Read, [](Session& s) { s.Exec("SELECT 1"); });
-    return JsonReply({{"status", "ok"}});
+  ctx.db.Transact(Access::Read, [](Session& s) { s.Exec("SELECT 1"); });
+  return JsonReply({{"status", "ok"}});
 }
 
 bool ValidDeviceId(const std::string& id) {
-    if (id.empty() || id.size() > 200) return false;
-    for (unsigned char c : id)
-        if (c <= ' ' || c >= 0x7F) return false;
-    return true;
+  if (id.empty() || id.size() > 200) return false;
+  for (unsigned char c : id)
+    if (c <= ' ' || c >= 0x7F) return false;
+  return true;
 }
 
 Reply Associate(Context& ctx, const Call& call) {
-    const std::string device = call.Field("deviceId");
-    if (!ValidDeviceId(device)) return ErrorReply("Invalid device id");
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        // A device belongs to the account last signed in on it.
-        s.Exec("DELETE FROM devices WHERE device_id = ?", {device});
-        s.Exec("INSERT INTO devices (device_id, user_id, created) VALUES (?, ?, ?)", {device, call.user->id, NowSeconds()});
-    });
-    return JsonReply(nlohmann::json::object());
+  const std::string device = call.Field("deviceId");
+  if (!ValidDeviceId(device)) return ErrorReply("Invalid device id");
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    // A device belongs to the account last signed in on it.
+    s.Exec("DELETE FROM devices WHERE device_id = ?", {device});
+    s.Exec("INSERT INTO devices (device_id, user_id, created) VALUES (?, ?, ?)", {device, call.user->id, NowSeconds()});
+  });
+  return JsonReply(nlohmann::json::object());
 }
 
 Reply Dissociate(Context& ctx, const Call& call) {
-    const std::string device = call.Field("deviceId");
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        s.Exec("DELETE FROM devices WHERE device_id = ? AND user_id = ?", {device, call.user->id});
-    });
-    return JsonReply(nlohmann::json::object());
+  const std::string device = call.Field("deviceId");
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    s.Exec("DELETE FROM devices WHERE device_id = ? AND user_id = ?", {device, call.user->id});
+  });
+  return JsonReply(nlohmann::json::object());
 }
 
 Response Refuse(int status, const std::string& text) {
-    return TextReply(status, nlohmann::json{{"error", text}}.dump(), "application/json");
+  return TextReply(status, nlohmann::json{{"error", text}}.dump(), "application/json");
 }
 
 // The bug collector is not read by the request layer: its refusals are HTTP statuses.
 Reply BugReport(Context& ctx, const Call& call) {
-    if (ctx.config.bugToken.empty() || !ConstantTimeEquals(call.Field("token"), ctx.config.bugToken))
-        return Refuse(403, "Invalid token");
-    const std::string app = call.Field("app"), author = call.Field("author"), title = call.Field("title"),
-                      content = call.Field("content"), email = call.Field("email");
-    if (app.size() > 64 || author.size() > 64 || title.empty() || title.size() > 200 || content.size() > 20000 ||
-        email.size() > 254)
-        return Refuse(400, "Missing title or a field too long");
-    const FilePart* file = call.form.File("file");
-    const std::string id = NewId();
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        s.Exec("INSERT INTO bug_reports (id, app, author, email, online, title, content, save, address, created)"
-               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {id, app, author, email, std::int64_t{call.Field("type") == "True" ? 1 : 0}, title, content,
-                file ? Value{Blob{file->data}} : Value{nullptr}, call.request.remoteAddress, NowSeconds()});
-    });
-    return JsonReply({{"id", id}});
+  if (ctx.config.bugToken.empty() || !ConstantTimeEquals(call.Field("token"), ctx.config.bugToken))
+    return Refuse(403, "Invalid token");
+  const std::string app = call.Field("app"), author = call.Field("author"), title = call.Field("title"),
+                    content = call.Field("content"), email = call.Field("email");
+  if (app.size() > 64 || author.size() > 64 || title.empty() || title.size() > 200 || content.size() > 20000 ||
+      email.size() > 254)
+    return Refuse(400, "Missing title or a field too long");
+  const FilePart* file = call.form.File("file");
+  const std::string id = NewId();
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    s.Exec(
+        "INSERT INTO bug_reports (id, app, author, email, online, title, content, save, address, created)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {id, app, author, email, std::int64_t{call.Field("type") == "True" ? 1 : 0}, title, content,
+         file ? Value{Blob{file->data}} : Value{nullptr}, call.request.remoteAddress, NowSeconds()});
+  });
+  return JsonReply({{"id", id}});
 }
 
 bool ValidEndingId(const std::string& id) {
-    if (id.empty() || id.size() > 64) return false;
-    for (unsigned char c : id)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-'))
-            return false;
-    return true;
+  if (id.empty() || id.size() > 64) return false;
+  for (unsigned char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+          c == '-'))
+      return false;
+  return true;
 }
 
 Reply Ending(Context& ctx, const Call& call) {
-    if (ctx.config.endingSecret.empty() || !ConstantTimeEquals(call.Field("secret"), ctx.config.endingSecret))
-        return Refuse(403, "Invalid secret");
-    const std::string id = call.Field("id");
-    if (!ValidEndingId(id)) return Refuse(400, "Invalid ending id");
-    ctx.db.Transact(Access::Write, [&](Session& s) {
-        s.Exec("INSERT INTO ending_counts (ending_id, count) VALUES (?, 1)"
-               " ON CONFLICT (ending_id) DO UPDATE SET count = ending_counts.count + 1",
-               {id});
-    });
-    return JsonReply(nlohmann::json::object());
+  if (ctx.config.endingSecret.empty() || !ConstantTimeEquals(call.Field("secret"), ctx.config.endingSecret))
+    return Refuse(403, "Invalid secret");
+  const std::string id = call.Field("id");
+  if (!ValidEndingId(id)) return Refuse(400, "Invalid ending id");
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    s.Exec(
+        "INSERT INTO ending_counts (ending_id, count) VALUES (?, 1)"
+        " ON CONFLICT (ending_id) DO UPDATE SET count = ending_counts.count + 1",
+        {id});
+  });
+  return JsonReply(nlohmann::json::object());
 }
 
 Reply Versions(Context& ctx, const Call&) { return JsonReply({{"versions", ctx.config.versions}}); }
@@ -130,16 +137,16 @@ Reply Versions(Context& ctx, const Call&) { return JsonReply({{"versions", ctx.c
 }  // namespace
 
 std::vector<Route> ServiceRoutes() {
-    return {
-        {"GET", "event", Auth::Token, Event},
-        {"GET", "get-news", Auth::None, News},
-        {"GET", "status", Auth::None, Status},
-        {"POST", "device/associate", Auth::Token, Associate},
-        {"POST", "device/dissociate", Auth::Token, Dissociate},
-        {"POST", "bugs", Auth::None, BugReport},
-        {"GET", "ending", Auth::None, Ending},
-        {"GET", "versions", Auth::None, Versions},
-    };
+  return {
+      {"GET", "event", Auth::Token, Event},
+      {"GET", "get-news", Auth::None, News},
+      {"GET", "status", Auth::None, Status},
+      {"POST", "device/associate", Auth::Token, Associate},
+      {"POST", "device/dissociate", Auth::Token, Dissociate},
+      {"POST", "bugs", Auth::None, BugReport},
+      {"GET", "ending", Auth::None, Ending},
+      {"GET", "versions", Auth::None, Versions},
+  };
 }
 
 }  // namespace Quillmark::Server

@@ -11,134 +11,137 @@ namespace Quillmark::Server {
 namespace {
 
 class BusyError : public DatabaseError {
-public:
-    using DatabaseError::DatabaseError;
+ public:
+  using DatabaseError::DatabaseError;
 };
 
 [[noreturn]] void Fail(sqlite3* db, int rc) {
-    std::string message = sqlite3_errmsg(db);
-    int primary = rc & 0xFF;
-    if (primary == SQLITE_CONSTRAINT) throw ConstraintViolation(message);
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw BusyError(message);
-    throw DatabaseError("sqlite: " + message);
+  std::string message = sqlite3_errmsg(db);
+  int primary = rc & 0xFF;
+  if (primary == SQLITE_CONSTRAINT) throw ConstraintViolation(message);
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw BusyError(message);
+  throw DatabaseError("sqlite: " + message);
 }
 
 }  // namespace
 
 struct SqliteDatabase::Connection final : Session {
-    sqlite3* db = nullptr;
-    std::map<std::string, sqlite3_stmt*, std::less<>> statements;
+  sqlite3* db = nullptr;
+  std::map<std::string, sqlite3_stmt*, std::less<>> statements;
 
-    explicit Connection(const std::string& path) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
-            std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-            sqlite3_close(db);
-            throw DatabaseError("cannot open the SQLite file " + path + ": " + message);
-        }
-        sqlite3_busy_timeout(db, 5000);
-        Plain("PRAGMA journal_mode=WAL");
-        // FULL: a commit that was answered survives a power cut, not only a killed process.
-        Plain("PRAGMA synchronous=FULL");
-        Plain("PRAGMA foreign_keys=ON");
+  explicit Connection(const std::string& path) {
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      throw DatabaseError("cannot open the SQLite file " + path + ": " + message);
     }
+    sqlite3_busy_timeout(db, 5000);
+    Plain("PRAGMA journal_mode=WAL");
+    // FULL: a commit that was answered survives a power cut, not only a killed process.
+    Plain("PRAGMA synchronous=FULL");
+    Plain("PRAGMA foreign_keys=ON");
+  }
 
-    ~Connection() override {
-        for (auto& [_, stmt] : statements) sqlite3_finalize(stmt);
-        sqlite3_close(db);
+  ~Connection() override {
+    for (auto& [_, stmt] : statements) sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+
+  void Plain(const char* sql) {
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK) Fail(db, rc);
+  }
+
+  sqlite3_stmt* Prepare(std::string_view sql) {
+    auto it = statements.find(sql);
+    if (it != statements.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) Fail(db, rc);
+    statements.emplace(std::string(sql), stmt);
+    return stmt;
+  }
+
+  Result Exec(std::string_view sql, const std::vector<Value>& params) override {
+    sqlite3_stmt* stmt = Prepare(sql);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (size_t i = 0; i < params.size(); ++i) {
+      int index = static_cast<int>(i + 1);
+      const Value& v = params[i];
+      if (std::holds_alternative<std::nullptr_t>(v))
+        sqlite3_bind_null(stmt, index);
+      else if (auto n = std::get_if<std::int64_t>(&v))
+        sqlite3_bind_int64(stmt, index, *n);
+      else if (auto s = std::get_if<std::string>(&v))
+        sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+      else {
+        const auto& b = std::get<Blob>(v).bytes;
+        sqlite3_bind_blob(stmt, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      }
     }
-
-    void Plain(const char* sql) {
-        char* error = nullptr;
-        int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-        sqlite3_free(error);
-        if (rc != SQLITE_OK) Fail(db, rc);
-    }
-
-    sqlite3_stmt* Prepare(std::string_view sql) {
-        auto it = statements.find(sql);
-        if (it != statements.end()) return it->second;
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
-        if (rc != SQLITE_OK) Fail(db, rc);
-        statements.emplace(std::string(sql), stmt);
-        return stmt;
-    }
-
-    Result Exec(std::string_view sql, const std::vector<Value>& params) override {
-        sqlite3_stmt* stmt = Prepare(sql);
+    Result result;
+    for (;;) {
+      int rc = sqlite3_step(stmt);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) {
         sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        for (size_t i = 0; i < params.size(); ++i) {
-            int index = static_cast<int>(i + 1);
-            const Value& v = params[i];
-            if (std::holds_alternative<std::nullptr_t>(v)) sqlite3_bind_null(stmt, index);
-            else if (auto n = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(stmt, index, *n);
-            else if (auto s = std::get_if<std::string>(&v))
-                sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-            else {
-                const auto& b = std::get<Blob>(v).bytes;
-                sqlite3_bind_blob(stmt, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-            }
+        Fail(db, rc);
+      }
+      Row row;
+      int columns = sqlite3_column_count(stmt);
+      for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+          row.cells.emplace_back();
+          continue;
         }
-        Result result;
-        for (;;) {
-            int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) {
-                sqlite3_reset(stmt);
-                Fail(db, rc);
-            }
-            Row row;
-            int columns = sqlite3_column_count(stmt);
-            for (int c = 0; c < columns; ++c) {
-                if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
-                    row.cells.emplace_back();
-                    continue;
-                }
-                const void* data = sqlite3_column_blob(stmt, c);
-                int size = sqlite3_column_bytes(stmt, c);
-                row.cells.emplace_back(std::string(static_cast<const char*>(data), static_cast<size_t>(size)));
-            }
-            result.rows.push_back(std::move(row));
-        }
-        result.affected = sqlite3_changes(db);
-        sqlite3_reset(stmt);
-        return result;
+        const void* data = sqlite3_column_blob(stmt, c);
+        int size = sqlite3_column_bytes(stmt, c);
+        row.cells.emplace_back(std::string(static_cast<const char*>(data), static_cast<size_t>(size)));
+      }
+      result.rows.push_back(std::move(row));
     }
+    result.affected = sqlite3_changes(db);
+    sqlite3_reset(stmt);
+    return result;
+  }
 };
 
 SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections) {
-    if (path.empty()) throw DatabaseError("the SQLite address needs a file path: sqlite:PATH");
-    for (size_t i = 0; i < std::max<size_t>(connections, 1); ++i) m_pool.Add(std::make_unique<Connection>(path));
+  if (path.empty()) throw DatabaseError("the SQLite address needs a file path: sqlite:PATH");
+  for (size_t i = 0; i < std::max<size_t>(connections, 1); ++i) m_pool.Add(std::make_unique<Connection>(path));
 }
 
 SqliteDatabase::~SqliteDatabase() = default;
 
 void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
-    std::unique_lock<std::mutex> writer(m_writer, std::defer_lock);
-    if (access == Access::Write) writer.lock();
-    for (int attempt = 0;; ++attempt) {
-        auto lease = m_pool.Borrow();
-        try {
-            lease->Plain(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
-        } catch (const BusyError&) {
-            if (attempt < 20) continue;
-            throw;
-        }
-        try {
-            body(*lease);
-            lease->Plain("COMMIT");
-            return;
-        } catch (const BusyError&) {
-            sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
-            if (attempt >= 20) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
-        } catch (...) {
-            sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+  std::unique_lock<std::mutex> writer(m_writer, std::defer_lock);
+  if (access == Access::Write) writer.lock();
+  for (int attempt = 0;; ++attempt) {
+    auto lease = m_pool.Borrow();
+    try {
+      lease->Plain(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (const BusyError&) {
+      if (attempt < 20) continue;
+      throw;
     }
+    try {
+      body(*lease);
+      lease->Plain("COMMIT");
+      return;
+    } catch (const BusyError&) {
+      sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (attempt >= 20) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
+    } catch (...) {
+      sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
 }
 
 }  // namespace Quillmark::Server

@@ -31,79 +31,85 @@ const char* kUsage =
     "--db postgresql://user@host/quillmark, --bind 127.0.0.1, --port 8080, --secretFile PATH. See docs/server.md.\n";
 
 std::unique_ptr<qs::Database> Open(const qs::Config& config) {
-    const std::string url = config.DatabaseUrl();
-    if (url.rfind("sqlite:", 0) == 0) std::filesystem::create_directories(std::filesystem::path(url.substr(7)).parent_path().empty() ? "." : std::filesystem::path(url.substr(7)).parent_path());
-    return qs::OpenDatabase(url, static_cast<size_t>(config.dbConnections));
+  const std::string url = config.DatabaseUrl();
+  if (url.rfind("sqlite:", 0) == 0)
+    std::filesystem::create_directories(std::filesystem::path(url.substr(7)).parent_path().empty()
+                                            ? "."
+                                            : std::filesystem::path(url.substr(7)).parent_path());
+  return qs::OpenDatabase(url, static_cast<size_t>(config.dbConnections));
 }
 
 int Serve(const qs::Config& config) {
-    if (config.secret.empty()) {
-        std::cerr << "quillmark-server: no server secret: set \"secret\" or \"secretFile\" (the same value the game's server list holds)\n";
-        return 2;
-    }
-    std::filesystem::create_directories(config.dataDir);
-    auto db = Open(config);
-    qs::Migrate(*db);
-    qs::Hub hub;
-    std::unique_ptr<qs::Publisher> publisher;
-    if (db->Dialect() == "postgresql") publisher = std::make_unique<qs::PostgresPublisher>(config.DatabaseUrl(), hub);
-    else publisher = std::make_unique<qs::LocalPublisher>(hub);
-    auto mailer = qs::MakeMailer(config);
-    qs::Api api(config, *db, *publisher, *mailer);
-    qs::AccessLog log(config.accessLog);
-    qs::HttpServer server(config, api, hub, log);
-    const unsigned short port = server.Listen();
-    if (!config.portFile.empty()) {
-        const std::string temporary = config.portFile + ".tmp";
-        std::ofstream(temporary) << port << "\n";
-        std::filesystem::rename(temporary, config.portFile);
-    }
-    std::cerr << "quillmark-server: listening on " << config.bind << ":" << port << " (" << db->Dialect() << ")\n";
-    server.Run(true);
-    std::cerr << "quillmark-server: stopped\n";
-    return 0;
+  if (config.secret.empty()) {
+    std::cerr << "quillmark-server: no server secret: set \"secret\" or \"secretFile\" (the same value the game's "
+                 "server list holds)\n";
+    return 2;
+  }
+  std::filesystem::create_directories(config.dataDir);
+  auto db = Open(config);
+  qs::Migrate(*db);
+  qs::Hub hub;
+  std::unique_ptr<qs::Publisher> publisher;
+  if (db->Dialect() == "postgresql")
+    publisher = std::make_unique<qs::PostgresPublisher>(config.DatabaseUrl(), hub);
+  else
+    publisher = std::make_unique<qs::LocalPublisher>(hub);
+  auto mailer = qs::MakeMailer(config);
+  qs::Api api(config, *db, *publisher, *mailer);
+  qs::AccessLog log(config.accessLog);
+  qs::HttpServer server(config, api, hub, log);
+  const unsigned short port = server.Listen();
+  if (!config.portFile.empty()) {
+    const std::string temporary = config.portFile + ".tmp";
+    std::ofstream(temporary) << port << "\n";
+    std::filesystem::rename(temporary, config.portFile);
+  }
+  std::cerr << "quillmark-server: listening on " << config.bind << ":" << port << " (" << db->Dialect() << ")\n";
+  server.Run(true);
+  std::cerr << "quillmark-server: stopped\n";
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string command = "serve";
-    if (!args.empty() && args[0].rfind("--", 0) != 0) {
-        command = args[0];
-        args.erase(args.begin());
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string command = "serve";
+  if (!args.empty() && args[0].rfind("--", 0) != 0) {
+    command = args[0];
+    args.erase(args.begin());
+  }
+  if (command == "help" || (!args.empty() && (args[0] == "--help" || args[0] == "-h"))) {
+    std::cout << kUsage;
+    return 0;
+  }
+  std::vector<std::string> words;
+  while (!args.empty() && args[0].rfind("--", 0) != 0) {
+    words.push_back(args[0]);
+    args.erase(args.begin());
+  }
+  try {
+    const qs::Config config = qs::ParseConfig(args);
+    if (command == "serve" && words.empty()) return Serve(config);
+    if (command == "migrate" && words.empty()) {
+      auto db = Open(config);
+      const int applied = qs::Migrate(*db);
+      std::cout << "schema at version " << qs::SchemaVersion() << " (" << applied << " step(s) applied)\n";
+      return 0;
     }
-    if (command == "help" || (!args.empty() && (args[0] == "--help" || args[0] == "-h"))) {
-        std::cout << kUsage;
-        return 0;
+    if (command == "news" || command == "reports") {
+      auto db = Open(config);
+      qs::Migrate(*db);
+      const bool known = command == "news" ? qs::NewsCommand(*db, words) : qs::ReportsCommand(*db, words, std::cout);
+      if (known) return 0;
     }
-    std::vector<std::string> words;
-    while (!args.empty() && args[0].rfind("--", 0) != 0) {
-        words.push_back(args[0]);
-        args.erase(args.begin());
-    }
-    try {
-        const qs::Config config = qs::ParseConfig(args);
-        if (command == "serve" && words.empty()) return Serve(config);
-        if (command == "migrate" && words.empty()) {
-            auto db = Open(config);
-            const int applied = qs::Migrate(*db);
-            std::cout << "schema at version " << qs::SchemaVersion() << " (" << applied << " step(s) applied)\n";
-            return 0;
-        }
-        if (command == "news" || command == "reports") {
-            auto db = Open(config);
-            qs::Migrate(*db);
-            const bool known = command == "news" ? qs::NewsCommand(*db, words) : qs::ReportsCommand(*db, words, std::cout);
-            if (known) return 0;
-        }
-        std::cerr << kUsage;
-        return 2;
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "quillmark-server: " << e.what() << "\n";
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "quillmark-server: " << e.what() << "\n";
-        return 1;
-    }
+    std::cerr << kUsage;
+    return 2;
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "quillmark-server: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "quillmark-server: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -89,7 +89,8 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
       {"--choose",
        [](CommandLine& o, const std::string& v) -> std::string {
          auto choices = ParseChoices(v);
-         if (!choices) return "--choose expects button indices from 0, separated by commas (like 0,1,2), not \"" + v + "\"";
+         if (!choices)
+           return "--choose expects button indices from 0, separated by commas (like 0,1,2), not \"" + v + "\"";
          o.choose = std::move(*choices);
          return {};
        }},
@@ -182,7 +183,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         return result;
       }
       if (!IsSafeResourcePath(argument)) {
-        result.error = "story file \"" + argument + "\" must be a resource path inside the resource root (like Demo/Night)";
+        result.error =
+            "story file \"" + argument + "\" must be a resource path inside the resource root (like Demo/Night)";
         return result;
       }
       options.quickTestFile = argument;

@@ -15,10 +15,10 @@ const std::unordered_map<int32_t, std::string_view>& NamesByHash() {
   static const auto s_names = [] {
     namespace E = EventName;
     constexpr std::array names = {
-        E::AddSystemMessage, E::AddPlayerMessage, E::AddPicture,    E::ShowButtons,      E::ChangeBackground,
-        E::AfterChangeBackground, E::ChangeCharacter, E::ChangeMusic, E::PlaySound,      E::PlayKinematic,
-        E::EnableBackgroundPanel, E::ShowFeedback,  E::FlowAnimation, E::LaunchEnding,     E::MapSetActive,
-        E::MapSetLayer,      E::MapSetZoomActive, E::AutoSelection, E::Wait,             E::None};
+        E::AddSystemMessage,      E::AddPlayerMessage, E::AddPicture,    E::ShowButtons,  E::ChangeBackground,
+        E::AfterChangeBackground, E::ChangeCharacter,  E::ChangeMusic,   E::PlaySound,    E::PlayKinematic,
+        E::EnableBackgroundPanel, E::ShowFeedback,     E::FlowAnimation, E::LaunchEnding, E::MapSetActive,
+        E::MapSetLayer,           E::MapSetZoomActive, E::AutoSelection, E::Wait,         E::None};
     std::unordered_map<int32_t, std::string_view> byHash;
     for (std::string_view name : names) byHash.emplace(Platform::StringToHash(name), name);
     return byHash;

@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 #include <ostream>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/GameStart.h"
 #include "app/Interrupt.h"

@@ -15,7 +15,7 @@
 namespace Quillmark {
 class IFictionObject;
 class Story;
-}
+}  // namespace Quillmark
 
 namespace Quillmark::App {
 

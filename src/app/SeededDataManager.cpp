@@ -1,7 +1,7 @@
 #include "app/SeededDataManager.h"
 
-#include "flow/save/OfflineDataManager.h"
 #include "flow/loader/GameLoader.h"
+#include "flow/save/OfflineDataManager.h"
 #include "platform/core/Find.h"
 
 namespace Quillmark::App {

@@ -24,7 +24,8 @@ constexpr const char* s_plain = "\033[0m";
 
 size_t TerminalWidth() {
   winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return std::clamp<size_t>(size.ws_col, 40, 100);
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return std::clamp<size_t>(size.ws_col, 40, 100);
   if (const char* columns = std::getenv("COLUMNS")) {
     const int value = std::atoi(columns);
     if (value > 0) return std::clamp<size_t>(static_cast<size_t>(value), 40, 100);
@@ -36,7 +37,7 @@ size_t TerminalWidth() {
 const std::map<std::string, std::string, std::less<>>& SceneryLabels() {
   static const std::map<std::string, std::string, std::less<>> s_labels = {
       {"ChangeBackground", "scenery"}, {"ChangeCharacter", "character"}, {"ChangeMusic", "music"},
-      {"PlaySound", "sound"},          {"PlayKinematic", "cutscene"},     {"MapSetActive", "map shown"},
+      {"PlaySound", "sound"},          {"PlayKinematic", "cutscene"},    {"MapSetActive", "map shown"},
       {"MapSetLayer", "map layer"},    {"MapSetZoomActive", "map zone"}};
   return s_labels;
 }
@@ -99,8 +100,10 @@ void TerminalFrontend::ShowOffer() {
 
 void TerminalFrontend::Prompt(const std::string& text) {
   EndPrompt();
-  if (m_styled) m_out << s_faint << text << s_plain;
-  else m_out << text;
+  if (m_styled)
+    m_out << s_faint << text << s_plain;
+  else
+    m_out << text;
   m_out.flush();
   m_promptOpen = true;
 }
@@ -113,8 +116,10 @@ void TerminalFrontend::EndPrompt() {
 
 void TerminalFrontend::Line(const std::string& text, const char* style) {
   EndPrompt();
-  if (style && m_styled) m_out << style << text << s_plain << '\n';
-  else m_out << text << '\n';
+  if (style && m_styled)
+    m_out << style << text << s_plain << '\n';
+  else
+    m_out << text << '\n';
   m_out.flush();
 }
 

@@ -53,9 +53,8 @@ void AnimationBase::OnComplete() {
 }
 
 void AnimationBase::WrongArgument(std::string_view expected) const {
-  Platform::Log::Warning("The animation of " + name() + " was played without " + std::string(expected) +
-                             "; nothing is played",
-                         name());
+  Platform::Log::Warning(
+      "The animation of " + name() + " was played without " + std::string(expected) + "; nothing is played", name());
 }
 
 namespace Animation {
@@ -128,8 +127,10 @@ void SlideUp::Update() {
   // The box is placed before completion so a hide that deactivates the object leaves it down.
   const float step = m_speed * Platform::Time::deltaTime();
   float next = m_progress;
-  if (next < m_targetProgress) next = std::min(m_targetProgress, next + step);
-  else if (next > m_targetProgress) next = std::max(m_targetProgress, next - step);
+  if (next < m_targetProgress)
+    next = std::min(m_targetProgress, next + step);
+  else if (next > m_targetProgress)
+    next = std::max(m_targetProgress, next - step);
   m_progress = next;
   if (m_rectTransform) m_rectTransform->SetAnchoredPosition(Platform::Vector2::Lerp(m_origin, m_target, progress()));
   if (m_progress == m_targetProgress) OnComplete();

@@ -60,7 +60,6 @@ void AnimationData::ReadAnimation(const Nrbf::ClassObject& record) {
   serializableCurve = ReadCurveSetting(*curve, record.typeName() + ".serializableCurve");
 }
 
-
 std::shared_ptr<FlowData> FlowData::FromRecord(const Nrbf::ClassObject& record) {
   auto data = std::make_shared<FlowData>();
   data->ReadAnimation(record);

@@ -48,7 +48,8 @@ const ClassObject& Expect(const Value& value, const char* type) {
 std::string ReadText(const ClassObject& object, const char* member) {
   const Value* value = object.Find(member);
   if (!value || value->IsNull()) return {};
-  if (!value->IsString()) throw Nrbf::Error(object.typeName() + "." + member + ": expected String, found " + value->Describe());
+  if (!value->IsString())
+    throw Nrbf::Error(object.typeName() + "." + member + ": expected String, found " + value->Describe());
   return value->AsString();
 }
 

@@ -172,7 +172,8 @@ Platform::RectTransform* MessagesCreator::Create(Platform::GameObject& obj, cons
   return box;
 }
 
-Platform::RectTransform* MessagesCreator::Create(Platform::GameObject& obj, const std::shared_ptr<const Platform::Sprite>& picture,
+Platform::RectTransform* MessagesCreator::Create(Platform::GameObject& obj,
+                                                 const std::shared_ptr<const Platform::Sprite>& picture,
                                                  const std::string& skinName, int32_t parentWidth, Margin& margin,
                                                  bool animate) const {
   margin = {};

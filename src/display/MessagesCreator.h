@@ -36,8 +36,7 @@ class MessagesCreator : public Platform::Component {
                                   int32_t parentWidth, Margin& margin, bool animate) const;
   // A picture view from a sprite; skin names are used as given.
   Platform::RectTransform* Create(Platform::GameObject& obj, const std::shared_ptr<const Platform::Sprite>& picture,
-                                  const std::string& skinName, int32_t parentWidth, Margin& margin,
-                                  bool animate) const;
+                                  const std::string& skinName, int32_t parentWidth, Margin& margin, bool animate) const;
   // Styles and sizes only the text and the box of `obj`, for measuring; the view's height, 0 after
   // a warning. The decoration never changes the margin here.
   float LightCreate(Platform::GameObject& obj, const std::string& content, const std::string& skinName,

@@ -23,8 +23,7 @@ std::shared_ptr<const Platform::Sprite> Recipients::GetRecipientTexture(int inde
 
 namespace Platform {
 
-void FieldCodec<Quillmark::Recipient>::Read(const nlohmann::json& j, Quillmark::Recipient& out,
-                                              FieldContext& context) {
+void FieldCodec<Quillmark::Recipient>::Read(const nlohmann::json& j, Quillmark::Recipient& out, FieldContext& context) {
   if (!j.is_object()) throw FieldError("expects an addressee object");
   if (auto it = j.find("name"); it != j.end()) FieldCodec<std::string>::Read(*it, out.name, context);
   if (auto it = j.find("texture"); it != j.end())

@@ -56,7 +56,8 @@ void SkinAnimation::Start() {
   m_waiting = 0;
   if (m_tapRewind) {
     if (Queue* queue = Queue::instance()) {
-      queue->Insert(m_flowAnimationHash, {std::shared_ptr<QueueParameterObject>(std::make_shared<RewindRequest>(*this))});
+      queue->Insert(m_flowAnimationHash,
+                    {std::shared_ptr<QueueParameterObject>(std::make_shared<RewindRequest>(*this))});
       queue->SetPause(true);
     }
   }
@@ -177,7 +178,8 @@ void DarkenScreen::Apply() {
 }
 
 void DarkenScreen::OnEnd() {
-  if (AnimationHelper* helper = m_helper.Get(); helper && helper->blackScreen()) helper->blackScreen()->SetActive(false);
+  if (AnimationHelper* helper = m_helper.Get(); helper && helper->blackScreen())
+    helper->blackScreen()->SetActive(false);
   SkinAnimation::OnEnd();
 }
 
@@ -214,7 +216,8 @@ void MoveToCenter::Rewind() {
 }
 
 void MoveToCenter::OnEnd() {
-  if (Platform::RectTransform* parent = m_parent.Get(); m_rectTransform && parent && m_rectTransform->parentRect() != parent)
+  if (Platform::RectTransform* parent = m_parent.Get();
+      m_rectTransform && parent && m_rectTransform->parentRect() != parent)
     m_rectTransform->SetParent(parent, true);
   SkinAnimation::OnEnd();
 }

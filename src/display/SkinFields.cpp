@@ -42,8 +42,7 @@ std::shared_ptr<Data> ReadValues(const nlohmann::json& j, FieldContext& context)
 }  // namespace
 
 void FieldCodec<std::shared_ptr<Platform::Material>>::Read(const nlohmann::json& j,
-                                                             std::shared_ptr<Platform::Material>& out,
-                                                             FieldContext&) {
+                                                           std::shared_ptr<Platform::Material>& out, FieldContext&) {
   out.reset();
   if (j.is_null()) return;
   if (!j.is_string()) throw FieldError("expects a material name, or null");
@@ -51,7 +50,7 @@ void FieldCodec<std::shared_ptr<Platform::Material>>::Read(const nlohmann::json&
 }
 
 void FieldCodec<Quillmark::CoreSkin::Animation>::Read(const nlohmann::json& j, Quillmark::CoreSkin::Animation& out,
-                                                        FieldContext& context) {
+                                                      FieldContext& context) {
   if (!j.is_object()) throw FieldError("expects an animation object");
   Optional(j, "type", out.type, context);
   out.settings.reset();
@@ -107,7 +106,7 @@ void FieldCodec<Quillmark::Skin>::Read(const nlohmann::json& j, Quillmark::Skin&
 }
 
 void FieldCodec<Quillmark::PictureSkin>::Read(const nlohmann::json& j, Quillmark::PictureSkin& out,
-                                                FieldContext& context) {
+                                              FieldContext& context) {
   ReadCore(j, out, context);
   Optional(j, "material", out.material, context);
   Optional(j, "image", out.image, context);

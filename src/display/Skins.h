@@ -60,7 +60,7 @@ class EmptyData : public SkinAnimationData {};
 // What both skin kinds share: name, side, width and margins, entry animations.
 struct CoreSkin {
   struct Animation {
-    std::string type;  // a skin animation kind's name
+    std::string type;                                   // a skin animation kind's name
     std::shared_ptr<const SkinAnimationData> settings;  // none: the entry is skipped
   };
 

@@ -110,8 +110,8 @@ void UIManager::AddFeedback(const std::string& path) {
     if ((feedback = dynamic_cast<IFeedback*>(c))) break;
   FeedbacksContainer* container = m_feedbacks.Get();
   if (!feedback || !container) {
-    Platform::Log::Error("Feedback " + path + (feedback ? " has no feedback container to go to" : " has no feedback mark"),
-                         name());
+    Platform::Log::Error(
+        "Feedback " + path + (feedback ? " has no feedback container to go to" : " has no feedback mark"), name());
     Platform::Object::Destroy(mark);
     return;
   }

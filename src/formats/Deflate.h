@@ -13,8 +13,8 @@ namespace Quillmark::Deflate {
 
 /// Corrupt, truncated or oversized compressed data.
 class Error : public std::runtime_error {
-public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+ public:
+  explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
 /// Output limit for data of unknown origin: far above any save, far below what hurts.
@@ -29,4 +29,4 @@ std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> compressed,
                                   std::size_t maxOutput = kDefaultInflateLimit);
 
-} // namespace Quillmark::Deflate
+}  // namespace Quillmark::Deflate

@@ -22,4 +22,4 @@ std::string ToHex(std::span<const std::uint8_t> bytes);
 /// cannot deliver.
 std::vector<std::uint8_t> RandomBytes(std::size_t count);
 
-} // namespace Quillmark::Digest
+}  // namespace Quillmark::Digest

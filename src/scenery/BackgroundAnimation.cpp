@@ -48,7 +48,8 @@ Platform::GameObject* Build(const Platform::Template& prefab, Platform::GameObje
 void BackgroundAnimation::Awake() {
   SetEnabled(false);
   m_rectTransform = GetComponent<Platform::RectTransform>();
-  if (!m_rectTransform) Platform::Log::Error("A background transition needs a layout box on its object", gameObject().name);
+  if (!m_rectTransform)
+    Platform::Log::Error("A background transition needs a layout box on its object", gameObject().name);
 }
 
 void BackgroundAnimation::Initialize(const BackgroundAnimationData& data) {

@@ -100,7 +100,8 @@ namespace BackgroundAnimations {
 
 void Slide::Initialize(const BackgroundAnimationData& data) {
   BackgroundAnimation::Initialize(data);
-  if (const auto* slide = dynamic_cast<const BackgroundSlideData*>(&data)) m_startOutsideScreen = slide->startOutsideScreen;
+  if (const auto* slide = dynamic_cast<const BackgroundSlideData*>(&data))
+    m_startOutsideScreen = slide->startOutsideScreen;
 }
 
 void Slide::Set(const SceneryResource& start) {
@@ -116,7 +117,8 @@ void Slide::Set(const SceneryResource& start) {
 }
 
 void Slide::OnProgress() {
-  if (Platform::RectTransform* box = rectTransform()) box->SetAnchoredPosition(m_origin + (m_target - m_origin) * progress());
+  if (Platform::RectTransform* box = rectTransform())
+    box->SetAnchoredPosition(m_origin + (m_target - m_origin) * progress());
 }
 
 void Slide::OnSwitch() {
@@ -144,7 +146,8 @@ BackgroundAnimation& AttachBackgroundAnimation(Platform::GameObject& layer, std:
   if (name == "SlideRightRight") return Attach<BackgroundAnimations::SlideRightRight>(layer);
   if (name == "SlideRightLeft") return Attach<BackgroundAnimations::SlideRightLeft>(layer);
   throw SettingsError("The background layer " + layer.name + " is configured with the transition \"" +
-                      std::string(kind) + "\", which is none of BrutalSwitch, CrossFade, SlideRightRight, SlideRightLeft");
+                      std::string(kind) +
+                      "\", which is none of BrutalSwitch, CrossFade, SlideRightRight, SlideRightLeft");
 }
 
 }  // namespace Quillmark

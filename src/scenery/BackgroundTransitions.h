@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "platform/core/Ref.h"
+#include "platform/layout/Geometry.h"
 #include "platform/layout/RectTransform.h"
 #include "platform/resources/Fields.h"
-#include "platform/layout/Geometry.h"
 #include "scenery/BackgroundAnimation.h"
 
 namespace Platform {

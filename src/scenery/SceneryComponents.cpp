@@ -50,13 +50,11 @@ void RegisterSceneryComponents() {
   r.Register<KinematicText>("KinematicText");
   Kinematic::RegisterAnimationEvents();
   AdjustableObjectData::RegisterType<KinematicsLoaderData>(std::string(KinematicsLoaderData::s_className));
-  ConfigurationFactory::RegisterTarget("Kinematics Loader Data", []() -> IAdjustableObject* {
-    return Platform::FindObjectOfType<KinematicsLoader>();
-  });
+  ConfigurationFactory::RegisterTarget(
+      "Kinematics Loader Data", []() -> IAdjustableObject* { return Platform::FindObjectOfType<KinematicsLoader>(); });
   AdjustableObjectData::RegisterType<MusicManagerData>(std::string(MusicManagerData::s_className));
-  ConfigurationFactory::RegisterTarget("Music Manager Data", []() -> IAdjustableObject* {
-    return Platform::FindObjectOfType<MusicManager>();
-  });
+  ConfigurationFactory::RegisterTarget(
+      "Music Manager Data", []() -> IAdjustableObject* { return Platform::FindObjectOfType<MusicManager>(); });
 }
 
 }  // namespace Quillmark

@@ -129,9 +129,10 @@ TEST_F(ButtonsTest, TheFullTextExtensionTogglesBetweenShortAndFullLine) {
   button.Set(*plain);
   EXPECT_FALSE(expand.activeSelf()) << "no expand control without a custom button text";
 
-  auto line = Line("The whole line, long enough to need a second row on the button once it is shown in full, "
-                   "and then some more words so that it wraps on any reasonable width of the column",
-                   "Short");
+  auto line = Line(
+      "The whole line, long enough to need a second row on the button once it is shown in full, "
+      "and then some more words so that it wraps on any reasonable width of the column",
+      "Short");
   button.Set(*line);
   EXPECT_TRUE(expand.activeSelf());
   const float shortHeight = button.rectTransform().rect().height;

@@ -203,7 +203,9 @@ TEST(ChunkFileTest, AbsentFieldsAndEmptySlotsAreNotWritten) {
   const ChunkSerializer& serializer = ChunkSerializer::Shared();
   const std::string bytes = serializer.Encode(container);
   // Field 1 (length-delimited) per entry, each with its own fields 1, 2, 3 in order.
-  EXPECT_EQ(bytes, std::string("\x0a\x11\x0a\x07Message\x1a\x06" "Alice1", 19) +
+  EXPECT_EQ(bytes, std::string("\x0a\x11\x0a\x07Message\x1a\x06"
+                               "Alice1",
+                               19) +
                        std::string("\x0a\x17\x0a\x07Picture\x12\x0cPictures/cat", 25));
   MessagesContainer read;
   ASSERT_TRUE(serializer.Decode(bytes, read));

@@ -10,7 +10,8 @@
 namespace DisplayTest {
 namespace {
 
-std::shared_ptr<Nrbf::ClassObject> Record(const std::string& name, std::vector<std::pair<std::string, Nrbf::Value>> members) {
+std::shared_ptr<Nrbf::ClassObject> Record(const std::string& name,
+                                          std::vector<std::pair<std::string, Nrbf::Value>> members) {
   std::vector<Nrbf::Member> declared;
   std::vector<Nrbf::Value> values;
   for (auto& [member, value] : members) {
@@ -30,9 +31,12 @@ std::shared_ptr<Nrbf::ClassObject> Record(const std::string& name, std::vector<s
 TEST(DisplaySettingsTest, RecordsReadTheirMembersAndKeepDefaultsForMissingOnes) {
   RegisterDisplaySettings();
   auto buttons = Record("Quillmark.MobileButtonsData",
-                        {{"animation", Nrbf::Value::String("SlideUp")}, {"duration", 0.25f},
-                         {"templatePath", Nrbf::Value::String("Buttons/Choice")}, {"buttonsNumber", int32_t{4}},
-                         {"topPadding", int32_t{12}}, {"betweenButtons", int32_t{8}},
+                        {{"animation", Nrbf::Value::String("SlideUp")},
+                         {"duration", 0.25f},
+                         {"templatePath", Nrbf::Value::String("Buttons/Choice")},
+                         {"buttonsNumber", int32_t{4}},
+                         {"topPadding", int32_t{12}},
+                         {"betweenButtons", int32_t{8}},
                          {"serializableCurve", Nrbf::Value::String(R"({"linear": [0, 0, 1, 1]})")}});
   auto decoded = std::dynamic_pointer_cast<MobileButtonsData>(AdjustableObjectData::Decode(*buttons));
   ASSERT_TRUE(decoded);
@@ -44,7 +48,8 @@ TEST(DisplaySettingsTest, RecordsReadTheirMembersAndKeepDefaultsForMissingOnes) 
   EXPECT_EQ(decoded->bottomPadding, 0);
   EXPECT_EQ(decoded->betweenButtons, 8);
 
-  auto flow = Record("Quillmark.MobileFlowData", {{"style", Nrbf::Value::String("TopToBottom")}, {"displayOnlyLast", true}});
+  auto flow =
+      Record("Quillmark.MobileFlowData", {{"style", Nrbf::Value::String("TopToBottom")}, {"displayOnlyLast", true}});
   auto flowData = std::dynamic_pointer_cast<MobileFlowData>(AdjustableObjectData::Decode(*flow));
   ASSERT_TRUE(flowData);
   EXPECT_EQ(flowData->style, "TopToBottom");
@@ -55,7 +60,8 @@ TEST(DisplaySettingsTest, RecordsReadTheirMembersAndKeepDefaultsForMissingOnes) 
     std::vector<Nrbf::Value> items(xs.begin(), xs.end());
     return Nrbf::Value(Nrbf::ArrayObject::Single(Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Single), items));
   };
-  auto curve = Record("Quillmark.SerializableCurve", {{"times", points({0, 0.5f, 1})}, {"values", points({0, 0.8f, 1})}});
+  auto curve =
+      Record("Quillmark.SerializableCurve", {{"times", points({0, 0.5f, 1})}, {"values", points({0, 0.8f, 1})}});
   auto shipped = Record("Quillmark.FlowData", {{"animation", Nrbf::Value::String("FlowSlideAnimation")},
                                                {"serializableCurve", Nrbf::Value(curve)}});
   auto flowRecord = std::dynamic_pointer_cast<FlowData>(AdjustableObjectData::Decode(*shipped));

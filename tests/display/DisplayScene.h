@@ -12,12 +12,12 @@
 #include "display/Buttons.h"
 #include "display/Chunk.h"
 #include "display/DisplayComponents.h"
+#include "display/DisplayParts.h"
 #include "display/DisplaySettings.h"
 #include "display/Feedbacks.h"
 #include "display/MessagesCreator.h"
 #include "display/MobileFlow.h"
 #include "display/MobileUIManager.h"
-#include "display/DisplayParts.h"
 #include "flow/queue/Queue.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
@@ -170,9 +170,12 @@ class DisplayScene : public ::testing::Test {
     AddDemoSkins(*creator);
     GameObject& poolObject = GameObject::Create("Pool");
     pool = &poolObject.AddComponent<Platform::ObjectPool>();
-    pool->AddTemplate("Message", [] () -> GameObject& { return MakeMessageView(); }, 4);
-    pool->AddTemplate("Picture", [] () -> GameObject& { return MakePictureView(); }, 1);
-    pool->AddTemplate("Chunk", [] () -> GameObject& { return MakeChunkView(); }, 2);
+    pool->AddTemplate(
+        "Message", []() -> GameObject& { return MakeMessageView(); }, 4);
+    pool->AddTemplate(
+        "Picture", []() -> GameObject& { return MakePictureView(); }, 1);
+    pool->AddTemplate(
+        "Chunk", []() -> GameObject& { return MakeChunkView(); }, 2);
 
     GameObject& canvas = GameObject::Create("Canvas");
     Box(canvas);

@@ -54,8 +54,8 @@ TEST_F(MessagesCreatorTest, SizesTheBubbleToTheWrappedText) {
   skin.anchor = Anchor::Right;
   GameObject& view = MakeMessageView();
   Margin margin;
-  RectTransform* box = creator.Create(view, "A message long enough to wrap over several lines of its bubble", "S",
-                                      400, margin, false);
+  RectTransform* box =
+      creator.Create(view, "A message long enough to wrap over several lines of its bubble", "S", 400, margin, false);
   ASSERT_NE(box, nullptr);
   const auto& text = *view.GetComponentInChildren<Platform::Text>(true);
   EXPECT_EQ(margin, (Margin{3, 9, 16}));
@@ -78,10 +78,9 @@ TEST_F(MessagesCreatorTest, DecorationMarginOnlyWhenItAffectsTheMarginAndNeverWh
   };
   auto tail = std::make_shared<const Platform::Sprite>();
   // The skin's own bottom margin is 10; a 32-pixel decoration raised by 4 adds 28 below, 36 above.
-  for (const Case& c : {Case{ExtraAnchor::BottomLeft, true, {0, 10 + 28, 0}},
-                        Case{ExtraAnchor::BottomRight, true, {0, 10 + 28, 0}},
-                        Case{ExtraAnchor::BottomLeft, false, {0, 10, 0}},
-                        Case{ExtraAnchor::TopLeft, true, {36, 10, 0}}}) {
+  for (const Case& c :
+       {Case{ExtraAnchor::BottomLeft, true, {0, 10 + 28, 0}}, Case{ExtraAnchor::BottomRight, true, {0, 10 + 28, 0}},
+        Case{ExtraAnchor::BottomLeft, false, {0, 10, 0}}, Case{ExtraAnchor::TopLeft, true, {36, 10, 0}}}) {
     creator.messageSkins().clear();
     Skin& skin = AddSkin("Tail");
     skin.extra = tail;

@@ -14,9 +14,9 @@ const std::filesystem::path s_templates = std::filesystem::path(__FILE__).parent
 TEST(ShippedTemplatesTest, EveryDisplayTemplateReads) {
   Platform::RegisterInterfaceComponents();
   RegisterDisplayComponents();
-  for (const char* file : {"Display/Message.json", "Display/Picture.json", "Display/Chunk.json",
-                           "Display/Conversation.json", "templates/Button.json",
-                           "templates/InputRequiredFeedback.json", "templates/ReceivedMessageFeedback.json"}) {
+  for (const char* file :
+       {"Display/Message.json", "Display/Picture.json", "Display/Chunk.json", "Display/Conversation.json",
+        "templates/Button.json", "templates/InputRequiredFeedback.json", "templates/ReceivedMessageFeedback.json"}) {
     SCOPED_TRACE(file);
     EXPECT_NO_THROW(Platform::Template::Read((s_templates / file).string(), Platform::Template::Form::Template));
   }
@@ -27,8 +27,8 @@ TEST(ShippedTemplatesTest, TheConversationSkinsAreThoseOfTheStories) {
   Platform::RegisterInterfaceComponents();
   RegisterDisplayComponents();
   Platform::Resources::SetRoot(s_templates.parent_path());
-  auto conversation =
-      Platform::Template::Read((s_templates / "Display/Conversation.json").string(), Platform::Template::Form::Template);
+  auto conversation = Platform::Template::Read((s_templates / "Display/Conversation.json").string(),
+                                               Platform::Template::Form::Template);
   GameObject& root = conversation->Instantiate();
   auto* creator = root.GetComponentInChildren<MessagesCreator>(true);
   ASSERT_NE(creator, nullptr);

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "DisplayScene.h"
-#include "display/MessageDataNrbf.h"
 #include "display/FictionButton.h"
+#include "display/MessageDataNrbf.h"
 #include "engine/story/CustomPunchline.h"
 #include "flow/queue/EventNames.h"
 #include "formats/nrbf/Collections.h"
@@ -58,9 +58,10 @@ TEST_F(UIManagerTest, AutoSelectedTurnsPostTheRightEvent) {
     bool appears;
     const char* expected;
   };
-  for (const Case& c : {Case{true, true, -1, true, "AddPlayerMessage"}, Case{true, false, 1 << 1, true, "AddSystemMessage"},
-                        Case{false, true, -1, true, "AddSystemMessage"}, Case{false, true, 1 << 3, true, "None"},
-                        Case{true, true, -1, false, "None"}}) {
+  for (const Case& c :
+       {Case{true, true, -1, true, "AddPlayerMessage"}, Case{true, false, 1 << 1, true, "AddSystemMessage"},
+        Case{false, true, -1, true, "AddSystemMessage"}, Case{false, true, 1 << 3, true, "None"},
+        Case{true, true, -1, false, "None"}}) {
     queue->SetPause(true);
     auto line = Line("Hello", c.player, c.mask, c.appears);
     display->MoveNext({line.get()}, c.thisPlayerTurn, true);

@@ -21,8 +21,7 @@ TEST(TranscriptLine, NamesTheEventAndWritesItsParametersTabSeparated) {
   QueueObject message{Platform::StringToHash(EventName::AddSystemMessage),
                       {MessageData(PunchlineText("Two\nlines", "Demo/Night", 3, "Text"), "Narrator")}};
   EXPECT_EQ(Transcript::EventLine(message), "AddSystemMessage\tNarrator\tTwo\\nlines");
-  QueueObject music{Platform::StringToHash(EventName::ChangeMusic),
-                    {std::string("Musics/rain"), QueueEnum{0, "Loop"}}};
+  QueueObject music{Platform::StringToHash(EventName::ChangeMusic), {std::string("Musics/rain"), QueueEnum{0, "Loop"}}};
   EXPECT_EQ(Transcript::EventLine(music), "ChangeMusic\tMusics/rain\tLoop");
   EXPECT_EQ(Transcript::EventLine({Platform::StringToHash(EventName::ShowButtons), {}}), "ShowButtons");
   EXPECT_EQ(EventNameOf(12345), "12345");

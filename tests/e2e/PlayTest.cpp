@@ -12,19 +12,19 @@ using E2e::ReadFile;
 using E2e::RunQuillmark;
 using E2e::ScratchFolder;
 
-std::vector<std::string> Headless(const ScratchFolder& folder, const std::string& data, std::vector<std::string> extra) {
-  std::vector<std::string> arguments = {"play", "--ui", "headless", "--resources", QM_RESOURCES,
-                                        "--data-dir", (folder / data).string()};
+std::vector<std::string> Headless(const ScratchFolder& folder, const std::string& data,
+                                  std::vector<std::string> extra) {
+  std::vector<std::string> arguments = {
+      "play", "--ui", "headless", "--resources", QM_RESOURCES, "--data-dir", (folder / data).string()};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   return arguments;
 }
 
 // A run that could not be played for want of a piece of the game scene is skipped, not passed:
 // the message says which piece.
-#define SKIP_WHEN_UNPLAYABLE(run)                                                                        \
-  if ((run).err.find("made no progress") != std::string::npos)                                           \
-  GTEST_SKIP() << "the game scene offers no buttons yet (the display's buttons are not configured): " \
-               << (run).err
+#define SKIP_WHEN_UNPLAYABLE(run)                              \
+  if ((run).err.find("made no progress") != std::string::npos) \
+  GTEST_SKIP() << "the game scene offers no buttons yet (the display's buttons are not configured): " << (run).err
 
 std::vector<std::string> FromFirstButtonsAfter(const std::vector<std::string>& lines, size_t offers) {
   size_t seen = 0;
@@ -35,10 +35,12 @@ std::vector<std::string> FromFirstButtonsAfter(const std::vector<std::string>& l
 
 TEST(Play, AutoplayWithOneSeedGivesOneTranscript) {
   ScratchFolder folder;
-  const auto first = RunQuillmark(Headless(folder, "a", {"--autoplay", "--seed", "7", "--transcript", (folder / "t1").string()}));
+  const auto first =
+      RunQuillmark(Headless(folder, "a", {"--autoplay", "--seed", "7", "--transcript", (folder / "t1").string()}));
   SKIP_WHEN_UNPLAYABLE(first);
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  const auto second = RunQuillmark(Headless(folder, "b", {"--autoplay", "--seed", "7", "--transcript", (folder / "t2").string()}));
+  const auto second =
+      RunQuillmark(Headless(folder, "b", {"--autoplay", "--seed", "7", "--transcript", (folder / "t2").string()}));
   ASSERT_EQ(second.exitCode, 0) << second.err;
   const auto transcript = Lines(ReadFile(folder / "t1"));
   ASSERT_FALSE(transcript.empty());
@@ -52,8 +54,8 @@ TEST(Play, EitherSideAndBothSidesCanBePlayed) {
   for (const std::string player : {"1", "-1"}) {
     SCOPED_TRACE("--player " + player);
     const auto transcript = folder / ("t" + player);
-    const auto run = RunQuillmark(Headless(folder, "p" + player,
-                                           {"--autoplay", "--seed", "7", "--player", player, "--transcript", transcript.string()}));
+    const auto run = RunQuillmark(Headless(
+        folder, "p" + player, {"--autoplay", "--seed", "7", "--player", player, "--transcript", transcript.string()}));
     SKIP_WHEN_UNPLAYABLE(run);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto lines = Lines(ReadFile(transcript));
@@ -66,12 +68,15 @@ TEST(Play, EitherSideAndBothSidesCanBePlayed) {
 
 TEST(Play, AResumedRunGoesOnAsOneRun) {
   ScratchFolder folder;
-  const auto whole = RunQuillmark(Headless(folder, "whole", {"--choose", "0,1,2", "--seed", "3", "--transcript", (folder / "whole.txt").string()}));
+  const auto whole = RunQuillmark(
+      Headless(folder, "whole", {"--choose", "0,1,2", "--seed", "3", "--transcript", (folder / "whole.txt").string()}));
   SKIP_WHEN_UNPLAYABLE(whole);
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
-  const auto first = RunQuillmark(Headless(folder, "split", {"--choose", "0,1", "--seed", "3", "--transcript", (folder / "first.txt").string()}));
+  const auto first = RunQuillmark(
+      Headless(folder, "split", {"--choose", "0,1", "--seed", "3", "--transcript", (folder / "first.txt").string()}));
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  const auto rest = RunQuillmark(Headless(folder, "split", {"--choose", "2", "--transcript", (folder / "rest.txt").string()}));
+  const auto rest =
+      RunQuillmark(Headless(folder, "split", {"--choose", "2", "--transcript", (folder / "rest.txt").string()}));
   ASSERT_EQ(rest.exitCode, 0) << rest.err;
 
   // The resumed run starts at the turn where the first one stopped: its first offer is the third.
@@ -79,6 +84,24 @@ TEST(Play, AResumedRunGoesOnAsOneRun) {
   const auto expected = FromFirstButtonsAfter(Lines(ReadFile(folder / "whole.txt")), 2);
   ASSERT_FALSE(resumed.empty());
   EXPECT_EQ(resumed, expected);
+}
+
+TEST(Play, TheLanguageOptionChoosesTheStoryTexts) {
+  ScratchFolder folder;
+  for (const std::string lang : {"English", "French"}) {
+    const auto run = RunQuillmark(Headless(
+        folder, lang,
+        {"--choose", "0", "--seed", "5", "--lang", lang, "--transcript", (folder / (lang + ".txt")).string()}));
+    SKIP_WHEN_UNPLAYABLE(run);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+  const auto english = Lines(ReadFile(folder / "English.txt"));
+  const auto french = Lines(ReadFile(folder / "French.txt"));
+  // The same events in the same order, with other texts.
+  ASSERT_EQ(english.size(), french.size());
+  EXPECT_NE(english, french);
+  for (size_t i = 0; i < english.size(); ++i)
+    EXPECT_EQ(english[i].substr(0, english[i].find('\t')), french[i].substr(0, french[i].find('\t')));
 }
 
 TEST(Play, AChoiceThatIsNotOfferedFailsNamingIt) {
@@ -100,17 +123,25 @@ TEST(Play, BadSetupsFailWithAClearMessage) {
   ScratchFolder folder;
   const std::string data = (folder / "data").string();
   const std::vector<BadRun> cases = {
-      {"missing resource root", {"play", "--ui", "headless", "--autoplay", "--resources", (folder / "none").string(), "--data-dir", data},
+      {"missing resource root",
+       {"play", "--ui", "headless", "--autoplay", "--resources", (folder / "none").string(), "--data-dir", data},
        "is not a folder"},
-      {"root without settings", {"play", "--ui", "headless", "--autoplay", "--resources", data, "--data-dir", data},
+      {"root without settings",
+       {"play", "--ui", "headless", "--autoplay", "--resources", data, "--data-dir", data},
        "has no engine settings"},
-      {"unknown story", {"play", "--ui", "headless", "--autoplay", "--resources", QM_RESOURCES, "--data-dir", data, "--story", "Demo/Nope"},
+      {"unknown story",
+       {"play", "--ui", "headless", "--autoplay", "--resources", QM_RESOURCES, "--data-dir", data, "--story",
+        "Demo/Nope"},
        "story \"Demo/Nope\" is not in the resource root"},
-      {"unknown language", {"play", "--ui", "headless", "--autoplay", "--resources", QM_RESOURCES, "--data-dir", data, "--lang", "Klingon"},
+      {"unknown language",
+       {"play", "--ui", "headless", "--autoplay", "--resources", QM_RESOURCES, "--data-dir", data, "--lang", "Klingon"},
        "--lang \"Klingon\" is not a language of the settings"},
-      {"unwritable transcript", {"play", "--ui", "headless", "--autoplay", "--resources", QM_RESOURCES, "--data-dir", data, "--transcript", (folder / "no/such/t").string()},
+      {"unwritable transcript",
+       {"play", "--ui", "headless", "--autoplay", "--resources", QM_RESOURCES, "--data-dir", data, "--transcript",
+        (folder / "no/such/t").string()},
        "cannot write the transcript"},
-      {"quicktest of an unknown story", {"quicktest", "Demo/Nope", "--resources", QM_RESOURCES, "--data-dir", data},
+      {"quicktest of an unknown story",
+       {"quicktest", "Demo/Nope", "--resources", QM_RESOURCES, "--data-dir", data},
        "story \"Demo/Nope\" is not in the resource root"},
   };
   std::filesystem::create_directories(data);
@@ -137,9 +168,10 @@ TEST(QuickTest, OffersSavesAndLoads) {
   ScratchFolder folder;
   const auto input = folder / "input";
   { std::ofstream(input) << "1\ns\nl\nq\n"; }
-  const std::string command = E2e::Quote(QM_QUILLMARK) + " quicktest Demo/Night --resources " + E2e::Quote(QM_RESOURCES) +
-                              " --data-dir " + E2e::Quote((folder / "data").string()) + " <" + E2e::Quote(input.string()) +
-                              " >" + E2e::Quote((folder / "out").string()) + " 2>&1";
+  const std::string command = E2e::Quote(QM_QUILLMARK) + " quicktest Demo/Night --resources " +
+                              E2e::Quote(QM_RESOURCES) + " --data-dir " + E2e::Quote((folder / "data").string()) +
+                              " <" + E2e::Quote(input.string()) + " >" + E2e::Quote((folder / "out").string()) +
+                              " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder / "out");
   const std::string out = ReadFile(folder / "out");
   EXPECT_NE(out.find("1) "), std::string::npos) << out;

@@ -12,8 +12,8 @@ using E2e::ScratchFolder;
 
 // Runs a shell script around the executable, $Q standing for it; returns the script's exit status.
 int RunScript(const ScratchFolder& folder, const std::string& script) {
-  const std::string command = "Q=" + Quote(QM_QUILLMARK) + " R=" + Quote(QM_RESOURCES) + " D=" +
-                              Quote((folder / "data").string()) + " COLUMNS=80; " + script + " >" +
+  const std::string command = "Q=" + Quote(QM_QUILLMARK) + " R=" + Quote(QM_RESOURCES) +
+                              " D=" + Quote((folder / "data").string()) + " COLUMNS=80; " + script + " >" +
                               Quote((folder / "out").string()) + " 2>" + Quote((folder / "err").string());
   const int status = std::system(("sh -c " + Quote(command)).c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

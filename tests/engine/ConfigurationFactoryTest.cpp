@@ -42,8 +42,9 @@ class ConfigurationFactoryTest : public SettingsFixture {
   ConfigurationFactoryTest() {
     Platform::ComponentRegistry::Shared().Register<Platform::RectTransform>("RectTransform");
     AdjustableObjectData::RegisterType<TaggedData>("Quillmark.TaggedData");
-    resources.Write("templates/UI/Game.json",
-                    R"({ "name": "Game UI", "children": [ { "name": "Content", "components": [ { "type": "RectTransform" } ] } ] })");
+    resources.Write(
+        "templates/UI/Game.json",
+        R"({ "name": "Game UI", "children": [ { "name": "Content", "components": [ { "type": "RectTransform" } ] } ] })");
     EngineSettings& settings = EngineSettings::instance();
     settings.SetField("Templates Folder", Nrbf::Value::String("UI/"));
     settings.SetField("Template", Nrbf::Value::String("Game"));
@@ -100,9 +101,12 @@ TEST_F(ConfigurationFactoryTest, HandsOutTheRecordsInOrderAndRemovesItself) {
   for (const char* name : {"Display", "Flow", "Buttons", "Loader", "Cutscenes", "Music"}) AddConfigurable(name);
   AddConfigurable("Background");
   AddConfigurable("Character");
-  const std::vector<std::pair<std::string_view, std::string>> targets = {
-      {"UI Manager Data", "Display"}, {"Flow Data", "Flow"},           {"Buttons Data", "Buttons"},
-      {"Loader Data", "Loader"},      {"Kinematics Loader Data", "Cutscenes"}, {"Music Manager Data", "Music"}};
+  const std::vector<std::pair<std::string_view, std::string>> targets = {{"UI Manager Data", "Display"},
+                                                                         {"Flow Data", "Flow"},
+                                                                         {"Buttons Data", "Buttons"},
+                                                                         {"Loader Data", "Loader"},
+                                                                         {"Kinematics Loader Data", "Cutscenes"},
+                                                                         {"Music Manager Data", "Music"}};
   for (const auto& [key, objectName] : targets)
     ConfigurationFactory::RegisterTarget(key, [name = objectName] { return ConfigurationFactory::FindOnObject(name); });
   auto& factory = AddFactory();
@@ -110,10 +114,10 @@ TEST_F(ConfigurationFactoryTest, HandsOutTheRecordsInOrderAndRemovesItself) {
 
   app.Step(2);
 
-  EXPECT_EQ(journal, (std::vector<std::string>{"Display:UI Manager Data", "Flow:Flow Data", "Buttons:Buttons Data",
-                                               "Background:Background Data", "Character:Character Data",
-                                               "Loader:Loader Data", "Cutscenes:Kinematics Loader Data",
-                                               "Music:Music Manager Data"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"Display:UI Manager Data", "Flow:Flow Data", "Buttons:Buttons Data",
+                                      "Background:Background Data", "Character:Character Data", "Loader:Loader Data",
+                                      "Cutscenes:Kinematics Loader Data", "Music:Music Manager Data"}));
   EXPECT_FALSE(alive.IsAlive());
 }
 

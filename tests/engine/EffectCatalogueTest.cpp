@@ -27,9 +27,12 @@ class FakeServices final : public Platform::Component, public fx::IAchievementRe
 class EffectCatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (auto [key, folder] : {std::pair{"Pictures Folder", "Art/Pictures/"}, {"Backgrounds Folder", "Art/Places/"},
-                               {"Characters Folder", "Art/People/"}, {"Musics Folder", "Audio/Music/"},
-                               {"Kinematics Folder", "Cutscenes/"}, {"Events Handler", "DefaultEventsHandler"}})
+    for (auto [key, folder] : {std::pair{"Pictures Folder", "Art/Pictures/"},
+                               {"Backgrounds Folder", "Art/Places/"},
+                               {"Characters Folder", "Art/People/"},
+                               {"Musics Folder", "Audio/Music/"},
+                               {"Kinematics Folder", "Cutscenes/"},
+                               {"Events Handler", "DefaultEventsHandler"}})
       EngineSettings::instance().SetField(key, Nrbf::Value::String(folder));
     queue = &Platform::GameObject::Create("Queue").AddComponent<Queue>();
     app.Step();
@@ -141,7 +144,8 @@ TEST_F(EffectCatalogueTest, NeutralMessageIsFoundAgainThroughItsOwnerAndPosition
   fx::AddNeutralMessage restored = *message;
   restored.Initialize(story.get(), nullptr, 0);
   std::optional<std::string> data;
-  queue->Executed.Add([&](const QueueObject& evt) { data = evt.parameters.at(0).Get<MessageData>()->data.additionnalData; });
+  queue->Executed.Add(
+      [&](const QueueObject& evt) { data = evt.parameters.at(0).Get<MessageData>()->data.additionnalData; });
   restored.Play();
   EXPECT_EQ(data, std::optional<std::string>("-1")) << "an effect restored from a save has no owner";
 }

@@ -89,7 +89,9 @@ TEST_F(PunchlineInStory, RecipientBecomesZeroBasedOnLoad) {
     return objects;
   });
   auto story = Make("R");
-  const auto recipient = [&](size_t i) { return dynamic_cast<CustomPunchline&>(*story->fictionObjects()[i]).recipient; };
+  const auto recipient = [&](size_t i) {
+    return dynamic_cast<CustomPunchline&>(*story->fictionObjects()[i]).recipient;
+  };
   EXPECT_EQ(recipient(0), -1);
   EXPECT_EQ(recipient(1), 1);
   EXPECT_EQ(recipient(2), 0);

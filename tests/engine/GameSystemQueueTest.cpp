@@ -8,8 +8,9 @@ class GameSystemQueueTest : public GameSystemFixture {
  protected:
   void SetUp() override {
     source.Add("Story/Talk", 1, [] {
-      return Objects(MakeLine("Hi").Start().Player().Children({2, 3}), MakeLine("Hey").Start().Player().Children({2, 3}),
-                     MakeLine("How are you?").Player(), MakeLine("Nice day").Player());
+      return Objects(MakeLine("Hi").Start().Player().Children({2, 3}),
+                     MakeLine("Hey").Start().Player().Children({2, 3}), MakeLine("How are you?").Player(),
+                     MakeLine("Nice day").Player());
     });
   }
 };
@@ -88,7 +89,9 @@ TEST_P(GameSystemUnmatchedQueueTest, AMoveThatIsNotOfferedStaysQueuedAndThePlaye
 INSTANTIATE_TEST_SUITE_P(Moves, GameSystemUnmatchedQueueTest,
                          ::testing::Values(UnmatchedCase{"NotOffered", 3}, UnmatchedCase{"PastTheEnd", 7},
                                            UnmatchedCase{"Negative", -2}),
-                         [](const ::testing::TestParamInfo<UnmatchedCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<UnmatchedCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace QuillmarkTest

@@ -39,8 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{"Japanese", {"English", "French"}, {{"LANG", "ja_JP.UTF-8"}}, 0, "English", "en"},
         DeviceCase{"TraditionalChinese", {"English", "Chinese"}, {{"LANG", "zh_TW.UTF-8"}}, 1, "Chinese", "zh-Hans"},
         DeviceCase{"LcAllOverLang", {"English", "German"}, {{"LC_ALL", "de_DE"}, {"LANG", "en_US"}}, 1, "German", "de"},
-        DeviceCase{"MessagesOverLang", {"English", "Spanish"}, {{"LC_MESSAGES", "es_ES"}, {"LANG", "en_GB"}}, 1,
-                   "Spanish", "es"},
+        DeviceCase{"MessagesOverLang",
+                   {"English", "Spanish"},
+                   {{"LC_MESSAGES", "es_ES"}, {"LANG", "en_GB"}},
+                   1,
+                   "Spanish",
+                   "es"},
         DeviceCase{"NoEnglishTakesTheFirst", {"Russian", "Korean"}, {{"LANG", "ja_JP"}}, 0, "Russian", "ru"},
         DeviceCase{"NoLocale", {"French", "English"}, {}, 1, "English", "en"},
         DeviceCase{"PosixLocale", {"French", "English"}, {{"LANG", "C"}}, 1, "English", "en"}),
@@ -59,7 +63,8 @@ TEST_F(LanguageTest, ChangingTellsTheStoriesTheInterfaceTextsAndTheListeners) {
   resources.Write("Data/Text/French.xml", "<Text><t><value>Bonjour</value></t></Text>");
   Language& language = Make({"English", "French", "German"});
   std::vector<std::string> told;
-  language.OnChange().Add([&](int32_t index) { told.push_back(std::to_string(index) + MultilangText::GetTextAtIndex(0)); });
+  language.OnChange().Add(
+      [&](int32_t index) { told.push_back(std::to_string(index) + MultilangText::GetTextAtIndex(0)); });
 
   EXPECT_TRUE(language.SetLanguage("German"));
   language.SetLanguage(2);
@@ -110,17 +115,26 @@ TEST_F(LanguageTest, ASecondInstanceRemovesItself) {
 
 TEST(LanguageAbbreviationTest, KnownLanguagesHaveTheirCodeAndEveryOtherIsEnglish) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"French", "fr"}, {"German", "de"},     {"Spanish", "es"},  {"Russian", "ru"},
+      {"French", "fr"}, {"German", "de"},       {"Spanish", "es"},  {"Russian", "ru"},
       {"Korean", "ko"}, {"Chinese", "zh-Hans"}, {"Japanese", "en"}, {"", "en"}};
-  for (const auto& [language, abbreviation] : cases) EXPECT_EQ(Language::Abbreviation(language), abbreviation) << language;
+  for (const auto& [language, abbreviation] : cases)
+    EXPECT_EQ(Language::Abbreviation(language), abbreviation) << language;
 }
 
 TEST(SystemLanguageTest, NamesTheLanguageOfALocale) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"fr_FR.UTF-8", "French"}, {"fr", "French"},       {"en_US.ISO-8859-1", "English"}, {"zh_CN.UTF-8", "Chinese"},
-      {"zh_TW", "Chinese"},      {"zh-Hant", "Chinese"}, {"pt_BR@euro", "Portuguese"},    {"nb_NO", "Norwegian"},
-      {"DE_de", "German"},       {"C", "Unknown"},       {"POSIX", "Unknown"},            {"", "Unknown"},
-      {"xx_YY", "Unknown"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"fr_FR.UTF-8", "French"},
+                                                                  {"fr", "French"},
+                                                                  {"en_US.ISO-8859-1", "English"},
+                                                                  {"zh_CN.UTF-8", "Chinese"},
+                                                                  {"zh_TW", "Chinese"},
+                                                                  {"zh-Hant", "Chinese"},
+                                                                  {"pt_BR@euro", "Portuguese"},
+                                                                  {"nb_NO", "Norwegian"},
+                                                                  {"DE_de", "German"},
+                                                                  {"C", "Unknown"},
+                                                                  {"POSIX", "Unknown"},
+                                                                  {"", "Unknown"},
+                                                                  {"xx_YY", "Unknown"}};
   for (const auto& [locale, name] : cases) EXPECT_EQ(LanguageNameFromLocale(locale), name) << locale;
 }
 

@@ -43,8 +43,8 @@ TEST(PlayersMask, ToString) {
     int32_t value;
     const char* text;
   };
-  for (const Case& c : {Case{-1, "All"}, Case{0, "None"}, Case{0b101, "Player 1, Player 3"},
-                        Case{1 << 31, "Player 32"}, Case{0b10, "Player 2"}})
+  for (const Case& c : {Case{-1, "All"}, Case{0, "None"}, Case{0b101, "Player 1, Player 3"}, Case{1 << 31, "Player 32"},
+                        Case{0b10, "Player 2"}})
     EXPECT_EQ(PlayersMask(c.value).ToString(), c.text) << c.value;
 }
 
@@ -55,10 +55,9 @@ TEST(Counter, CompareToEverySymbol) {
     bool expected;
   };
   const Case cases[] = {
-      {u'<', 2, true},       {u'<', 3, false},      {u'=', 3, true},       {u'=', 4, false},
-      {u'>', 4, true},       {u'>', 3, false},      {u'\u2264', 3, true},  {u'\u2264', 4, false},
-      {u'\u2265', 3, true},  {u'\u2265', 4, true},  {u'\u2265', 2, false}, {u'!', 3, false},
-      {u'\u2260', 2, false},
+      {u'<', 2, true},       {u'<', 3, false},     {u'=', 3, true},       {u'=', 4, false},     {u'>', 4, true},
+      {u'>', 3, false},      {u'\u2264', 3, true}, {u'\u2264', 4, false}, {u'\u2265', 3, true}, {u'\u2265', 4, true},
+      {u'\u2265', 2, false}, {u'!', 3, false},     {u'\u2260', 2, false},
   };
   for (const Case& c : cases) {
     const Counter condition{1, c.symbol, 3};

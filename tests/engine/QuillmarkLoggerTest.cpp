@@ -40,9 +40,9 @@ TEST_F(VerboseLogger, LevelsWrapTheTextInTheirColour) {
     std::string_view level;
     const char* text;
   };
-  for (const Case& c : {Case{QuillmarkLogger::None, "plain"}, Case{QuillmarkLogger::OK, "<color=#00AA00>plain</color>"},
-                        Case{QuillmarkLogger::Strong, "<color=#5555EE>plain</color>"},
-                        Case{"Other", "<color=#000000>plain</color>"}})
+  for (const Case& c :
+       {Case{QuillmarkLogger::None, "plain"}, Case{QuillmarkLogger::OK, "<color=#00AA00>plain</color>"},
+        Case{QuillmarkLogger::Strong, "<color=#5555EE>plain</color>"}, Case{"Other", "<color=#000000>plain</color>"}})
     EXPECT_EQ(QuillmarkLogger::WrapLevel("plain", c.level), c.text) << c.level;
 }
 

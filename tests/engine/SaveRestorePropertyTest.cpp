@@ -36,7 +36,8 @@ IStory::ObjectList Generate(uint32_t seed, const std::string& otherFile) {
     for (int c = 0, n = 2 + pick(3); c < n; ++c) children.push_back(pick(s_count));
     line.Children(children);
     if (pick(4) == 0) line.Tags({{tags[pick(3)], pick(2) == 0}, {H("Start"), false}});
-    if (pick(5) == 0) line.Conditions({{counters[pick(2)], pick(2) ? Counter::GreaterOrEqual : Counter::Less, pick(3)}});
+    if (pick(5) == 0)
+      line.Conditions({{counters[pick(2)], pick(2) ? Counter::GreaterOrEqual : Counter::Less, pick(3)}});
     IFictionObject::EffectList effects;
     if (pick(2) == 0) {
       auto e = std::make_shared<fx::ActivateTags>();

@@ -6,7 +6,9 @@ namespace {
 
 class SettingsDebugTest : public StoryFixture {
  protected:
-  void SetUp() override { source.Add("Story/Main", 1, [] { return Objects(MakeLine("Hello").Start()); }); }
+  void SetUp() override {
+    source.Add("Story/Main", 1, [] { return Objects(MakeLine("Hello").Start()); });
+  }
   std::shared_ptr<Story> MakeShared() { return std::shared_ptr<Story>(Make("Story/Main")); }
 };
 

@@ -16,9 +16,9 @@
 #include "engine/settings/QuillmarkLogger.h"
 #include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Writer.h"
+#include "gtest/gtest.h"
 #include "platform/core/Application.h"
 #include "platform/resources/Resources.h"
-#include "gtest/gtest.h"
 
 namespace QuillmarkTest {
 

@@ -113,10 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
         TypedRead{"Bool", true, [](EngineSettings& s) { EXPECT_TRUE(s.GetBool("Key")); }, nullptr},
         TypedRead{"Int", int32_t{-7}, [](EngineSettings& s) { EXPECT_EQ(s.GetInt("Key"), -7); }, nullptr},
         TypedRead{"ListOfStrings", StringList({"a", "b"}),
-                  [](EngineSettings& s) { EXPECT_EQ(s.GetStringList("Key"), (std::vector<std::string>{"a", "b"})); },
+                  [](EngineSettings& s) {
+                    EXPECT_EQ(s.GetStringList("Key"), (std::vector<std::string>{"a", "b"}));
+                  },
                   nullptr},
-        TypedRead{"StringArray",
-                  Nrbf::ArrayObject::Single(Nrbf::TypeRef::String(), {Nrbf::Value::String("x")}),
+        TypedRead{"StringArray", Nrbf::ArrayObject::Single(Nrbf::TypeRef::String(), {Nrbf::Value::String("x")}),
                   [](EngineSettings& s) { EXPECT_EQ(s.GetStringList("Key"), std::vector<std::string>{"x"}); }, nullptr},
         TypedRead{"IntAsString", int32_t{3}, [](EngineSettings& s) { s.GetString("Key"); },
                   "The setting \"Key\" of Settings is Int32, not a string"},
@@ -124,11 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "The setting \"Key\" of Settings is String, not a Boolean"},
         TypedRead{"Int16AsInt", int16_t{3}, [](EngineSettings& s) { s.GetInt("Key"); },
                   "The setting \"Key\" of Settings is Int16, not an Int32"},
-        TypedRead{"ListWithANumber", Nrbf::MakeList(Nrbf::ElementType::Object(), {Nrbf::Value::String("a"), int32_t{1}}),
-                  [](EngineSettings& s) { s.GetStringList("Key"); },
-                  "The setting \"Key\" of Settings is Class System.Collections.Generic.List`1[[System.Object, mscorlib, "
-                  "Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089]], not a list of strings (an "
-                  "element is Int32)"}),
+        TypedRead{
+            "ListWithANumber", Nrbf::MakeList(Nrbf::ElementType::Object(), {Nrbf::Value::String("a"), int32_t{1}}),
+            [](EngineSettings& s) { s.GetStringList("Key"); },
+            "The setting \"Key\" of Settings is Class System.Collections.Generic.List`1[[System.Object, mscorlib, "
+            "Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089]], not a list of strings (an "
+            "element is Int32)"}),
     [](const ::testing::TestParamInfo<TypedRead>& param) { return std::string(param.param.name); });
 
 // A settings record as its owner would declare it.

@@ -186,11 +186,9 @@ TEST(StoryFileCodec, AbsentFieldsKeepTheConstructionDefaults) {
          EXPECT_EQ(c.GetRawText(), "");
          EXPECT_FALSE(c.GetRawButtonText().has_value());
        }},
-      {"a custom punchline written with botPriority 0 by a writer that omits zeros",
-       CustomObject(VarintField(3, 1)),
+      {"a custom punchline written with botPriority 0 by a writer that omits zeros", CustomObject(VarintField(3, 1)),
        [](const IFictionObject& obj) { EXPECT_EQ(dynamic_cast<const CustomPunchline&>(obj).botPriority, 128); }},
-      {"an object without mask", NodeObject(),
-       [](const IFictionObject& obj) { EXPECT_EQ(obj.mask().value(), -1); }},
+      {"an object without mask", NodeObject(), [](const IFictionObject& obj) { EXPECT_EQ(obj.mask().value(), -1); }},
       {"an empty mask sub-message", NodeObject(emptyMask),
        [](const IFictionObject& obj) { EXPECT_EQ(obj.mask().value(), -1); }},
       {"two mask sub-messages merge", NodeObject(Delimited(8, VarintField(1, 4)) + emptyMask),
@@ -200,7 +198,9 @@ TEST(StoryFileCodec, AbsentFieldsKeepTheConstructionDefaults) {
          EXPECT_EQ(obj.counters(), (std::vector<Counter>{{9, Counter::Equal, 0}}));
        }},
       {"a tag without fields", NodeObject(Delimited(2, "")),
-       [](const IFictionObject& obj) { EXPECT_EQ(obj.hashedTags(), (std::vector<Tag>{{0, false}})); }},
+       [](const IFictionObject& obj) {
+         EXPECT_EQ(obj.hashedTags(), (std::vector<Tag>{{0, false}}));
+       }},
       {"ActivateCounter without behavior", NodeObject(EffectField(108, "")),
        [](const IFictionObject& obj) { EXPECT_EQ(EffectAs<fx::ActivateCounter>(obj).behavior, u'n'); }},
       {"SetMaxPunchlines without number", NodeObject(EffectField(119, "")),
@@ -214,8 +214,7 @@ TEST(StoryFileCodec, AbsentFieldsKeepTheConstructionDefaults) {
        }},
       {"ActivateTags with an empty mask", NodeObject(EffectField(109, Delimited(2, ""))),
        [](const IFictionObject& obj) { EXPECT_EQ(EffectAs<fx::ActivateTags>(obj).mask, PlayersMask(-1)); }},
-      {"CompleteAchievement mask merges into the constructed one",
-       NodeObject(EffectField(127, Delimited(2, ""))),
+      {"CompleteAchievement mask merges into the constructed one", NodeObject(EffectField(127, Delimited(2, ""))),
        [](const IFictionObject& obj) { EXPECT_EQ(EffectAs<fx::CompleteAchievement>(obj).mask.value(), -1); }},
       {"AddNeutralMessage without text", NodeObject(EffectField(122, "")),
        [](const IFictionObject& obj) {
@@ -224,9 +223,7 @@ TEST(StoryFileCodec, AbsentFieldsKeepTheConstructionDefaults) {
          EXPECT_FALSE(e.skin.has_value());
        }},
       {"ChangeMusic with a mode the schema does not know", NodeObject(EffectField(126, VarintField(2, 7))),
-       [](const IFictionObject& obj) {
-         EXPECT_EQ(EffectAs<fx::ChangeMusic>(obj).mode, fx::MusicMode::Loop);
-       }},
+       [](const IFictionObject& obj) { EXPECT_EQ(EffectAs<fx::ChangeMusic>(obj).mode, fx::MusicMode::Loop); }},
       {"an effect without delayed", NodeObject(EffectField(118, "")),
        [](const IFictionObject& obj) { EXPECT_EQ(OnlyEffect(obj).delayed, 0); }},
   };

@@ -48,21 +48,20 @@ TEST(StoryFileHostile, RejectsMalformedFilesNamingTheFault) {
     return File({NodeObject(groups)});
   }();
   const BadCase cases[] = {
-      {"not protobuf at all", "\xFF\xFF\xFF", "not a valid story file (3 bytes that do not parse as a "
-                                             "qm.story.FictionObjectsContainer message)"},
+      {"not protobuf at all", "\xFF\xFF\xFF",
+       "not a valid story file (3 bytes that do not parse as a "
+       "qm.story.FictionObjectsContainer message)"},
       {"a length beyond the end", std::string("\x0A\x05\xA2\x06", 4), "not a valid story file"},
       {"a length of 2 GiB", std::string("\x0A\xFF\xFF\xFF\xFF\x07", 6), "not a valid story file"},
       {"a packed array longer than the file", File({NodeObject(std::string("\x0A\xFF\xFF\xFF\x0F\x01", 6))}),
        "not a valid story file"},
       {"nesting deeper than the parser's limit", tooDeep, "not a valid story file"},
-      {"an object without class", File({VarintField(6, 1)}),
-       "object 0: no object class: field 100 (Node) is missing"},
+      {"an object without class", File({VarintField(6, 1)}), "object 0: no object class: field 100 (Node) is missing"},
       {"a child beyond the objects", File({NodeObject(), NodeObject(VarintField(1, 0) + VarintField(1, 2))}),
        "object 1: child 1 is object 2, outside the 2 objects of the file"},
       {"a negative child", File({NodeObject(Packed(1, {-1}))}),
        "object 0: child 0 is object -1, outside the 1 objects of the file"},
-      {"a priority above a byte", File({NodeObject(VarintField(6, 256))}),
-       "object 0: priority is 256, outside 0..255"},
+      {"a priority above a byte", File({NodeObject(VarintField(6, 256))}), "object 0: priority is 256, outside 0..255"},
       {"a recipient below a signed byte", File({CustomObject(VarintField(1, -129))}),
        "object 0: recipient is -129, outside -128..127"},
       {"a bot priority above a byte", File({CustomObject(VarintField(4, 1000))}),

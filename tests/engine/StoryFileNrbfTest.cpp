@@ -20,37 +20,42 @@ Value Mask(int32_t value) { return NrbfRecord("Quillmark.PlayersMask", {{"value"
 TEST(StoryFileNrbf, DecodesEveryObjectClassWithItsMembers) {
   // Members named as an authoring tool may record them: plain fields, fields of a base class
   // ("Base+name") and auto-properties ("<name>k__BackingField").
-  const Value node = NrbfRecord("Quillmark.Node", {
-      {"FictionObject+children", NrbfInts({1, 2})},
-      {"FictionObject+hashedTags", NrbfArray({NrbfRecord("Quillmark.Tag", {{"hash", int32_t{5}}, {"inverse", true}})})},
-      {"FictionObject+counters",
-       NrbfArray({NrbfRecord("Quillmark.Counter",
-                             {{"hash", int32_t{7}}, {"symbol", Nrbf::Char{0x2264}}, {"value", int32_t{-3}}})})},
-      {"<priority>k__BackingField", uint8_t{200}},
-      {"onlyOnce", true},
-      {"mask", Mask(0)},
-  });
-  const Value line = NrbfRecord("Quillmark.Punchline", {
-      {"neutral", true},
-      {"m_text", Value::String("Where are you?")},
-      {"m_hasDynamicText", true},
-      {"effects", NrbfArray({
-                      NrbfRecord("Quillmark.Effects.ActivateTags",
-                                 {{"hashedTags", NrbfInts({9})}, {"mask", Mask(2)}, {"delayed", uint8_t{2}}}),
-                      nullptr,
-                      NrbfRecord("Quillmark.Effects.SendEndId", {{"id", Value::String("good")}}),
-                      NrbfRecord("Quillmark.Effects.UpdateBotPriority",
-                                 {{"targetPunchlineId", int32_t{2}}, {"valueToAdd", uint8_t{10}}}),
-                  })},
-  });
+  const Value node = NrbfRecord(
+      "Quillmark.Node",
+      {
+          {"FictionObject+children", NrbfInts({1, 2})},
+          {"FictionObject+hashedTags",
+           NrbfArray({NrbfRecord("Quillmark.Tag", {{"hash", int32_t{5}}, {"inverse", true}})})},
+          {"FictionObject+counters",
+           NrbfArray({NrbfRecord("Quillmark.Counter",
+                                 {{"hash", int32_t{7}}, {"symbol", Nrbf::Char{0x2264}}, {"value", int32_t{-3}}})})},
+          {"<priority>k__BackingField", uint8_t{200}},
+          {"onlyOnce", true},
+          {"mask", Mask(0)},
+      });
+  const Value line = NrbfRecord(
+      "Quillmark.Punchline",
+      {
+          {"neutral", true},
+          {"m_text", Value::String("Where are you?")},
+          {"m_hasDynamicText", true},
+          {"effects", NrbfArray({
+                          NrbfRecord("Quillmark.Effects.ActivateTags",
+                                     {{"hashedTags", NrbfInts({9})}, {"mask", Mask(2)}, {"delayed", uint8_t{2}}}),
+                          nullptr,
+                          NrbfRecord("Quillmark.Effects.SendEndId", {{"id", Value::String("good")}}),
+                          NrbfRecord("Quillmark.Effects.UpdateBotPriority",
+                                     {{"targetPunchlineId", int32_t{2}}, {"valueToAdd", uint8_t{10}}}),
+                      })},
+      });
   const Value custom = NrbfRecord("Quillmark.CustomPunchline", {
-      {"isPlayerInput", true},
-      {"m_text", Value::String("Here.")},
-      {"m_buttonText", Value::String("Say it")},
-      {"recipient", int8_t{2}},
-      {"skin", Value::String("Bubble")},
-      {"appears", false},
-  });
+                                                                   {"isPlayerInput", true},
+                                                                   {"m_text", Value::String("Here.")},
+                                                                   {"m_buttonText", Value::String("Say it")},
+                                                                   {"recipient", int8_t{2}},
+                                                                   {"skin", Value::String("Bubble")},
+                                                                   {"appears", false},
+                                                               });
 
   const auto objects = Codec::DecodeObjects(AsBytes(NrbfContainer({node, line, custom})));
   ASSERT_EQ(objects.size(), 3u);
@@ -117,9 +122,8 @@ TEST(StoryFileNrbf, RejectsMalformedGraphsNamingTheFault) {
            {NrbfRecord("Quillmark.Node", {{"effects", NrbfArray({NrbfRecord("Quillmark.Effects.Boom", {})})}})}),
        "object 0: effect 0: Boom is not an effect class"},
       {"a music mode that does not exist",
-       NrbfContainer({NrbfRecord(
-           "Quillmark.Node",
-           {{"effects", NrbfArray({NrbfRecord("Quillmark.Effects.ChangeMusic", {{"mode", int32_t{5}}})})}})}),
+       NrbfContainer({NrbfRecord("Quillmark.Node", {{"effects", NrbfArray({NrbfRecord("Quillmark.Effects.ChangeMusic",
+                                                                                      {{"mode", int32_t{5}}})})}})}),
        "object 0: effect 0: ChangeMusic.mode is 5, not a music mode (0 or 1)"},
   };
   for (const auto& c : cases) {

@@ -61,8 +61,7 @@ inline std::string NodeObject(const std::string& own = {}) { return Delimited(10
 inline std::string PunchlineObject(const std::string& line, const std::string& own = {}) {
   return Delimited(100, Delimited(100, line)) + own;
 }
-inline std::string CustomObject(const std::string& custom, const std::string& line = {},
-                                const std::string& own = {}) {
+inline std::string CustomObject(const std::string& custom, const std::string& line = {}, const std::string& own = {}) {
   return Delimited(100, Delimited(100, Delimited(100, custom) + line)) + own;
 }
 
@@ -151,7 +150,9 @@ inline std::vector<std::shared_ptr<fx::Effect>> EveryProtobufEffect() {
         e.hashedTags = {7};
         e.mask = Mask(-1);
       }),
-      Make<fx::DeactivateCounters>([](auto& e) { e.hashedCounters = {8, 9}; }),
+      Make<fx::DeactivateCounters>([](auto& e) {
+        e.hashedCounters = {8, 9};
+      }),
       Make<fx::DeactivateTags>([](auto& e) {
         e.hashedTags = {10};
         e.mask = Mask(3);

@@ -164,9 +164,9 @@ TEST_F(StoryFiles, RestoreBringsBackEveryKey) {
 TEST_F(StoryFiles, RestoredQueueIsBoundWithoutOwner) {
   std::vector<std::string> played;
   source.Add("Q", 1, [&] {
-    return Objects(MakeLine("a").Start().Player().Children({1}).Effects(
-                       {std::make_shared<RecordingEffect>(&played, "late", 1)}),
-                   MakeLine("b").Player());
+    return Objects(
+        MakeLine("a").Start().Player().Children({1}).Effects({std::make_shared<RecordingEffect>(&played, "late", 1)}),
+        MakeLine("b").Player());
   });
   auto story = Make("Q");
   story->Select(Next(*story).result->at(0));
@@ -238,9 +238,7 @@ TEST_F(StoryFiles, PathWithDashRestoresAsItself) {
   EXPECT_EQ(restored.file(), "Season-1/Ep1");
 }
 
-TEST_F(StoryFiles, MissingStartFileThrows) {
-  EXPECT_THROW(Make("Nowhere"), std::runtime_error);
-}
+TEST_F(StoryFiles, MissingStartFileThrows) { EXPECT_THROW(Make("Nowhere"), std::runtime_error); }
 
 TEST_F(StoryFiles, MissingFileInASynchronousSwitchThrowsAndKeepsTheStory) {
   source.Add("S", 1, [] {
@@ -257,16 +255,15 @@ TEST_F(StoryFiles, MissingFileInASynchronousSwitchThrowsAndKeepsTheStory) {
 
 TEST_F(StoryFiles, MissingFileInAnAsynchronousSwitchIsLoggedAndTheGameGoesOn) {
   source.Add("S", 1, [] {
-    return Objects(
-        MakeLine("go").Start().Player().Children({1}).Effects({std::make_shared<LoadFileEffect>("Nowhere")}),
-        MakeLine("after"));
+    return Objects(MakeLine("go").Start().Player().Children({1}).Effects({std::make_shared<LoadFileEffect>("Nowhere")}),
+                   MakeLine("after"));
   });
   auto story = Make("S");
   story->Select(Next(*story).result->at(0));
   Platform::LogCapture log;
   const auto next = Next(*story);
-  EXPECT_TRUE(log.Contains("The story file Nowhere could not be loaded: File is missing : Nowhere",
-                           Platform::LogLevel::Error))
+  EXPECT_TRUE(
+      log.Contains("The story file Nowhere could not be loaded: File is missing : Nowhere", Platform::LogLevel::Error))
       << (log.Entries().empty() ? std::string("nothing logged") : log.Entries().back().text);
   EXPECT_EQ(story->file(), "S");
   EXPECT_EQ(Ids(next), std::vector<int32_t>{1});

@@ -63,7 +63,8 @@ TEST_F(StoryLog, EveryLineWithItsLevel) {
                      }));
 
   auto* go = Next(*story).result->at(0);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"Story | None | Move next...", "Story | Strong | Available children : 1"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"Story | None | Move next...", "Story | Strong | Available children : 1"}));
 
   story->Select(go);
   EXPECT_EQ(Lines(), (std::vector<std::string>{

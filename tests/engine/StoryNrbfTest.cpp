@@ -1,7 +1,7 @@
 #include "StoryTestSupport.h"
 #include "engine/settings/FictionRandom.h"
-#include "flow/save/DataManager.h"
 #include "engine/story/StoryNrbf.h"
+#include "flow/save/DataManager.h"
 #include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Reader.h"
 #include "formats/nrbf/Writer.h"
@@ -18,24 +18,24 @@ class StoryNrbfTest : public StoryFixture {
   void SetUp() override {
     m_previous = StoryNrbf::SetEffectCodec(
         {[this](const Effects::Effect& effect) {
-           auto type = std::make_shared<const Nrbf::ClassType>(Nrbf::ClassType{
-               "Test.RecordingEffect",
-               std::string(Nrbf::kGameLibrary),
-               {{"delayed", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Byte)}},
-               true,
-               false});
+           auto type = std::make_shared<const Nrbf::ClassType>(
+               Nrbf::ClassType{"Test.RecordingEffect",
+                               std::string(Nrbf::kGameLibrary),
+                               {{"delayed", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Byte)}},
+                               true,
+                               false});
            return Nrbf::Value(std::make_shared<Nrbf::ClassObject>(type, std::vector<Nrbf::Value>{effect.delayed}));
          },
          [this](const Nrbf::Value& value) -> std::shared_ptr<Effects::Effect> {
-           return std::make_shared<RecordingEffect>(&played, "restored",
-                                                    value.AsClass().Get("delayed").As<uint8_t>());
+           return std::make_shared<RecordingEffect>(&played, "restored", value.AsClass().Get("delayed").As<uint8_t>());
          }});
     source.Add("Ep/A", 2, [this] {
       return Objects(MakeLine("a").Start().Player().Once().Children({1}).Effects(
                          {std::make_shared<RecordingEffect>(&played, "late", 2)}),
                      MakeLine("b").Player().Effects({std::make_shared<LoadFileEffect>("Ep/B")}));
     });
-    source.Add("Ep/B", 2, [] { return Objects(MakeLine("b0").Start().Player().Children({1}), MakeLine("b1").Player()); });
+    source.Add("Ep/B", 2,
+               [] { return Objects(MakeLine("b0").Start().Player().Children({1}), MakeLine("b1").Player()); });
   }
   void TearDown() override { StoryNrbf::SetEffectCodec(std::move(m_previous)); }
 

@@ -13,14 +13,14 @@
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/IStory.h"
 #include "engine/story/Node.h"
-#include "engine/story/Punchline.h"
 #include "engine/story/PersistentDataFolder.h"
-#include "engine/story/StoryFileSource.h"
+#include "engine/story/Punchline.h"
 #include "engine/story/Story.h"
+#include "engine/story/StoryFileSource.h"
+#include "gtest/gtest.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 #include "platform/core/Application.h"
-#include "gtest/gtest.h"
 
 #include <unistd.h>
 
@@ -90,7 +90,9 @@ class ObjectBuilder {
 };
 
 inline ObjectBuilder<Node> MakeNode() { return {}; }
-inline ObjectBuilder<Punchline> MakeLine(std::string text) { return std::move(ObjectBuilder<Punchline>().Text(std::move(text))); }
+inline ObjectBuilder<Punchline> MakeLine(std::string text) {
+  return std::move(ObjectBuilder<Punchline>().Text(std::move(text)));
+}
 
 template <typename... Items>
 IStory::ObjectList Objects(Items&&... objects) {

@@ -11,8 +11,7 @@ class StoryTraversal : public StoryFixture {};
 TEST_F(StoryTraversal, FirstMoveOffersValidStartObjects) {
   const int32_t gate = H("Gate");
   source.Add("F", 1, [&] {
-    return Objects(MakeLine("a").Start(), MakeLine("b"),
-                   MakeLine("gated").Tags({{H("Start"), false}, {gate, false}}),
+    return Objects(MakeLine("a").Start(), MakeLine("b"), MakeLine("gated").Tags({{H("Start"), false}, {gate, false}}),
                    MakeLine("inverse").Tags({{H("Start"), false}, {gate, true}}));
   });
   auto story = Make("F");
@@ -70,12 +69,8 @@ TEST_F(StoryTraversal, SortByPriorityIsTheExchangeSort) {
     std::vector<int32_t> expected;
   };
   const Case cases[] = {
-      {{1, 1, 5}, {3, 2, 1}},
-      {{5, 1, 1}, {1, 2, 3}},
-      {{1, 2, 3}, {3, 2, 1}},
-      {{2, 2, 2}, {1, 2, 3}},
-      {{0, 255, 128}, {2, 3, 1}},
-      {{7}, {1}},
+      {{1, 1, 5}, {3, 2, 1}}, {{5, 1, 1}, {1, 2, 3}},     {{1, 2, 3}, {3, 2, 1}},
+      {{2, 2, 2}, {1, 2, 3}}, {{0, 255, 128}, {2, 3, 1}}, {{7}, {1}},
   };
   for (const Case& c : cases) {
     source.Add("F", 1, [&] {
@@ -97,9 +92,8 @@ TEST_F(StoryTraversal, SortByPriorityIsTheExchangeSort) {
 
 TEST_F(StoryTraversal, MaxPunchlinesKeepsTheFirstAfterSortingAndShufflingExchangesTwo) {
   source.Add("F", 1, [] {
-    return Objects(MakeNode().Start().Children({1, 2, 3, 4, 5}), MakeLine("a").Priority(1),
-                   MakeLine("b").Priority(9), MakeLine("c").Priority(3), MakeLine("d").Priority(8),
-                   MakeLine("e"));
+    return Objects(MakeNode().Start().Children({1, 2, 3, 4, 5}), MakeLine("a").Priority(1), MakeLine("b").Priority(9),
+                   MakeLine("c").Priority(3), MakeLine("d").Priority(8), MakeLine("e"));
   });
   auto sorted = Make("F", 2, false);
   sorted->Select(sorted->fictionObjects()[0].get());
@@ -161,8 +155,7 @@ TEST_F(StoryTraversal, ResultType) {
       {"system lines", [] { return Objects(MakeLine("a").Start(), MakeLine("b").Start()); }, Type::NonPlayer},
       {"silent nodes", [] { return Objects(MakeNode().Start(), MakeNode().Start()); }, Type::System},
       {"line then node", [] { return Objects(MakeLine("a").Start(), MakeNode().Start()); }, Type::Mixed},
-      {"player then line", [] { return Objects(MakeLine("a").Start().Player(), MakeLine("b").Start()); },
-       Type::Mixed},
+      {"player then line", [] { return Objects(MakeLine("a").Start().Player(), MakeLine("b").Start()); }, Type::Mixed},
       {"player node", [] { return Objects(MakeNode().Start().Player()); }, Type::Player},
       {"nothing", [] { return Objects(MakeLine("a")); }, Type::Empty},
   };
@@ -229,9 +222,7 @@ TEST_F(TwoPlayers, NobodyConcernedStopsAfterOneCycleAndOffersNothing) {
 }
 
 TEST_F(TwoPlayers, EmptyCandidatesDoNotPassTheTurn) {
-  source.Add("F", 2, [] {
-    return Objects(MakeNode().Start().Children({1}), MakeLine("used").Player(0b10).Once());
-  });
+  source.Add("F", 2, [] { return Objects(MakeNode().Start().Children({1}), MakeLine("used").Player(0b10).Once()); });
   auto story = Make("F");
   auto* root = story->fictionObjects()[0].get();
   story->fictionObjects()[1]->Select();
@@ -261,8 +252,7 @@ TEST_F(StoryTraversal, OnePlayerIgnoresMasks) {
 TEST_F(TwoPlayers, PlayerInputSelectionPassesTheTurnUnlessPrevented) {
   source.Add("F", 2, [] {
     return Objects(MakeLine("a").Start().Player().Children({1, 2}),
-                   MakeLine("held").Player().Effects({std::make_shared<PreventSwitchEffect>()}),
-                   MakeLine("system"));
+                   MakeLine("held").Player().Effects({std::make_shared<PreventSwitchEffect>()}), MakeLine("system"));
   });
   auto story = Make("F");
   const auto& objects = story->fictionObjects();
@@ -301,11 +291,11 @@ TEST_F(StoryTraversal, SelectWithoutAnObjectIsAnError) {
 TEST_F(StoryTraversal, DelayedEffectsCountPlayerSelectionsAndRunBeforeTheObjectsOwn) {
   std::vector<std::string> played;
   source.Add("F", 1, [&] {
-    return Objects(
-        MakeLine("start").Start().Player().Children({1}).Effects(
-            {std::make_shared<RecordingEffect>(&played, "delayed", 2), std::make_shared<RecordingEffect>(&played, "now")}),
-        MakeNode().Children({2}), MakeLine("p1").Player().Children({3}),
-        MakeLine("p2").Player().Effects({std::make_shared<RecordingEffect>(&played, "own")}));
+    return Objects(MakeLine("start").Start().Player().Children({1}).Effects(
+                       {std::make_shared<RecordingEffect>(&played, "delayed", 2),
+                        std::make_shared<RecordingEffect>(&played, "now")}),
+                   MakeNode().Children({2}), MakeLine("p1").Player().Children({3}),
+                   MakeLine("p2").Player().Effects({std::make_shared<RecordingEffect>(&played, "own")}));
   });
   auto story = Make("F");
   const auto& objects = story->fictionObjects();

@@ -118,7 +118,8 @@ Nrbf::Value LoaderRecord(std::vector<std::pair<std::string, Nrbf::Value>> member
 
 TEST(GameLoaderDataRecord, ReadsItsMembersAndKeepsDefaultsForMissingOnes) {
   const auto data = GameLoaderData::FromRecord(
-      LoaderRecord({{"file", Nrbf::Value::String("Stories/harbour")}, {"player", int32_t{-1}}, {"removeSaveAtStart", true}})
+      LoaderRecord(
+          {{"file", Nrbf::Value::String("Stories/harbour")}, {"player", int32_t{-1}}, {"removeSaveAtStart", true}})
           .AsClass());
   EXPECT_EQ(data->file, "Stories/harbour");
   EXPECT_EQ(data->player, -1);

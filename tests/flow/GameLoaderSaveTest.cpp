@@ -92,8 +92,8 @@ TEST_F(GameLoaderSaveTest, ThePartnersMovesThatCameFirstAreReplayedBeforeTheLoca
   FlakyDataManager& manager = OpenFlaky();
   manager.failWith = std::string(GameLoader::s_alreadyUpdated);
   manager.additionalData = std::make_shared<GameDataTable>();
-  manager.additionalData->Set("punchlines", Nrbf::ArrayObject::Single(
-                                                Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32), {2, 5}));
+  manager.additionalData->Set("punchlines",
+                              Nrbf::ArrayObject::Single(Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32), {2, 5}));
   Platform::LogCapture log;
 
   Tap(1);

@@ -3,13 +3,13 @@
 #include "flow/texts/EditableText.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "flow/texts/MultilangText.h"
-#include "toolkit/settings/Setting.h"
 #include "platform/Log.h"
 #include "platform/TempFolder.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Text.h"
+#include "toolkit/settings/Setting.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include "flow/FlowComponents.h"
 #include "flow/popup/Popup.h"
 #include "flow/popup/PopupActions.h"
-#include "platform/system/DataFolders.h"
 #include "platform/TempFolder.h"
 #include "platform/core/Application.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Find.h"
+#include "platform/core/GameObject.h"
 #include "platform/input/EventSystem.h"
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
+#include "platform/system/DataFolders.h"
 #include "platform/ui/InterfaceComponents.h"
 
 namespace {

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "flow/QueueTestSupport.h"
 #include "flow/queue/EventNames.h"
 #include "flow/queue/EventsHandlers.h"
 #include "flow/queue/PlayerInputButton.h"
 #include "flow/queue/Queue.h"
-#include "platform/ui/Button.h"
 #include "flow/queue/QueueCallback.h"
-#include "flow/QueueTestSupport.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/ui/Button.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ std::string NameOf(int32_t hash) {
          {EventName::AddSystemMessage, EventName::AddPlayerMessage, EventName::AddPicture, EventName::ShowButtons,
           EventName::ChangeBackground, EventName::AfterChangeBackground, EventName::ChangeCharacter,
           EventName::ChangeMusic, EventName::PlaySound, EventName::PlayKinematic, EventName::EnableBackgroundPanel,
-          EventName::ShowFeedback, EventName::FlowAnimation, EventName::LaunchEnding, EventName::Wait,
-          EventName::None})
+          EventName::ShowFeedback, EventName::FlowAnimation, EventName::LaunchEnding, EventName::Wait, EventName::None})
       m[Platform::StringToHash(n)] = std::string(n);
     return m;
   }();
@@ -45,8 +44,8 @@ std::string NameOf(int32_t hash) {
 
 struct Executed {
   std::string name;
-  double time;       // simulated time of the frame it ran in
-  bool afterTap;     // the player's tap made it run
+  double time;    // simulated time of the frame it ran in
+  bool afterTap;  // the player's tap made it run
 };
 
 class QueueTest : public ::testing::Test {
@@ -111,7 +110,9 @@ TEST_F(QueueTest, DefaultPolicyPacesAScriptedSequence) {
     double delay;  // after the previous event
   };
   const Expect expected[] = {
-      {"AddSystemMessage", false, 0},     {"AddSystemMessage", true, 0},  {"AddPlayerMessage", false, 0.7},
+      {"AddSystemMessage", false, 0},
+      {"AddSystemMessage", true, 0},
+      {"AddPlayerMessage", false, 0.7},
       {"ChangeBackground", false, 0.7},
   };
   ASSERT_EQ(log.size(), 4u);
@@ -157,8 +158,8 @@ TEST_F(QueueTest, EventsThatNeverCountLeaveTheRhythmAlone) {
 TEST_F(QueueTest, DebugPolicyDropsCutscenesAndSpacesEverythingElse) {
   Make("DebugEventsHandler");
   app.Step(30);
-  for (auto name : {EventName::AddSystemMessage, EventName::PlayKinematic, EventName::AddSystemMessage,
-                    EventName::ShowButtons})
+  for (auto name :
+       {EventName::AddSystemMessage, EventName::PlayKinematic, EventName::AddSystemMessage, EventName::ShowButtons})
     Post(name);
   EXPECT_EQ(queue->queue().size(), 3u) << "the cutscene never enters the queue";
   RunUntilIdleOrInput();
@@ -248,9 +249,8 @@ TEST_F(QueueTest, EndingAndFeedbackEventsActOnTheirParameters) {
   int endings = 0;
   queue->SetNoDelay(true);
   Post(EventName::ShowFeedback, {feedback});
-  Post(EventName::LaunchEnding,
-       {std::shared_ptr<Quillmark::QueueParameterObject>(
-           std::make_shared<Quillmark::QueueCallback>("Ending", [&] { ++endings; }))});
+  Post(EventName::LaunchEnding, {std::shared_ptr<Quillmark::QueueParameterObject>(
+                                    std::make_shared<Quillmark::QueueCallback>("Ending", [&] { ++endings; }))});
   EXPECT_TRUE(feedback.activeSelf());
   EXPECT_EQ(endings, 1);
 }
@@ -284,6 +284,24 @@ TEST_F(QueueTest, ContinueControlShowsWhileTheQueueWaitsForATap) {
   button.onClick.Invoke();
   EXPECT_EQ(log.size(), 2u) << "the tap went to the queue";
   EXPECT_FALSE(control.activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventsHandlerNames, PoliciesAreNamedWithOrWithoutTheirNamespace) {
+  const struct {
+    const char* name;
+    bool known;
+  } cases[] = {{"DefaultEventsHandler", true},
+               {"Quillmark.DebugEventsHandler", true},
+               {"Quillmark.VerdaneCustomEventsHandler", true},
+               {"NoWaitingAfterChangeBackgroundHandler", true},
+               {"Other.DefaultEventsHandler", false},
+               {"Quillmark.", false},
+               {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(Quillmark::EventsHandler::Create(c.name) != nullptr, c.known) << c.name;
 }
 
 }  // namespace

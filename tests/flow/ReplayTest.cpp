@@ -80,7 +80,8 @@ class ReplayTest : public StoryFixture {
     SetEventsHandlerSetting("DebugEventsHandler");
     Queue* queue = &Platform::GameObject::Create("Queue").AddComponent<Queue>();
     queue->Executed.Add([this](const QueueObject& evt) {
-      if (evt.hash == Platform::StringToHash(EventName::AutoSelection)) posted.push_back(*evt.parameters[0].Get<int32_t>());
+      if (evt.hash == Platform::StringToHash(EventName::AutoSelection))
+        posted.push_back(*evt.parameters[0].Get<int32_t>());
     });
     count = &Platform::GameObject::Create("Count").AddComponent<Platform::Text>();
     replay = &Platform::GameObject::Create("Replay").AddComponent<SavePlayer>();
@@ -196,12 +197,13 @@ TEST_P(ReplayHistoryTest, ReadsIndicesSeparatedByDashes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ReplayHistoryTest,
-    ::testing::Values(HistoryCase{"3-1", std::vector<int32_t>{3, 1}}, HistoryCase{"12", std::vector<int32_t>{12}},
-                      HistoryCase{"3-1\r\n", std::vector<int32_t>{3, 1}}, HistoryCase{"", std::vector<int32_t>{}},
-                      HistoryCase{"3--1", std::nullopt}, HistoryCase{"3-", std::nullopt},
-                      HistoryCase{"3 - 1", std::nullopt}, HistoryCase{"99999999999", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Texts, ReplayHistoryTest,
+                         ::testing::Values(HistoryCase{"3-1", std::vector<int32_t>{3, 1}},
+                                           HistoryCase{"12", std::vector<int32_t>{12}},
+                                           HistoryCase{"3-1\r\n", std::vector<int32_t>{3, 1}},
+                                           HistoryCase{"", std::vector<int32_t>{}}, HistoryCase{"3--1", std::nullopt},
+                                           HistoryCase{"3-", std::nullopt}, HistoryCase{"3 - 1", std::nullopt},
+                                           HistoryCase{"99999999999", std::nullopt}));
 
 TEST(ReplayFiles, MissingFilesMeanNothingToReplay) {
   ScopedFolder folder;

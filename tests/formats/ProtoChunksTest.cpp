@@ -19,15 +19,15 @@ TEST(ChunkFile, WritesEachEntryAsAnEmbeddedMessageWithItsFieldsInOrder) {
   chunk.add_messages()->set_type("Picture");
 
   EXPECT_EQ(chunk.SerializeAsString(),
-            Bytes({0x0A, 0x11, 0x0A, 0x07, 'M', 'e', 's', 's', 'a', 'g', 'e', 0x12, 0x02, 'H', 'i', 0x1A, 0x02, 'B',
-                   '1', 0x0A, 0x09, 0x0A, 0x07, 'P', 'i', 'c', 't', 'u', 'r', 'e'}));
+            Bytes({0x0A, 0x11, 0x0A, 0x07, 'M',  'e',  's',  's',  'a', 'g', 'e', 0x12, 0x02, 'H', 'i',
+                   0x1A, 0x02, 'B',  '1',  0x0A, 0x09, 0x0A, 0x07, 'P', 'i', 'c', 't',  'u',  'r', 'e'}));
 }
 
 TEST(ChunkFile, ReadsFieldsInAnyOrderAndSkipsUnknownOnes) {
   // One entry with skin before type, a repeated content (the later one wins) and an unknown
   // varint field 9; then a second run of field 1 that appends after an unknown container field.
-  const std::string bytes = Bytes({0x0A, 0x0E, 0x1A, 0x01, 'S', 0x0A, 0x01, 'M', 0x12, 0x01, 'a', 0x12, 0x01, 'b',
-                                   0x48, 0x05, 0x10, 0x01, 0x0A, 0x00});
+  const std::string bytes = Bytes({0x0A, 0x0E, 0x1A, 0x01, 'S',  0x0A, 0x01, 'M',  0x12, 0x01,
+                                   'a',  0x12, 0x01, 'b',  0x48, 0x05, 0x10, 0x01, 0x0A, 0x00});
   MessagesContainer chunk;
   ASSERT_TRUE(chunk.ParseFromString(bytes));
 

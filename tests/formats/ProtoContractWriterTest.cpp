@@ -6,8 +6,8 @@
 #include <vector>
 
 #include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/wire_format_lite.h>
 #include <google/protobuf/util/message_differencer.h>
+#include <google/protobuf/wire_format_lite.h>
 
 #include "formats/proto/ContractWriter.h"
 #include "formats/proto/chunks.pb.h"
@@ -106,8 +106,7 @@ TEST(ContractWriter, KeepsUnknownFieldsAndTheirSize) {
 TEST(ContractWriter, WritesNegativeInt32AsTenByteVarintAndRepeatedFieldsUnpacked) {
   pb::PlayersMask mask;
   mask.set_value(-1);
-  EXPECT_EQ(Formats::ContractWriter().Serialize(mask),
-            std::string("\x08\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01", 11));
+  EXPECT_EQ(Formats::ContractWriter().Serialize(mask), std::string("\x08\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01", 11));
 
   pb::FictionObject obj;
   obj.add_children(1);

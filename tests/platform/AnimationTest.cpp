@@ -54,9 +54,13 @@ TEST(AnimationCurve, JsonRoundTripAndPresets) {
   EXPECT_EQ(AnimationCurve::FromJson(curve.ToJson()), curve);
   EXPECT_EQ(AnimationCurve::FromJson(nlohmann::json::parse(R"({"easeInOut": [0, 0, 1, 1]})")),
             AnimationCurve::EaseInOut(0, 0, 1, 1));
-  EXPECT_EQ(AnimationCurve::FromJson(nlohmann::json::parse(R"({"keys": [{"time": 1, "value": 2}, {"time": 0}]})")).keys()[0].time, 0);
+  EXPECT_EQ(AnimationCurve::FromJson(nlohmann::json::parse(R"({"keys": [{"time": 1, "value": 2}, {"time": 0}]})"))
+                .keys()[0]
+                .time,
+            0);
   const char* bad[] = {R"([])", R"({"linear": [0, 1]})", R"({"keys": 3})", R"({"keys": [{"time": "soon"}]})"};
-  for (const char* text : bad) EXPECT_THROW(AnimationCurve::FromJson(nlohmann::json::parse(text)), std::invalid_argument) << text;
+  for (const char* text : bad)
+    EXPECT_THROW(AnimationCurve::FromJson(nlohmann::json::parse(text)), std::invalid_argument) << text;
 }
 
 // Frames of exactly 0.1 s.
@@ -74,7 +78,8 @@ TEST_F(Animations, CanvasFadeRunsFromTheAlphaItFoundToItsTarget) {
   GameObject& object = GameObject::Create("District");
   object.AddComponent<Platform::CanvasGroup>().alpha = 0.2f;
   auto& fade = object.AddComponent<Platform::CanvasFade>();
-  fade.Initialize(AnimationSettings().Set("Duration", 0.5f).Set("Curve", AnimationCurve::Linear(0, 0, 1, 1)).Set("Target", 1.0f));
+  fade.Initialize(
+      AnimationSettings().Set("Duration", 0.5f).Set("Curve", AnimationCurve::Linear(0, 0, 1, 1)).Set("Target", 1.0f));
   std::vector<std::string> done;
   fade.Play([&] { done.push_back("shown"); });
   app.Step(2);
@@ -103,7 +108,11 @@ TEST_F(Animations, ScaleAnimationWaitsItsDelayEachRun) {
   auto& box = object.AddComponent<Platform::RectTransform>();
   box.SetLocalScale({0, 0, 1});
   auto& scale = object.AddComponent<Platform::ScaleAnimation>();
-  scale.Initialize(AnimationSettings().Set("Duration", 0.5f).Set("Delay", 1.0f).Set("Curve", std::monostate{}).Set("Target", Platform::Vector3{1, 1, 0}));
+  scale.Initialize(AnimationSettings()
+                       .Set("Duration", 0.5f)
+                       .Set("Delay", 1.0f)
+                       .Set("Curve", std::monostate{})
+                       .Set("Target", Platform::Vector3{1, 1, 0}));
   int arrived = 0;
   scale.Play([&] { ++arrived; });
   app.Step(10);
@@ -163,7 +172,8 @@ class KeyframeAnimation : public Animations {
       "length": 2, "loop": )") + (loop ? "true" : "false") + R"(,
       "tracks": [{"path": "Panel", "property": "CanvasGroup.alpha", "curve": {"linear": [0, 0, 2, 1]}}],
       "events": [{"time": 1.5, "function": "Mark", "string": "second"}, {"time": 0.5, "function": "Mark", "string": "first"}]
-    })"), "Scene");
+    })"),
+                                             "Scene");
   }
 
   float alpha() { return root.FindChild("Panel")->GetComponent<Platform::CanvasGroup>()->alpha; }
@@ -211,7 +221,8 @@ TEST_F(KeyframeAnimation, MissingTargetsAndReceiversAreReported) {
   Platform::LogCapture log;
   animator->Play(Platform::AnimationClip::FromJson(nlohmann::json::parse(R"({
     "length": 1, "tracks": [{"path": "Nowhere", "property": "CanvasGroup.alpha", "curve": {"linear": [0, 0, 1, 1]}}],
-    "events": [{"time": 0.2, "function": "NoSuchOperation"}]})"), "Broken"));
+    "events": [{"time": 0.2, "function": "NoSuchOperation"}]})"),
+                                                   "Broken"));
   app.Step(5);
   EXPECT_TRUE(log.Contains("cannot set CanvasGroup.alpha on \"Nowhere\"", Platform::LogLevel::Warning));
   EXPECT_TRUE(log.Contains("\"NoSuchOperation\" of Broken has no receiver", Platform::LogLevel::Warning));

@@ -31,7 +31,9 @@ TEST(LayoutMath, PlacesBoxesByAnchorsPivotPositionAndSize) {
       {"bottom-left corner, pivot on it", {{0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}}, {-190, -130, 100, 50}},
       {"stretched with a 10 px inset", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}}, {-190, -140, 380, 280}},
       {"top strip, pivot on its top edge", {{0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 40}}, {-200, 100, 400, 40}},
-      {"right side, pivot on its right edge", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-15, 0}, {80, 30}}, {105, -15, 80, 30}},
+      {"right side, pivot on its right edge",
+       {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-15, 0}, {80, 30}},
+       {105, -15, 80, 30}},
       {"anchors spread, pivot off-centre", {{0.25f, 0}, {0.75f, 0.5f}, {0, 0}, {5, 5}, {10, 0}}, {-95, -145, 210, 150}},
   };
   for (const auto& c : cases) ExpectRect(Layout::RectInParent(c.box, kParent), c.expected, c.label);

@@ -3,11 +3,11 @@
 #include <stdexcept>
 
 #include "platform/Log.h"
+#include "platform/Recorder.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneManager.h"
-#include "platform/Recorder.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ TEST_F(Lifecycle, AddedToActiveObjectAwakesAtOnceAndStartsBeforeFirstUpdate) {
   EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable"}));
   app.Step();
   app.Step();
-  EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate"}));
+  EXPECT_EQ(journal,
+            (Journal{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DeactivationAndReactivationNeverRepeatAwakeOrStart) {

@@ -56,7 +56,8 @@ TEST_F(RenderWalk, DrawsCanvasesInSortOrderAndObjectsDepthFirst) {
   ImageAt("child", parent);
   ImageAt("sibling", back);
   ImageAt("front", front);
-  EXPECT_EQ(Names(RenderTree::Build()), (std::vector<std::string>{"parent", "child", "sibling", "front", "top", "overlay"}));
+  EXPECT_EQ(Names(RenderTree::Build()),
+            (std::vector<std::string>{"parent", "child", "sibling", "front", "top", "overlay"}));
 }
 
 TEST_F(RenderWalk, SkipsWhatIsNotShownAndSortsNestedCanvasesOnTheirOwn) {

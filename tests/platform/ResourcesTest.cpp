@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/TempFolder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
 #include "platform/resources/Resources.h"
-#include "platform/TempFolder.h"
 
 namespace {
 
@@ -33,9 +33,10 @@ std::string PngHeader(uint32_t width, uint32_t height) {
 std::string Wave(int channels, int rate, int bytesPerSample, int frames) {
   const int blockAlign = channels * bytesPerSample;
   const std::string data(static_cast<size_t>(frames * blockAlign), '\0');
-  std::string fmt = LittleEndian(1, 2) + LittleEndian(static_cast<uint64_t>(channels), 2) +
-                    LittleEndian(static_cast<uint64_t>(rate), 4) + LittleEndian(static_cast<uint64_t>(rate * blockAlign), 4) +
-                    LittleEndian(static_cast<uint64_t>(blockAlign), 2) + LittleEndian(static_cast<uint64_t>(bytesPerSample * 8), 2);
+  std::string fmt =
+      LittleEndian(1, 2) + LittleEndian(static_cast<uint64_t>(channels), 2) +
+      LittleEndian(static_cast<uint64_t>(rate), 4) + LittleEndian(static_cast<uint64_t>(rate * blockAlign), 4) +
+      LittleEndian(static_cast<uint64_t>(blockAlign), 2) + LittleEndian(static_cast<uint64_t>(bytesPerSample * 8), 2);
   std::string body = "WAVE";
   body += "fmt " + LittleEndian(fmt.size(), 4) + fmt;
   body += "LIST" + LittleEndian(3, 4) + "abc" + std::string(1, '\0');  // odd chunk with its pad byte
@@ -45,8 +46,8 @@ std::string Wave(int channels, int rate, int bytesPerSample, int frames) {
 
 std::string OggPage(uint64_t granule, const std::string& packet) {
   return "OggS" + std::string(1, '\0') + std::string(1, '\x02') + LittleEndian(granule, 8) + LittleEndian(1, 4) +
-         LittleEndian(0, 4) + LittleEndian(0, 4) + std::string(1, '\x01') + std::string(1, static_cast<char>(packet.size())) +
-         packet;
+         LittleEndian(0, 4) + LittleEndian(0, 4) + std::string(1, '\x01') +
+         std::string(1, static_cast<char>(packet.size())) + packet;
 }
 
 std::string Vorbis(int channels, int rate, uint64_t totalSamples) {

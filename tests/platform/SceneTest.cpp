@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/Recorder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ProcessService.h"
 #include "platform/core/SceneManager.h"
-#include "platform/Recorder.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ TEST_F(Scenes, AdditiveLoadKeepsTheActiveSceneAndUnloadEndsOnlyTheAddedOne) {
   Platform::Scene& base = SceneManager::LoadScene("Base");
   Platform::Scene& extra = SceneManager::LoadScene("Extra", LoadSceneMode::Additive);
   app.Step();
-  EXPECT_EQ(journal, (Journal{"Base.Awake", "Base.OnEnable", "Extra.Awake", "Extra.OnEnable", "Base.Start", "Extra.Start"}));
+  EXPECT_EQ(journal,
+            (Journal{"Base.Awake", "Base.OnEnable", "Extra.Awake", "Extra.OnEnable", "Base.Start", "Extra.Start"}));
   EXPECT_EQ(&SceneManager::GetActiveScene(), &base);
   EXPECT_EQ(SceneManager::sceneCount(), 2u);
   EXPECT_EQ(SceneManager::GetSceneByName("Extra"), &extra);

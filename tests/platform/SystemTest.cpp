@@ -7,11 +7,11 @@
 
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/TempFolder.h"
 #include "platform/core/Application.h"
 #include "platform/core/MainThread.h"
 #include "platform/system/DataFolders.h"
 #include "platform/system/WorkerPool.h"
-#include "platform/TempFolder.h"
 
 namespace {
 

@@ -104,8 +104,8 @@ struct WaitCase {
 };
 
 TEST(TaskWaitSeconds, ResumesOnTheExactSimulatedFrame) {
-  const WaitCase cases[] = {{0.1, 0.5, 5}, {1.0 / 60, 0.5, 30}, {1.0 / 60, 0.51, 31}, {0.1, 0.0, 1}, {0.1, -1, 1},
-                            {0.25, 0.3, 2}};
+  const WaitCase cases[] = {{0.1, 0.5, 5}, {1.0 / 60, 0.5, 30}, {1.0 / 60, 0.51, 31},
+                            {0.1, 0.0, 1}, {0.1, -1, 1},        {0.25, 0.3, 2}};
   for (const auto& c : cases) {
     Platform::ApplicationDef def;
     def.clock = std::make_unique<Platform::SimulatedClock>(c.step);

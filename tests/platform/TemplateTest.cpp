@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/TempFolder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/resources/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
-#include "platform/TempFolder.h"
 
 namespace {
 
@@ -102,11 +102,14 @@ TEST_F(Templates, BadFilesFailNamingTheFileAndTheField) {
   const BadFile cases[] = {
       {R"({"name": "P", "components": [{"type": "Counter", "frmaes": 3}]})", {"unknown field \"frmaes\"", "frames"}},
       {R"({"name": "P", "components": [{"type": "Countr"}]})", {"unknown component type \"Countr\""}},
-      {R"({"name": "P", "components": [{"type": "Counter", "frames": "three"}]})", {"field \"frames\"", "whole number"}},
+      {R"({"name": "P", "components": [{"type": "Counter", "frames": "three"}]})",
+       {"field \"frames\"", "whole number"}},
       {R"({"name": "P", "components": [{"type": "Counter", "steps": [1, "x"]}]})", {"field \"steps\"", "item 1"}},
-      {R"({"name": "P", "components": [{"type": "Counter", "target": "P/Nowhere"}]})", {"\"P/Nowhere\"", "names no object"}},
+      {R"({"name": "P", "components": [{"type": "Counter", "target": "P/Nowhere"}]})",
+       {"\"P/Nowhere\"", "names no object"}},
       {R"({"name": "P", "colour": "red"})", {"unknown key \"colour\""}},
-      {R"({"name": "P", "children": [{"name": "C", "components": [{"frames": 1}]}]})", {"children[0] \"C\"", "\"type\""}},
+      {R"({"name": "P", "children": [{"name": "C", "components": [{"frames": 1}]}]})",
+       {"children[0] \"C\"", "\"type\""}},
       {R"({"name": "P", "components": [ {"type": "Counter", )", {"not valid JSON"}},
       {R"([1, 2])", {"expects an object"}},
   };
@@ -195,7 +198,8 @@ TEST_F(Templates, InstanceUnderAnInactiveParentWaitsForItsActivation) {
 
 TEST_F(Templates, AsyncSceneLoadOfABadFileReportsTheError) {
   Platform::LogCapture log;
-  const auto file = folder.Write("scenes/Late.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  const auto file =
+      folder.Write("scenes/Late.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
   auto operation = Platform::SceneManager::LoadSceneAsync("Late");
   app.Step();
   EXPECT_TRUE(operation->isDone());

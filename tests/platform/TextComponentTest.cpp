@@ -18,7 +18,9 @@ class TextComponent : public ::testing::Test {
     text.font = std::make_shared<const Platform::Font>(Platform::Font{"DejaVuSans", kFontPath});
     text.fontSize = 20;
   }
-  float LineSkip() const { return static_cast<float>(Platform::FontFace::Get(*text.font)->LineSkip(20, Platform::FontStyle::Normal)); }
+  float LineSkip() const {
+    return static_cast<float>(Platform::FontFace::Get(*text.font)->LineSkip(20, Platform::FontStyle::Normal));
+  }
 
   Platform::Application app;
   Platform::GameObject& object = Platform::GameObject::Create("Label");

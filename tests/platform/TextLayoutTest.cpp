@@ -135,7 +135,8 @@ TEST(RichText, ParsesColourRunsAndKeepsWhatIsNotATag) {
   EXPECT_FALSE(rich.runs[4].color.has_value());
   EXPECT_EQ(rich.runs[4].end, rich.plain.size());
   EXPECT_EQ(Platform::RichText::Parse("<color=#12>x</color>").plain, "<color=#12>x</color>");
-  EXPECT_EQ(Platform::RichText::Parse("<color=#11223344>x").runs[0].color, (Platform::Color{0x11 / 255.f, 0x22 / 255.f, 0x33 / 255.f, 0x44 / 255.f}));
+  EXPECT_EQ(Platform::RichText::Parse("<color=#11223344>x").runs[0].color,
+            (Platform::Color{0x11 / 255.f, 0x22 / 255.f, 0x33 / 255.f, 0x44 / 255.f}));
 }
 
 TEST_F(TextMeasure, AlignmentPlacesLinesInTheBox) {

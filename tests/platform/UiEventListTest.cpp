@@ -31,8 +31,8 @@ TEST(UiEventList, ChangesWhileRaisingTakeEffectSafely) {
   ListenerId second = 0;
   list.Add([&] {
     calls.push_back("first");
-    list.Remove(second);                                  // not called in this raise any more
-    list.Add([&] { calls.push_back("added"); });          // waits for the next raise
+    list.Remove(second);                          // not called in this raise any more
+    list.Add([&] { calls.push_back("added"); });  // waits for the next raise
   });
   second = list.Add([&] { calls.push_back("second"); });
   ListenerId self = 0;

@@ -86,7 +86,8 @@ TEST_F(UiInput, ATapNeverLandsOnWhatCannotTakeIt) {
       {"opaque cover blocks", [](GameObject&) {}, false},
       {"inactive cover", [](GameObject& c) { c.SetActive(false); }, true},
       {"cover under an inactive parent", [](GameObject& c) { c.parent()->SetActive(false); }, true},
-      {"cover not a raycast target", [](GameObject& c) { c.GetComponent<Platform::Image>()->raycastTarget = false; }, true},
+      {"cover not a raycast target", [](GameObject& c) { c.GetComponent<Platform::Image>()->raycastTarget = false; },
+       true},
       {"disabled cover image", [](GameObject& c) { c.GetComponent<Platform::Image>()->SetEnabled(false); }, true},
       {"group that does not block",
        [](GameObject& c) { c.AddComponent<Platform::CanvasGroup>().blocksRaycasts = false; }, true},
@@ -98,7 +99,8 @@ TEST_F(UiInput, ATapNeverLandsOnWhatCannotTakeIt) {
          c.AddComponent<Platform::CanvasGroup>().ignoreParentGroups = true;
        },
        false},
-      {"transparent cover still blocks", [](GameObject& c) { c.AddComponent<Platform::CanvasGroup>().alpha = 0; }, false},
+      {"transparent cover still blocks", [](GameObject& c) { c.AddComponent<Platform::CanvasGroup>().alpha = 0; },
+       false},
   };
   for (const auto& c : cases) {
     int clicks = 0, coverClicks = 0;

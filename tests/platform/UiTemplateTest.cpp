@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/Log.h"
+#include "platform/TempFolder.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
@@ -11,13 +12,12 @@
 #include "platform/layout/Canvas.h"
 #include "platform/layout/RectTransform.h"
 #include "platform/resources/Resources.h"
-#include "platform/TempFolder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/InterfaceComponents.h"
+#include "platform/ui/MenuAction.h"
 #include "platform/ui/ObjectPool.h"
 #include "platform/ui/OnOffEvent.h"
-#include "platform/ui/MenuAction.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 
@@ -32,7 +32,8 @@ class UiTemplates : public ::testing::Test {
     Platform::RegisterInterfaceComponents();
     Resources::SetRoot(folder.path());
     std::filesystem::create_directories(folder.path() / "Fonts");
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder.path() / "Fonts/DejaVuSans.ttf");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               folder.path() / "Fonts/DejaVuSans.ttf");
   }
   ~UiTemplates() override { Resources::SetRoot({}); }
 
@@ -73,7 +74,8 @@ TEST_F(UiTemplates, AuthoredInterfaceFieldsReachTheComponents) {
   EXPECT_EQ(view->GetComponent<Platform::RectTransform>()->sizeDelta(), (Platform::Vector2{-20, -40}));
   EXPECT_FALSE(view->GetComponent<Platform::CanvasGroup>()->blocksRaycasts);
   GameObject* content = chat.FindChild("View/Content");
-  EXPECT_EQ(view->GetComponent<Platform::ScrollRect>()->content.Get(), content->GetComponent<Platform::RectTransform>());
+  EXPECT_EQ(view->GetComponent<Platform::ScrollRect>()->content.Get(),
+            content->GetComponent<Platform::RectTransform>());
   const auto* text = content->GetComponent<Platform::Text>();
   EXPECT_EQ(text->text(), "Hi <color=red>there</color>");
   ASSERT_NE(text->font, nullptr);
@@ -102,7 +104,8 @@ TEST_F(UiTemplates, BadValuesNameTheFileObjectAndField) {
   int i = 0;
   for (const auto& c : cases) {
     const std::string name = "Bad" + std::to_string(i++);
-    folder.Write("templates/" + name + ".json", std::string(R"({ "name": "Broken", "components": [ )") + c.component + " ] }");
+    folder.Write("templates/" + name + ".json",
+                 std::string(R"({ "name": "Broken", "components": [ )") + c.component + " ] }");
     const std::string error = InstantiateError(name);
     EXPECT_NE(error.find(name + ".json"), std::string::npos) << error;
     EXPECT_NE(error.find(c.field), std::string::npos) << error;
@@ -110,7 +113,8 @@ TEST_F(UiTemplates, BadValuesNameTheFileObjectAndField) {
 }
 
 TEST_F(UiTemplates, PoolHandsOutTemplateInstancesAndMakesMoreOnDemand) {
-  folder.Write("templates/Prefabs/Message.json", R"({ "name": "Message", "components": [ { "type": "RectTransform" } ] })");
+  folder.Write("templates/Prefabs/Message.json",
+               R"({ "name": "Message", "components": [ { "type": "RectTransform" } ] })");
   folder.Write("templates/Pool.json", R"({ "name": "Pool", "components": [
     { "type": "ObjectPool", "templates": [ { "name": "Message", "template": "Prefabs/Message", "count": 2 } ] } ] })");
   auto& pool = *Resources::Instantiate("Pool").GetComponent<Platform::ObjectPool>();

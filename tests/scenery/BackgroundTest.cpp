@@ -54,7 +54,8 @@ constexpr const char* s_names = R"(<?xml version="1.0"?>
   <entry><key>docks</key><values><string>The docks</string></values></entry>
 </content></Container>)";
 
-Quillmark::BackgroundData BackgroundSettings(const std::string& kind, float fadeDuration, bool disableAnimation = false) {
+Quillmark::BackgroundData BackgroundSettings(const std::string& kind, float fadeDuration,
+                                             bool disableAnimation = false) {
   Quillmark::BackgroundData data;
   data.start = "Backgrounds/park";
   data.animation = kind;

@@ -18,8 +18,8 @@ namespace {
 using Quillmark::Map::Map;
 
 std::string Place(const std::string& name, const std::string& id) {
-  return R"({ "name": ")" + name + R"(", "components": [ { "type": "RectTransform" }, { "type": "Place", "id": ")" + id +
-         R"(" } ] })";
+  return R"({ "name": ")" + name + R"(", "components": [ { "type": "RectTransform" }, { "type": "Place", "id": ")" +
+         id + R"(" } ] })";
 }
 
 // The harbour has a day and a night layer, the town one layer, and the harbour a zoomed view.
@@ -33,16 +33,20 @@ const std::string s_mapTemplate = R"({
       { "name": "Harbour", "components": [ { "type": "RectTransform" }, { "type": "District", "id": "harbour" } ],
         "children": [ { "name": "Cursor" },
           { "name": "Day", "components": [ { "type": "Layer", "startActive": true } ],
-            "children": [ )" + Place("Pier", "pier") + ", " + Place("Bar", "bar") + R"( ] },
+            "children": [ )" + Place("Pier", "pier") +
+                                  ", " + Place("Bar", "bar") + R"( ] },
           { "name": "Night", "components": [ { "type": "Layer", "startActive": true } ],
-            "children": [ )" + Place("Pier", "pier") + R"( ] } ] },
+            "children": [ )" + Place("Pier", "pier") +
+                                  R"( ] } ] },
       { "name": "Town", "components": [ { "type": "RectTransform" }, { "type": "District", "id": "town" } ],
         "children": [ { "name": "Cursor" },
           { "name": "Day", "components": [ { "type": "Layer", "startActive": true } ],
-            "children": [ )" + Place("Church", "church") + R"( ] } ] },
+            "children": [ )" + Place("Church", "church") +
+                                  R"( ] } ] },
       { "name": "HarbourZoom",
         "components": [ { "type": "RectTransform", "sizeDelta": [720, 1280] }, { "type": "ZoomedDisctrict", "id": "harbour", "startActive": true } ],
-        "children": [ )" + Place("Boat", "boat") + R"( ] },
+        "children": [ )" + Place("Boat", "boat") +
+                                  R"( ] },
       { "name": "TownZoom",
         "components": [ { "type": "RectTransform", "sizeDelta": [720, 1280] }, { "type": "ZoomedDisctrict", "id": "town", "startActive": true } ] }
     ] } ] })";

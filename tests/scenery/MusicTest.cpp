@@ -46,7 +46,6 @@ class MusicTest : public SceneryTest::SceneryFixture {
     app.Step();
   }
 
-
   MusicManager* music = nullptr;
   Platform::AudioSource* player1 = nullptr;
   Platform::AudioSource* player2 = nullptr;

@@ -12,10 +12,10 @@
 #include "engine/settings/EngineSettings.h"
 #include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Value.h"
+#include "platform/core/Application.h"
 #include "scenery/BackgroundData.h"
 #include "scenery/MusicManagerData.h"
 #include "scenery/SceneryComponents.h"
-#include "platform/core/Application.h"
 #include "scenery/cutscene/KinematicsLoaderData.h"
 
 namespace {
@@ -42,7 +42,8 @@ Nrbf::Value Singles(std::vector<float> numbers) {
 }
 
 Nrbf::Value Curve(std::vector<float> times, std::vector<float> values) {
-  return Record("Quillmark.SerializableCurve", {{"times", Singles(std::move(times))}, {"values", Singles(std::move(values))}});
+  return Record("Quillmark.SerializableCurve",
+                {{"times", Singles(std::move(times))}, {"values", Singles(std::move(values))}});
 }
 
 class SceneryRecordsTest : public ::testing::Test {
@@ -56,9 +57,9 @@ TEST_F(SceneryRecordsTest, BackgroundRecordWithItsNestedTransitionAndCurves) {
       {{"start", Nrbf::Value::String("Backgrounds/street_night")},
        {"disableAnimation", false},
        {"animation", Nrbf::Value::String("SlideRightLeft")},
-       {"data", Record("Quillmark.BackgroundSlideData", {{"duration", 0.5f},
-                                                          {"curve", Curve({0, 0.5f, 1}, {0, 0.8f, 1})},
-                                                          {"startOutsideScreen", true}})},
+       {"data",
+        Record("Quillmark.BackgroundSlideData",
+               {{"duration", 0.5f}, {"curve", Curve({0, 0.5f, 1}, {0, 0.8f, 1})}, {"startOutsideScreen", true}})},
        {"nameObj", Nrbf::Value::String("templates/BackgroundName")},
        {"fadeDuration", 0.4f},
        {"fadeCurve", Curve({0, 1}, {0, 1})}});

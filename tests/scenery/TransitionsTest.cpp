@@ -31,7 +31,9 @@ class TransitionsTest : public SceneryTest::SceneryFixture {
   static SceneryResource Sprite(const std::string& path) {
     return {SceneryResource::NameOf(path), Platform::Resources::Load<Platform::Sprite>(path), nullptr};
   }
-  static SceneryResource None() { return {"None", Platform::Resources::Load<Platform::Sprite>("Backgrounds/a"), nullptr}; }
+  static SceneryResource None() {
+    return {"None", Platform::Resources::Load<Platform::Sprite>("Backgrounds/a"), nullptr};
+  }
 
   float X() const { return layer->GetComponent<Platform::RectTransform>()->anchoredPosition().x; }
   std::string Shown(Platform::GameObject& object) const {
@@ -57,7 +59,8 @@ TEST_F(TransitionsTest, SlideRightLeftLeavesLeftwardAndEntersFromTheRight) {
   BackgroundAnimation& slide = Attach(*layer, "SlideRightLeft");
   slide.Set(Sprite("Backgrounds/a"));
   EXPECT_FLOAT_EQ(X(), 0);
-  slide.MakeTransition(Sprite("Backgrounds/b"), [&] { ++switches; }, [&] { ++completions; });
+  slide.MakeTransition(
+      Sprite("Backgrounds/b"), [&] { ++switches; }, [&] { ++completions; });
   RunFor(0.5);
   EXPECT_NEAR(X(), -360, 1e-3) << "half-way out to the left";
   RunFor(0.5);
@@ -74,7 +77,8 @@ TEST_F(TransitionsTest, SlideRightLeftLeavesLeftwardAndEntersFromTheRight) {
 TEST_F(TransitionsTest, SlideRightRightLeavesAndEntersOnTheRight) {
   BackgroundAnimation& slide = Attach(*layer, "Quillmark.BackgroundAnimations.SlideRightRight");
   slide.Set(Sprite("Backgrounds/a"));
-  slide.MakeTransition(Sprite("Backgrounds/b"), [&] { ++switches; }, [&] { ++completions; });
+  slide.MakeTransition(
+      Sprite("Backgrounds/b"), [&] { ++switches; }, [&] { ++completions; });
   RunFor(0.5);
   EXPECT_NEAR(X(), 360, 1e-3);
   RunFor(0.5);
@@ -100,7 +104,8 @@ TEST_F(TransitionsTest, CumulateRewindFromPartWayJumpsToShownFirst) {
 TEST_F(TransitionsTest, BrutalSwitchReplacesAfterOneDuration) {
   BackgroundAnimation& brutal = Attach(*layer, "BrutalSwitch");
   brutal.Set(Sprite("Backgrounds/a"));
-  brutal.MakeTransition(Sprite("Backgrounds/b"), [&] { ++switches; }, [&] { ++completions; });
+  brutal.MakeTransition(
+      Sprite("Backgrounds/b"), [&] { ++switches; }, [&] { ++completions; });
   RunFor(0.9);
   EXPECT_EQ(Shown(*layer), "Backgrounds/a");
   EXPECT_FLOAT_EQ(X(), 0) << "nothing moves";
@@ -113,7 +118,8 @@ TEST_F(TransitionsTest, BrutalSwitchReplacesAfterOneDuration) {
 TEST_F(TransitionsTest, ResourceNamedNoneIsSwitchedInButNeverPlayedIn) {
   BackgroundAnimation& brutal = Attach(*layer, "BrutalSwitch");
   brutal.Set(Sprite("Backgrounds/a"));
-  brutal.MakeTransition(None(), [&] { ++switches; }, [&] { ++completions; });
+  brutal.MakeTransition(
+      None(), [&] { ++switches; }, [&] { ++completions; });
   RunFor(3);
   EXPECT_EQ(switches, 1);
   EXPECT_EQ(completions, 0);
@@ -129,7 +135,8 @@ TEST_F(TransitionsTest, CrossFadeSwapsLayersAtTheSwitchPoint) {
   EXPECT_FALSE(other->activeSelf());
   EXPECT_EQ(other->layer, 5) << "on the interface layer";
 
-  cross.MakeTransition(Sprite("Backgrounds/b"), [&] { ++switches; }, [&] { ++completions; });
+  cross.MakeTransition(
+      Sprite("Backgrounds/b"), [&] { ++switches; }, [&] { ++completions; });
   EXPECT_TRUE(other->activeSelf());
   EXPECT_EQ(other->GetSiblingIndex(), layer->GetSiblingIndex() + 1) << "the incoming resource above the layer";
   EXPECT_EQ(Shown(*other), "Backgrounds/b");

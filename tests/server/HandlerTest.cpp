@@ -13,85 +13,87 @@ namespace Quillmark::Server {
 namespace {
 
 class HandlerTest : public ::testing::Test {
-protected:
-    HandlerTest()
-        : m_dir(Testing::TempDir("qm-handler")),
-          m_config(Config::FromJson({{"secret", "s"}, {"passwordOps", 1}, {"passwordMemBytes", 8192}, {"dataDir", m_dir}})),
-          m_db(OpenDatabase("sqlite:" + m_dir + "/q.db", 2)),
-          m_publisher(m_hub),
-          m_mailer(m_dir + "/outbox") {
-        Migrate(*m_db);
-        m_api = std::make_unique<Api>(m_config, *m_db, m_publisher, m_mailer);
-    }
-    ~HandlerTest() override {
-        m_api.reset();
-        std::filesystem::remove_all(m_dir);
-    }
+ protected:
+  HandlerTest()
+      : m_dir(Testing::TempDir("qm-handler")),
+        m_config(
+            Config::FromJson({{"secret", "s"}, {"passwordOps", 1}, {"passwordMemBytes", 8192}, {"dataDir", m_dir}})),
+        m_db(OpenDatabase("sqlite:" + m_dir + "/q.db", 2)),
+        m_publisher(m_hub),
+        m_mailer(m_dir + "/outbox") {
+    Migrate(*m_db);
+    m_api = std::make_unique<Api>(m_config, *m_db, m_publisher, m_mailer);
+  }
+  ~HandlerTest() override {
+    m_api.reset();
+    std::filesystem::remove_all(m_dir);
+  }
 
-    Response Call(const std::string& method, const std::string& path, const std::string& values, const std::string& token = {},
-                  std::map<std::string, std::string> headers = {}) {
-        Reply reply = Handle(method, path, values, token, std::move(headers));
-        EXPECT_TRUE(std::holds_alternative<Response>(reply)) << path;
-        return std::get<Response>(reply);
-    }
+  Response Call(const std::string& method, const std::string& path, const std::string& values,
+                const std::string& token = {}, std::map<std::string, std::string> headers = {}) {
+    Reply reply = Handle(method, path, values, token, std::move(headers));
+    EXPECT_TRUE(std::holds_alternative<Response>(reply)) << path;
+    return std::get<Response>(reply);
+  }
 
-    Reply Handle(const std::string& method, const std::string& path, const std::string& values, const std::string& token = {},
-                 std::map<std::string, std::string> headers = {}) {
-        Request r;
-        r.method = method;
-        r.path = path;
-        (method == "GET" ? r.query : r.body) = values;
-        if (method == "POST") headers["content-type"] = "application/x-www-form-urlencoded";
-        if (!token.empty()) headers["authorization"] = "Bearer " + token;
-        r.headers = std::move(headers);
-        r.remoteAddress = "127.0.0.1";
-        return m_api->Handle(r);
-    }
+  Reply Handle(const std::string& method, const std::string& path, const std::string& values,
+               const std::string& token = {}, std::map<std::string, std::string> headers = {}) {
+    Request r;
+    r.method = method;
+    r.path = path;
+    (method == "GET" ? r.query : r.body) = values;
+    if (method == "POST") headers["content-type"] = "application/x-www-form-urlencoded";
+    if (!token.empty()) headers["authorization"] = "Bearer " + token;
+    r.headers = std::move(headers);
+    r.remoteAddress = "127.0.0.1";
+    return m_api->Handle(r);
+  }
 
-    std::string Register(const std::string& name) {
-        const std::string email = name + "@x.org", password = "password";
-        auto r = Call("POST", "auth/register", "username=" + name + "&email=" + email + "&password=" + password, {},
-                      {{"x-secret", Testing::Signature("s", {name, email, password})}});
-        return Testing::FlatMap(r.body)["token"];
-    }
+  std::string Register(const std::string& name) {
+    const std::string email = name + "@x.org", password = "password";
+    auto r = Call("POST", "auth/register", "username=" + name + "&email=" + email + "&password=" + password, {},
+                  {{"x-secret", Testing::Signature("s", {name, email, password})}});
+    return Testing::FlatMap(r.body)["token"];
+  }
 
-    std::string m_dir;
-    Config m_config;
-    std::unique_ptr<Database> m_db;
-    Hub m_hub;
-    LocalPublisher m_publisher;
-    OutboxMailer m_mailer;
-    std::unique_ptr<Api> m_api;
+  std::string m_dir;
+  Config m_config;
+  std::unique_ptr<Database> m_db;
+  Hub m_hub;
+  LocalPublisher m_publisher;
+  OutboxMailer m_mailer;
+  std::unique_ptr<Api> m_api;
 };
 
 TEST_F(HandlerTest, APollIsAHoldThatTheRoomsChangeReleases) {
-    const std::string a = Register("alice"), b = Register("bob");
-    Call("POST", "friend/add", "emailOrUsername=bob", a);
-    Call("POST", "friend/confirm", "username=alice", b);
-    auto id = Testing::FlatMap(Call("POST", "invitation/send", "recipientUsername=bob&avatarName=A&avatarNumber=0&gameFile=s/x", a).body)["id"];
-    auto room = Testing::FlatMap(Call("POST", "invitation/accept", "id=" + id + "&avatarName=B", b).body)["room"];
+  const std::string a = Register("alice"), b = Register("bob");
+  Call("POST", "friend/add", "emailOrUsername=bob", a);
+  Call("POST", "friend/confirm", "username=alice", b);
+  auto id = Testing::FlatMap(
+      Call("POST", "invitation/send", "recipientUsername=bob&avatarName=A&avatarNumber=0&gameFile=s/x", a).body)["id"];
+  auto room = Testing::FlatMap(Call("POST", "invitation/accept", "id=" + id + "&avatarName=B", b).body)["room"];
 
-    Reply reply = Handle("GET", "room/update", "id=" + room + "&requestId=1&", b);
-    ASSERT_TRUE(std::holds_alternative<Hold>(reply));
-    const Hold& hold = std::get<Hold>(reply);
-    EXPECT_EQ(hold.topics, std::vector<std::string>{"room:" + room});
-    EXPECT_FALSE(hold.check());
-    EXPECT_EQ(Testing::FlatMap(hold.expire().body)["updated"], "false");
+  Reply reply = Handle("GET", "room/update", "id=" + room + "&requestId=1&", b);
+  ASSERT_TRUE(std::holds_alternative<Hold>(reply));
+  const Hold& hold = std::get<Hold>(reply);
+  EXPECT_EQ(hold.topics, std::vector<std::string>{"room:" + room});
+  EXPECT_FALSE(hold.check());
+  EXPECT_EQ(Testing::FlatMap(hold.expire().body)["updated"], "false");
 
-    int woken = 0;
-    m_hub.Subscribe(hold.topics, [&] { ++woken; });
-    EXPECT_EQ(Call("POST", "room/update", "id=" + room + "&requestId=1&punchlineId=4", a).status, 200);
-    EXPECT_EQ(woken, 1);
-    auto released = hold.check();
-    ASSERT_TRUE(released);
-    EXPECT_EQ(Testing::FlatMap(released->body)["history"], "4-");
+  int woken = 0;
+  m_hub.Subscribe(hold.topics, [&] { ++woken; });
+  EXPECT_EQ(Call("POST", "room/update", "id=" + room + "&requestId=1&punchlineId=4", a).status, 200);
+  EXPECT_EQ(woken, 1);
+  auto released = hold.check();
+  ASSERT_TRUE(released);
+  EXPECT_EQ(Testing::FlatMap(released->body)["history"], "4-");
 }
 
 TEST_F(HandlerTest, RoutingAndFailuresNeverThrow) {
-    EXPECT_EQ(Call("GET", "nowhere", "").status, 404);
-    EXPECT_EQ(Call("DELETE", "rooms", "").status, 405);
-    EXPECT_EQ(Call("GET", "rooms", "").status, 401);
-    EXPECT_EQ(Call("GET", "rooms", "", "not-a-token").status, 401);
+  EXPECT_EQ(Call("GET", "nowhere", "").status, 404);
+  EXPECT_EQ(Call("DELETE", "rooms", "").status, 405);
+  EXPECT_EQ(Call("GET", "rooms", "").status, 401);
+  EXPECT_EQ(Call("GET", "rooms", "", "not-a-token").status, 401);
 }
 
 }  // namespace

@@ -8,112 +8,116 @@ namespace {
 using HostileInputTest = ApiTest;
 
 TEST_P(HostileInputTest, MalformedMultipartBodiesAreRefused) {
-    Game g = NewGame();
-    const std::string auth = "Authorization: Bearer " + g.tokenA;
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"multipart/form-data", "--x\r\n"},                                        // no boundary parameter
-        {"multipart/form-data; boundary=x", "no delimiter at all"},
-        {"multipart/form-data; boundary=x", "--x\r\nContent-Disposition: form-data; name=\"id\"\r\n\r\nvalue"},  // never closed
-        {"multipart/form-data; boundary=x", "--x\r\nno headers end"},
-        {"multipart/form-data; boundary=x", "--x\r\nContent-Type: text/plain\r\n\r\nnameless\r\n--x--"},
-        {"multipart/form-data; boundary=x", "--x\r\nContent-Disposition: form-data; name=\"id\"\r\n\r\n\xff\xfe\r\n--x--"},
-    };
-    for (const auto& [type, body] : cases) {
-        auto r = client().PostRaw("room/fullupdate", body, {auth, "Content-Type: " + type});
-        EXPECT_EQ(r.status, 400) << body;
-        EXPECT_FALSE(Error(r).empty()) << body;
-    }
-    EXPECT_EQ(Json(client().Get("room", "id=" + g.room + "&", g.tokenA))["lastRequestId"], 1);
+  Game g = NewGame();
+  const std::string auth = "Authorization: Bearer " + g.tokenA;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"multipart/form-data", "--x\r\n"},  // no boundary parameter
+      {"multipart/form-data; boundary=x", "no delimiter at all"},
+      {"multipart/form-data; boundary=x",
+       "--x\r\nContent-Disposition: form-data; name=\"id\"\r\n\r\nvalue"},  // never closed
+      {"multipart/form-data; boundary=x", "--x\r\nno headers end"},
+      {"multipart/form-data; boundary=x", "--x\r\nContent-Type: text/plain\r\n\r\nnameless\r\n--x--"},
+      {"multipart/form-data; boundary=x",
+       "--x\r\nContent-Disposition: form-data; name=\"id\"\r\n\r\n\xff\xfe\r\n--x--"},
+  };
+  for (const auto& [type, body] : cases) {
+    auto r = client().PostRaw("room/fullupdate", body, {auth, "Content-Type: " + type});
+    EXPECT_EQ(r.status, 400) << body;
+    EXPECT_FALSE(Error(r).empty()) << body;
+  }
+  EXPECT_EQ(Json(client().Get("room", "id=" + g.room + "&", g.tokenA))["lastRequestId"], 1);
 }
 
 TEST_P(HostileInputTest, OversizedRequestsAreRefused) {
-    const std::string token = Register("alice");
-    auto big = client().PostRaw("friend/add", "emailOrUsername=" + std::string(5 * 1024 * 1024, 'a'),
-                                {"Authorization: Bearer " + token, "Content-Type: application/x-www-form-urlencoded"});
-    EXPECT_EQ(big.status, 413);
-    auto headers = client().Get("status", "", std::string(40000, 'a'));
-    EXPECT_EQ(headers.status, 431);
-    EXPECT_EQ(client().Get("status").status, 200);
+  const std::string token = Register("alice");
+  auto big = client().PostRaw("friend/add", "emailOrUsername=" + std::string(5 * 1024 * 1024, 'a'),
+                              {"Authorization: Bearer " + token, "Content-Type: application/x-www-form-urlencoded"});
+  EXPECT_EQ(big.status, 413);
+  auto headers = client().Get("status", "", std::string(40000, 'a'));
+  EXPECT_EQ(headers.status, 431);
+  EXPECT_EQ(client().Get("status").status, 200);
 }
 
 TEST_P(HostileInputTest, SqlMetacharactersAreStoredAsText) {
-    const std::string alice = Register("alice"), bob = Register("bob");
-    BeFriends("alice", alice, "bob", bob);
-    const std::string nasty = "Ro'bert\"); DROP TABLE rooms;-- \\ % _ ?";
-    auto invite = client().Post("invitation/send",
-                                {{"recipientUsername", "bob"}, {"avatarName", nasty}, {"avatarNumber", "0"}, {"gameFile", "stories/demo"}},
-                                alice);
-    const std::string id = FlatMap(invite.body)["id"];
-    auto room = FlatMap(client().Post("invitation/accept", {{"id", id}, {"avatarName", "' OR 1=1 --"}}, bob).body)["room"];
-    auto data = Json(client().Get("room", "id=" + room + "&", bob));
-    EXPECT_EQ(data["user1AvatarName"], nasty);
-    EXPECT_EQ(data["user2AvatarName"], "' OR 1=1 --");
-    for (const char* field : {"emailOrUsername"})
-        EXPECT_EQ(Error(client().Post("friend/add", {{field, "x' OR '1'='1"}}, alice)), "User not found");
-    EXPECT_EQ(Error(client().Post("friend/confirm", {{"username", "' OR 1=1 --"}}, alice)), "Friend request not found");
-    EXPECT_EQ(Error(client().Post("friend/remove", {{"username", "' OR 1=1 --"}}, alice)), "Friend not found");
-    EXPECT_EQ(Error(client().Post("invitation/delete", {{"id", "' OR 1=1 --"}}, alice)), "Invitation not found");
-    EXPECT_EQ(Error(client().Post("account/email/update", {{"email", "a'--@x.org"}}, alice)), "");
-    EXPECT_EQ(Json(client().Get("account/info", "", alice))["email"], "a'--@x.org");
-    EXPECT_EQ(Json(client().Get("rooms", "", alice))["rooms"].size(), 1u);
+  const std::string alice = Register("alice"), bob = Register("bob");
+  BeFriends("alice", alice, "bob", bob);
+  const std::string nasty = "Ro'bert\"); DROP TABLE rooms;-- \\ % _ ?";
+  auto invite = client().Post(
+      "invitation/send",
+      {{"recipientUsername", "bob"}, {"avatarName", nasty}, {"avatarNumber", "0"}, {"gameFile", "stories/demo"}},
+      alice);
+  const std::string id = FlatMap(invite.body)["id"];
+  auto room =
+      FlatMap(client().Post("invitation/accept", {{"id", id}, {"avatarName", "' OR 1=1 --"}}, bob).body)["room"];
+  auto data = Json(client().Get("room", "id=" + room + "&", bob));
+  EXPECT_EQ(data["user1AvatarName"], nasty);
+  EXPECT_EQ(data["user2AvatarName"], "' OR 1=1 --");
+  for (const char* field : {"emailOrUsername"})
+    EXPECT_EQ(Error(client().Post("friend/add", {{field, "x' OR '1'='1"}}, alice)), "User not found");
+  EXPECT_EQ(Error(client().Post("friend/confirm", {{"username", "' OR 1=1 --"}}, alice)), "Friend request not found");
+  EXPECT_EQ(Error(client().Post("friend/remove", {{"username", "' OR 1=1 --"}}, alice)), "Friend not found");
+  EXPECT_EQ(Error(client().Post("invitation/delete", {{"id", "' OR 1=1 --"}}, alice)), "Invitation not found");
+  EXPECT_EQ(Error(client().Post("account/email/update", {{"email", "a'--@x.org"}}, alice)), "");
+  EXPECT_EQ(Json(client().Get("account/info", "", alice))["email"], "a'--@x.org");
+  EXPECT_EQ(Json(client().Get("rooms", "", alice))["rooms"].size(), 1u);
 }
 
 // Every text field of every form, filled with SQL metacharacters, a NUL or a huge value: each
 // answer is a reply (never a server failure), and the accounts and the room stay as they were.
 TEST_P(HostileInputTest, EveryTextFieldSurvivesHostileValues) {
-    Game g = NewGame();
-    const std::vector<std::string> values = {"'; DROP TABLE users; --", "\" OR \"1\"=\"1", "x%00y", "\\'\\\"", std::string(3000, 'Z'),
-                                             "$1 ? :name @p"};
-    struct Endpoint {
-        std::string path;
-        std::vector<std::string> fields;
-    };
-    const std::vector<Endpoint> endpoints = {
-        {"auth/signin", {"login", "password"}},
-        {"account/email/update", {"email"}},
-        {"account/password/update", {"password", "new"}},
-        {"friend/add", {"emailOrUsername"}},
-        {"friend/confirm", {"username"}},
-        {"friend/remove", {"username"}},
-        {"invitation/send", {"recipientUsername", "avatarName", "avatarNumber", "gameFile"}},
-        {"invitation/accept", {"id", "avatarName"}},
-        {"invitation/delete", {"id"}},
-        {"lobby/find", {"avatarName", "avatarNumber", "gameFile"}},
-        {"lobby/enter", {"avatarName", "avatarNumber", "gameFile"}},
-        {"room/leave", {"id"}},
-        {"room/update", {"id", "requestId", "punchlineId"}},
-        {"device/associate", {"deviceId"}},
-        {"device/dissociate", {"deviceId"}},
-    };
-    for (const auto& e : endpoints)
-        for (const auto& field : e.fields)
-            for (const auto& v : values) {
-                std::vector<std::pair<std::string, std::string>> form;
-                for (const auto& f : e.fields) form.emplace_back(f, f == field ? v : "1");
-                auto r = client().Post(e.path, form, g.tokenB);
-                EXPECT_TRUE(r.status == 200 || r.status == 400) << e.path << " " << field << " " << r.status << r.body;
-            }
-    EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "alice"}, {"password", "password-alice"}})), "");
-    EXPECT_EQ(Json(client().Get("room", "id=" + g.room + "&", g.tokenA))["lastRequestId"], 1);
-    EXPECT_EQ(FlatMap(client().Get("rooms/count", "", g.tokenA).body)["count"], "1");
+  Game g = NewGame();
+  const std::vector<std::string> values = {"'; DROP TABLE users; --", "\" OR \"1\"=\"1", "x%00y", "\\'\\\"",
+                                           std::string(3000, 'Z'),    "$1 ? :name @p"};
+  struct Endpoint {
+    std::string path;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Endpoint> endpoints = {
+      {"auth/signin", {"login", "password"}},
+      {"account/email/update", {"email"}},
+      {"account/password/update", {"password", "new"}},
+      {"friend/add", {"emailOrUsername"}},
+      {"friend/confirm", {"username"}},
+      {"friend/remove", {"username"}},
+      {"invitation/send", {"recipientUsername", "avatarName", "avatarNumber", "gameFile"}},
+      {"invitation/accept", {"id", "avatarName"}},
+      {"invitation/delete", {"id"}},
+      {"lobby/find", {"avatarName", "avatarNumber", "gameFile"}},
+      {"lobby/enter", {"avatarName", "avatarNumber", "gameFile"}},
+      {"room/leave", {"id"}},
+      {"room/update", {"id", "requestId", "punchlineId"}},
+      {"device/associate", {"deviceId"}},
+      {"device/dissociate", {"deviceId"}},
+  };
+  for (const auto& e : endpoints)
+    for (const auto& field : e.fields)
+      for (const auto& v : values) {
+        std::vector<std::pair<std::string, std::string>> form;
+        for (const auto& f : e.fields) form.emplace_back(f, f == field ? v : "1");
+        auto r = client().Post(e.path, form, g.tokenB);
+        EXPECT_TRUE(r.status == 200 || r.status == 400) << e.path << " " << field << " " << r.status << r.body;
+      }
+  EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "alice"}, {"password", "password-alice"}})), "");
+  EXPECT_EQ(Json(client().Get("room", "id=" + g.room + "&", g.tokenA))["lastRequestId"], 1);
+  EXPECT_EQ(FlatMap(client().Get("rooms/count", "", g.tokenA).body)["count"], "1");
 }
 
 TEST_P(HostileInputTest, InvalidUtf8IsRefused) {
-    const std::string alice = Register("alice");
-    auto r = client().PostRaw("friend/add", "emailOrUsername=%ff%fe", {"Authorization: Bearer " + alice,
-                                                                          "Content-Type: application/x-www-form-urlencoded"});
-    EXPECT_EQ(Error(r), "Invalid text");
-    EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=%C0%AF&")), "Invalid text");
-    EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=%zz&")), "Invalid text");
-    EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=a%00b&")), "Invalid text");
-    EXPECT_EQ(Error(RegisterRaw("bad\xc3", "bad@example.org", "password")), "Invalid text");
-    EXPECT_EQ(FlatMap(client().Get("account/exists", "emailOrUsername=bad&").body)["result"], "false");
+  const std::string alice = Register("alice");
+  auto r = client().PostRaw("friend/add", "emailOrUsername=%ff%fe",
+                            {"Authorization: Bearer " + alice, "Content-Type: application/x-www-form-urlencoded"});
+  EXPECT_EQ(Error(r), "Invalid text");
+  EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=%C0%AF&")), "Invalid text");
+  EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=%zz&")), "Invalid text");
+  EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=a%00b&")), "Invalid text");
+  EXPECT_EQ(Error(RegisterRaw("bad\xc3", "bad@example.org", "password")), "Invalid text");
+  EXPECT_EQ(FlatMap(client().Get("account/exists", "emailOrUsername=bad&").body)["result"], "false");
 }
 
 TEST_P(HostileInputTest, UnknownPathsAndMethods) {
-    EXPECT_EQ(client().Get("no/such/thing").status, 404);
-    EXPECT_EQ(client().Get("auth/signin").status, 405);
-    EXPECT_EQ(client().PostRaw("status", "", {}).status, 405);
+  EXPECT_EQ(client().Get("no/such/thing").status, 404);
+  EXPECT_EQ(client().Get("auth/signin").status, 405);
+  EXPECT_EQ(client().PostRaw("status", "", {}).status, 405);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HostileInputTest, ::testing::Values("sqlite", "postgresql"));

@@ -19,115 +19,122 @@ namespace {
 using namespace std::string_literals;
 
 Request Post(std::string type, std::string body) {
-    Request r;
-    r.method = "POST";
-    r.headers["content-type"] = std::move(type);
-    r.body = std::move(body);
-    return r;
+  Request r;
+  r.method = "POST";
+  r.headers["content-type"] = std::move(type);
+  r.body = std::move(body);
+  return r;
 }
 
 TEST(Form, ReadsQueryStringsAsTheClientSendsThem) {
-    Request r;
-    r.method = "GET";
-    r.query = "id=r1&requestId=4&email=a+b@x.org&";
-    std::string error;
-    auto form = Form::From(r, error);
-    ASSERT_TRUE(form);
-    EXPECT_EQ(form->Get("id"), "r1");
-    EXPECT_EQ(form->Get("requestId"), "4");
-    EXPECT_EQ(form->Get("email"), "a+b@x.org");
-    EXPECT_FALSE(form->Get("other"));
+  Request r;
+  r.method = "GET";
+  r.query = "id=r1&requestId=4&email=a+b@x.org&";
+  std::string error;
+  auto form = Form::From(r, error);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->Get("id"), "r1");
+  EXPECT_EQ(form->Get("requestId"), "4");
+  EXPECT_EQ(form->Get("email"), "a+b@x.org");
+  EXPECT_FALSE(form->Get("other"));
 }
 
 TEST(Form, ReadsUrlEncodedAndMultipartBodies) {
-    std::string error;
-    auto encoded = Form::From(Post("application/x-www-form-urlencoded", "a=x+y%21&b=&a=second"), error);
-    ASSERT_TRUE(encoded);
-    EXPECT_EQ(encoded->Get("a"), "x y!");
-    EXPECT_EQ(encoded->Get("b"), "");
-    const std::string body =
-        "--B\r\nContent-Disposition: form-data; name=\"id\"\r\n\r\nr1\r\n"
-        "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"r1\"\r\nContent-Type: application/octet-stream\r\n\r\n"
-        "\x00\x01\r\n\xff\r\n--B--\r\n"s;
-    auto multipart = Form::From(Post("multipart/form-data; boundary=\"B\"", body), error);
-    ASSERT_TRUE(multipart) << error;
-    EXPECT_EQ(multipart->Get("id"), "r1");
-    ASSERT_TRUE(multipart->File("file"));
-    EXPECT_EQ(multipart->File("file")->filename, "r1");
-    EXPECT_EQ(multipart->File("file")->data, std::string("\x00\x01\r\n\xff", 5));
+  std::string error;
+  auto encoded = Form::From(Post("application/x-www-form-urlencoded", "a=x+y%21&b=&a=second"), error);
+  ASSERT_TRUE(encoded);
+  EXPECT_EQ(encoded->Get("a"), "x y!");
+  EXPECT_EQ(encoded->Get("b"), "");
+  const std::string body =
+      "--B\r\nContent-Disposition: form-data; name=\"id\"\r\n\r\nr1\r\n"
+      "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"r1\"\r\nContent-Type: "
+      "application/octet-stream\r\n\r\n"
+      "\x00\x01\r\n\xff\r\n--B--\r\n"s;
+  auto multipart = Form::From(Post("multipart/form-data; boundary=\"B\"", body), error);
+  ASSERT_TRUE(multipart) << error;
+  EXPECT_EQ(multipart->Get("id"), "r1");
+  ASSERT_TRUE(multipart->File("file"));
+  EXPECT_EQ(multipart->File("file")->filename, "r1");
+  EXPECT_EQ(multipart->File("file")->data, std::string("\x00\x01\r\n\xff", 5));
 }
 
 TEST(Form, RefusesBrokenText) {
-    for (const char* text : {"a=%ff", "a=%e2%82", "a=%c0%80", "a=%ed%a0%80", "a=%", "a=%4", "a=%zz"}) {
-        std::string error;
-        EXPECT_FALSE(Form::From(Post("application/x-www-form-urlencoded", text), error)) << text;
-        EXPECT_EQ(error, "Invalid text");
-    }
-    EXPECT_TRUE(IsValidUtf8("h\xc3\xa9llo \xf0\x9f\x98\x80"));
+  for (const char* text : {"a=%ff", "a=%e2%82", "a=%c0%80", "a=%ed%a0%80", "a=%", "a=%4", "a=%zz"}) {
+    std::string error;
+    EXPECT_FALSE(Form::From(Post("application/x-www-form-urlencoded", text), error)) << text;
+    EXPECT_EQ(error, "Invalid text");
+  }
+  EXPECT_TRUE(IsValidUtf8("h\xc3\xa9llo \xf0\x9f\x98\x80"));
 }
 
 TEST(FlatReply, KeepsEveryValueReadableByTheClientsPattern) {
-    auto body = FlatReply().Text("message", "l'ami, de Zoë @home").Bool("updated", true).Int("requestId", 6).Build().body;
-    auto flat = Testing::FlatMap(body);
-    EXPECT_EQ(flat["message"], "l ami  de Zoë  home");
-    EXPECT_EQ(flat["updated"], "true");
-    EXPECT_EQ(flat["requestId"], "6");
-    EXPECT_THROW(FlatReply().Bool("x", true).Bool("x", false), std::logic_error);
-    EXPECT_THROW(FlatReply().Text("bad name", "v"), std::logic_error);
+  auto body = FlatReply().Text("message", "l'ami, de Zoë @home").Bool("updated", true).Int("requestId", 6).Build().body;
+  auto flat = Testing::FlatMap(body);
+  EXPECT_EQ(flat["message"], "l ami  de Zoë  home");
+  EXPECT_EQ(flat["updated"], "true");
+  EXPECT_EQ(flat["requestId"], "6");
+  EXPECT_THROW(FlatReply().Bool("x", true).Bool("x", false), std::logic_error);
+  EXPECT_THROW(FlatReply().Text("bad name", "v"), std::logic_error);
 }
 
 TEST(Inflate, StopsAtTheBoundAndAtBrokenStreams) {
-    const std::string data(100000, 'q');
-    const std::string packed = DeflateRaw(data);
-    EXPECT_EQ(InflateRaw(packed, data.size()), data);
-    EXPECT_FALSE(InflateRaw(packed, data.size() - 1));
-    EXPECT_FALSE(InflateRaw(packed.substr(0, packed.size() / 2), data.size()));
-    EXPECT_FALSE(InflateRaw("garbage", 1000));
-    EXPECT_FALSE(InflateRaw("", 1000));
-    EXPECT_EQ(Sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  const std::string data(100000, 'q');
+  const std::string packed = DeflateRaw(data);
+  EXPECT_EQ(InflateRaw(packed, data.size()), data);
+  EXPECT_FALSE(InflateRaw(packed, data.size() - 1));
+  EXPECT_FALSE(InflateRaw(packed.substr(0, packed.size() / 2), data.size()));
+  EXPECT_FALSE(InflateRaw("garbage", 1000));
+  EXPECT_FALSE(InflateRaw("", 1000));
+  EXPECT_EQ(Sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
 TEST(Config, FlagsOverrideAndBadValuesAreNamed) {
-    auto c = ParseConfig({"--port", "9000", "--signInPerAddress", R"({"count": 5, "windowSeconds": 10})", "--news", R"({"en": "hi"})"});
-    EXPECT_EQ(c.port, 9000);
-    EXPECT_EQ(c.signInPerAddress.count, 5);
-    EXPECT_EQ(c.news.at("en"), "hi");
-    EXPECT_EQ(c.DatabaseUrl(), "sqlite:quillmark-data/quillmark.db");
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--port", "70000"}, {"--port", "eighty"}, {"--pollHoldSeconds", "30"}, {"--workers", "0"}, {"--port"}, {"stray"},
-             {"--signInPerAccount", "3"}, {"--pollHoldSecond", "3"}})
-        EXPECT_THROW(ParseConfig(bad), std::invalid_argument) << bad[0];
+  auto c = ParseConfig(
+      {"--port", "9000", "--signInPerAddress", R"({"count": 5, "windowSeconds": 10})", "--news", R"({"en": "hi"})"});
+  EXPECT_EQ(c.port, 9000);
+  EXPECT_EQ(c.signInPerAddress.count, 5);
+  EXPECT_EQ(c.news.at("en"), "hi");
+  EXPECT_EQ(c.DatabaseUrl(), "sqlite:quillmark-data/quillmark.db");
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--port", "70000"},
+                                                                                   {"--port", "eighty"},
+                                                                                   {"--pollHoldSeconds", "30"},
+                                                                                   {"--workers", "0"},
+                                                                                   {"--port"},
+                                                                                   {"stray"},
+                                                                                   {"--signInPerAccount", "3"},
+                                                                                   {"--pollHoldSecond", "3"}})
+    EXPECT_THROW(ParseConfig(bad), std::invalid_argument) << bad[0];
 }
 
 TEST(RateLimiter, CountsWithinTheWindowOnly) {
-    RateLimiter limiter({2, 60});
-    const auto t0 = RateLimiter::Clock::now();
-    EXPECT_TRUE(limiter.Allow("a", t0));
-    EXPECT_TRUE(limiter.Allow("a", t0));
-    EXPECT_FALSE(limiter.Allow("a", t0 + std::chrono::seconds(1)));
-    EXPECT_TRUE(limiter.Allow("b", t0 + std::chrono::seconds(1)));
-    EXPECT_TRUE(limiter.Allow("a", t0 + std::chrono::seconds(61)));
+  RateLimiter limiter({2, 60});
+  const auto t0 = RateLimiter::Clock::now();
+  EXPECT_TRUE(limiter.Allow("a", t0));
+  EXPECT_TRUE(limiter.Allow("a", t0));
+  EXPECT_FALSE(limiter.Allow("a", t0 + std::chrono::seconds(1)));
+  EXPECT_TRUE(limiter.Allow("b", t0 + std::chrono::seconds(1)));
+  EXPECT_TRUE(limiter.Allow("a", t0 + std::chrono::seconds(61)));
 }
 
 TEST(Hub, WakesOnlyTheWaitersOfATopic) {
-    Hub hub;
-    std::atomic<int> room = 0, user = 0;
-    auto a = hub.Subscribe({"room:1"}, [&] { ++room; });
-    hub.Subscribe({"user:1", "room:2"}, [&] { ++user; });
-    hub.Publish("room:1");
-    hub.Publish("room:3");
-    EXPECT_EQ(room, 1);
-    EXPECT_EQ(user, 0);
-    hub.Unsubscribe(a);
-    hub.Publish("room:1");
-    hub.PublishAll();
-    EXPECT_EQ(room, 1);
-    EXPECT_EQ(user, 1);
-    EXPECT_EQ(hub.Waiters(), 1u);
+  Hub hub;
+  std::atomic<int> room = 0, user = 0;
+  auto a = hub.Subscribe({"room:1"}, [&] { ++room; });
+  hub.Subscribe({"user:1", "room:2"}, [&] { ++user; });
+  hub.Publish("room:1");
+  hub.Publish("room:3");
+  EXPECT_EQ(room, 1);
+  EXPECT_EQ(user, 0);
+  hub.Unsubscribe(a);
+  hub.Publish("room:1");
+  hub.PublishAll();
+  EXPECT_EQ(room, 1);
+  EXPECT_EQ(user, 1);
+  EXPECT_EQ(hub.Waiters(), 1u);
 }
 
 TEST(PostgresDatabase, NumbersPlaceholders) {
-    EXPECT_EQ(NumberPlaceholders("SELECT a FROM t WHERE b = ? AND c = ?"), "SELECT a FROM t WHERE b = $1 AND c = $2");
+  EXPECT_EQ(NumberPlaceholders("SELECT a FROM t WHERE b = ? AND c = ?"), "SELECT a FROM t WHERE b = $1 AND c = $2");
 }
 
 }  // namespace

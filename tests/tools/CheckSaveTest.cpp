@@ -17,7 +17,8 @@ using Testing::ReadFile;
 using Testing::TempDir;
 using Testing::WriteFile;
 
-const std::string kStory = Testing::Header("Saves/Story") + R"(  - {id: start, type: node, tags: [Start], children: [ask]}
+const std::string kStory =
+    Testing::Header("Saves/Story") + R"(  - {id: start, type: node, tags: [Start], children: [ask]}
   - {id: ask, input: true, players: [0], text: Ask, children: [answer], once: true}
   - {id: answer, input: true, players: [1], text: Answer, children: [more, stop]}
   - {id: more, input: true, players: [0], text: More, children: [stop]}
@@ -47,7 +48,8 @@ class CheckSaveTest : public ::testing::Test {
 
   void Compile() {
     std::ostringstream out, err;
-    ASSERT_EQ(RunCommand({"compile", "--out", (m_dir / "res").string(), (m_dir / "src/story.yaml").string()}, out, err), 0)
+    ASSERT_EQ(RunCommand({"compile", "--out", (m_dir / "res").string(), (m_dir / "src/story.yaml").string()}, out, err),
+              0)
         << err.str();
   }
 
@@ -63,8 +65,8 @@ class CheckSaveTest : public ::testing::Test {
 };
 
 TEST_F(CheckSaveTest, ResolvesAndResumesAfterObjectsAreAddedBeforeIt) {
-  WriteFile(m_dir / "src/story.yaml",
-            Testing::Header("Saves/Story") + "  - {id: intro, type: node}\n" + kStory.substr(Testing::Header("Saves/Story").size()));
+  WriteFile(m_dir / "src/story.yaml", Testing::Header("Saves/Story") + "  - {id: intro, type: node}\n" +
+                                          kStory.substr(Testing::Header("Saves/Story").size()));
   Compile();
   auto [status, report] = Check();
   EXPECT_EQ(status, 0) << report;

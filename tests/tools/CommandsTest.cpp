@@ -27,12 +27,12 @@ TEST(CommandsTest, WrongCommandLinesExitTwoWithTheReason) {
     const char* message;
   };
   for (const Case& c : std::vector<Case>{{{}, "usage"},
-                                          {{"fly"}, "unknown command 'fly'"},
-                                          {{"lint", "--colour", "x"}, "unknown option --colour"},
-                                          {{"simulate", "--runs", "many", "a.yaml"}, "--runs takes a whole number"},
-                                          {{"compile", "--mode", "XML", "a.yaml"}, "Protobuf or NETBinary"},
-                                          {{"decompile", "--root", "r", "../escape"}, "not a story file path"},
-                                          {{"extract", "a.yaml"}, "needs --lang"}}) {
+                                         {{"fly"}, "unknown command 'fly'"},
+                                         {{"lint", "--colour", "x"}, "unknown option --colour"},
+                                         {{"simulate", "--runs", "many", "a.yaml"}, "--runs takes a whole number"},
+                                         {{"compile", "--mode", "XML", "a.yaml"}, "Protobuf or NETBinary"},
+                                         {{"decompile", "--root", "r", "../escape"}, "not a story file path"},
+                                         {{"extract", "a.yaml"}, "needs --lang"}}) {
     Outcome outcome = RunTool(c.args);
     EXPECT_EQ(outcome.status, 2) << c.message;
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
@@ -53,7 +53,8 @@ TEST(CommandsTest, LintFailsOnErrorsAndOnWarningsWhenAsked) {
 
 TEST(CommandsTest, CompileWritesEveryLanguageAndTheInfos) {
   TempDir dir;
-  WriteFile(dir / "s.yaml", Testing::Header("A/B/Story") + "  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n");
+  WriteFile(dir / "s.yaml", Testing::Header("A/B/Story") +
+                                "  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n");
   Outcome outcome = RunTool({"compile", "--out", (dir / "res").string(), (dir / "s.yaml").string()});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   for (const char* file : {"Story_0.bytes", "Story_1.bytes", "Story_infos.bytes"}) {

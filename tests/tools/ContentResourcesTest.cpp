@@ -21,13 +21,35 @@ TEST(SettingsSourceTest, ShippedSettingsHoldEveryKeyTheGameReads) {
   auto bytes = SettingsSource::Compile((SourceDir() / "content/settings/engine.yaml").string(), diagnostics);
   ASSERT_TRUE(bytes) << diagnostics.ToString();
   const EngineSettingsContainer settings = EngineSettingsContainer::FromValue(Nrbf::Read(*bytes));
-  for (const char* key :
-       {"Serialization Mode", "Verbose", "Languages", "Template", "Templates Folder", "Right Margin", "Left Margin",
-        "UI Manager Data", "Flow Data", "Buttons Data", "Background Data", "Character Data", "Loader Data",
-        "Kinematics Loader Data", "Music Manager Data", "Coded Words Generator Type", "Coded Words Color",
-        "Coded Words To Upper", "Coded Words Custom Color", "Events Handler", "Pictures Folder", "Backgrounds Folder",
-        "Characters Folder", "Musics Folder", "Kinematics Folder", "Sounds Folder", "Player Input Sound",
-        "Received Message Sound", "Servers"}) {
+  for (const char* key : {"Serialization Mode",
+                          "Verbose",
+                          "Languages",
+                          "Template",
+                          "Templates Folder",
+                          "Right Margin",
+                          "Left Margin",
+                          "UI Manager Data",
+                          "Flow Data",
+                          "Buttons Data",
+                          "Background Data",
+                          "Character Data",
+                          "Loader Data",
+                          "Kinematics Loader Data",
+                          "Music Manager Data",
+                          "Coded Words Generator Type",
+                          "Coded Words Color",
+                          "Coded Words To Upper",
+                          "Coded Words Custom Color",
+                          "Events Handler",
+                          "Pictures Folder",
+                          "Backgrounds Folder",
+                          "Characters Folder",
+                          "Musics Folder",
+                          "Kinematics Folder",
+                          "Sounds Folder",
+                          "Player Input Sound",
+                          "Received Message Sound",
+                          "Servers"}) {
     EXPECT_TRUE(settings.fields().count(key)) << key;
   }
   EXPECT_EQ(settings.fields().at("Serialization Mode").AsString(), "Protobuf");
@@ -47,8 +69,9 @@ TEST(SettingsSourceTest, ShippedSettingsHoldEveryKeyTheGameReads) {
 
 TEST(SettingsSourceTest, FaultsNameTheirPlace) {
   Testing::TempDir dir;
-  Testing::WriteFile(dir / "s.yaml", "Serialization Mode: XML\nLanguages: [English]\nVerbose: true\n"
-                                     "Servers: []\nLoader Data: {file: x}\n");
+  Testing::WriteFile(dir / "s.yaml",
+                     "Serialization Mode: XML\nLanguages: [English]\nVerbose: true\n"
+                     "Servers: []\nLoader Data: {file: x}\n");
   Diagnostics diagnostics;
   EXPECT_FALSE(SettingsSource::Compile((dir / "s.yaml").string(), diagnostics));
   const std::string text = diagnostics.ToString();

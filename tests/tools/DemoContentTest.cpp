@@ -30,7 +30,8 @@ TEST(DemoContentTest, LintsWithoutErrorOrWarning) {
   auto words = CodedWordsSource::Read((Testing::SourceDir() / "content/stories/codedwords.yaml").string(), diagnostics);
   ASSERT_TRUE(words);
   options.codedWords = words->Keys();
-  options.skins = std::set<std::string>{"Narrator", "Cop", "Recruit", "Informant", "Lantern", "Radio", "Subtitle", "Photo"};
+  options.skins =
+      std::set<std::string>{"Narrator", "Cop", "Recruit", "Informant", "Lantern", "Radio", "Subtitle", "Photo"};
   Linter::Check(sources, options, diagnostics);
   EXPECT_EQ(diagnostics.all().size(), 0u) << diagnostics.ToString();
 }
@@ -60,8 +61,8 @@ TEST(DemoContentTest, SeededGamesReachEveryEndingAndObject) {
   options.seed = 1;
   SimulationReport report = Simulator(ReadDemo({"night", "dawn"}, diagnostics)).Run(options);
   EXPECT_TRUE(report.Clean()) << report.ToText();
-  for (const char* ending : {"Demo/Dawn#end_partners_4", "Demo/Dawn#end_arrest_3", "Demo/Dawn#end_fall_3",
-                             "Demo/Dawn#end_escape_3"}) {
+  for (const char* ending :
+       {"Demo/Dawn#end_partners_4", "Demo/Dawn#end_arrest_3", "Demo/Dawn#end_fall_3", "Demo/Dawn#end_escape_3"}) {
     EXPECT_GT(report.endings.count(ending), 0u) << ending << "\n" << report.ToText();
   }
   int total = 0;

@@ -111,7 +111,9 @@ TEST_F(StoryEditTest, FrozenLockRefusesAnEditedSource) {
 // Plays the named objects in order (each must be on offer), then returns the story's saved form.
 class Player {
  public:
-  explicit Player(StoryFileSource& source) : m_runner(), m_story("Demo/Night", 4, false, source) { m_story.SetLoadFilesAsync(false); }
+  explicit Player(StoryFileSource& source) : m_runner(), m_story("Demo/Night", 4, false, source) {
+    m_story.SetLoadFilesAsync(false);
+  }
 
   std::vector<std::string> Offered(const std::vector<std::string>& ids) {
     MoveNextResult result;

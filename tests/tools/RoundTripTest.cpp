@@ -53,11 +53,14 @@ TEST_P(DemoRoundTripTest, DecompiledSourceCompilesToTheSameBytes) {
 
   std::string decompiled;
   ASSERT_EQ(RunTool({"decompile", "--root", (dir / "first").string(), "--lock", (dir / (name + ".lock")).string(),
-                 story.file}, &decompiled), 0);
+                     story.file},
+                    &decompiled),
+            0);
   EXPECT_NE(decompiled.find("id: start"), std::string::npos) << "ids come back from the lock";
   WriteFile(dir / "again" / name, decompiled);
   WriteFile(dir / "again" / (name + ".lock"), ReadFile(dir / (name + ".lock")));
-  ASSERT_EQ(RunTool({"compile", "--frozen-lock", "--out", (dir / "second").string(), (dir / "again" / name).string()}), 0);
+  ASSERT_EQ(RunTool({"compile", "--frozen-lock", "--out", (dir / "second").string(), (dir / "again" / name).string()}),
+            0);
   ExpectSameFiles(dir / "first", dir / "second");
 }
 
@@ -72,7 +75,9 @@ TEST(GeneratedRoundTripTest, EveryEffectAndFieldSurvivesWithoutALock) {
   ASSERT_EQ(RunTool({"compile", "--no-lock", "--out", (dir / "first").string(), (dir / "gen.yaml").string()}), 0);
   std::string decompiled;
   ASSERT_EQ(RunTool({"decompile", "--root", (dir / "first").string(), "--languages", "English,French,German",
-                 "Generated/Story"}, &decompiled), 0);
+                     "Generated/Story"},
+                    &decompiled),
+            0);
   EXPECT_NE(decompiled.find("#"), std::string::npos) << "names without a lock are written as hashes";
   WriteFile(dir / "again.yaml", decompiled);
   ASSERT_EQ(RunTool({"compile", "--no-lock", "--out", (dir / "second").string(), (dir / "again.yaml").string()}), 0);
@@ -98,9 +103,9 @@ TEST(ProtocDecodeTest, CompiledFilesReadWithTheSchemas) {
                               (dir / "res/Files/T/S/S_0.bytes").string() + " > " + (dir / "decoded.txt").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string decoded = ReadFile(dir / "decoded.txt");
-  for (const char* field : {"hashedTags", "isPlayerInput: true", "customPunchline", "m_hasDynamicText: true",
-                            "recipient: 1", "symbol: 8805", "changeMusic", "mode: Interlude", "launchEnding",
-                            "mask {\n    value: 2"}) {
+  for (const char* field :
+       {"hashedTags", "isPlayerInput: true", "customPunchline", "m_hasDynamicText: true", "recipient: 1",
+        "symbol: 8805", "changeMusic", "mode: Interlude", "launchEnding", "mask {\n    value: 2"}) {
     EXPECT_NE(decoded.find(field), std::string::npos) << field << " in\n" << decoded;
   }
 }

@@ -83,7 +83,8 @@ TEST(SimulatorTest, DelayedEffectsAndTurnHoldsActAsInTheGame) {
   - {id: r1, input: true, players: [1], text: Reply, children: [early, done]}
   - {id: early, type: node, tags: ["!late"], effects: [{effect: LaunchEnding}]}
   - {id: done, type: node, tags: [late], effects: [{effect: LaunchEnding}]}
-)"}}, 50);
+)"}},
+                                     50);
   EXPECT_EQ(report.endings.at("S/C#done"), 50) << report.ToText();
   EXPECT_EQ(report.neverVisited, std::vector<std::string>{"S/C#early"});
 }

@@ -11,7 +11,8 @@ std::string Kind(const char* name) { return std::to_string(Platform::StringToHas
 TEST(TextMarkupTest, CompilesPlaceholdersToTheEngineForm) {
   CompiledText out = TextMarkup::Compile("Gold: {counter:gold}, {name:2} says {coded:sun}.");
   EXPECT_TRUE(out.dynamic);
-  EXPECT_EQ(out.text, "Gold: <" + Kind("counter") + " gold>, <" + Kind("name") + " 2> says <" + Kind("coded") + " sun>.");
+  EXPECT_EQ(out.text,
+            "Gold: <" + Kind("counter") + " gold>, <" + Kind("name") + " 2> says <" + Kind("coded") + " sun>.");
   ASSERT_EQ(out.placeholders.size(), 3u);
   EXPECT_EQ(out.placeholders[1].kind, "name");
 }
@@ -24,8 +25,8 @@ TEST(TextMarkupTest, PlainTextStaysStaticAndBracesEscape) {
 }
 
 TEST(TextMarkupTest, DecompileGivesBackWhatCompiles) {
-  for (const std::string source :
-       {"Score {counter:score}!", "{name:1} and {name:2}", "{coded:a}{coded:b}", "x {{y}} {counter:z}", "two:{#123:a:b}"}) {
+  for (const std::string source : {"Score {counter:score}!", "{name:1} and {name:2}", "{coded:a}{coded:b}",
+                                   "x {{y}} {counter:z}", "two:{#123:a:b}"}) {
     CompiledText out = TextMarkup::Compile(source);
     EXPECT_EQ(TextMarkup::Decompile(out.text, out.dynamic), source);
   }

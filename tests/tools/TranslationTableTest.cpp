@@ -10,13 +10,15 @@ namespace {
 
 StorySource Source() {
   Diagnostics diagnostics;
-  auto source = SourceReader::ReadText(Testing::Header("T/Tr") + R"(  - {id: start, type: node, tags: [Start], children: [a]}
+  auto source =
+      SourceReader::ReadText(Testing::Header("T/Tr") + R"(  - {id: start, type: node, tags: [Start], children: [a]}
   - id: a
     text: {English: "Hello, \"friend\", {name:1}", French: "Salut"}
     button: "Hi, all"
     effects:
       - {effect: AddNeutralMessage, m_text: {English: "Line one\nline two"}}
-)", "tr.yaml", diagnostics);
+)",
+                             "tr.yaml", diagnostics);
   EXPECT_TRUE(source) << diagnostics.ToString();
   return *source;
 }

@@ -1,7 +1,7 @@
 #include "tools/story/CodedWordsSource.h"
 
-#include <pugixml.hpp>
 #include <yaml-cpp/yaml.h>
+#include <pugixml.hpp>
 
 #include <set>
 #include <sstream>
@@ -40,7 +40,8 @@ std::optional<CodedWordsSource> CodedWordsSource::Read(const std::string& path, 
     }
     word.key = node["key"].Scalar();
     if (!IsValidSymbolName(word.key)) diagnostics.Error(at(node["key"]), "'" + word.key + "' is not a valid key");
-    if (!keys.insert(word.key).second) diagnostics.Error(at(node["key"]), "coded word '" + word.key + "' appears twice");
+    if (!keys.insert(word.key).second)
+      diagnostics.Error(at(node["key"]), "coded word '" + word.key + "' appears twice");
     for (const auto& entry : node) {
       const std::string name = entry.first.Scalar();
       if (name == "key") continue;

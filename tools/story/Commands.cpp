@@ -16,9 +16,9 @@
 #include "tools/story/GraphWriter.h"
 #include "tools/story/Linter.h"
 #include "tools/story/SaveChecker.h"
+#include "tools/story/SettingsSource.h"
 #include "tools/story/Simulator.h"
 #include "tools/story/SourceReader.h"
-#include "tools/story/SettingsSource.h"
 #include "tools/story/SourceWriter.h"
 #include "tools/story/TextResources.h"
 #include "tools/story/TranslationTable.h"
@@ -133,8 +133,9 @@ int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream
   CompileOptions options;
   options.root = args.Option("out", "resources");
   options.mode = Mode(args);
-  options.lock = args.Flag("no-lock") ? LockPolicy::Ignore : args.Flag("frozen-lock") ? LockPolicy::Frozen
-                                                                                         : LockPolicy::Update;
+  options.lock = args.Flag("no-lock")       ? LockPolicy::Ignore
+                 : args.Flag("frozen-lock") ? LockPolicy::Frozen
+                                            : LockPolicy::Update;
   options.lint = ReadLintOptions(args, diagnostics);
   if (args.positional().empty()) throw std::invalid_argument("compile needs at least one source");
   int compiled = 0;
@@ -146,8 +147,8 @@ int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream
     }
   }
   int status = Report(diagnostics, err);
-  out << "compiled " << compiled << " of " << args.positional().size() << " source(s) into "
-      << options.root.string() << "\n";
+  out << "compiled " << compiled << " of " << args.positional().size() << " source(s) into " << options.root.string()
+      << "\n";
   return status;
 }
 
@@ -229,8 +230,10 @@ int Decompile(const std::vector<std::string>& raw, std::ostream& out, std::ostre
   const int count = files.CountLanguages(file);
   if (count == 0) throw std::runtime_error("no story file " + files.ObjectsPath(file, 0).string());
   input.languages = args.Option("languages") ? SplitList(*args.Option("languages"))
-                                             : lock ? lock->languages() : std::vector<std::string>();
-  for (int l = static_cast<int>(input.languages.size()); l < count; ++l) input.languages.push_back("Language" + std::to_string(l));
+                    : lock                   ? lock->languages()
+                                             : std::vector<std::string>();
+  for (int l = static_cast<int>(input.languages.size()); l < count; ++l)
+    input.languages.push_back("Language" + std::to_string(l));
   input.languages.resize(static_cast<size_t>(count));
   std::vector<IStory::ObjectList> objects;
   for (int l = 0; l < count; ++l) objects.push_back(files.ReadObjects(file, l));
@@ -316,7 +319,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 int ObjectResource(const std::vector<std::string>& raw, std::ostream& err,
                    std::optional<std::vector<uint8_t>> (*compile)(const std::string&, Diagnostics&)) {
   Arguments args(raw, {"output"}, {});
-  if (args.positional().size() != 1 || !args.Option("output")) throw std::invalid_argument("takes one source and -o FILE");
+  if (args.positional().size() != 1 || !args.Option("output"))
+    throw std::invalid_argument("takes one source and -o FILE");
   Diagnostics diagnostics;
   std::optional<std::vector<uint8_t>> bytes = compile(args.positional()[0], diagnostics);
   if (bytes) WriteBytes(*args.Option("output"), *bytes);
@@ -367,9 +371,19 @@ int CheckSave(const std::vector<std::string>& raw, std::ostream& out, std::ostre
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
   static const std::map<std::string, Command> s_commands = {
-      {"compile", Compile}, {"lint", Lint},       {"simulate", Simulate}, {"graph", Graph},
-      {"decompile", Decompile}, {"extract", Extract}, {"merge", Merge},  {"coded-words", CodedWords},
-      {"check-save", CheckSave}, {"settings", Settings},   {"achievements", Achievements}, {"texts", Texts}, {"backgrounds", Backgrounds},
+      {"compile", Compile},
+      {"lint", Lint},
+      {"simulate", Simulate},
+      {"graph", Graph},
+      {"decompile", Decompile},
+      {"extract", Extract},
+      {"merge", Merge},
+      {"coded-words", CodedWords},
+      {"check-save", CheckSave},
+      {"settings", Settings},
+      {"achievements", Achievements},
+      {"texts", Texts},
+      {"backgrounds", Backgrounds},
   };
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? err : out) << kUsage;

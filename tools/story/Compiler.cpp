@@ -37,8 +37,9 @@ bool Compiler::Compile(StorySource& source, const CompileOptions& options, Diagn
   const int slots = AssignIndices(source, lock ? &*lock : nullptr);
   if (lock && lock->ToText(source.file) != onDisk) {
     if (options.lock == LockPolicy::Frozen) {
-      diagnostics.Error({lockPath, 1, 1}, "the index lock does not match the source (ids added or removed): "
-                                          "compile without --frozen-lock and commit the lock");
+      diagnostics.Error({lockPath, 1, 1},
+                        "the index lock does not match the source (ids added or removed): "
+                        "compile without --frozen-lock and commit the lock");
       return false;
     }
     lock->Write(lockPath, source.file);

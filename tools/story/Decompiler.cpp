@@ -49,7 +49,9 @@ class ToSource final : public EffectFieldVisitor {
   void Visit(std::string_view name, int32_t& value) override {
     FieldValue& v = Put(name);
     switch (v.kind) {
-      case FieldKind::Counter: v.symbol = m_names.Of(value); break;
+      case FieldKind::Counter:
+        v.symbol = m_names.Of(value);
+        break;
       case FieldKind::CounterOrInt:
         if (m_valueIsCounter) {
           v.symbol = m_names.Of(value);
@@ -60,9 +62,11 @@ class ToSource final : public EffectFieldVisitor {
         break;
       case FieldKind::Object:
         v.text = value >= 0 && static_cast<size_t>(value) < m_ids.size() ? m_ids[static_cast<size_t>(value)]
-                                                                          : "o" + std::to_string(value);
+                                                                         : "o" + std::to_string(value);
         break;
-      default: v.integer = value; break;
+      default:
+        v.integer = value;
+        break;
     }
   }
   void Visit(std::string_view name, uint8_t& value) override { Put(name).integer = value; }
@@ -159,7 +163,7 @@ StorySource Decompiler::Decompile(const Input& input) {
     }
     for (int32_t child : object.children()) {
       out.children.push_back(child >= 0 && static_cast<size_t>(child) < ids.size() ? ids[static_cast<size_t>(child)]
-                                                                                    : "o" + std::to_string(child));
+                                                                                   : "o" + std::to_string(child));
     }
     out.type = ObjectType::Node;
     if (auto* custom = dynamic_cast<const CustomPunchline*>(&object)) {
@@ -208,8 +212,8 @@ StorySource Decompiler::Decompile(const Input& input) {
           auto* message = e < localized.effects().size()
                               ? dynamic_cast<const AddNeutralMessage*>(localized.effects()[e].get())
                               : nullptr;
-          if (message && message->text()) AddText(text.localized, input.languages[l], *message->text(),
-                                                  message->hasDynamicText);
+          if (message && message->text())
+            AddText(text.localized, input.languages[l], *message->text(), message->hasDynamicText);
         }
         Fold(text.localized, input.languages.size());
         outEffect.fields["m_text"] = text;

@@ -33,8 +33,8 @@ void Diagnostics::Warning(const SourceLocation& where, std::string message) {
 bool Diagnostics::HasErrors() const { return ErrorCount() > 0; }
 
 size_t Diagnostics::ErrorCount() const {
-  return static_cast<size_t>(std::count_if(m_items.begin(), m_items.end(),
-                                           [](const Diagnostic& d) { return d.severity == Severity::Error; }));
+  return static_cast<size_t>(
+      std::count_if(m_items.begin(), m_items.end(), [](const Diagnostic& d) { return d.severity == Severity::Error; }));
 }
 
 size_t Diagnostics::WarningCount() const { return m_items.size() - ErrorCount(); }

@@ -87,8 +87,7 @@ const std::map<std::string_view, Binding>& Bindings() {
       {DeactivateTags::Name, {New<DeactivateTags>, VisitTagsMask<DeactivateTags>}},
       {DeactivateTagsAmongst::Name, {New<DeactivateTagsAmongst>, VisitTagsNumberMask<DeactivateTagsAmongst>}},
       {DeactivateTagsRandom::Name, {New<DeactivateTagsRandom>, VisitTagsPercentMask<DeactivateTagsRandom>}},
-      {LoadFile::Name,
-       {New<LoadFile>, [](Effect& e, Visitor& v) { v.Visit("file", static_cast<LoadFile&>(e).file); }}},
+      {LoadFile::Name, {New<LoadFile>, [](Effect& e, Visitor& v) { v.Visit("file", static_cast<LoadFile&>(e).file); }}},
       {PreventPlayerSwitch::Name, {New<PreventPlayerSwitch>, VisitNothing}},
       {SetMaxPunchlines::Name,
        {New<SetMaxPunchlines>,
@@ -146,8 +145,7 @@ const std::map<std::string_view, Binding>& Bindings() {
           v.Visit("mask", x.mask);
         }}},
       {CreateCheckpoint::Name,
-       {New<CreateCheckpoint>,
-        [](Effect& e, Visitor& v) { v.Visit("name", static_cast<CreateCheckpoint&>(e).name); }}},
+       {New<CreateCheckpoint>, [](Effect& e, Visitor& v) { v.Visit("name", static_cast<CreateCheckpoint&>(e).name); }}},
       {EnableBackgroundPanel::Name,
        {New<EnableBackgroundPanel>,
         [](Effect& e, Visitor& v) {

@@ -189,8 +189,8 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
       if (effect.className == "LoadFile") {
         auto file = effect.fields.find("file");
         if (file != effect.fields.end() && !usage.files.count(file->second.text)) {
-          diagnostics.Warning(file->second.where, "LoadFile names '" + file->second.text +
-                                                      "', which none of the given sources defines");
+          diagnostics.Warning(file->second.where,
+                              "LoadFile names '" + file->second.text + "', which none of the given sources defines");
         }
       }
       if (effect.className == "UpdateCodedWord" && options.codedWords) {
@@ -233,8 +233,8 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
   for (const SourceObject& object : source.objects) {
     for (size_t c = 0; c < object.children.size(); ++c) {
       if (!byId.count(object.children[c])) {
-        diagnostics.Error(object.childLocations[c], "child '" + object.children[c] + "' of '" + object.id +
-                                                        "' is no object of this file");
+        diagnostics.Error(object.childLocations[c],
+                          "child '" + object.children[c] + "' of '" + object.id + "' is no object of this file");
       }
     }
     CheckTranslations(object.text, source, "the text of '" + object.id + "'", diagnostics);
@@ -245,8 +245,8 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
     for (const SourceEffect& effect : object.effects) {
       const EffectInfo* info = EffectCatalogue::Find(effect.className);
       if (info && info->subtype < 0 && options.protobuf) {
-        diagnostics.Error(effect.where, "effect " + effect.className +
-                                            " cannot be stored in Protobuf story files (only NETBinary)");
+        diagnostics.Error(effect.where,
+                          "effect " + effect.className + " cannot be stored in Protobuf story files (only NETBinary)");
       }
       for (const auto& [name, value] : effect.fields) {
         if (value.kind == FieldKind::Text) {

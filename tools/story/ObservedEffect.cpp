@@ -24,10 +24,10 @@ void ObservedEffect::Initialize(IStory* storyToUse, IFictionObject* obj, int32_t
 
 bool ObservedEffect::ChangesStoryState(std::string_view className) {
   static const std::set<std::string_view> s_state = {
-      ActivateCounter::Name,     UpdateCounter::Name,        DeactivateCounters::Name,  ActivateTags::Name,
-      DeactivateTags::Name,      BanishTags::Name,           ActivateTagsAmongst::Name, DeactivateTagsAmongst::Name,
-      ActivateTagsRandom::Name,  DeactivateTagsRandom::Name, SetMaxPunchlines::Name,    PreventPlayerSwitch::Name,
-      LoadFile::Name,            UpdateBotPriority::Name,
+      ActivateCounter::Name,    UpdateCounter::Name,        DeactivateCounters::Name,  ActivateTags::Name,
+      DeactivateTags::Name,     BanishTags::Name,           ActivateTagsAmongst::Name, DeactivateTagsAmongst::Name,
+      ActivateTagsRandom::Name, DeactivateTagsRandom::Name, SetMaxPunchlines::Name,    PreventPlayerSwitch::Name,
+      LoadFile::Name,           UpdateBotPriority::Name,
   };
   return s_state.count(className) > 0;
 }

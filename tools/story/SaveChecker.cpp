@@ -20,7 +20,8 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
 
 // "Demo-Night.bytes" (the story's name for a file's persistent data) -> "Demo/Night".
 std::string StoryFileOf(const std::string& dataName) {
-  std::string file = dataName.substr(0, dataName.size() - (dataName.size() > 6 && dataName.ends_with(".bytes") ? 6 : 0));
+  std::string file =
+      dataName.substr(0, dataName.size() - (dataName.size() > 6 && dataName.ends_with(".bytes") ? 6 : 0));
   for (char& c : file) {
     if (c == '-') c = '/';
   }
@@ -121,7 +122,8 @@ SaveChecker::Result SaveChecker::Check(const std::filesystem::path& save) const 
 
   // The real test: the engine restores the story and offers what comes next.
   const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() / ("quillmark-check-save-" + std::to_string(std::hash<std::string>()(save.string())));
+      std::filesystem::temp_directory_path() /
+      ("quillmark-check-save-" + std::to_string(std::hash<std::string>()(save.string())));
   PersistentDataFolder::SetRoot(scratch);
   try {
     CompiledStorySource source(m_files);

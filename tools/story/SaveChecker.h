@@ -18,8 +18,8 @@ class SaveChecker {
  public:
   struct Result {
     bool resolves = true;
-    std::vector<std::string> lines;     // the report, one finding per line
-    std::vector<std::string> offered;   // what the restored story offers next, by id when known
+    std::vector<std::string> lines;    // the report, one finding per line
+    std::vector<std::string> offered;  // what the restored story offers next, by id when known
   };
 
   // locks: story file path -> its index lock (ids of indices, holes for removed objects).

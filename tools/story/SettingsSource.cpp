@@ -38,9 +38,7 @@ class GraphReader {
     return std::nullopt;
   }
 
-  SourceLocation At(const YAML::Node& node) const {
-    return {m_path, node.Mark().line + 1, node.Mark().column + 1};
-  }
+  SourceLocation At(const YAML::Node& node) const { return {m_path, node.Mark().line + 1, node.Mark().column + 1}; }
 
  private:
   Typed Scalar(const YAML::Node& node) {
@@ -62,13 +60,20 @@ class GraphReader {
 
   static TypeRef Declared(const Typed& typed) {
     switch (typed.kind) {
-      case Kind::Bool: return TypeRef::Primitive(PrimitiveType::Boolean);
-      case Kind::Int: return TypeRef::Primitive(PrimitiveType::Int32);
-      case Kind::Float: return TypeRef::Primitive(PrimitiveType::Single);
-      case Kind::String: return TypeRef::String();
-      case Kind::Record: return TypeRef::Class(typed.className, std::string(Nrbf::kGameLibrary));
-      case Kind::List: return TypeRef::SystemClass(typed.value.AsClass().typeName());
-      case Kind::Null: return TypeRef::Object();
+      case Kind::Bool:
+        return TypeRef::Primitive(PrimitiveType::Boolean);
+      case Kind::Int:
+        return TypeRef::Primitive(PrimitiveType::Int32);
+      case Kind::Float:
+        return TypeRef::Primitive(PrimitiveType::Single);
+      case Kind::String:
+        return TypeRef::String();
+      case Kind::Record:
+        return TypeRef::Class(typed.className, std::string(Nrbf::kGameLibrary));
+      case Kind::List:
+        return TypeRef::SystemClass(typed.value.AsClass().typeName());
+      case Kind::Null:
+        return TypeRef::Object();
     }
     return TypeRef::Object();
   }
@@ -109,12 +114,23 @@ class GraphReader {
     ElementType element = ElementType::Object();
     if (same) {
       switch (items[0].kind) {
-        case Kind::Bool: element = ElementType::Primitive(PrimitiveType::Boolean); break;
-        case Kind::Int: element = ElementType::Primitive(PrimitiveType::Int32); break;
-        case Kind::Float: element = ElementType::Primitive(PrimitiveType::Single); break;
-        case Kind::String: element = ElementType::String(); break;
-        case Kind::Record: element = ElementType::GameClass(items[0].className); break;
-        default: break;
+        case Kind::Bool:
+          element = ElementType::Primitive(PrimitiveType::Boolean);
+          break;
+        case Kind::Int:
+          element = ElementType::Primitive(PrimitiveType::Int32);
+          break;
+        case Kind::Float:
+          element = ElementType::Primitive(PrimitiveType::Single);
+          break;
+        case Kind::String:
+          element = ElementType::String();
+          break;
+        case Kind::Record:
+          element = ElementType::GameClass(items[0].className);
+          break;
+        default:
+          break;
       }
     }
     std::vector<Value> values;
@@ -165,11 +181,12 @@ std::optional<std::vector<uint8_t>> SettingsSource::Compile(const std::string& p
     }
   }
   for (const char* required : {"Serialization Mode", "Languages", "Verbose", "Servers"}) {
-    if (!container.fields().count(required)) diagnostics.Error({path, 1, 1}, std::string("missing the setting \"") + required + "\"");
+    if (!container.fields().count(required))
+      diagnostics.Error({path, 1, 1}, std::string("missing the setting \"") + required + "\"");
   }
   if (auto mode = container.fields().find("Serialization Mode"); mode != container.fields().end()) {
-    const bool known = mode->second.IsString() &&
-                       (mode->second.AsString() == "Protobuf" || mode->second.AsString() == "NETBinary");
+    const bool known =
+        mode->second.IsString() && (mode->second.AsString() == "Protobuf" || mode->second.AsString() == "NETBinary");
     if (!known) diagnostics.Error({path, 1, 1}, "\"Serialization Mode\" is Protobuf or NETBinary");
   }
   if (diagnostics.HasErrors()) return std::nullopt;

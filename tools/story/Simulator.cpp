@@ -54,8 +54,8 @@ struct Simulator::Impl final : public StoryFileSource {
   IStory::ObjectList LoadObjects(const std::string& file, int32_t lang) override {
     const size_t f = Find(file);
     const File& entry = files[f];
-    const std::string& language =
-        entry.source.languages.at(std::min<size_t>(static_cast<size_t>(std::max(lang, 0)), entry.source.languages.size() - 1));
+    const std::string& language = entry.source.languages.at(
+        std::min<size_t>(static_cast<size_t>(std::max(lang, 0)), entry.source.languages.size() - 1));
     IStory::ObjectList objects = StoryBuilder(entry.source, entry.slots).Build(language);
     for (size_t i = 0; i < objects.size(); ++i) origins[objects[i].get()] = {f, static_cast<int>(i)};
     ObservedEffect::WrapAll(objects, &observer);
@@ -73,8 +73,9 @@ struct Simulator::Impl final : public StoryFileSource {
     if (found == origins.end()) return "?";
     const File& file = files[found->second.file];
     int s = file.sourceIndexOfSlot[static_cast<size_t>(found->second.index)];
-    return file.source.file + "#" + (s < 0 ? "<removed " + std::to_string(found->second.index) + ">"
-                                           : file.source.objects[static_cast<size_t>(s)].id);
+    return file.source.file + "#" +
+           (s < 0 ? "<removed " + std::to_string(found->second.index) + ">"
+                  : file.source.objects[static_cast<size_t>(s)].id);
   }
 };
 
@@ -165,9 +166,9 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
   // Every game writes its persistent data when it switches files; in memory those writes cost
   // nothing, on a disk their flushes would dominate the run.
   std::error_code noShm;
-  const std::filesystem::path base =
-      std::filesystem::is_directory("/dev/shm", noShm) ? std::filesystem::path("/dev/shm")
-                                                       : std::filesystem::temp_directory_path();
+  const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", noShm)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
   const std::filesystem::path scratch = base / ("quillmark-simulate-" + std::to_string(::getpid()));
   PersistentDataFolder::SetRoot(scratch);
   MoveNextRunner runner;
@@ -254,8 +255,9 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
       }
     }
   }
-  report.notes.push_back("scenery, sound, messages, map, checkpoints and achievements need a game scene: "
-                         "their effects were counted, not played");
+  report.notes.push_back(
+      "scenery, sound, messages, map, checkpoints and achievements need a game scene: "
+      "their effects were counted, not played");
   return report;
 }
 

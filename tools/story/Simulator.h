@@ -35,11 +35,11 @@ struct SimulationReport {
   };
 
   int runs = 0;
-  std::map<std::string, int> endings;    // "file#id" of the object that launched it -> games
-  std::map<std::string, Stuck> stuck;    // dead ends reached without an ending -> details
-  std::map<std::string, int> loops;      // the repeating cycle of a game that never ended -> games
-  std::vector<std::string> neverVisited; // "file#id", in file and source order
-  std::map<std::string, int> files;      // story file -> games that entered it
+  std::map<std::string, int> endings;     // "file#id" of the object that launched it -> games
+  std::map<std::string, Stuck> stuck;     // dead ends reached without an ending -> details
+  std::map<std::string, int> loops;       // the repeating cycle of a game that never ended -> games
+  std::vector<std::string> neverVisited;  // "file#id", in file and source order
+  std::map<std::string, int> files;       // story file -> games that entered it
   int longest = 0;
   double average = 0;
   int64_t selections = 0;

@@ -42,9 +42,12 @@ const std::string* LocalizedText::For(const std::string& language) const {
 
 const char* ObjectTypeName(ObjectType type) {
   switch (type) {
-    case ObjectType::Node: return "node";
-    case ObjectType::Line: return "line";
-    case ObjectType::Custom: return "custom";
+    case ObjectType::Node:
+      return "node";
+    case ObjectType::Line:
+      return "line";
+    case ObjectType::Custom:
+      return "custom";
   }
   return "custom";
 }

@@ -49,12 +49,12 @@ struct CounterCondition {
 
 // How an effect field is written in a source and what the engine stores for it.
 enum class FieldKind {
-  String,        // plain text, such as a resource name
-  Text,          // a text shown to players: one per language, placeholders allowed
+  String,  // plain text, such as a resource name
+  Text,    // a text shown to players: one per language, placeholders allowed
   Int,
-  Byte,          // 0..255
+  Byte,  // 0..255
   Bool,
-  Char,          // one UTF-16 character, written as a one-character string
+  Char,  // one UTF-16 character, written as a one-character string
   Float,
   Tags,          // list of tag names
   Counter,       // one counter name
@@ -71,11 +71,11 @@ struct FieldValue {
   int64_t integer = 0;
   float real = 0;
   std::string text;
-  LocalizedText localized;     // Text
+  LocalizedText localized;  // Text
   char16_t character = 0;
-  Symbol symbol;                 // Counter, CounterOrInt naming a counter
-  std::vector<Symbol> symbols;   // Tags, Counters
-  int32_t mask = -1;             // Mask
+  Symbol symbol;                // Counter, CounterOrInt naming a counter
+  std::vector<Symbol> symbols;  // Tags, Counters
+  int32_t mask = -1;            // Mask
   SourceLocation where;
 };
 

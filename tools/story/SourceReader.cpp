@@ -115,8 +115,8 @@ class Reader {
       } catch (const std::exception&) {
       }
     }
-    m_diagnostics.Error(At(node), "expected a whole number from " + std::to_string(min) + " to " +
-                                      std::to_string(max) + (node.IsScalar() ? ", not '" + node.Scalar() + "'" : ""));
+    m_diagnostics.Error(At(node), "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                                      (node.IsScalar() ? ", not '" + node.Scalar() + "'" : ""));
     return min < 0 && max > 0 ? 0 : min;
   }
 
@@ -145,8 +145,9 @@ class Reader {
   Symbol SymbolName(const YAML::Node& node, const char* what) {
     std::string name = String(node);
     if (!IsValidSymbolName(name)) {
-      m_diagnostics.Error(At(node), std::string("'") + name + "' is not a valid " + what +
-                                        " name (letters, digits, '_', '.', '-', not starting with a digit unless all digits)");
+      m_diagnostics.Error(At(node),
+                          std::string("'") + name + "' is not a valid " + what +
+                              " name (letters, digits, '_', '.', '-', not starting with a digit unless all digits)");
     }
     return Symbol::FromName(name, At(node));
   }
@@ -216,7 +217,8 @@ class Reader {
   }
 
   std::vector<CounterCondition> Counters(const YAML::Node& node) {
-    static const std::regex s_condition(R"(^\s*(#-?[0-9]+|[A-Za-z_][A-Za-z0-9_.\-]*)\s*(<=|>=|==|\xE2\x89\xA4|\xE2\x89\xA5|<|>|=)\s*(-?[0-9]+)\s*$)");
+    static const std::regex s_condition(
+        R"(^\s*(#-?[0-9]+|[A-Za-z_][A-Za-z0-9_.\-]*)\s*(<=|>=|==|\xE2\x89\xA4|\xE2\x89\xA5|<|>|=)\s*(-?[0-9]+)\s*$)");
     std::vector<CounterCondition> conditions;
     for (const YAML::Node& item : ListOrOne(node)) {
       std::string text = String(item);
@@ -230,11 +232,16 @@ class Reader {
         continue;
       }
       std::string symbol = match[2].str();
-      if (symbol == "<") condition.symbol = u'<';
-      else if (symbol == ">") condition.symbol = u'>';
-      else if (symbol == "=" || symbol == "==") condition.symbol = u'=';
-      else if (symbol == "<=" || symbol == "\xE2\x89\xA4") condition.symbol = u'\u2264';
-      else condition.symbol = u'\u2265';
+      if (symbol == "<")
+        condition.symbol = u'<';
+      else if (symbol == ">")
+        condition.symbol = u'>';
+      else if (symbol == "=" || symbol == "==")
+        condition.symbol = u'=';
+      else if (symbol == "<=" || symbol == "\xE2\x89\xA4")
+        condition.symbol = u'\u2264';
+      else
+        condition.symbol = u'\u2265';
       try {
         long long value = std::stoll(match[3].str());
         if (value < INT32_MIN || value > INT32_MAX) throw std::out_of_range("value");
@@ -316,9 +323,12 @@ class Reader {
         break;
       case FieldKind::MusicMode: {
         std::string text = String(node);
-        if (text == "Loop") value.integer = 0;
-        else if (text == "Interlude") value.integer = 1;
-        else m_diagnostics.Error(At(node), "music mode is Loop or Interlude, not '" + text + "'");
+        if (text == "Loop")
+          value.integer = 0;
+        else if (text == "Interlude")
+          value.integer = 1;
+        else
+          m_diagnostics.Error(At(node), "music mode is Loop or Interlude, not '" + text + "'");
         break;
       }
     }
@@ -341,7 +351,8 @@ class Reader {
     std::set<std::string> seen;
     for (const auto& entry : node) {
       std::string key = entry.first.Scalar();
-      if (!seen.insert(key).second) m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this effect");
+      if (!seen.insert(key).second)
+        m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this effect");
       if (key == "effect") continue;
       if (key == "delayed") {
         effect.delayed = static_cast<uint8_t>(Integer(entry.second, 0, 255));
@@ -351,8 +362,8 @@ class Reader {
       if (!field) {
         std::string list = "delayed";
         for (const EffectFieldInfo& f : info->fields) list += ", " + std::string(f.name);
-        m_diagnostics.Error(At(entry.first), "effect " + effect.className + " has no field '" + key +
-                                                 "' (fields: " + list + ")");
+        m_diagnostics.Error(At(entry.first),
+                            "effect " + effect.className + " has no field '" + key + "' (fields: " + list + ")");
         continue;
       }
       effect.fields[key] = Field(entry.second, *field);
@@ -394,18 +405,23 @@ class Reader {
     if (const YAML::Node* id = get("id")) {
       object.id = String(*id);
       if (!IsValidId(object.id)) {
-        m_diagnostics.Error(At(*id), "id '" + object.id +
-                                         "' must be letters, digits, '_', '.', '-', starting with a letter, digit or '_'");
+        m_diagnostics.Error(
+            At(*id),
+            "id '" + object.id + "' must be letters, digits, '_', '.', '-', starting with a letter, digit or '_'");
       }
     } else {
       m_diagnostics.Error(At(node), "story object without an 'id'");
     }
     if (const YAML::Node* v = get("type")) {
       std::string type = String(*v);
-      if (type == "node") object.type = ObjectType::Node;
-      else if (type == "line") object.type = ObjectType::Line;
-      else if (type == "custom") object.type = ObjectType::Custom;
-      else m_diagnostics.Error(At(*v), "type is node, line or custom, not '" + type + "'");
+      if (type == "node")
+        object.type = ObjectType::Node;
+      else if (type == "line")
+        object.type = ObjectType::Line;
+      else if (type == "custom")
+        object.type = ObjectType::Custom;
+      else
+        m_diagnostics.Error(At(*v), "type is node, line or custom, not '" + type + "'");
     }
     if (const YAML::Node* v = get("input")) object.input = Boolean(*v);
     if (const YAML::Node* v = get("players")) object.players = Mask(*v);
@@ -429,7 +445,8 @@ class Reader {
     if (const YAML::Node* v = only("text", line, needsLine)) object.text = Text(*v);
     if (const YAML::Node* v = only("button", line, needsLine)) object.button = Text(*v);
     if (const YAML::Node* v = only("neutral", line, needsLine)) object.neutral = Boolean(*v);
-    if (const YAML::Node* v = only("recipient", custom, needsCustom)) object.recipient = static_cast<int>(Integer(*v, 0, 126));
+    if (const YAML::Node* v = only("recipient", custom, needsCustom))
+      object.recipient = static_cast<int>(Integer(*v, 0, 126));
     if (const YAML::Node* v = only("skin", custom, needsCustom)) object.skin = String(*v);
     if (const YAML::Node* v = only("appears", custom, needsCustom)) object.appears = Boolean(*v);
     if (const YAML::Node* v = only("bot", custom, needsCustom)) object.bot = static_cast<uint8_t>(Integer(*v, 0, 255));

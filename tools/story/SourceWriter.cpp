@@ -18,11 +18,21 @@ std::string Scalar(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c < 0x20) {
           char buffer[8];
@@ -54,12 +64,24 @@ std::string Symbols(const std::vector<Symbol>& symbols) {
 std::string Condition(const CounterCondition& c) {
   std::string symbol;
   switch (c.symbol) {
-    case u'<': symbol = "<"; break;
-    case u'>': symbol = ">"; break;
-    case u'=': symbol = "="; break;
-    case u'\u2264': symbol = "<="; break;
-    case u'\u2265': symbol = ">="; break;
-    default: symbol = "?"; break;
+    case u'<':
+      symbol = "<";
+      break;
+    case u'>':
+      symbol = ">";
+      break;
+    case u'=':
+      symbol = "=";
+      break;
+    case u'\u2264':
+      symbol = "<=";
+      break;
+    case u'\u2265':
+      symbol = ">=";
+      break;
+    default:
+      symbol = "?";
+      break;
   }
   return Scalar(c.counter.name + " " + symbol + " " + std::to_string(c.value));
 }
@@ -79,11 +101,15 @@ void WriteText(std::ostringstream& out, const std::string& indent, const std::st
 std::string FieldText(const FieldValue& v) {
   switch (v.kind) {
     case FieldKind::String:
-    case FieldKind::Object: return Scalar(v.text);
+    case FieldKind::Object:
+      return Scalar(v.text);
     case FieldKind::Int:
-    case FieldKind::Byte: return std::to_string(v.integer);
-    case FieldKind::Bool: return v.boolean ? "true" : "false";
-    case FieldKind::Char: return Scalar(Utf16ToUtf8(std::u16string(1, v.character)));
+    case FieldKind::Byte:
+      return std::to_string(v.integer);
+    case FieldKind::Bool:
+      return v.boolean ? "true" : "false";
+    case FieldKind::Char:
+      return Scalar(Utf16ToUtf8(std::u16string(1, v.character)));
     case FieldKind::Float: {
       std::ostringstream number;
       number.precision(9);
@@ -91,12 +117,18 @@ std::string FieldText(const FieldValue& v) {
       return number.str();
     }
     case FieldKind::Tags:
-    case FieldKind::Counters: return Symbols(v.symbols);
-    case FieldKind::Counter: return Scalar(v.symbol.name);
-    case FieldKind::CounterOrInt: return v.text == "counter" ? Scalar(v.symbol.name) : std::to_string(v.integer);
-    case FieldKind::Mask: return Players(v.mask);
-    case FieldKind::MusicMode: return v.integer == 1 ? "Interlude" : "Loop";
-    case FieldKind::Text: return "";
+    case FieldKind::Counters:
+      return Symbols(v.symbols);
+    case FieldKind::Counter:
+      return Scalar(v.symbol.name);
+    case FieldKind::CounterOrInt:
+      return v.text == "counter" ? Scalar(v.symbol.name) : std::to_string(v.integer);
+    case FieldKind::Mask:
+      return Players(v.mask);
+    case FieldKind::MusicMode:
+      return v.integer == 1 ? "Interlude" : "Loop";
+    case FieldKind::Text:
+      return "";
   }
   return "";
 }

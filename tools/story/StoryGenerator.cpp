@@ -18,26 +18,38 @@ class Writer {
 
   std::string Field(const EffectFieldInfo& field) {
     switch (field.kind) {
-      case FieldKind::String: return "res_" + std::to_string(Below(50));
-      case FieldKind::Text: return "{English: \"Note {counter:" + Name("c") + "}\", French: \"Note fr\", German: \"Notiz\"}";
-      case FieldKind::Int: return std::to_string(Below(200) - 100);
-      case FieldKind::Byte: return std::to_string(Below(256));
-      case FieldKind::Bool: return Below(2) ? "true" : "false";
+      case FieldKind::String:
+        return "res_" + std::to_string(Below(50));
+      case FieldKind::Text:
+        return "{English: \"Note {counter:" + Name("c") + "}\", French: \"Note fr\", German: \"Notiz\"}";
+      case FieldKind::Int:
+        return std::to_string(Below(200) - 100);
+      case FieldKind::Byte:
+        return std::to_string(Below(256));
+      case FieldKind::Bool:
+        return Below(2) ? "true" : "false";
       case FieldKind::Char: {
         static const char* s_chars[] = {"\"+\"", "\"-\"", "\"=\"", "\"*\"", "\"\xC3\xB7\"", "l", "c", "n"};
         return s_chars[Below(8)];
       }
-      case FieldKind::Float: return std::to_string(Below(101) / 100.0);
-      case FieldKind::Tags: return "[" + Name("t") + ", " + Name("t") + "]";
-      case FieldKind::Counter: return Name("c");
-      case FieldKind::Counters: return "[" + Name("c") + "]";
-      case FieldKind::CounterOrInt: return std::to_string(Below(10));
+      case FieldKind::Float:
+        return std::to_string(Below(101) / 100.0);
+      case FieldKind::Tags:
+        return "[" + Name("t") + ", " + Name("t") + "]";
+      case FieldKind::Counter:
+        return Name("c");
+      case FieldKind::Counters:
+        return "[" + Name("c") + "]";
+      case FieldKind::CounterOrInt:
+        return std::to_string(Below(10));
       case FieldKind::Mask: {
         static const char* s_masks[] = {"all", "[0]", "[1]", "[0, 1]"};
         return s_masks[Below(4)];
       }
-      case FieldKind::MusicMode: return Below(2) ? "Loop" : "Interlude";
-      case FieldKind::Object: return "o0";
+      case FieldKind::MusicMode:
+        return Below(2) ? "Loop" : "Interlude";
+      case FieldKind::Object:
+        return "o0";
     }
     return "0";
   }
@@ -45,7 +57,8 @@ class Writer {
   std::string Effect(int e) {
     const auto& all = EffectCatalogue::All();
     const EffectInfo* info = nullptr;
-    for (int tries = 0; !info || info->subtype < 0; ++tries) info = &all[static_cast<size_t>((e + tries) % static_cast<int>(all.size()))];
+    for (int tries = 0; !info || info->subtype < 0; ++tries)
+      info = &all[static_cast<size_t>((e + tries) % static_cast<int>(all.size()))];
     std::string text = "{effect: " + std::string(info->className);
     if (Below(5) == 0) text += ", delayed: " + std::to_string(1 + Below(3));
     const bool fromCounter = Below(2) == 0;

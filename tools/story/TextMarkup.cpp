@@ -44,8 +44,7 @@ Placeholder ParsePlaceholder(const std::string& body, size_t offset) {
   }
   for (const std::string& param : placeholder.params) {
     if (param.find_first_of(" >") != std::string::npos) {
-      throw std::invalid_argument("placeholder parameter '" + param + "'" + where +
-                                  " may not contain a blank or '>'");
+      throw std::invalid_argument("placeholder parameter '" + param + "'" + where + " may not contain a blank or '>'");
     }
   }
   if (placeholder.kind == "name") {
@@ -105,8 +104,9 @@ CompiledText TextMarkup::Compile(const std::string& source) {
   }
   out.dynamic = !out.placeholders.empty();
   if (out.dynamic && std::regex_search(literal, EnginePattern())) {
-    throw std::invalid_argument("text mixes placeholders with literal '<number ...>' that the engine "
-                                "would also read as a placeholder");
+    throw std::invalid_argument(
+        "text mixes placeholders with literal '<number ...>' that the engine "
+        "would also read as a placeholder");
   }
   return out;
 }

@@ -1,7 +1,7 @@
 #include "tools/story/TextResources.h"
 
-#include <pugixml.hpp>
 #include <yaml-cpp/yaml.h>
+#include <pugixml.hpp>
 
 #include <fstream>
 #include <map>

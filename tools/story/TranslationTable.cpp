@@ -26,11 +26,20 @@ std::string PoString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -177,8 +186,8 @@ std::string TranslationTable::Write(const std::vector<TranslationEntry>& entries
   for (const TranslationEntry& e : entries) {
     out << "\n";
     if (!e.reference.empty()) out << "#: " << e.reference << "\n";
-    out << "msgctxt " << PoString(e.key) << "\nmsgid " << PoString(e.source) << "\nmsgstr "
-        << PoString(e.translation) << "\n";
+    out << "msgctxt " << PoString(e.key) << "\nmsgid " << PoString(e.source) << "\nmsgstr " << PoString(e.translation)
+        << "\n";
   }
   return out.str();
 }

@@ -19,7 +19,8 @@ std::u16string Utf8ToUtf16(const std::string& text) {
       length = 3;
     } else if ((c >> 3) == 0x1E && i + 3 < text.size()) {
       code = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12) |
-             ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
+             ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) |
+             (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
       length = 4;
     }
     i += length;

@@ -21,9 +21,7 @@ namespace Quillmark::Effects {
 template <class Self>
 class CatalogueEffect : public Effect {
  public:
-  std::unique_ptr<Effect> Clone() const override {
-    return std::make_unique<Self>(static_cast<const Self&>(*this));
-  }
+  std::unique_ptr<Effect> Clone() const override { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
   std::string_view TypeName() const override { return Self::Name; }
 };
 

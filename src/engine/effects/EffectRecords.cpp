@@ -63,7 +63,9 @@ void Fields(RecordBuilder& r, const AddPicture& e) {
 }
 void Fields(RecordBuilder& r, const ChangeBackground& e) { r.String("background", e.background); }
 void Fields(RecordBuilder& r, const ChangeCharacter& e) { r.String("character", e.character); }
-void Fields(RecordBuilder& r, const ChangeMusic& e) { r.String("music", e.music).Int("mode", static_cast<int32_t>(e.mode)); }
+void Fields(RecordBuilder& r, const ChangeMusic& e) {
+  r.String("music", e.music).Int("mode", static_cast<int32_t>(e.mode));
+}
 void Fields(RecordBuilder& r, const PlayKinematic& e) { r.String("kinematic", e.kinematic); }
 void Fields(RecordBuilder& r, const PlaySound& e) { r.String("sound", e.sound); }
 void Fields(RecordBuilder& r, const EnableBackgroundPanel& e) { r.Int("id", e.id).Mask("mask", e.mask); }

@@ -27,7 +27,8 @@ bool ConcernsLocalPlayer(const std::optional<PlayersMask>& mask) { return !mask 
 std::string FolderSetting(std::string_view key) {
   try {
     if (auto folder = EngineSettings::instance().FindString(key)) return *folder;
-    Platform::Log::Error("The engine setting \"" + std::string(key) + "\" is missing; resources are looked up without it");
+    Platform::Log::Error("The engine setting \"" + std::string(key) +
+                         "\" is missing; resources are looked up without it");
   } catch (const SettingsError& error) {
     Platform::Log::Error(error.what());
   }
@@ -42,10 +43,12 @@ std::vector<int32_t> ChooseAmongst(const std::vector<int32_t>& hashedTags, int32
   const auto n = static_cast<int32_t>(hashedTags.size());
   std::vector<int32_t> indices(hashedTags.size());
   std::iota(indices.begin(), indices.end(), 0);
-  for (int32_t i = 0; i < n; ++i) std::swap(indices[static_cast<size_t>(i)], indices[static_cast<size_t>(FictionRandom::Range(0, n))]);
+  for (int32_t i = 0; i < n; ++i)
+    std::swap(indices[static_cast<size_t>(i)], indices[static_cast<size_t>(FictionRandom::Range(0, n))]);
   std::vector<int32_t> chosen;
   const int32_t count = std::clamp(number, 0, n);
-  for (int32_t i = 0; i < count; ++i) chosen.push_back(hashedTags[static_cast<size_t>(indices[static_cast<size_t>(i)])]);
+  for (int32_t i = 0; i < count; ++i)
+    chosen.push_back(hashedTags[static_cast<size_t>(indices[static_cast<size_t>(i)])]);
   return chosen;
 }
 

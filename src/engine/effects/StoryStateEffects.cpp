@@ -33,9 +33,7 @@ void BanishTags::Execute() { story->BanishTags(hashedTags, MaskOrEveryone(mask))
 
 void ActivateTagsAmongst::Execute() { story->AddTags(ChooseAmongst(hashedTags, number), MaskOrEveryone(mask)); }
 
-void DeactivateTagsAmongst::Execute() {
-  story->RemoveTags(ChooseAmongst(hashedTags, number), MaskOrEveryone(mask));
-}
+void DeactivateTagsAmongst::Execute() { story->RemoveTags(ChooseAmongst(hashedTags, number), MaskOrEveryone(mask)); }
 
 void ActivateTagsRandom::Execute() {
   if (DrawChance(percent)) story->AddTags(hashedTags, MaskOrEveryone(mask));

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "engine/effects/Catalogue.h"
-#include "engine/files/WireValues.h"
 #include "engine/files/StoryFileError.h"
+#include "engine/files/WireValues.h"
 #include "formats/proto/effects.pb.h"
 
 namespace Quillmark {
@@ -20,9 +20,7 @@ using namespace WireValues;
 
 // --- Reading: one overload per class, fields applied over the construction defaults ----------
 
-void Read(pb::MapDisableItem& m, fx::MapDisableItem& e) {
-  e.id = TakeOptional(m.has_id() ? m.mutable_id() : nullptr);
-}
+void Read(pb::MapDisableItem& m, fx::MapDisableItem& e) { e.id = TakeOptional(m.has_id() ? m.mutable_id() : nullptr); }
 void Read(pb::MapDisableZoomedItem& m, fx::MapDisableZoomedItem& e) {
   e.id = TakeOptional(m.has_id() ? m.mutable_id() : nullptr);
 }
@@ -82,7 +80,9 @@ void Read(pb::DeactivateTagsRandom& m, fx::DeactivateTagsRandom& e) {
   e.percent = m.percent();
 }
 
-void Read(pb::LoadFile& m, fx::LoadFile& e) { if (m.has_file()) e.file = std::move(*m.mutable_file()); }
+void Read(pb::LoadFile& m, fx::LoadFile& e) {
+  if (m.has_file()) e.file = std::move(*m.mutable_file());
+}
 void Read(pb::PreventPlayerSwitch&, fx::PreventPlayerSwitch&) {}
 void Read(pb::SetMaxPunchlines& m, fx::SetMaxPunchlines& e) {
   if (m.has_number()) e.number = m.number();
@@ -272,43 +272,76 @@ std::shared_ptr<fx::Effect> DecodeAs(M* message) {
 
 std::shared_ptr<fx::Effect> DecodeSubtype(pb::Effect& m) {
   switch (m.subtype_case()) {
-    case pb::Effect::kMapDisableItem: return DecodeAs<fx::MapDisableItem>(m.mutable_mapdisableitem());
-    case pb::Effect::kMapDisableZoomedItem: return DecodeAs<fx::MapDisableZoomedItem>(m.mutable_mapdisablezoomeditem());
-    case pb::Effect::kMapEnableItem: return DecodeAs<fx::MapEnableItem>(m.mutable_mapenableitem());
-    case pb::Effect::kMapEnableZoomedItem: return DecodeAs<fx::MapEnableZoomedItem>(m.mutable_mapenablezoomeditem());
-    case pb::Effect::kMapSetActive: return DecodeAs<fx::MapSetActive>(m.mutable_mapsetactive());
-    case pb::Effect::kMapSetLayer: return DecodeAs<fx::MapSetLayer>(m.mutable_mapsetlayer());
-    case pb::Effect::kMapSetPlayerPos: return DecodeAs<fx::MapSetPlayerPos>(m.mutable_mapsetplayerpos());
-    case pb::Effect::kMapSetZoomActive: return DecodeAs<fx::MapSetZoomActive>(m.mutable_mapsetzoomactive());
-    case pb::Effect::kActivateCounter: return DecodeAs<fx::ActivateCounter>(m.mutable_activatecounter());
-    case pb::Effect::kActivateTags: return DecodeAs<fx::ActivateTags>(m.mutable_activatetags());
-    case pb::Effect::kActivateTagsAmongst: return DecodeAs<fx::ActivateTagsAmongst>(m.mutable_activatetagsamongst());
-    case pb::Effect::kActivateTagsRandom: return DecodeAs<fx::ActivateTagsRandom>(m.mutable_activatetagsrandom());
-    case pb::Effect::kBanishTags: return DecodeAs<fx::BanishTags>(m.mutable_banishtags());
-    case pb::Effect::kDeactivateCounters: return DecodeAs<fx::DeactivateCounters>(m.mutable_deactivatecounters());
-    case pb::Effect::kDeactivateTags: return DecodeAs<fx::DeactivateTags>(m.mutable_deactivatetags());
+    case pb::Effect::kMapDisableItem:
+      return DecodeAs<fx::MapDisableItem>(m.mutable_mapdisableitem());
+    case pb::Effect::kMapDisableZoomedItem:
+      return DecodeAs<fx::MapDisableZoomedItem>(m.mutable_mapdisablezoomeditem());
+    case pb::Effect::kMapEnableItem:
+      return DecodeAs<fx::MapEnableItem>(m.mutable_mapenableitem());
+    case pb::Effect::kMapEnableZoomedItem:
+      return DecodeAs<fx::MapEnableZoomedItem>(m.mutable_mapenablezoomeditem());
+    case pb::Effect::kMapSetActive:
+      return DecodeAs<fx::MapSetActive>(m.mutable_mapsetactive());
+    case pb::Effect::kMapSetLayer:
+      return DecodeAs<fx::MapSetLayer>(m.mutable_mapsetlayer());
+    case pb::Effect::kMapSetPlayerPos:
+      return DecodeAs<fx::MapSetPlayerPos>(m.mutable_mapsetplayerpos());
+    case pb::Effect::kMapSetZoomActive:
+      return DecodeAs<fx::MapSetZoomActive>(m.mutable_mapsetzoomactive());
+    case pb::Effect::kActivateCounter:
+      return DecodeAs<fx::ActivateCounter>(m.mutable_activatecounter());
+    case pb::Effect::kActivateTags:
+      return DecodeAs<fx::ActivateTags>(m.mutable_activatetags());
+    case pb::Effect::kActivateTagsAmongst:
+      return DecodeAs<fx::ActivateTagsAmongst>(m.mutable_activatetagsamongst());
+    case pb::Effect::kActivateTagsRandom:
+      return DecodeAs<fx::ActivateTagsRandom>(m.mutable_activatetagsrandom());
+    case pb::Effect::kBanishTags:
+      return DecodeAs<fx::BanishTags>(m.mutable_banishtags());
+    case pb::Effect::kDeactivateCounters:
+      return DecodeAs<fx::DeactivateCounters>(m.mutable_deactivatecounters());
+    case pb::Effect::kDeactivateTags:
+      return DecodeAs<fx::DeactivateTags>(m.mutable_deactivatetags());
     case pb::Effect::kDeactivateTagsAmongst:
       return DecodeAs<fx::DeactivateTagsAmongst>(m.mutable_deactivatetagsamongst());
-    case pb::Effect::kDeactivateTagsRandom: return DecodeAs<fx::DeactivateTagsRandom>(m.mutable_deactivatetagsrandom());
-    case pb::Effect::kLoadFile: return DecodeAs<fx::LoadFile>(m.mutable_loadfile());
-    case pb::Effect::kPreventPlayerSwitch: return DecodeAs<fx::PreventPlayerSwitch>(m.mutable_preventplayerswitch());
-    case pb::Effect::kSetMaxPunchlines: return DecodeAs<fx::SetMaxPunchlines>(m.mutable_setmaxpunchlines());
-    case pb::Effect::kUpdateCodedWord: return DecodeAs<fx::UpdateCodedWord>(m.mutable_updatecodedword());
-    case pb::Effect::kUpdateCounter: return DecodeAs<fx::UpdateCounter>(m.mutable_updatecounter());
-    case pb::Effect::kAddNeutralMessage: return DecodeAs<fx::AddNeutralMessage>(m.mutable_addneutralmessage());
-    case pb::Effect::kAddPicture: return DecodeAs<fx::AddPicture>(m.mutable_addpicture());
-    case pb::Effect::kChangeBackground: return DecodeAs<fx::ChangeBackground>(m.mutable_changebackground());
-    case pb::Effect::kChangeCharacter: return DecodeAs<fx::ChangeCharacter>(m.mutable_changecharacter());
-    case pb::Effect::kChangeMusic: return DecodeAs<fx::ChangeMusic>(m.mutable_changemusic());
-    case pb::Effect::kCompleteAchievement: return DecodeAs<fx::CompleteAchievement>(m.mutable_completeachievement());
-    case pb::Effect::kCreateCheckpoint: return DecodeAs<fx::CreateCheckpoint>(m.mutable_createcheckpoint());
+    case pb::Effect::kDeactivateTagsRandom:
+      return DecodeAs<fx::DeactivateTagsRandom>(m.mutable_deactivatetagsrandom());
+    case pb::Effect::kLoadFile:
+      return DecodeAs<fx::LoadFile>(m.mutable_loadfile());
+    case pb::Effect::kPreventPlayerSwitch:
+      return DecodeAs<fx::PreventPlayerSwitch>(m.mutable_preventplayerswitch());
+    case pb::Effect::kSetMaxPunchlines:
+      return DecodeAs<fx::SetMaxPunchlines>(m.mutable_setmaxpunchlines());
+    case pb::Effect::kUpdateCodedWord:
+      return DecodeAs<fx::UpdateCodedWord>(m.mutable_updatecodedword());
+    case pb::Effect::kUpdateCounter:
+      return DecodeAs<fx::UpdateCounter>(m.mutable_updatecounter());
+    case pb::Effect::kAddNeutralMessage:
+      return DecodeAs<fx::AddNeutralMessage>(m.mutable_addneutralmessage());
+    case pb::Effect::kAddPicture:
+      return DecodeAs<fx::AddPicture>(m.mutable_addpicture());
+    case pb::Effect::kChangeBackground:
+      return DecodeAs<fx::ChangeBackground>(m.mutable_changebackground());
+    case pb::Effect::kChangeCharacter:
+      return DecodeAs<fx::ChangeCharacter>(m.mutable_changecharacter());
+    case pb::Effect::kChangeMusic:
+      return DecodeAs<fx::ChangeMusic>(m.mutable_changemusic());
+    case pb::Effect::kCompleteAchievement:
+      return DecodeAs<fx::CompleteAchievement>(m.mutable_completeachievement());
+    case pb::Effect::kCreateCheckpoint:
+      return DecodeAs<fx::CreateCheckpoint>(m.mutable_createcheckpoint());
     case pb::Effect::kEnableBackgroundPanel:
       return DecodeAs<fx::EnableBackgroundPanel>(m.mutable_enablebackgroundpanel());
-    case pb::Effect::kLaunchEnding: return DecodeAs<fx::LaunchEnding>(m.mutable_launchending());
-    case pb::Effect::kPlayKinematic: return DecodeAs<fx::PlayKinematic>(m.mutable_playkinematic());
-    case pb::Effect::kPlaySound: return DecodeAs<fx::PlaySound>(m.mutable_playsound());
-    case pb::Effect::kSetActiveCheckpoint: return DecodeAs<fx::SetActiveCheckpoint>(m.mutable_setactivecheckpoint());
-    case pb::Effect::SUBTYPE_NOT_SET: break;
+    case pb::Effect::kLaunchEnding:
+      return DecodeAs<fx::LaunchEnding>(m.mutable_launchending());
+    case pb::Effect::kPlayKinematic:
+      return DecodeAs<fx::PlayKinematic>(m.mutable_playkinematic());
+    case pb::Effect::kPlaySound:
+      return DecodeAs<fx::PlaySound>(m.mutable_playsound());
+    case pb::Effect::kSetActiveCheckpoint:
+      return DecodeAs<fx::SetActiveCheckpoint>(m.mutable_setactivecheckpoint());
+    case pb::Effect::SUBTYPE_NOT_SET:
+      break;
   }
   throw StoryFileError("no effect class: none of the fields 100 to 133 is present");
 }

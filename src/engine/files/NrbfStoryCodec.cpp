@@ -239,15 +239,15 @@ std::unordered_map<std::string_view, EffectReader> ReadersOf() {
 }
 
 const std::unordered_map<std::string_view, EffectReader>& EffectReaders() {
-  static const auto readers = ReadersOf<
-      fx::MapDisableItem, fx::MapDisableZoomedItem, fx::MapEnableItem, fx::MapEnableZoomedItem, fx::MapSetActive,
-      fx::MapSetLayer, fx::MapSetPlayerPos, fx::MapSetZoomActive, fx::ActivateCounter, fx::UpdateCounter,
-      fx::DeactivateCounters, fx::ActivateTags, fx::DeactivateTags, fx::BanishTags, fx::ActivateTagsAmongst,
-      fx::DeactivateTagsAmongst, fx::ActivateTagsRandom, fx::DeactivateTagsRandom, fx::LoadFile,
-      fx::PreventPlayerSwitch, fx::SetMaxPunchlines, fx::UpdateBotPriority, fx::LaunchEnding, fx::SendEndId,
-      fx::CreateCheckpoint, fx::SetActiveCheckpoint, fx::CompleteAchievement, fx::UpdateCodedWord,
-      fx::AddNeutralMessage, fx::AddPicture, fx::ChangeBackground, fx::ChangeCharacter, fx::ChangeMusic,
-      fx::PlayKinematic, fx::PlaySound, fx::EnableBackgroundPanel>();
+  static const auto readers =
+      ReadersOf<fx::MapDisableItem, fx::MapDisableZoomedItem, fx::MapEnableItem, fx::MapEnableZoomedItem,
+                fx::MapSetActive, fx::MapSetLayer, fx::MapSetPlayerPos, fx::MapSetZoomActive, fx::ActivateCounter,
+                fx::UpdateCounter, fx::DeactivateCounters, fx::ActivateTags, fx::DeactivateTags, fx::BanishTags,
+                fx::ActivateTagsAmongst, fx::DeactivateTagsAmongst, fx::ActivateTagsRandom, fx::DeactivateTagsRandom,
+                fx::LoadFile, fx::PreventPlayerSwitch, fx::SetMaxPunchlines, fx::UpdateBotPriority, fx::LaunchEnding,
+                fx::SendEndId, fx::CreateCheckpoint, fx::SetActiveCheckpoint, fx::CompleteAchievement,
+                fx::UpdateCodedWord, fx::AddNeutralMessage, fx::AddPicture, fx::ChangeBackground, fx::ChangeCharacter,
+                fx::ChangeMusic, fx::PlayKinematic, fx::PlaySound, fx::EnableBackgroundPanel>();
   return readers;
 }
 
@@ -388,7 +388,9 @@ Value EncodeObject(const IFictionObject& obj) {
   r.Bool("isPlayerInput", obj.isPlayerInput()).Byte("priority", obj.priority()).Bool("onlyOnce", obj.onlyOnce());
   r.Mask("mask", obj.mask());
   if (const auto* line = dynamic_cast<const Punchline*>(&obj)) {
-    r.Bool("neutral", line->neutral).String("m_text", line->GetRawText()).String("m_buttonText", line->GetRawButtonText());
+    r.Bool("neutral", line->neutral)
+        .String("m_text", line->GetRawText())
+        .String("m_buttonText", line->GetRawButtonText());
     r.Bool("m_hasDynamicText", line->hasDynamicText());
   }
   if (const auto* custom = dynamic_cast<const CustomPunchline*>(&obj)) {

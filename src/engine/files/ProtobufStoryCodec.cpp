@@ -68,8 +68,8 @@ std::unique_ptr<FictionObject> CreateObject(pb::FictionObject& m) {
 std::vector<int32_t> ReadChildren(const google::protobuf::RepeatedField<int32_t>& ids, int objectCount) {
   for (int i = 0; i < ids.size(); ++i)
     if (ids[i] < 0 || ids[i] >= objectCount)
-      throw StoryFileError("child " + std::to_string(i) + " is object " + std::to_string(ids[i]) +
-                           ", outside the " + std::to_string(objectCount) + " objects of the file");
+      throw StoryFileError("child " + std::to_string(i) + " is object " + std::to_string(ids[i]) + ", outside the " +
+                           std::to_string(objectCount) + " objects of the file");
   return ToVector(ids);
 }
 

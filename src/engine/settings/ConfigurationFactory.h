@@ -25,8 +25,8 @@ class ConfigurationFactory : public Platform::Component {
 
   // The records handed out, in this order.
   static constexpr std::array<std::string_view, 8> s_recordKeys = {
-      "UI Manager Data", "Flow Data",         "Buttons Data",           "Background Data",
-      "Character Data",  "Loader Data",       "Kinematics Loader Data", "Music Manager Data"};
+      "UI Manager Data", "Flow Data",   "Buttons Data",           "Background Data",
+      "Character Data",  "Loader Data", "Kinematics Loader Data", "Music Manager Data"};
 
   // finder returns the component of the scene that takes the record under key, null when the
   // scene has none. Replaces an earlier finder of that key; an empty finder removes it.

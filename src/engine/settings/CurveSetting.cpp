@@ -65,8 +65,8 @@ Platform::AnimationCurve ReadCurveSetting(const Nrbf::Value& value, const std::s
   const std::vector<float> times = Numbers(curve, where, "times");
   const std::vector<float> values = Numbers(curve, where, "values");
   if (times.size() != values.size())
-    throw SettingsError(where + " has " + std::to_string(times.size()) + " times and " +
-                        std::to_string(values.size()) + " values");
+    throw SettingsError(where + " has " + std::to_string(times.size()) + " times and " + std::to_string(values.size()) +
+                        " values");
   if (times.empty()) return Platform::AnimationCurve::Linear(0, 0, 1, 1);
   return Polyline(times, values);
 }

@@ -4,8 +4,8 @@
 
 #include "engine/files/FileLoader.h"
 #include "engine/settings/QuillmarkLogger.h"
-#include "formats/nrbf/Collections.h"
 #include "flow/save/DataManager.h"
+#include "formats/nrbf/Collections.h"
 #include "platform/Log.h"
 #include "platform/resources/Resources.h"
 

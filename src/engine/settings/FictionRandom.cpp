@@ -33,15 +33,15 @@ auto OnStream(FictionRandom::State& stream, Draw draw) {
 FictionRandom::State FictionRandom::s_state = SeededState(0);
 
 Nrbf::Value FictionRandom::StateToValue(const State& value) {
-  static const auto s_type = std::make_shared<const Nrbf::ClassType>(Nrbf::ClassType{
-      "Quillmark.FictionRandom+State",
-      std::string(Nrbf::kGameLibrary),
-      {{"s0", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)},
-       {"s1", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)},
-       {"s2", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)},
-       {"s3", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)}},
-      true,
-      true});
+  static const auto s_type = std::make_shared<const Nrbf::ClassType>(
+      Nrbf::ClassType{"Quillmark.FictionRandom+State",
+                      std::string(Nrbf::kGameLibrary),
+                      {{"s0", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)},
+                       {"s1", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)},
+                       {"s2", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)},
+                       {"s3", Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32)}},
+                      true,
+                      true});
   std::vector<Nrbf::Value> words;
   for (uint32_t word : value) words.emplace_back(static_cast<int32_t>(word));
   return std::make_shared<Nrbf::ClassObject>(s_type, std::move(words));

@@ -1,6 +1,5 @@
 #include "engine/settings/QuillmarkDebug.h"
 
-
 namespace Quillmark {
 
 void QuillmarkDebug::AddStory(const std::shared_ptr<Story>& story) {

@@ -13,16 +13,18 @@ constexpr std::string_view s_unknown = "Unknown";
 
 // ISO 639 codes to the names the "Languages" setting uses.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 47> s_names = {{
-    {"af", "Afrikaans"}, {"ar", "Arabic"},     {"be", "Belarusian"}, {"bg", "Bulgarian"},  {"ca", "Catalan"},
-    {"cs", "Czech"},     {"da", "Danish"},     {"de", "German"},     {"el", "Greek"},      {"en", "English"},
-    {"es", "Spanish"},   {"et", "Estonian"},   {"eu", "Basque"},     {"fi", "Finnish"},    {"fo", "Faroese"},
-    {"fr", "French"},    {"he", "Hebrew"},     {"iw", "Hebrew"},     {"hi", "Hindi"},      {"hr", "SerboCroatian"},
-    {"sh", "SerboCroatian"}, {"sr", "SerboCroatian"}, {"hu", "Hungarian"}, {"id", "Indonesian"}, {"in", "Indonesian"},
-    {"is", "Icelandic"}, {"it", "Italian"},    {"ja", "Japanese"},   {"ko", "Korean"},     {"lt", "Lithuanian"},
-    {"lv", "Latvian"},   {"nb", "Norwegian"},  {"nn", "Norwegian"},  {"no", "Norwegian"},  {"nl", "Dutch"},
-    {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},    {"sk", "Slovak"},
-    {"sl", "Slovenian"}, {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},    {"uk", "Ukrainian"},
-    {"vi", "Vietnamese"}, {"zh", "Chinese"},
+    {"af", "Afrikaans"},     {"ar", "Arabic"},        {"be", "Belarusian"}, {"bg", "Bulgarian"},
+    {"ca", "Catalan"},       {"cs", "Czech"},         {"da", "Danish"},     {"de", "German"},
+    {"el", "Greek"},         {"en", "English"},       {"es", "Spanish"},    {"et", "Estonian"},
+    {"eu", "Basque"},        {"fi", "Finnish"},       {"fo", "Faroese"},    {"fr", "French"},
+    {"he", "Hebrew"},        {"iw", "Hebrew"},        {"hi", "Hindi"},      {"hr", "SerboCroatian"},
+    {"sh", "SerboCroatian"}, {"sr", "SerboCroatian"}, {"hu", "Hungarian"},  {"id", "Indonesian"},
+    {"in", "Indonesian"},    {"is", "Icelandic"},     {"it", "Italian"},    {"ja", "Japanese"},
+    {"ko", "Korean"},        {"lt", "Lithuanian"},    {"lv", "Latvian"},    {"nb", "Norwegian"},
+    {"nn", "Norwegian"},     {"no", "Norwegian"},     {"nl", "Dutch"},      {"pl", "Polish"},
+    {"pt", "Portuguese"},    {"ro", "Romanian"},      {"ru", "Russian"},    {"sk", "Slovak"},
+    {"sl", "Slovenian"},     {"sv", "Swedish"},       {"th", "Thai"},       {"tr", "Turkish"},
+    {"uk", "Ukrainian"},     {"vi", "Vietnamese"},    {"zh", "Chinese"},
 }};
 
 }  // namespace

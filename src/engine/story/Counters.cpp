@@ -16,16 +16,28 @@ uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
 
 void Counters::CounterBehavior::SetValue(int32_t v, char16_t op) {
   switch (op) {
-    case u'*': value = Wrap(Bits(v) * Bits(value)); break;
-    case u'+': value = Wrap(Bits(value) + Bits(v)); break;
-    case u'-': value = Wrap(Bits(value) - Bits(v)); break;
-    case u'=': value = v; break;
-    case u'\u00F7':
-      if (v == 0) value = 0;
-      else if (v == -1) value = Wrap(0u - Bits(value));  // INT_MIN / -1 wraps to INT_MIN
-      else value /= v;
+    case u'*':
+      value = Wrap(Bits(v) * Bits(value));
       break;
-    default: break;
+    case u'+':
+      value = Wrap(Bits(value) + Bits(v));
+      break;
+    case u'-':
+      value = Wrap(Bits(value) - Bits(v));
+      break;
+    case u'=':
+      value = v;
+      break;
+    case u'\u00F7':
+      if (v == 0)
+        value = 0;
+      else if (v == -1)
+        value = Wrap(0u - Bits(value));  // INT_MIN / -1 wraps to INT_MIN
+      else
+        value /= v;
+      break;
+    default:
+      break;
   }
   ApplyBehavior();
 }
@@ -33,12 +45,16 @@ void Counters::CounterBehavior::SetValue(int32_t v, char16_t op) {
 void Counters::CounterBehavior::ApplyBehavior() {
   if (behavior == Loop) {
     const uint32_t span = Bits(max) - Bits(min) + 1u;
-    if (value < min) value = Wrap(Bits(value) + span);
-    else if (value > max) value = Wrap(Bits(value) - span);
+    if (value < min)
+      value = Wrap(Bits(value) + span);
+    else if (value > max)
+      value = Wrap(Bits(value) - span);
   } else if (behavior == Clamp) {
     // Not std::clamp: an inverted range must not be undefined behaviour.
-    if (value < min) value = min;
-    else if (value > max) value = max;
+    if (value < min)
+      value = min;
+    else if (value > max)
+      value = max;
   }
 }
 

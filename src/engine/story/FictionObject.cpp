@@ -26,7 +26,8 @@ int32_t FictionObject::GetIdx() const {
   if (!m_story) return -1;
   const auto& objects = m_story->fictionObjects();
   // Constant time for the objects of the story's current file, which every turn asks about.
-  if (m_index >= 0 && static_cast<size_t>(m_index) < objects.size() && objects[static_cast<size_t>(m_index)].get() == this)
+  if (m_index >= 0 && static_cast<size_t>(m_index) < objects.size() &&
+      objects[static_cast<size_t>(m_index)].get() == this)
     return m_index;
   const auto found =
       std::find_if(objects.begin(), objects.end(), [this](const auto& obj) { return obj.get() == this; });

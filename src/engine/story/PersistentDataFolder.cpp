@@ -29,7 +29,9 @@ PersistentDataFolder::Container ReadContainer(const std::filesystem::path& file)
 }
 
 // The side file of a write that never finished (".<name>.tmp<process>-<n>").
-bool IsWriteLeftover(const std::string& name) { return name.starts_with('.') && name.find(".tmp") != std::string::npos; }
+bool IsWriteLeftover(const std::string& name) {
+  return name.starts_with('.') && name.find(".tmp") != std::string::npos;
+}
 
 }  // namespace
 
@@ -54,14 +56,16 @@ bool PersistentDataFolder::IsPlainFileName(const std::string& name) {
 }
 
 void PersistentDataFolder::Write(const std::string& name, const Container& container) const {
-  if (m_guid.empty() || !IsPlainFileName(name)) throw std::invalid_argument("Invalid persistent data file name: " + name);
+  if (m_guid.empty() || !IsPlainFileName(name))
+    throw std::invalid_argument("Invalid persistent data file name: " + name);
   Create();
   DataManager::SaveBinaryData(m_path / name, StoryNrbf::FromPersistentData(container));
   m_known[name] = container;
 }
 
 void PersistentDataFolder::Keep(const std::string& name, Container container) {
-  if (m_guid.empty() || !IsPlainFileName(name)) throw std::invalid_argument("Invalid persistent data file name: " + name);
+  if (m_guid.empty() || !IsPlainFileName(name))
+    throw std::invalid_argument("Invalid persistent data file name: " + name);
   m_known[name] = std::move(container);
 }
 

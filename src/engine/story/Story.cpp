@@ -224,8 +224,8 @@ Platform::Task Story::MoveNext(MoveNextResult& result) {
     }
     if (m_param) {
       // The switch failed: the game goes on in the file still loaded.
-      Platform::Log::Error("The story file " + param.path + " could not be loaded: " +
-                           (failure.empty() ? std::string("unknown error") : failure));
+      Platform::Log::Error("The story file " + param.path +
+                           " could not be loaded: " + (failure.empty() ? std::string("unknown error") : failure));
       m_param.reset();
     }
   }
@@ -364,9 +364,7 @@ void Story::Select(IFictionObject* obj) {
 
 void Story::AddTags(const std::vector<int32_t>& hashes, const PlayersMask& mask) { m_tags.AddTags(hashes, mask); }
 
-void Story::RemoveTags(const std::vector<int32_t>& hashes, const PlayersMask& mask) {
-  m_tags.RemoveTags(hashes, mask);
-}
+void Story::RemoveTags(const std::vector<int32_t>& hashes, const PlayersMask& mask) { m_tags.RemoveTags(hashes, mask); }
 
 void Story::BanishTags(const std::vector<int32_t>& hashes, const PlayersMask& mask) { m_tags.BanTags(hashes, mask); }
 

@@ -30,17 +30,17 @@ Platform::Task StoryFileSource::LoadObjectsAsync(std::string file, int32_t lang,
                                                  std::function<void(IStory::ObjectList)> after) {
   auto load = std::make_unique<WorkerLoad>();
   WorkerLoad* state = load.get();
-  state->worker = std::thread([this, state, file = std::move(file), lang, before = std::move(before),
-                               after = std::move(after)] {
-    try {
-      if (before) before();
-      auto objects = LoadObjects(file, lang);
-      if (after) after(std::move(objects));
-    } catch (...) {
-      state->failure = std::current_exception();
-    }
-    state->busy.store(false, std::memory_order_release);
-  });
+  state->worker =
+      std::thread([this, state, file = std::move(file), lang, before = std::move(before), after = std::move(after)] {
+        try {
+          if (before) before();
+          auto objects = LoadObjects(file, lang);
+          if (after) after(std::move(objects));
+        } catch (...) {
+          state->failure = std::current_exception();
+        }
+        state->busy.store(false, std::memory_order_release);
+      });
   // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
   Platform::WaitUntil loaded([state] { return !state->busy.load(std::memory_order_acquire); });
   co_await loaded;

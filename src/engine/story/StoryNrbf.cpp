@@ -4,7 +4,6 @@
 
 #include <utility>
 
-
 #include "engine/story/Story.h"
 #include "formats/nrbf/Collections.h"
 
@@ -87,12 +86,15 @@ Value FromOne(const PersistentData& data) {
   return std::make_shared<ClassObject>(s_type, std::vector<Value>{data.used});
 }
 
-PersistentData ToOne(const Value& value) { return PersistentData{Read<bool>(Expect(value, PersistentDataType), "used")}; }
+PersistentData ToOne(const Value& value) {
+  return PersistentData{Read<bool>(Expect(value, PersistentDataType), "used")};
+}
 
 // --- Tags and counters ---------------------------------------------------------------------------
 
 Value FromTagMap(const Tags::TagMap& map) {
-  Nrbf::Dictionary dictionary(ElementType::Primitive(PrimitiveType::Int32), ElementType::Primitive(PrimitiveType::Int32));
+  Nrbf::Dictionary dictionary(ElementType::Primitive(PrimitiveType::Int32),
+                              ElementType::Primitive(PrimitiveType::Int32));
   for (const auto& [tag, players] : map) dictionary.Set(tag, players);
   return dictionary.ToValue();
 }
@@ -128,8 +130,10 @@ Value FromQueue(const std::vector<Effects::EffectsQueue::Info>& infos) {
   for (const auto& info : infos) {
     if (!info.effect) continue;
     if (!Codec().encode)
-      throw Nrbf::Error("the queued effect " + std::string(info.effect->TypeName()) + " cannot be saved: no effect codec");
-    items.push_back(std::make_shared<ClassObject>(s_infoType, std::vector<Value>{Codec().encode(*info.effect), info.turnsLeft}));
+      throw Nrbf::Error("the queued effect " + std::string(info.effect->TypeName()) +
+                        " cannot be saved: no effect codec");
+    items.push_back(
+        std::make_shared<ClassObject>(s_infoType, std::vector<Value>{Codec().encode(*info.effect), info.turnsLeft}));
   }
   Value list = Nrbf::MakeList(ElementType::GameClass(QueueInfoType), std::move(items));
   const auto queueType = GameType(EffectsQueueType, {{"m_infos", DeclaredTypeOf(list)}});
@@ -187,7 +191,8 @@ std::vector<PersistentData> ToPersistentData(const Value& value) {
 Value FromTags(const Tags& tags) {
   Value active = FromTagMap(tags.activeTags());
   Value banned = FromTagMap(tags.banTags());
-  const auto type = GameType(TagsType, {{"m_activeTags", DeclaredTypeOf(active)}, {"m_banTags", DeclaredTypeOf(banned)}});
+  const auto type =
+      GameType(TagsType, {{"m_activeTags", DeclaredTypeOf(active)}, {"m_banTags", DeclaredTypeOf(banned)}});
   return std::make_shared<ClassObject>(type, std::vector<Value>{std::move(active), std::move(banned)});
 }
 
@@ -197,7 +202,8 @@ Tags ToTags(const Value& value) {
 }
 
 Value FromCounters(const Counters& counters) {
-  Nrbf::Dictionary dictionary(ElementType::Primitive(PrimitiveType::Int32), ElementType::GameClass(CounterBehaviorType));
+  Nrbf::Dictionary dictionary(ElementType::Primitive(PrimitiveType::Int32),
+                              ElementType::GameClass(CounterBehaviorType));
   for (const auto& [hash, counter] : counters.counters()) dictionary.Set(hash, FromBehavior(counter));
   Value map = dictionary.ToValue();
   const auto type = GameType(CountersType, {{"m_counters", DeclaredTypeOf(map)}});
@@ -218,7 +224,9 @@ Value FromStoryRecord(const StoryRecord& record) {
   std::vector<Value> containers;
   for (const auto& container : record.pDataValues) containers.push_back(FromPersistentData(container));
   std::vector<std::pair<Member, Value>> keys;
-  const auto add = [&](const char* name, TypeRef type, Value value) { keys.push_back({{name, std::move(type)}, std::move(value)}); };
+  const auto add = [&](const char* name, TypeRef type, Value value) {
+    keys.push_back({{name, std::move(type)}, std::move(value)});
+  };
   const auto addClass = [&](const char* name, Value value) {
     TypeRef type = DeclaredTypeOf(value);
     add(name, std::move(type), std::move(value));

@@ -9,8 +9,8 @@
 #include "engine/story/IFictionObject.h"
 #include "engine/story/MoveNextResult.h"
 #include "engine/story/Story.h"
-#include "engine/story/StoryNrbf.h"
 #include "engine/story/StoryFileSource.h"
+#include "engine/story/StoryNrbf.h"
 #include "engine/system/BotChoice.h"
 #include "engine/system/FictionStateObject.h"
 #include "formats/nrbf/Collections.h"
@@ -81,7 +81,8 @@ void GameSystem::Load(const StoryData& data) {
   const auto& objects = m_story->fictionObjects();
   const int32_t index = data.lastPunchlineIdx();
   IFictionObject* obj = nullptr;
-  if (index >= 0 && static_cast<size_t>(index) < objects.size()) obj = objects[static_cast<size_t>(index)].get();
+  if (index >= 0 && static_cast<size_t>(index) < objects.size())
+    obj = objects[static_cast<size_t>(index)].get();
   else if (index != -1)
     Platform::Log::Warning("GameData names object " + std::to_string(index) + " but " + m_story->file() + " has " +
                            std::to_string(objects.size()) + " objects: the game goes on from the story's state");
@@ -117,7 +118,8 @@ void GameSystem::AddToQueue(std::span<const int32_t> punchlines) {
   m_queue.Append(punchlines);
   m_loading = true;
   m_stack = 0;
-  if (QuillmarkLogger::IsVerbose()) Log("Loaded " + std::to_string(punchlines.size()) + " objects", QuillmarkLogger::None);
+  if (QuillmarkLogger::IsVerbose())
+    Log("Loaded " + std::to_string(punchlines.size()) + " objects", QuillmarkLogger::None);
   if (m_participantsFound) ForEachParticipant([](FictionStateObject& p) { p.OnStartLoading(); });
 }
 

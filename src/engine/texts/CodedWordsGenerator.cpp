@@ -1,13 +1,14 @@
 #include "engine/texts/CodedWordsGenerator.h"
 
+#include "engine/settings/SettingClassName.h"
 #include "platform/Random.h"
 
 namespace Quillmark {
 
 static_assert(AlienWordsGenerator::s_syllables.size() == 300, "a hundred syllables of three characters");
 
-std::unique_ptr<ICodedWordsGenerator> ICodedWordsGenerator::Create(std::string_view className) {
-  if (className == "AlienWordsGenerator") return std::make_unique<AlienWordsGenerator>();
+std::unique_ptr<ICodedWordsGenerator> ICodedWordsGenerator::Create(std::string_view qualifiedName) {
+  if (SettingClassName(qualifiedName) == "AlienWordsGenerator") return std::make_unique<AlienWordsGenerator>();
   return nullptr;
 }
 

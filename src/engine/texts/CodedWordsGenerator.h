@@ -12,8 +12,8 @@ class ICodedWordsGenerator {
   virtual ~ICodedWordsGenerator() = default;
   virtual std::string Generate(const std::string& word) = 0;
 
-  // The generator of the named class, or null for an unknown name.
-  static std::unique_ptr<ICodedWordsGenerator> Create(std::string_view className);
+  // The generator of the named class (with or without its namespace), or null for an unknown name.
+  static std::unique_ptr<ICodedWordsGenerator> Create(std::string_view qualifiedName);
 };
 
 // Invented words of two to four syllables from a fixed list of a hundred, one in six hyphenated

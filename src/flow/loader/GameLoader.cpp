@@ -68,7 +68,8 @@ SavedGame ReadSavedGame(const GameDataTable& data, StoryFileSource& source) {
     // Only the selection and the player are used: the story is started over.
     try {
       const Nrbf::ClassObject* record = entry.FindClass(StoryNrbf::StoryDataType);
-      if (!record) throw Nrbf::Error(std::string("expected ") + StoryNrbf::StoryDataType + ", found " + entry.Describe());
+      if (!record)
+        throw Nrbf::Error(std::string("expected ") + StoryNrbf::StoryDataType + ", found " + entry.Describe());
       saved.lastPunchlineIdx = record->Get("lastPunchlineIdx").As<int32_t>();
       saved.player = record->Get("player").As<int32_t>();
     } catch (const Nrbf::Error& e) {

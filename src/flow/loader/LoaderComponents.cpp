@@ -24,9 +24,8 @@ void RegisterLoaderComponents() {
   r.Register<LoadLastCheckpointAction>("LoadLastCheckpointAction");
   r.Register<SavePlayer>("SavePlayer");
   AdjustableObjectData::RegisterType<GameLoaderData>(std::string(GameLoaderData::s_className));
-  ConfigurationFactory::RegisterTarget("Loader Data", []() -> IAdjustableObject* {
-    return Platform::FindObjectOfType<GameLoader>();
-  });
+  ConfigurationFactory::RegisterTarget("Loader Data",
+                                       []() -> IAdjustableObject* { return Platform::FindObjectOfType<GameLoader>(); });
 }
 
 }  // namespace Quillmark

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/settings/SettingClassName.h"
 #include "flow/queue/EventsHandlers.h"
 
 namespace Quillmark {
 
 std::string_view ToString(QueueMode mode) { return mode == QueueMode::Input ? "Input" : "Time"; }
 
-std::unique_ptr<EventsHandler> EventsHandler::Create(std::string_view className) {
+std::unique_ptr<EventsHandler> EventsHandler::Create(std::string_view qualifiedName) {
+  const std::string_view className = SettingClassName(qualifiedName);
   if (className == "DefaultEventsHandler") return std::make_unique<DefaultEventsHandler>();
   if (className == "NoWaitingAfterChangeBackgroundHandler")
     return std::make_unique<NoWaitingAfterChangeBackgroundHandler>();

@@ -21,8 +21,9 @@ class EventsHandler {
  public:
   virtual ~EventsHandler() = default;
 
-  // A handler of the named class ("DefaultEventsHandler", ...), or null for an unknown name.
-  static std::unique_ptr<EventsHandler> Create(std::string_view className);
+  // A handler of the named class ("DefaultEventsHandler" or "Quillmark.DefaultEventsHandler", ...),
+  // or null for an unknown name.
+  static std::unique_ptr<EventsHandler> Create(std::string_view qualifiedName);
 
   int32_t lastEventHash() const { return m_lastEventHash; }
   // Kept only when the event is not ignored: ignored events never change the rhythm.

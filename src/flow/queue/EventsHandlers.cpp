@@ -48,7 +48,8 @@ QueueMode DefaultEventsHandler::GetMode(const QueueObject& evt, float& value) co
   if (last == m_flowAnimation || (m_afterBackgroundWithoutDelay && last == m_afterChangeBackground))
     return QueueMode::Time;
   if (last == m_changeBackground) return QueueMode::Input;
-  if (last == m_playKinematic || last == m_wait || (!m_afterBackgroundWithoutDelay && last == m_afterChangeBackground)) {
+  if (last == m_playKinematic || last == m_wait ||
+      (!m_afterBackgroundWithoutDelay && last == m_afterChangeBackground)) {
     value = 0.7f;
     return QueueMode::Time;
   }
@@ -70,9 +71,7 @@ QueueMode DefaultEventsHandler::GetMode(const QueueObject& evt, float& value) co
   return QueueMode::Time;
 }
 
-NoWaitingAfterChangeBackgroundHandler::NoWaitingAfterChangeBackgroundHandler() {
-  m_afterBackgroundWithoutDelay = true;
-}
+NoWaitingAfterChangeBackgroundHandler::NoWaitingAfterChangeBackgroundHandler() { m_afterBackgroundWithoutDelay = true; }
 
 VerdaneCustomEventsHandler::VerdaneCustomEventsHandler() {
   toIgnore = Hashes({EventName::ChangeCharacter, EventName::PlaySound, EventName::ChangeMusic, EventName::ShowFeedback,

@@ -18,8 +18,8 @@ class DefaultEventsHandler : public EventsHandler {
   bool m_afterBackgroundWithoutDelay = false;
 
  private:
-  int32_t m_flowAnimation, m_changeBackground, m_afterChangeBackground, m_playKinematic, m_wait,
-      m_addSystemMessage, m_addPicture, m_addPlayerMessage, m_none, m_showButtons, m_launchEnding;
+  int32_t m_flowAnimation, m_changeBackground, m_afterChangeBackground, m_playKinematic, m_wait, m_addSystemMessage,
+      m_addPicture, m_addPlayerMessage, m_none, m_showButtons, m_launchEnding;
 };
 
 // As the default rhythm, but the marker after a background change resumes at once.

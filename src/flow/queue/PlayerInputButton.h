@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/resources/Assets.h"
 #include "platform/core/Component.h"
+#include "platform/resources/Assets.h"
 #include "platform/ui/EventList.h"
 
 namespace Quillmark {

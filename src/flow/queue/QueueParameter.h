@@ -29,8 +29,8 @@ struct QueueEnum {
 // event that outlives its object finds it gone instead of dangling.
 class QueueParameter {
  public:
-  using Value = std::variant<std::string, int32_t, bool, QueueEnum, MessageData,
-                             Platform::Ref<Platform::GameObject>, std::shared_ptr<QueueParameterObject>>;
+  using Value = std::variant<std::string, int32_t, bool, QueueEnum, MessageData, Platform::Ref<Platform::GameObject>,
+                             std::shared_ptr<QueueParameterObject>>;
 
   QueueParameter(std::string text) : m_value(std::move(text)) {}
   QueueParameter(const char* text) : m_value(std::string(text)) {}

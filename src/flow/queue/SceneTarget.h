@@ -23,7 +23,8 @@ class SceneTarget {
     Platform::GameObject* object = Platform::GameObject::Find(objectName);
     if (!object) return {};
     for (size_t i = 0; i < object->componentCount(); ++i)
-      if (auto* target = dynamic_cast<I*>(&object->GetComponentAt(i))) return SceneTarget(object->GetComponentAt(i), *target);
+      if (auto* target = dynamic_cast<I*>(&object->GetComponentAt(i)))
+        return SceneTarget(object->GetComponentAt(i), *target);
     return {};
   }
 

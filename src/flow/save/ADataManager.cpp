@@ -15,142 +15,132 @@ namespace Quillmark {
 
 namespace {
 
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 ADataManager::ADataManager(std::filesystem::path persistentFolder, const std::string& saveFileName)
     : m_data(std::make_shared<GameDataTable>()),
       m_gameSaveFilePath(persistentFolder / saveFileName),
-      m_persistentFolder(std::move(persistentFolder))
-{
-    // Online, the name holds a room id from the server: it must not reach outside the folder.
-    if (!IsPlainFileName(saveFileName)) {
-        throw std::invalid_argument("save file name \"" + saveFileName + "\" is not a plain file name");
-    }
+      m_persistentFolder(std::move(persistentFolder)) {
+  // Online, the name holds a room id from the server: it must not reach outside the folder.
+  if (!IsPlainFileName(saveFileName)) {
+    throw std::invalid_argument("save file name \"" + saveFileName + "\" is not a plain file name");
+  }
 }
 
 ADataManager::~ADataManager() = default;
 
-void ADataManager::GetData(const TableCallback& callback)
-{
-    if (callback) {
-        callback(m_data);
-    }
+void ADataManager::GetData(const TableCallback& callback) {
+  if (callback) {
+    callback(m_data);
+  }
 }
 
-std::shared_ptr<GameDataTable> ADataManager::LoadDataFromGameSaveFile()
-{
-    // A write still queued would otherwise be overtaken by this read.
-    SaveIo::WaitIdle();
-    if (auto table = SaveFile::Read(m_gameSaveFilePath)) {
-        m_data = std::move(*table);
-    }
-    return m_data;
+std::shared_ptr<GameDataTable> ADataManager::LoadDataFromGameSaveFile() {
+  // A write still queued would otherwise be overtaken by this read.
+  SaveIo::WaitIdle();
+  if (auto table = SaveFile::Read(m_gameSaveFilePath)) {
+    m_data = std::move(*table);
+  }
+  return m_data;
 }
 
 void ADataManager::LoadDataFromGameSaveFileAsync(
-    std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& table)> callback)
-{
-    SaveIo::Run([path = m_gameSaveFilePath, alive = std::weak_ptr<const bool>(m_alive), this,
-                 callback = std::move(callback)]() mutable {
-        std::string error;
-        std::optional<std::shared_ptr<GameDataTable>> table;
-        try {
-            table = SaveFile::Read(path);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        Platform::MainThread::Post([alive, this, error, table = std::move(table), callback = std::move(callback)] {
-            if (alive.expired()) {
-                return;
-            }
-            if (table) {
-                m_data = *table;
-            }
-            if (callback) {
-                callback(error, m_data);
-            }
-        });
+    std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& table)> callback) {
+  SaveIo::Run([path = m_gameSaveFilePath, alive = std::weak_ptr<const bool>(m_alive), this,
+               callback = std::move(callback)]() mutable {
+    std::string error;
+    std::optional<std::shared_ptr<GameDataTable>> table;
+    try {
+      table = SaveFile::Read(path);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    Platform::MainThread::Post([alive, this, error, table = std::move(table), callback = std::move(callback)] {
+      if (alive.expired()) {
+        return;
+      }
+      if (table) {
+        m_data = *table;
+      }
+      if (callback) {
+        callback(error, m_data);
+      }
     });
+  });
 }
 
-void ADataManager::WriteGameDataOnDisk(std::shared_ptr<GameDataTable> data)
-{
-    m_data = std::move(data);
-    SaveIo::WaitIdle();
-    SaveFile::Write(m_gameSaveFilePath, *m_data);
+void ADataManager::WriteGameDataOnDisk(std::shared_ptr<GameDataTable> data) {
+  m_data = std::move(data);
+  SaveIo::WaitIdle();
+  SaveFile::Write(m_gameSaveFilePath, *m_data);
 }
 
 void ADataManager::WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data,
-                                            std::function<void(const std::string& error)> callback)
-{
-    m_data = std::move(data);
-    std::vector<std::uint8_t> file;
-    std::string encodeError;
-    try {
-        // Encoded here, on the main thread that owns the table; only the finished bytes cross threads.
-        file = Nrbf::WrapGameData(Nrbf::EncodeGameData(*m_data));
-    } catch (const std::exception& e) {
-        encodeError = e.what();
+                                            std::function<void(const std::string& error)> callback) {
+  m_data = std::move(data);
+  std::vector<std::uint8_t> file;
+  std::string encodeError;
+  try {
+    // Encoded here, on the main thread that owns the table; only the finished bytes cross threads.
+    file = Nrbf::WrapGameData(Nrbf::EncodeGameData(*m_data));
+  } catch (const std::exception& e) {
+    encodeError = e.what();
+  }
+  SaveIo::Run([path = m_gameSaveFilePath, file = std::move(file), encodeError,
+               alive = std::weak_ptr<const bool>(m_alive), callback = std::move(callback)] {
+    std::string error = encodeError;
+    if (error.empty()) {
+      try {
+        AtomicFile::Write(path, file);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
     }
-    SaveIo::Run([path = m_gameSaveFilePath, file = std::move(file), encodeError,
-                 alive = std::weak_ptr<const bool>(m_alive), callback = std::move(callback)] {
-        std::string error = encodeError;
-        if (error.empty()) {
-            try {
-                AtomicFile::Write(path, file);
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-        }
-        Platform::MainThread::Post([error, alive, callback] {
-            // The write is done either way; only the report is dropped when its manager (and with it the
-            // game loader that asked) is gone.
-            if (callback && !alive.expired()) {
-                callback(error);
-            }
-        });
+    Platform::MainThread::Post([error, alive, callback] {
+      // The write is done either way; only the report is dropped when its manager (and with it the
+      // game loader that asked) is gone.
+      if (callback && !alive.expired()) {
+        callback(error);
+      }
     });
+  });
 }
 
-std::optional<std::filesystem::path> ADataManager::CheckpointPath(const std::string& name) const
-{
-    const std::string fileName = ConstructCheckpointFileName(name);
-    if (!IsPlainFileName(name) || !IsPlainFileName(fileName)) {
-        Platform::Log::Error("Checkpoint name \"" + name + "\" is not a plain file name; ignored");
-        return std::nullopt;
-    }
-    return m_persistentFolder / fileName;
+std::optional<std::filesystem::path> ADataManager::CheckpointPath(const std::string& name) const {
+  const std::string fileName = ConstructCheckpointFileName(name);
+  if (!IsPlainFileName(name) || !IsPlainFileName(fileName)) {
+    Platform::Log::Error("Checkpoint name \"" + name + "\" is not a plain file name; ignored");
+    return std::nullopt;
+  }
+  return m_persistentFolder / fileName;
 }
 
-void ADataManager::CreateCheckpoint(const std::string& name)
-{
-    if (auto checkpoint = CheckpointPath(name)) {
-        SaveIo::WaitIdle();
-        AtomicFile::Copy(m_gameSaveFilePath, *checkpoint);
-    }
-}
-
-void ADataManager::LoadCheckpoint(const std::string& name)
-{
-    if (auto checkpoint = CheckpointPath(name)) {
-        SaveIo::WaitIdle();
-        AtomicFile::Copy(*checkpoint, m_gameSaveFilePath);
-    }
-}
-
-void ADataManager::DeleteSave()
-{
+void ADataManager::CreateCheckpoint(const std::string& name) {
+  if (auto checkpoint = CheckpointPath(name)) {
     SaveIo::WaitIdle();
-    std::error_code ec;
-    std::filesystem::remove(m_gameSaveFilePath, ec);
-    if (ec) {
-        throw SaveFileError(m_gameSaveFilePath, "cannot delete it: " + ec.message());
-    }
+    AtomicFile::Copy(m_gameSaveFilePath, *checkpoint);
+  }
 }
 
-} // namespace Quillmark
+void ADataManager::LoadCheckpoint(const std::string& name) {
+  if (auto checkpoint = CheckpointPath(name)) {
+    SaveIo::WaitIdle();
+    AtomicFile::Copy(*checkpoint, m_gameSaveFilePath);
+  }
+}
+
+void ADataManager::DeleteSave() {
+  SaveIo::WaitIdle();
+  std::error_code ec;
+  std::filesystem::remove(m_gameSaveFilePath, ec);
+  if (ec) {
+    throw SaveFileError(m_gameSaveFilePath, "cannot delete it: " + ec.message());
+  }
+}
+
+}  // namespace Quillmark

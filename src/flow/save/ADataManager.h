@@ -13,54 +13,56 @@ namespace Quillmark {
 /// the persistent folder. Implementations name the files and supply Load, Save and PopulateInputData.
 /// Main thread only; file writes run on the save thread (SaveIo) and report back on the main thread.
 class ADataManager : public IDataManager {
-public:
-    ~ADataManager() override;
+ public:
+  ~ADataManager() override;
 
-    void GetData(const TableCallback& callback) override;
-    /// Copies the save file to the checkpoint `name` (overwriting); nothing when there is no save file.
-    /// A name that is not a plain file name (separators, "..") is refused with an error in the log.
-    /// The file operations below throw SaveFileError when the disk refuses them.
-    void CreateCheckpoint(const std::string& name) override;
-    /// Copies the checkpoint `name` over the save file; nothing when there is no such checkpoint.
-    void LoadCheckpoint(const std::string& name) override;
-    /// Deletes the save file when it exists.
-    void DeleteSave() override;
+  void GetData(const TableCallback& callback) override;
+  /// Copies the save file to the checkpoint `name` (overwriting); nothing when there is no save file.
+  /// A name that is not a plain file name (separators, "..") is refused with an error in the log.
+  /// The file operations below throw SaveFileError when the disk refuses them.
+  void CreateCheckpoint(const std::string& name) override;
+  /// Copies the checkpoint `name` over the save file; nothing when there is no such checkpoint.
+  void LoadCheckpoint(const std::string& name) override;
+  /// Deletes the save file when it exists.
+  void DeleteSave() override;
 
-    /// Reads the save file into a new current table and returns it; the current table unchanged when
-    /// there is no file. Throws SaveFileError for a file that cannot be read or decoded.
-    std::shared_ptr<GameDataTable> LoadDataFromGameSaveFile();
-    /// LoadDataFromGameSaveFile with the file work on the save thread; `callback` comes on the main
-    /// thread with an empty error and the table, or the error's message and the unchanged table; not at
-    /// all when the manager is destroyed by then.
-    void LoadDataFromGameSaveFileAsync(std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& table)> callback);
-    /// Makes `data` the current table and writes the save file. Throws SaveFileError.
-    void WriteGameDataOnDisk(std::shared_ptr<GameDataTable> data);
-    /// As WriteGameDataOnDisk, with the file written on the save thread (the table is encoded at once,
-    /// so the caller may use it again as soon as this returns); `callback` comes on the main thread with
-    /// an empty error or the failure's message, unless the manager is destroyed by then (the file is
-    /// written all the same).
-    void WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data, std::function<void(const std::string& error)> callback);
+  /// Reads the save file into a new current table and returns it; the current table unchanged when
+  /// there is no file. Throws SaveFileError for a file that cannot be read or decoded.
+  std::shared_ptr<GameDataTable> LoadDataFromGameSaveFile();
+  /// LoadDataFromGameSaveFile with the file work on the save thread; `callback` comes on the main
+  /// thread with an empty error and the table, or the error's message and the unchanged table; not at
+  /// all when the manager is destroyed by then.
+  void LoadDataFromGameSaveFileAsync(
+      std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& table)> callback);
+  /// Makes `data` the current table and writes the save file. Throws SaveFileError.
+  void WriteGameDataOnDisk(std::shared_ptr<GameDataTable> data);
+  /// As WriteGameDataOnDisk, with the file written on the save thread (the table is encoded at once,
+  /// so the caller may use it again as soon as this returns); `callback` comes on the main thread with
+  /// an empty error or the failure's message, unless the manager is destroyed by then (the file is
+  /// written all the same).
+  void WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data,
+                                std::function<void(const std::string& error)> callback);
 
-    const std::filesystem::path& gameSaveFilePath() const { return m_gameSaveFilePath; }
+  const std::filesystem::path& gameSaveFilePath() const { return m_gameSaveFilePath; }
 
-protected:
-    /// `saveFileName` must be what GetGameSaveFileName returns (it cannot be asked for during construction);
-    /// throws std::invalid_argument when it is not a plain file name.
-    ADataManager(std::filesystem::path persistentFolder, const std::string& saveFileName);
+ protected:
+  /// `saveFileName` must be what GetGameSaveFileName returns (it cannot be asked for during construction);
+  /// throws std::invalid_argument when it is not a plain file name.
+  ADataManager(std::filesystem::path persistentFolder, const std::string& saveFileName);
 
-    virtual std::string GetGameSaveFileName() const = 0;
-    virtual std::string ConstructCheckpointFileName(const std::string& checkpointName) const = 0;
+  virtual std::string GetGameSaveFileName() const = 0;
+  virtual std::string ConstructCheckpointFileName(const std::string& checkpointName) const = 0;
 
-    std::shared_ptr<GameDataTable> m_data;
-    std::filesystem::path m_gameSaveFilePath;
+  std::shared_ptr<GameDataTable> m_data;
+  std::filesystem::path m_gameSaveFilePath;
 
-private:
-    /// The checkpoint's path, or nothing (logged) for a name that would leave the persistent folder.
-    std::optional<std::filesystem::path> CheckpointPath(const std::string& name) const;
+ private:
+  /// The checkpoint's path, or nothing (logged) for a name that would leave the persistent folder.
+  std::optional<std::filesystem::path> CheckpointPath(const std::string& name) const;
 
-    std::filesystem::path m_persistentFolder;
-    /// Expires with the manager, so results posted back after it is gone are dropped.
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+  std::filesystem::path m_persistentFolder;
+  /// Expires with the manager, so results posted back after it is gone are dropped.
+  std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
-} // namespace Quillmark
+}  // namespace Quillmark

@@ -26,4 +26,4 @@ std::optional<std::vector<std::uint8_t>> Read(const std::filesystem::path& path,
 /// Copies `from` over `to` as Write does; false (and nothing written) when `from` does not exist.
 bool Copy(const std::filesystem::path& from, const std::filesystem::path& to);
 
-} // namespace Quillmark::AtomicFile
+}  // namespace Quillmark::AtomicFile

@@ -11,70 +11,61 @@
 
 namespace Quillmark {
 
-Nrbf::Value DataManager::LoadBinaryData(std::span<const std::uint8_t> bytes)
-{
-    return Nrbf::Read(bytes);
+Nrbf::Value DataManager::LoadBinaryData(std::span<const std::uint8_t> bytes) { return Nrbf::Read(bytes); }
+
+std::optional<Nrbf::Value> DataManager::LoadBinaryData(const std::filesystem::path& path) {
+  auto bytes = AtomicFile::Read(path);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  try {
+    return Nrbf::Read(*bytes);
+  } catch (const Nrbf::Error& e) {
+    throw SaveFileError(path, e.what());
+  }
 }
 
-std::optional<Nrbf::Value> DataManager::LoadBinaryData(const std::filesystem::path& path)
-{
-    auto bytes = AtomicFile::Read(path);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    try {
-        return Nrbf::Read(*bytes);
-    } catch (const Nrbf::Error& e) {
-        throw SaveFileError(path, e.what());
-    }
+void DataManager::SaveBinaryData(const std::filesystem::path& path, const Nrbf::Value& root) {
+  AtomicFile::Write(path, Nrbf::Write(root));
 }
 
-void DataManager::SaveBinaryData(const std::filesystem::path& path, const Nrbf::Value& root)
-{
-    AtomicFile::Write(path, Nrbf::Write(root));
-}
-
-void DataManager::SaveXmlDocument(const std::filesystem::path& path, const pugi::xml_document& document)
-{
-    std::ostringstream text;
-    document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-    const std::string bytes = text.str();
-    AtomicFile::Write(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+void DataManager::SaveXmlDocument(const std::filesystem::path& path, const pugi::xml_document& document) {
+  std::ostringstream text;
+  document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+  const std::string bytes = text.str();
+  AtomicFile::Write(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::unique_ptr<pugi::xml_document> DataManager::LoadXmlDocument(std::span<const std::uint8_t> bytes,
-                                                                const std::string& source)
-{
-    auto document = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result result = document->load_buffer(bytes.data(), bytes.size());
-    if (!result) {
-        throw std::runtime_error(source + ": XML error at offset " + std::to_string(result.offset) + ": " +
-                                 result.description());
-    }
-    return document;
+                                                                 const std::string& source) {
+  auto document = std::make_unique<pugi::xml_document>();
+  const pugi::xml_parse_result result = document->load_buffer(bytes.data(), bytes.size());
+  if (!result) {
+    throw std::runtime_error(source + ": XML error at offset " + std::to_string(result.offset) + ": " +
+                             result.description());
+  }
+  return document;
 }
 
-std::unique_ptr<pugi::xml_document> DataManager::LoadXmlDocument(const std::filesystem::path& path)
-{
-    auto bytes = AtomicFile::Read(path);
-    if (!bytes) {
-        return nullptr;
-    }
-    auto document = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result result = document->load_buffer(bytes->data(), bytes->size());
-    if (!result) {
-        throw SaveFileError(path, "XML error at offset " + std::to_string(result.offset) + ": " + result.description());
-    }
-    return document;
+std::unique_ptr<pugi::xml_document> DataManager::LoadXmlDocument(const std::filesystem::path& path) {
+  auto bytes = AtomicFile::Read(path);
+  if (!bytes) {
+    return nullptr;
+  }
+  auto document = std::make_unique<pugi::xml_document>();
+  const pugi::xml_parse_result result = document->load_buffer(bytes->data(), bytes->size());
+  if (!result) {
+    throw SaveFileError(path, "XML error at offset " + std::to_string(result.offset) + ": " + result.description());
+  }
+  return document;
 }
 
-pugi::xml_node DataManager::Root(const pugi::xml_document& document, const char* name, const std::string& source)
-{
-    pugi::xml_node root = document.document_element();
-    if (std::string_view(root.name()) != name) {
-        throw std::runtime_error(source + ": root element <" + root.name() + ">, expected <" + name + ">");
-    }
-    return root;
+pugi::xml_node DataManager::Root(const pugi::xml_document& document, const char* name, const std::string& source) {
+  pugi::xml_node root = document.document_element();
+  if (std::string_view(root.name()) != name) {
+    throw std::runtime_error(source + ": root element <" + root.name() + ">, expected <" + name + ">");
+  }
+  return root;
 }
 
-} // namespace Quillmark
+}  // namespace Quillmark

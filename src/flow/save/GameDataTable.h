@@ -12,4 +12,4 @@ namespace Quillmark {
 /// holds it (see IDataManager::Save).
 using GameDataTable = Nrbf::Hashtable;
 
-} // namespace Quillmark
+}  // namespace Quillmark

@@ -14,28 +14,29 @@ namespace Quillmark {
 using TableCallback = std::function<void(const std::shared_ptr<GameDataTable>& table)>;
 /// The result of a save: an empty error on success; otherwise the error's message, or "Already been
 /// updated" with a table whose "punchlines" holds the story object indices to replay first.
-using SaveCallback = std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& additionalData)>;
+using SaveCallback =
+    std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& additionalData)>;
 
 /// What the game loader uses to load and save a game without knowing whether it is offline or online.
 /// Main thread only; callbacks come on the main thread.
 class IDataManager {
-public:
-    virtual ~IDataManager() = default;
+ public:
+  virtual ~IDataManager() = default;
 
-    /// Calls `callback` at once with the manager's own table: what the caller writes into it is what the
-    /// next save stores.
-    virtual void GetData(const TableCallback& callback) = 0;
-    /// Calls `callback` exactly once with the game to resume (an empty table when there is none); that
-    /// table becomes the manager's current one.
-    virtual void Load(TableCallback callback) = 0;
-    /// Stores `data` (the table GetData handed out, filled) for the selection of story object
-    /// `punchlineId`, then calls `callback` exactly once. The table must not change until then.
-    virtual void Save(std::int32_t punchlineId, std::shared_ptr<GameDataTable> data, SaveCallback callback) = 0;
-    virtual void CreateCheckpoint(const std::string& name) = 0;
-    virtual void LoadCheckpoint(const std::string& name) = 0;
-    virtual void DeleteSave() = 0;
-    /// Fills the start parameters this manager owns, then calls `callback`.
-    virtual void PopulateInputData(std::shared_ptr<InputData> input, std::function<void()> callback) = 0;
+  /// Calls `callback` at once with the manager's own table: what the caller writes into it is what the
+  /// next save stores.
+  virtual void GetData(const TableCallback& callback) = 0;
+  /// Calls `callback` exactly once with the game to resume (an empty table when there is none); that
+  /// table becomes the manager's current one.
+  virtual void Load(TableCallback callback) = 0;
+  /// Stores `data` (the table GetData handed out, filled) for the selection of story object
+  /// `punchlineId`, then calls `callback` exactly once. The table must not change until then.
+  virtual void Save(std::int32_t punchlineId, std::shared_ptr<GameDataTable> data, SaveCallback callback) = 0;
+  virtual void CreateCheckpoint(const std::string& name) = 0;
+  virtual void LoadCheckpoint(const std::string& name) = 0;
+  virtual void DeleteSave() = 0;
+  /// Fills the start parameters this manager owns, then calls `callback`.
+  virtual void PopulateInputData(std::shared_ptr<InputData> input, std::function<void()> callback) = 0;
 };
 
-} // namespace Quillmark
+}  // namespace Quillmark

@@ -13,66 +13,56 @@ namespace Quillmark {
 OfflineDataManager::OfflineDataManager() : OfflineDataManager(Platform::DataFolders::PersistentPath()) {}
 
 OfflineDataManager::OfflineDataManager(std::filesystem::path persistentFolder)
-    : ADataManager(std::move(persistentFolder), s_saveFileName)
-{
+    : ADataManager(std::move(persistentFolder), s_saveFileName) {}
+
+std::string OfflineDataManager::GetGameSaveFileName() const { return s_saveFileName; }
+
+std::string OfflineDataManager::ConstructCheckpointFileName(const std::string& checkpointName) const {
+  return "offline_" + checkpointName + ".checkpoint";
 }
 
-std::string OfflineDataManager::GetGameSaveFileName() const
-{
-    return s_saveFileName;
+void OfflineDataManager::Load(TableCallback callback) {
+  auto table = LoadDataFromGameSaveFile();
+  if (callback) {
+    callback(table);
+  }
 }
 
-std::string OfflineDataManager::ConstructCheckpointFileName(const std::string& checkpointName) const
-{
-    return "offline_" + checkpointName + ".checkpoint";
-}
-
-void OfflineDataManager::Load(TableCallback callback)
-{
-    auto table = LoadDataFromGameSaveFile();
+void OfflineDataManager::Save(std::int32_t, std::shared_ptr<GameDataTable> data, SaveCallback callback) {
+  WriteGameDataOnDiskAsync(std::move(data), [callback = std::move(callback)](const std::string& error) {
+    if (!error.empty()) {
+      Platform::Log::Error("Catch exception : " + error);
+    }
     if (callback) {
-        callback(table);
+      callback(error, nullptr);
     }
+  });
 }
 
-void OfflineDataManager::Save(std::int32_t, std::shared_ptr<GameDataTable> data, SaveCallback callback)
-{
-    WriteGameDataOnDiskAsync(std::move(data), [callback = std::move(callback)](const std::string& error) {
-        if (!error.empty()) {
-            Platform::Log::Error("Catch exception : " + error);
-        }
-        if (callback) {
-            callback(error, nullptr);
-        }
-    });
+std::int32_t OfflineDataManager::DrawSeed(const std::function<std::uint32_t()>& nextWord) {
+  for (;;) {
+    const std::uint32_t word = nextWord();
+    // 0xFFFFFFFF would be 2147483647, the excluded upper bound; drawing again keeps the rest uniform.
+    if (word != 0xFFFF'FFFFu) {
+      return static_cast<std::int32_t>(word - 0x8000'0000u);
+    }
+  }
 }
 
-std::int32_t OfflineDataManager::DrawSeed(const std::function<std::uint32_t()>& nextWord)
-{
-    for (;;) {
-        const std::uint32_t word = nextWord();
-        // 0xFFFFFFFF would be 2147483647, the excluded upper bound; drawing again keeps the rest uniform.
-        if (word != 0xFFFF'FFFFu) {
-            return static_cast<std::int32_t>(word - 0x8000'0000u);
-        }
-    }
+void OfflineDataManager::PopulateInputData(std::shared_ptr<InputData> input, std::function<void()> callback) {
+  input->online = false;
+  if (const Nrbf::Value player = PlayerSettings::instance().Get("Player"); player.Get<std::int32_t>() != nullptr) {
+    input->player = player.As<std::int32_t>();
+  }
+  input->seed = DrawSeed([] {
+    const auto bytes = Digest::RandomBytes(4);
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data(), sizeof word);
+    return word;
+  });
+  if (callback) {
+    callback();
+  }
 }
 
-void OfflineDataManager::PopulateInputData(std::shared_ptr<InputData> input, std::function<void()> callback)
-{
-    input->online = false;
-    if (const Nrbf::Value player = PlayerSettings::instance().Get("Player"); player.Get<std::int32_t>() != nullptr) {
-        input->player = player.As<std::int32_t>();
-    }
-    input->seed = DrawSeed([] {
-        const auto bytes = Digest::RandomBytes(4);
-        std::uint32_t word = 0;
-        std::memcpy(&word, bytes.data(), sizeof word);
-        return word;
-    });
-    if (callback) {
-        callback();
-    }
-}
-
-} // namespace Quillmark
+}  // namespace Quillmark

@@ -25,4 +25,4 @@ std::optional<std::vector<std::uint8_t>> ReadGameData(const std::filesystem::pat
 /// and what is wrong with it.
 std::optional<std::shared_ptr<GameDataTable>> Read(const std::filesystem::path& path);
 
-} // namespace Quillmark::SaveFile
+}  // namespace Quillmark::SaveFile

@@ -6,24 +6,17 @@ namespace Quillmark::SaveIo {
 
 namespace {
 
-Platform::WorkerPool& Worker()
-{
-    // One thread: the order of the queue is the order on disk. Destroyed at exit after its queue drains,
-    // so a save made just before quitting is still written.
-    static Platform::WorkerPool s_worker(1);
-    return s_worker;
+Platform::WorkerPool& Worker() {
+  // One thread: the order of the queue is the order on disk. Destroyed at exit after its queue drains,
+  // so a save made just before quitting is still written.
+  static Platform::WorkerPool s_worker(1);
+  return s_worker;
 }
 
-} // namespace
+}  // namespace
 
-void Run(std::function<void()> job)
-{
-    Worker().Run(std::move(job));
-}
+void Run(std::function<void()> job) { Worker().Run(std::move(job)); }
 
-void WaitIdle()
-{
-    Worker().WaitIdle();
-}
+void WaitIdle() { Worker().WaitIdle(); }
 
-} // namespace Quillmark::SaveIo
+}  // namespace Quillmark::SaveIo

@@ -12,4 +12,4 @@ void Run(std::function<void()> job);
 /// Blocks until every queued job has finished (before a synchronous file operation, and in tests).
 void WaitIdle();
 
-} // namespace Quillmark::SaveIo
+}  // namespace Quillmark::SaveIo

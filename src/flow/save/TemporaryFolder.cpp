@@ -4,18 +4,14 @@
 
 namespace Quillmark {
 
-std::string TemporaryFolder::path() const
-{
-    std::string folder = Platform::DataFolders::TemporaryPath().string();
-    if (folder.empty() || folder.back() != '/') {
-        folder.push_back('/');
-    }
-    return folder;
+std::string TemporaryFolder::path() const {
+  std::string folder = Platform::DataFolders::TemporaryPath().string();
+  if (folder.empty() || folder.back() != '/') {
+    folder.push_back('/');
+  }
+  return folder;
 }
 
-void TemporaryFolder::OnServiceDestroy()
-{
-    Platform::DataFolders::DeleteTemporaryFolder();
-}
+void TemporaryFolder::OnServiceDestroy() { Platform::DataFolders::DeleteTemporaryFolder(); }
 
-} // namespace Quillmark
+}  // namespace Quillmark

@@ -11,15 +11,15 @@ namespace Quillmark {
 /// kept across scene changes; the folder and everything in it is deleted when the service ends with the
 /// application. Main thread only.
 class TemporaryFolder : public Platform::ProcessService<TemporaryFolder> {
-public:
-    static constexpr std::string_view s_objectName = "Tmp";
+ public:
+  static constexpr std::string_view s_objectName = "Tmp";
 
-    /// The folder's path ending with "/", created first when missing. Throws
-    /// std::filesystem::filesystem_error when it cannot be created.
-    std::string path() const;
+  /// The folder's path ending with "/", created first when missing. Throws
+  /// std::filesystem::filesystem_error when it cannot be created.
+  std::string path() const;
 
-protected:
-    void OnServiceDestroy() override;
+ protected:
+  void OnServiceDestroy() override;
 };
 
-} // namespace Quillmark
+}  // namespace Quillmark

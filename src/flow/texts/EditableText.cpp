@@ -89,7 +89,8 @@ std::optional<std::string> ValueText(const Nrbf::Value& value) {
 
 void FromItemEditableTextUpdater::Fields(Platform::FieldList<FromItemEditableTextUpdater>& f) {
   // An inherited member, named through the derived class for the field list.
-  std::vector<Platform::Ref<EditableText>> FromItemEditableTextUpdater::*inheritedTexts = &FromItemEditableTextUpdater::texts;
+  std::vector<Platform::Ref<EditableText>> FromItemEditableTextUpdater::*inheritedTexts =
+      &FromItemEditableTextUpdater::texts;
   f.Add("texts", inheritedTexts);
   QM_FIELD(f, item);
   QM_FIELD(f, keyToEdit);

@@ -2,54 +2,72 @@
 
 namespace Quillmark::Nrbf {
 
-std::string_view RecordName(std::uint8_t code)
-{
-    switch (static_cast<RecordType>(code)) {
-    case RecordType::SerializedStreamHeader: return "SerializationHeader";
-    case RecordType::ClassWithId: return "ClassWithId";
-    case RecordType::SystemClassWithMembers: return "SystemClassWithMembers";
-    case RecordType::ClassWithMembers: return "ClassWithMembers";
-    case RecordType::SystemClassWithMembersAndTypes: return "SystemClassWithMembersAndTypes";
-    case RecordType::ClassWithMembersAndTypes: return "ClassWithMembersAndTypes";
-    case RecordType::BinaryObjectString: return "BinaryObjectString";
-    case RecordType::BinaryArray: return "BinaryArray";
-    case RecordType::MemberPrimitiveTyped: return "MemberPrimitiveTyped";
-    case RecordType::MemberReference: return "MemberReference";
-    case RecordType::ObjectNull: return "ObjectNull";
-    case RecordType::MessageEnd: return "MessageEnd";
-    case RecordType::BinaryLibrary: return "BinaryLibrary";
-    case RecordType::ObjectNullMultiple256: return "ObjectNullMultiple256";
-    case RecordType::ObjectNullMultiple: return "ObjectNullMultiple";
-    case RecordType::ArraySinglePrimitive: return "ArraySinglePrimitive";
-    case RecordType::ArraySingleObject: return "ArraySingleObject";
-    case RecordType::ArraySingleString: return "ArraySingleString";
-    case RecordType::MethodCall: return "MethodCall";
-    case RecordType::MethodReturn: return "MethodReturn";
-    }
-    return {};
+std::string_view RecordName(std::uint8_t code) {
+  switch (static_cast<RecordType>(code)) {
+    case RecordType::SerializedStreamHeader:
+      return "SerializationHeader";
+    case RecordType::ClassWithId:
+      return "ClassWithId";
+    case RecordType::SystemClassWithMembers:
+      return "SystemClassWithMembers";
+    case RecordType::ClassWithMembers:
+      return "ClassWithMembers";
+    case RecordType::SystemClassWithMembersAndTypes:
+      return "SystemClassWithMembersAndTypes";
+    case RecordType::ClassWithMembersAndTypes:
+      return "ClassWithMembersAndTypes";
+    case RecordType::BinaryObjectString:
+      return "BinaryObjectString";
+    case RecordType::BinaryArray:
+      return "BinaryArray";
+    case RecordType::MemberPrimitiveTyped:
+      return "MemberPrimitiveTyped";
+    case RecordType::MemberReference:
+      return "MemberReference";
+    case RecordType::ObjectNull:
+      return "ObjectNull";
+    case RecordType::MessageEnd:
+      return "MessageEnd";
+    case RecordType::BinaryLibrary:
+      return "BinaryLibrary";
+    case RecordType::ObjectNullMultiple256:
+      return "ObjectNullMultiple256";
+    case RecordType::ObjectNullMultiple:
+      return "ObjectNullMultiple";
+    case RecordType::ArraySinglePrimitive:
+      return "ArraySinglePrimitive";
+    case RecordType::ArraySingleObject:
+      return "ArraySingleObject";
+    case RecordType::ArraySingleString:
+      return "ArraySingleString";
+    case RecordType::MethodCall:
+      return "MethodCall";
+    case RecordType::MethodReturn:
+      return "MethodReturn";
+  }
+  return {};
 }
 
-std::size_t MinimumSize(PrimitiveType type)
-{
-    switch (type) {
+std::size_t MinimumSize(PrimitiveType type) {
+  switch (type) {
     case PrimitiveType::Int16:
     case PrimitiveType::UInt16:
-        return 2;
+      return 2;
     case PrimitiveType::Int32:
     case PrimitiveType::UInt32:
     case PrimitiveType::Single:
-        return 4;
+      return 4;
     case PrimitiveType::Int64:
     case PrimitiveType::UInt64:
     case PrimitiveType::Double:
     case PrimitiveType::TimeSpan:
     case PrimitiveType::DateTime:
-        return 8;
+      return 8;
     case PrimitiveType::Decimal:
-        return 2;
+      return 2;
     default:
-        return 1;
-    }
+      return 1;
+  }
 }
 
-} // namespace Quillmark::Nrbf
+}  // namespace Quillmark::Nrbf

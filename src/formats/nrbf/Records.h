@@ -10,26 +10,26 @@
 namespace Quillmark::Nrbf {
 
 enum class RecordType : std::uint8_t {
-    SerializedStreamHeader = 0,
-    ClassWithId = 1,
-    SystemClassWithMembers = 2,
-    ClassWithMembers = 3,
-    SystemClassWithMembersAndTypes = 4,
-    ClassWithMembersAndTypes = 5,
-    BinaryObjectString = 6,
-    BinaryArray = 7,
-    MemberPrimitiveTyped = 8,
-    MemberReference = 9,
-    ObjectNull = 10,
-    MessageEnd = 11,
-    BinaryLibrary = 12,
-    ObjectNullMultiple256 = 13,
-    ObjectNullMultiple = 14,
-    ArraySinglePrimitive = 15,
-    ArraySingleObject = 16,
-    ArraySingleString = 17,
-    MethodCall = 21,
-    MethodReturn = 22,
+  SerializedStreamHeader = 0,
+  ClassWithId = 1,
+  SystemClassWithMembers = 2,
+  ClassWithMembers = 3,
+  SystemClassWithMembersAndTypes = 4,
+  ClassWithMembersAndTypes = 5,
+  BinaryObjectString = 6,
+  BinaryArray = 7,
+  MemberPrimitiveTyped = 8,
+  MemberReference = 9,
+  ObjectNull = 10,
+  MessageEnd = 11,
+  BinaryLibrary = 12,
+  ObjectNullMultiple256 = 13,
+  ObjectNullMultiple = 14,
+  ArraySinglePrimitive = 15,
+  ArraySingleObject = 16,
+  ArraySingleString = 17,
+  MethodCall = 21,
+  MethodReturn = 22,
 };
 
 /// The record's name, or an empty view for a code that is no record.
@@ -41,4 +41,4 @@ std::size_t MinimumSize(PrimitiveType type);
 inline constexpr std::int32_t kMajorVersion = 1;
 inline constexpr std::int32_t kMinorVersion = 0;
 
-} // namespace Quillmark::Nrbf
+}  // namespace Quillmark::Nrbf

@@ -23,4 +23,4 @@ std::vector<std::uint8_t> WrapGameData(std::span<const std::uint8_t> gameData);
 /// when its root is not a Byte array.
 std::vector<std::uint8_t> UnwrapGameData(std::span<const std::uint8_t> file);
 
-} // namespace Quillmark::Nrbf
+}  // namespace Quillmark::Nrbf

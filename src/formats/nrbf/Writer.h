@@ -15,4 +15,4 @@ namespace Quillmark::Nrbf {
 /// Throws Error for a value that does not fit its declared type or an inconsistent array or class.
 std::vector<std::uint8_t> Write(const Value& root);
 
-} // namespace Quillmark::Nrbf
+}  // namespace Quillmark::Nrbf

@@ -26,8 +26,8 @@ class ContractWriter {
   void WriteMessage(const google::protobuf::Message& message, google::protobuf::io::CodedOutputStream& out);
   void WriteField(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
                   google::protobuf::io::CodedOutputStream& out);
-  void WriteValue(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field,
-                  int index, google::protobuf::io::CodedOutputStream& out);
+  void WriteValue(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field, int index,
+                  google::protobuf::io::CodedOutputStream& out);
   // True when the type or any message type below it has a subtype field.
   bool NeedsContractOrder(const google::protobuf::Descriptor* type);
 

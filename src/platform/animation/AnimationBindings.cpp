@@ -39,8 +39,12 @@ std::map<std::string, Setter, std::less<>>& Properties() {
       return true;
     };
     using R = RectTransform;
-    t["RectTransform.anchoredPosition.x"] = On<R>([](R& r, float v) { r.SetAnchoredPosition({v, r.anchoredPosition().y}); });
-    t["RectTransform.anchoredPosition.y"] = On<R>([](R& r, float v) { r.SetAnchoredPosition({r.anchoredPosition().x, v}); });
+    t["RectTransform.anchoredPosition.x"] = On<R>([](R& r, float v) {
+      r.SetAnchoredPosition({v, r.anchoredPosition().y});
+    });
+    t["RectTransform.anchoredPosition.y"] = On<R>([](R& r, float v) {
+      r.SetAnchoredPosition({r.anchoredPosition().x, v});
+    });
     t["RectTransform.sizeDelta.x"] = On<R>([](R& r, float v) { r.SetSizeDelta({v, r.sizeDelta().y}); });
     t["RectTransform.sizeDelta.y"] = On<R>([](R& r, float v) { r.SetSizeDelta({r.sizeDelta().x, v}); });
     t["RectTransform.localScale.x"] = On<R>([](R& r, float v) {
@@ -58,7 +62,9 @@ std::map<std::string, Setter, std::less<>>& Properties() {
   return table;
 }
 
-using HandlerTable = std::map<std::string, std::map<std::type_index, std::function<bool(Component&, const AnimationEvent&)>>, std::less<>>;
+using HandlerTable =
+    std::map<std::string, std::map<std::type_index, std::function<bool(Component&, const AnimationEvent&)>>,
+             std::less<>>;
 
 HandlerTable& Handlers() {
   static HandlerTable handlers;
@@ -67,7 +73,9 @@ HandlerTable& Handlers() {
 
 }  // namespace
 
-void AnimatedProperties::Register(std::string property, Setter setter) { Properties()[std::move(property)] = std::move(setter); }
+void AnimatedProperties::Register(std::string property, Setter setter) {
+  Properties()[std::move(property)] = std::move(setter);
+}
 
 const AnimatedProperties::Setter* AnimatedProperties::Find(std::string_view property) {
   const auto& table = Properties();

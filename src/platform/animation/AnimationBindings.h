@@ -34,13 +34,14 @@ class AnimatedProperties {
 class AnimationEvents {
  public:
   template <class T>
-    requires std::is_base_of_v<Component, T>
+  requires std::is_base_of_v<Component, T>
   static void Register(std::string function, std::function<void(T&, const AnimationEvent&)> handler) {
-    Add(std::move(function), std::type_index(typeid(T)), [handler = std::move(handler)](Component& c, const AnimationEvent& e) {
-      auto* target = dynamic_cast<T*>(&c);
-      if (target) handler(*target, e);
-      return target != nullptr;
-    });
+    Add(std::move(function), std::type_index(typeid(T)),
+        [handler = std::move(handler)](Component& c, const AnimationEvent& e) {
+          auto* target = dynamic_cast<T*>(&c);
+          if (target) handler(*target, e);
+          return target != nullptr;
+        });
   }
 
   // Calls every registered operation named event.function on the components of `object`; false

@@ -29,8 +29,8 @@ float AnimationCurve::Evaluate(float time) const {
   if (m_keys.empty()) return 0;
   if (time <= m_keys.front().time) return m_keys.front().value;
   if (time >= m_keys.back().time) return m_keys.back().value;
-  const auto next = std::upper_bound(m_keys.begin(), m_keys.end(), time,
-                                     [](float t, const Keyframe& k) { return t < k.time; });
+  const auto next =
+      std::upper_bound(m_keys.begin(), m_keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   const Keyframe& k1 = *next;
   const Keyframe& k0 = *(next - 1);
   const float dt = k1.time - k0.time;
@@ -43,11 +43,10 @@ float AnimationCurve::Evaluate(float time) const {
 }
 
 bool operator==(const AnimationCurve& a, const AnimationCurve& b) {
-  return std::equal(a.m_keys.begin(), a.m_keys.end(), b.m_keys.begin(), b.m_keys.end(),
-                    [](const Keyframe& x, const Keyframe& y) {
-                      return x.time == y.time && x.value == y.value && x.inTangent == y.inTangent &&
-                             x.outTangent == y.outTangent;
-                    });
+  return std::equal(
+      a.m_keys.begin(), a.m_keys.end(), b.m_keys.begin(), b.m_keys.end(), [](const Keyframe& x, const Keyframe& y) {
+        return x.time == y.time && x.value == y.value && x.inTangent == y.inTangent && x.outTangent == y.outTangent;
+      });
 }
 
 namespace {
@@ -94,7 +93,9 @@ nlohmann::json AnimationCurve::ToJson() const {
   };
   nlohmann::json keys = nlohmann::json::array();
   for (const Keyframe& k : m_keys)
-    keys.push_back({{"time", k.time}, {"value", k.value}, {"inTangent", number(k.inTangent)},
+    keys.push_back({{"time", k.time},
+                    {"value", k.value},
+                    {"inTangent", number(k.inTangent)},
                     {"outTangent", number(k.outTangent)}});
   return {{"keys", keys}};
 }

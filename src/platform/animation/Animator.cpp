@@ -58,7 +58,8 @@ bool Animator::FireUntil(float until) {
   while (m_nextEvent < events.size() && events[m_nextEvent].time <= until) {
     const AnimationEvent& event = events[m_nextEvent++];
     if (!AnimationEvents::Send(gameObject(), event))
-      Log::Warning("animation event \"" + event.function + "\" of " + m_state->name + " has no receiver", gameObject().name);
+      Log::Warning("animation event \"" + event.function + "\" of " + m_state->name + " has no receiver",
+                   gameObject().name);
     if (!isActiveAndEnabled() || IsDestroying()) {
       m_time = event.time;
       return false;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/Log.h"
-#include "platform/resources/Assets.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/GameObject.h"
+#include "platform/resources/Assets.h"
 
 namespace Platform {
 
@@ -46,7 +46,8 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float vo
 bool AudioSource::isPlaying() const {
   const AudioBackend& backend = Audio::Backend();
   if (m_voice && backend.IsPlaying(m_voice)) return true;
-  return std::any_of(m_oneShots.begin(), m_oneShots.end(), [&](const OneShot& s) { return backend.IsPlaying(s.voice); });
+  return std::any_of(m_oneShots.begin(), m_oneShots.end(),
+                     [&](const OneShot& s) { return backend.IsPlaying(s.voice); });
 }
 
 void AudioSource::OnEnable() {

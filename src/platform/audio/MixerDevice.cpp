@@ -40,8 +40,10 @@ void MixerDevice::EnsureOpen(Need need) {
     g_format.open = false;
   }
   g_format.dummy = need == Need::Decoding;
-  if (need == Need::Decoding) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  else SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (need == Need::Decoding)
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  else
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (!TryOpen()) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     g_format.dummy = true;

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/audio/DecodedClips.h"
-#include "platform/resources/Assets.h"
 #include "platform/audio/MixerDevice.h"
+#include "platform/resources/Assets.h"
 
 namespace Platform {
 

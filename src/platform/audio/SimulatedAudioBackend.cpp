@@ -1,7 +1,7 @@
 #include "platform/audio/SimulatedAudioBackend.h"
 
-#include "platform/resources/Assets.h"
 #include "platform/core/Time.h"
+#include "platform/resources/Assets.h"
 
 namespace Platform {
 

@@ -19,9 +19,7 @@ namespace {
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 // Screen rectangles have y up; SDL's have y down.
-SDL_FRect ToSdl(const Rect& r) {
-  return {r.x, static_cast<float>(Screen::height()) - r.yMax(), r.width, r.height};
-}
+SDL_FRect ToSdl(const Rect& r) { return {r.x, static_cast<float>(Screen::height()) - r.yMax(), r.width, r.height}; }
 
 // A box-space rectangle mapped to the screen; exact while the box is not rotated.
 Rect ToScreen(const Transform2D& world, const Rect& r) {
@@ -41,8 +39,10 @@ SdlRenderer::~SdlRenderer() {
 SDL_Texture* SdlRenderer::SpriteTexture(const std::filesystem::path& file) {
   if (const auto it = m_textures.find(file); it != m_textures.end()) return it->second;
   SDL_Texture* texture = IMG_LoadTexture(m_renderer, file.string().c_str());
-  if (!texture) Log::Error("cannot draw the image " + file.string() + ": " + IMG_GetError());
-  else SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  if (!texture)
+    Log::Error("cannot draw the image " + file.string() + ": " + IMG_GetError());
+  else
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   m_textures[file] = texture;
   return texture;
 }
@@ -63,8 +63,10 @@ void SdlRenderer::Draw(Color background) {
     } else {
       SDL_RenderSetClipRect(m_renderer, nullptr);
     }
-    if (item.image) DrawImage(item);
-    else if (item.text) DrawText(item);
+    if (item.image)
+      DrawImage(item);
+    else if (item.text)
+      DrawText(item);
   }
   SDL_RenderSetClipRect(m_renderer, nullptr);
 }
@@ -125,17 +127,19 @@ void SdlRenderer::DrawText(const RenderItem& item) {
       if (run.bold) style |= static_cast<int>(FontStyle::Bold);
       if (run.italic) style |= static_cast<int>(FontStyle::Italic);
       const FontStyle fontStyle = static_cast<FontStyle>(style);
-      const Color color = run.color ? Color{run.color->r, run.color->g, run.color->b, run.color->a * item.groupAlpha}
-                                    : item.color;
+      const Color color =
+          run.color ? Color{run.color->r, run.color->g, run.color->b, run.color->a * item.groupAlpha} : item.color;
       TTF_Font* handle = settings.font->Handle(layout.fontSize, fontStyle);
       SDL_Surface* surface =
-          handle ? TTF_RenderUTF8_Blended(handle, piece.c_str(), {Byte(color.r), Byte(color.g), Byte(color.b), 255}) : nullptr;
+          handle ? TTF_RenderUTF8_Blended(handle, piece.c_str(), {Byte(color.r), Byte(color.g), Byte(color.b), 255})
+                 : nullptr;
       if (!surface) continue;
       SDL_Texture* texture = SDL_CreateTextureFromSurface(m_renderer, surface);
       if (texture) {
         SDL_SetTextureAlphaMod(texture, Byte(color.a));
         const float width = static_cast<float>(settings.font->MeasureWidth(piece, layout.fontSize, fontStyle));
-        const Rect box{pen.x, pen.y - static_cast<float>(surface->h), static_cast<float>(surface->w), static_cast<float>(surface->h)};
+        const Rect box{pen.x, pen.y - static_cast<float>(surface->h), static_cast<float>(surface->w),
+                       static_cast<float>(surface->h)};
         const SDL_FRect dst = ToSdl(ToScreen(item.world, box));
         SDL_RenderCopyF(m_renderer, texture, nullptr, &dst);
         SDL_DestroyTexture(texture);

@@ -15,30 +15,41 @@ namespace {
 KeyCode KeyOf(SDL_Keycode key) {
   switch (key) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::Escape;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_HOME: return KeyCode::Home;
-    case SDLK_END: return KeyCode::End;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_SPACE: return KeyCode::Space;
-    default: return KeyCode::None;
+    case SDLK_AC_BACK:
+      return KeyCode::Escape;
+    case SDLK_RETURN:
+      return KeyCode::Return;
+    case SDLK_KP_ENTER:
+      return KeyCode::KeypadEnter;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_HOME:
+      return KeyCode::Home;
+    case SDLK_END:
+      return KeyCode::End;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    default:
+      return KeyCode::None;
   }
 }
 
-Vector2 PointerAt(int x, int y) {
-  return {static_cast<float>(x), static_cast<float>(Screen::height() - y)};
-}
+Vector2 PointerAt(int x, int y) { return {static_cast<float>(x), static_cast<float>(Screen::height() - y)}; }
 
 }  // namespace
 
 WindowFrontend::WindowFrontend(WindowDef def) {
   if (def.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw ResourceError(std::string("cannot start the video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw ResourceError(std::string("cannot start the video: ") + SDL_GetError());
   m_window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height,
                               def.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
   if (m_window)
@@ -99,9 +110,14 @@ void WindowFrontend::Poll() {
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT)
           Input::Push({e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp,
-                       KeyCode::None, PointerAt(e.button.x, e.button.y), {}, 0});
+                       KeyCode::None,
+                       PointerAt(e.button.x, e.button.y),
+                       {},
+                       0});
         break;
-      case SDL_MOUSEMOTION: Input::Push({InputEvent::Type::PointerMove, KeyCode::None, PointerAt(e.motion.x, e.motion.y), {}, 0}); break;
+      case SDL_MOUSEMOTION:
+        Input::Push({InputEvent::Type::PointerMove, KeyCode::None, PointerAt(e.motion.x, e.motion.y), {}, 0});
+        break;
       case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
@@ -113,8 +129,11 @@ void WindowFrontend::Poll() {
         if (const KeyCode key = KeyOf(e.key.keysym.sym); key != KeyCode::None)
           Input::Push({e.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, key, {}, {}, 0});
         break;
-      case SDL_TEXTINPUT: Input::Push({InputEvent::Type::Text, KeyCode::None, {}, e.text.text, 0}); break;
-      default: break;
+      case SDL_TEXTINPUT:
+        Input::Push({InputEvent::Type::Text, KeyCode::None, {}, e.text.text, 0});
+        break;
+      default:
+        break;
     }
   }
 }
@@ -132,7 +151,8 @@ void WindowFrontend::SaveScreenshot(const std::filesystem::path& file) {
     throw ResourceError("cannot read the frame for " + file.string() + ": " + SDL_GetError());
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) throw ResourceError("cannot read the frame for " + file.string() + ": " + SDL_GetError());
-  const bool read = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+  const bool read =
+      SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
   const bool saved = read && IMG_SavePNG(surface, file.string().c_str()) == 0;
   SDL_FreeSurface(surface);
   if (!saved) throw ResourceError("cannot write the screenshot " + file.string() + ": " + SDL_GetError());

@@ -22,8 +22,8 @@ struct TaskWait {
   explicit TaskWait(WaitKind waitKind = WaitKind::None) : kind(waitKind) {}
 
   WaitKind kind;
-  double seconds = 0;                      // Seconds
-  std::function<bool()> predicate;         // Until
+  double seconds = 0;                         // Seconds
+  std::function<bool()> predicate;            // Until
   const AsyncOperation* operation = nullptr;  // Operation
   std::weak_ptr<const LifeState> operationLife;
   std::shared_ptr<const TaskStatus> other;  // OtherTask

@@ -53,7 +53,8 @@ class Component : public Object {
   // Runs the task at once up to its first suspension and keeps it, owned by this component: it is
   // stopped (never resumed again) when this component is destroyed, its object is deactivated or
   // StopTask/StopAllTasks is called. On an inactive object (or before the component is added to
-  // one) nothing runs: an error is logged and the returned handle is invalid. Disabling the component alone does not stop its tasks.
+  // one) nothing runs: an error is logged and the returned handle is invalid. Disabling the component alone does not
+  // stop its tasks.
   TaskHandle StartTask(Task task);
   void StopTask(const TaskHandle& task);
   void StopAllTasks();
@@ -79,12 +80,12 @@ class Component : public Object {
 
   GameObject* m_gameObject = nullptr;
   bool m_enabled = true;
-  bool m_awake = false;          // Awake has run
-  bool m_started = false;        // Start has run
+  bool m_awake = false;            // Awake has run
+  bool m_started = false;          // Start has run
   bool m_enabledNotified = false;  // OnEnable ran and OnDisable has not yet
   bool m_destroying = false;
   bool m_frameHooks = true;  // Update and LateUpdate are called; see SkipFrameHooks
-  int m_taskCount = 0;           // running tasks it owns, so deactivation skips the scheduler when 0
+  int m_taskCount = 0;       // running tasks it owns, so deactivation skips the scheduler when 0
 };
 
 }  // namespace Platform

@@ -141,7 +141,8 @@ void GameObject::DeactivateComponents() {
 void GameObject::SetParent(GameObject* newParent) {
   if (newParent == m_parent) return;
   for (GameObject* p = newParent; p; p = p->m_parent)
-    if (p == this) throw std::invalid_argument("cannot make \"" + name + "\" a child of itself or of its own descendant");
+    if (p == this)
+      throw std::invalid_argument("cannot make \"" + name + "\" a child of itself or of its own descendant");
   if (m_destroying || (newParent && newParent->m_destroying)) {
     Log::Warning("an object being destroyed cannot change parent", name);
     return;
@@ -175,8 +176,10 @@ void GameObject::SetSiblingIndex(size_t index) {
   const size_t from = GetSiblingIndex();
   const size_t to = std::min(index, siblings.size() - 1);
   const auto at = [&](size_t i) { return siblings.begin() + static_cast<std::ptrdiff_t>(i); };
-  if (from < to) std::rotate(at(from), at(from + 1), at(to + 1));
-  else if (to < from) std::rotate(at(to), at(from), at(from + 1));
+  if (from < to)
+    std::rotate(at(from), at(from + 1), at(to + 1));
+  else if (to < from)
+    std::rotate(at(to), at(from), at(from + 1));
 }
 
 GameObject* GameObject::FindChild(std::string_view path) const {

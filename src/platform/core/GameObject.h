@@ -55,8 +55,7 @@ class GameObject final : public Object {
   GameObject* FindChild(std::string_view path) const;
 
   template <class T, class... Args>
-    requires std::is_base_of_v<Component, T>
-  T& AddComponent(Args&&... args) {
+  requires std::is_base_of_v<Component, T> T& AddComponent(Args&&... args) {
     return static_cast<T&>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
   }
   // Takes ownership; runs Awake and OnEnable at once when this object is active in the hierarchy.

@@ -19,8 +19,7 @@ class Ref {
   Ref(T* object) : m_object(object), m_life(object ? object->Life() : nullptr) {}
   Ref(T& object) : Ref(&object) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : m_object(other.m_object), m_life(other.m_life) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : m_object(other.m_object), m_life(other.m_life) {}
 
   // The object, or null when it was never set or has been destroyed.
   T* Get() const noexcept { return m_life && m_life->alive ? m_object : nullptr; }

@@ -54,7 +54,7 @@ class SceneManager {
   // Loads at the start of the next frame and completes the operation then. Throws ResourceError at
   // once when no such scene exists; a file that fails to load later is reported in error().
   static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name,
-                                                           LoadSceneMode mode = LoadSceneMode::Single);
+                                                            LoadSceneMode mode = LoadSceneMode::Single);
   // An empty loaded scene (not made active).
   static Scene& CreateScene(std::string name);
   // Unloads the scene: isLoaded() turns false and its objects are destroyed at the end of the frame.

@@ -55,9 +55,7 @@ void SceneRegistry::RegisterScene(std::string name, SceneManager::Builder build)
   m_builders.insert_or_assign(std::move(name), std::move(build));
 }
 
-bool SceneRegistry::CanLoad(std::string_view name) const {
-  return m_builders.contains(name) || SceneFileExists(name);
-}
+bool SceneRegistry::CanLoad(std::string_view name) const { return m_builders.contains(name) || SceneFileExists(name); }
 
 std::string SceneRegistry::SceneNameAt(int buildIndex) const {
   if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= m_buildList.size()) return {};
@@ -72,8 +70,8 @@ Scene& SceneRegistry::Load(std::string_view name, LoadSceneMode mode) {
   else
     build = PrepareSceneFile(name);
   if (!build)
-    throw ResourceError("Scene \"" + std::string(name) +
-                        "\" is neither registered nor a file scenes/" + std::string(name) + ".json under the resource root");
+    throw ResourceError("Scene \"" + std::string(name) + "\" is neither registered nor a file scenes/" +
+                        std::string(name) + ".json under the resource root");
 
   auto owned = std::unique_ptr<Scene>(new Scene(std::string(name)));
   Scene& scene = *owned;
@@ -97,8 +95,8 @@ Scene& SceneRegistry::Load(std::string_view name, LoadSceneMode mode) {
 
 std::shared_ptr<SceneLoadOperation> SceneRegistry::LoadAsync(std::string_view name, LoadSceneMode mode) {
   if (!CanLoad(name))
-    throw ResourceError("Scene \"" + std::string(name) +
-                        "\" is neither registered nor a file scenes/" + std::string(name) + ".json under the resource root");
+    throw ResourceError("Scene \"" + std::string(name) + "\" is neither registered nor a file scenes/" +
+                        std::string(name) + ".json under the resource root");
   auto operation = std::make_shared<SceneLoadOperation>();
   m_pendingLoads.push_back({std::string(name), mode, operation});
   return operation;
@@ -231,8 +229,7 @@ void SceneRegistry::RunStartAndUpdate() {
 
 void SceneRegistry::RunLateUpdate() {
   for (Component* c : m_walk)
-    if (c->m_started && c->m_frameHooks && c->isActiveAndEnabled())
-      Invoke(*c, &Component::LateUpdate, "LateUpdate");
+    if (c->m_started && c->m_frameHooks && c->isActiveAndEnabled()) Invoke(*c, &Component::LateUpdate, "LateUpdate");
   m_walk.clear();
 }
 

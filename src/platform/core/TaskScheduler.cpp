@@ -144,13 +144,19 @@ bool TaskScheduler::IsReady(detail::TaskRun& run, Phase phase) const {
   if (!run.status->run || run.running || Time::frameCount() < run.readyFrame) return false;
   if (phase == Phase::EndOfFrame) return run.wait.kind == WaitKind::EndOfFrame;
   switch (run.wait.kind) {
-    case WaitKind::NextFrame: return true;
-    case WaitKind::Seconds: return Time::ticks() >= run.deadline;
-    case WaitKind::Until: return run.wait.predicate();
-    case WaitKind::Operation: return !run.wait.operation->keepWaiting();
-    case WaitKind::OtherTask: return run.wait.other->state != TaskState::Running;
+    case WaitKind::NextFrame:
+      return true;
+    case WaitKind::Seconds:
+      return Time::ticks() >= run.deadline;
+    case WaitKind::Until:
+      return run.wait.predicate();
+    case WaitKind::Operation:
+      return !run.wait.operation->keepWaiting();
+    case WaitKind::OtherTask:
+      return run.wait.other->state != TaskState::Running;
     case WaitKind::None:
-    case WaitKind::EndOfFrame: return false;
+    case WaitKind::EndOfFrame:
+      return false;
   }
   return false;
 }

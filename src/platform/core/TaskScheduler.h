@@ -67,9 +67,9 @@ class TaskScheduler {
   void Compact();
 
   std::vector<std::unique_ptr<detail::TaskRun>> m_runs;
-  size_t m_ended = 0;      // runs in m_runs that ended and wait for Compact
+  size_t m_ended = 0;  // runs in m_runs that ended and wait for Compact
   bool m_inEndOfFrame = false;
-  int m_resuming = 0;      // nesting of passes and Resume calls; Compact waits for 0
+  int m_resuming = 0;  // nesting of passes and Resume calls; Compact waits for 0
 };
 
 }  // namespace Platform

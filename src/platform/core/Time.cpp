@@ -8,9 +8,7 @@ float Time::s_deltaTime = 0;
 int64_t Time::s_ticks = 0;
 int64_t Time::s_frameCount = 0;
 
-int64_t Time::ToTicks(double seconds) noexcept {
-  return std::llround(seconds * static_cast<double>(s_ticksPerSecond));
-}
+int64_t Time::ToTicks(double seconds) noexcept { return std::llround(seconds * static_cast<double>(s_ticksPerSecond)); }
 
 void Time::Reset() noexcept {
   s_deltaTime = 0;

@@ -135,17 +135,26 @@ void EventSystem::RunFrame() {
 void EventSystem::Route(const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
     switch (e.type) {
-      case InputEvent::Type::PointerDown: PointerDown(e.position); break;
-      case InputEvent::Type::PointerMove: PointerMove(e.position); break;
-      case InputEvent::Type::PointerUp: PointerUp(e.position); break;
-      case InputEvent::Type::Scroll: Scroll(e.position, e.scroll); break;
+      case InputEvent::Type::PointerDown:
+        PointerDown(e.position);
+        break;
+      case InputEvent::Type::PointerMove:
+        PointerMove(e.position);
+        break;
+      case InputEvent::Type::PointerUp:
+        PointerUp(e.position);
+        break;
+      case InputEvent::Type::Scroll:
+        Scroll(e.position, e.scroll);
+        break;
       case InputEvent::Type::Text:
         if (IKeyboardHandler* k = Keyboard()) k->OnTextInput(e.text);
         break;
       case InputEvent::Type::KeyDown:
         if (IKeyboardHandler* k = Keyboard()) k->OnKey(e.key);
         break;
-      case InputEvent::Type::KeyUp: break;
+      case InputEvent::Type::KeyUp:
+        break;
     }
   }
 }

@@ -79,14 +79,19 @@ const std::vector<InputEvent>& Input::BeginFrame() {
         s.pointer = e.position;
         s.pointerHeld = s.pointerDown = true;
         break;
-      case InputEvent::Type::PointerMove: s.pointer = e.position; break;
+      case InputEvent::Type::PointerMove:
+        s.pointer = e.position;
+        break;
       case InputEvent::Type::PointerUp:
         s.pointer = e.position;
         if (s.pointerHeld) s.pointerUp = true;
         s.pointerHeld = false;
         break;
-      case InputEvent::Type::Text: s.typed += e.text; break;
-      case InputEvent::Type::Scroll: break;
+      case InputEvent::Type::Text:
+        s.typed += e.text;
+        break;
+      case InputEvent::Type::Scroll:
+        break;
     }
   }
   return s.frame;

@@ -53,8 +53,8 @@ class Input {
 
   // Queued for the next frame (frontends, headless scripts, tests).
   static void Push(InputEvent event);
-  static void InjectKeyPress(KeyCode key);  // down and up
-  static void InjectTap(Vector2 position);  // pointer down and up at one point
+  static void InjectKeyPress(KeyCode key);          // down and up
+  static void InjectTap(Vector2 position);          // pointer down and up at one point
   static void InjectTap(const RectTransform& box);  // at the centre of the box on screen
   static void InjectDrag(Vector2 from, Vector2 to, int steps = 4);
   static void InjectText(std::string_view utf8);

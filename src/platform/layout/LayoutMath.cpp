@@ -35,9 +35,7 @@ Vector2 AnchoredPositionFor(const RectLayout& box, const Rect& parentRect, Vecto
   return pivotInParent - AnchorReference(box, parentRect);
 }
 
-Vector2 OffsetMin(const RectLayout& box) {
-  return box.anchoredPosition - Vector2::Scale(box.sizeDelta, box.pivot);
-}
+Vector2 OffsetMin(const RectLayout& box) { return box.anchoredPosition - Vector2::Scale(box.sizeDelta, box.pivot); }
 
 Vector2 OffsetMax(const RectLayout& box) {
   return box.anchoredPosition + Vector2::Scale(box.sizeDelta, Vector2{1, 1} - box.pivot);

@@ -36,10 +36,16 @@ class RectTransform final : public Component {
 
   void SetAnchorMin(Vector2 value) { m_layout.anchorMin = value; }
   void SetAnchorMax(Vector2 value) { m_layout.anchorMax = value; }
-  void SetAnchors(Vector2 min, Vector2 max) { m_layout.anchorMin = min; m_layout.anchorMax = max; }
+  void SetAnchors(Vector2 min, Vector2 max) {
+    m_layout.anchorMin = min;
+    m_layout.anchorMax = max;
+  }
   void SetPivot(Vector2 value) { m_layout.pivot = value; }
   void SetAnchoredPosition(Vector2 value) { m_layout.anchoredPosition = value; }
-  void SetAnchoredPosition3D(Vector3 value) { m_layout.anchoredPosition = value.xy(); m_z = value.z; }
+  void SetAnchoredPosition3D(Vector3 value) {
+    m_layout.anchoredPosition = value.xy();
+    m_z = value.z;
+  }
   void SetSizeDelta(Vector2 value) { m_layout.sizeDelta = value; }
   void SetLocalScale(Vector3 value) { m_localScale = value; }
   void SetLocalRotation(float degrees) { m_rotation = degrees; }

@@ -137,7 +137,8 @@ void RenderTree::Build(std::vector<RenderItem>& items) {
   std::vector<Canvas*> roots;
   for (Canvas* canvas : Canvas::Enabled())
     if (!canvas->IsDestroying() && canvas->isSortingRoot()) roots.push_back(canvas);
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return Canvas::DrawsBefore(*a, *b); });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Canvas* a, const Canvas* b) { return Canvas::DrawsBefore(*a, *b); });
   for (const Canvas* canvas : roots) Walker(items, *canvas).Root(canvas->gameObject());
 }
 

@@ -21,13 +21,13 @@ struct RenderItem {
   const Image* image = nullptr;  // exactly one of image and text is set
   const Text* text = nullptr;
   const Canvas* canvas = nullptr;  // the canvas tree it is drawn in
-  Transform2D world;                // box space → screen pixels
-  Rect rect;                        // the box in its own space
-  Rect screenBounds;                // smallest screen rectangle holding the box
-  Color color;                      // tint × material tint; alpha × groups' alpha
+  Transform2D world;               // box space → screen pixels
+  Rect rect;                       // the box in its own space
+  Rect screenBounds;               // smallest screen rectangle holding the box
+  Color color;                     // tint × material tint; alpha × groups' alpha
   float groupAlpha = 1;
-  bool raycastable = false;         // a raycast target whose groups block raycasts
-  std::optional<Rect> clip;         // screen rectangle of the enclosing masks, if any
+  bool raycastable = false;  // a raycast target whose groups block raycasts
+  std::optional<Rect> clip;  // screen rectangle of the enclosing masks, if any
 };
 
 // The walk every drawing backend shares: the active elements of every loaded scene, back to front.

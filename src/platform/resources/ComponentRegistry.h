@@ -32,11 +32,12 @@ class ComponentRegistry {
   // when it has one. Registering the same type under the same name again is harmless; another type
   // under a taken name throws std::logic_error.
   template <class T>
-    requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>
+  requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>
   void Register(std::string name) {
     FieldList<T> fields;
     if constexpr (requires { T::Fields(fields); }) T::Fields(fields);
-    Add(ComponentType{std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, fields.Take()});
+    Add(ComponentType{std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); },
+                      fields.Take()});
   }
 
   const ComponentType* Find(std::string_view name) const;

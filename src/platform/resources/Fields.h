@@ -72,7 +72,8 @@ struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V
       if (value < std::numeric_limits<V>::min() || value > std::numeric_limits<V>::max())
         throw FieldError("is out of range");
     } else {
-      if (value < 0 || static_cast<uint64_t>(value) > std::numeric_limits<V>::max()) throw FieldError("is out of range");
+      if (value < 0 || static_cast<uint64_t>(value) > std::numeric_limits<V>::max())
+        throw FieldError("is out of range");
     }
     out = static_cast<V>(value);
   }
@@ -136,7 +137,7 @@ struct FieldCodec<Ref<GameObject>> {
 
 // A reference to a component: the first component of that type on the object at the path.
 template <class C>
-  requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct FieldCodec<Ref<C>> {
   static void Read(const nlohmann::json& j, Ref<C>& out, FieldContext& context) {
     out.Reset();
@@ -170,8 +171,7 @@ class FieldList {
 
   // B is T or one of its bases: a component registers the fields it inherits under their names too.
   template <class V, class B>
-    requires std::derived_from<T, B>
-  FieldList& Add(std::string name, V B::*member) {
+  requires std::derived_from<T, B> FieldList& Add(std::string name, V B::*member) {
     m_fields.push_back({std::move(name), [member](Component& c, const nlohmann::json& j, FieldContext& context) {
                           FieldCodec<V>::Read(j, static_cast<T&>(c).*member, context);
                         }});
@@ -179,8 +179,7 @@ class FieldList {
   }
   // A field read by hand: reader(T&, const nlohmann::json&) throws FieldError on bad values.
   template <class Reader>
-    requires std::invocable<Reader, T&, const nlohmann::json&>
-  FieldList& Add(std::string name, Reader reader) {
+  requires std::invocable<Reader, T&, const nlohmann::json&> FieldList& Add(std::string name, Reader reader) {
     m_fields.push_back({std::move(name), [reader](Component& c, const nlohmann::json& j, FieldContext&) {
                           reader(static_cast<T&>(c), j);
                         }});

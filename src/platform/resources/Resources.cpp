@@ -43,7 +43,8 @@ const std::filesystem::path& Resources::root() { return TheCache().root; }
 std::optional<std::filesystem::path> Resources::Locate(std::string_view path, std::string_view folder,
                                                        std::span<const std::string_view> extensions) {
   if (!StaysInside(path)) {
-    Log::Error("resource path \"" + std::string(path) + "\" is refused: it must be relative and stay inside the resource root");
+    Log::Error("resource path \"" + std::string(path) +
+               "\" is refused: it must be relative and stay inside the resource root");
     return std::nullopt;
   }
   const Cache& cache = TheCache();

@@ -92,10 +92,11 @@ class Resources {
   // logged as an error). Throws ResourceError naming the file when it exists but cannot be read.
   template <class T>
   static std::shared_ptr<const T> Load(std::string_view path) {
-    auto erased = LoadErased(std::type_index(typeid(T)), path, AssetLoader<T>::s_folder, AssetLoader<T>::s_extensions,
-                             [](const std::filesystem::path& file, std::string_view name) -> std::shared_ptr<const void> {
-                               return AssetLoader<T>::Read(file, name);
-                             });
+    auto erased =
+        LoadErased(std::type_index(typeid(T)), path, AssetLoader<T>::s_folder, AssetLoader<T>::s_extensions,
+                   [](const std::filesystem::path& file, std::string_view name) -> std::shared_ptr<const void> {
+                     return AssetLoader<T>::Read(file, name);
+                   });
     return std::static_pointer_cast<const T>(erased);
   }
 

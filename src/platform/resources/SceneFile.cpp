@@ -14,9 +14,7 @@ constexpr std::array<std::string_view, 1> kSceneExtensions = {".json"};
 
 }  // namespace
 
-bool SceneFileExists(std::string_view name) {
-  return Resources::Locate(name, "scenes/", kSceneExtensions).has_value();
-}
+bool SceneFileExists(std::string_view name) { return Resources::Locate(name, "scenes/", kSceneExtensions).has_value(); }
 
 SceneManager::Builder PrepareSceneFile(std::string_view name) {
   const auto file = Resources::Locate(name, "scenes/", kSceneExtensions);

@@ -111,8 +111,7 @@ class Parser {
     for (const auto& [key, value] : j.items()) {
       if (key == "type") continue;
       const FieldInfo* field = type->FindField(key);
-      if (!field)
-        Fail(component.where, "unknown field " + Quote(key) + " of " + typeName + "; " + KnownFields(*type));
+      if (!field) Fail(component.where, "unknown field " + Quote(key) + " of " + typeName + "; " + KnownFields(*type));
       try {
         field->read(*scratch, value, context);
       } catch (const FieldError& e) {

@@ -64,7 +64,8 @@ class Template {
   void Build(GameObject* parent, Scene* scene, Built& built) const;
   // Builds and links the single root, leaving it inactive (an instance inside another file).
   GameObject& BuildInactive(GameObject* parent, Scene* scene) const;
-  static GameObject& MakeObject(const Node& node, GameObject* parent, Scene* scene, Built& built, const std::string& file);
+  static GameObject& MakeObject(const Node& node, GameObject* parent, Scene* scene, Built& built,
+                                const std::string& file);
   static void BuildNode(const Node& node, GameObject& object, Built& built, const std::string& file);
 
   std::string m_file;

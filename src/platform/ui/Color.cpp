@@ -50,10 +50,14 @@ std::optional<Color> Color::Parse(std::string_view text) {
   auto pair = [&](size_t i) { return (HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])) / 255.0f; };
   auto single = [&](size_t i) { return HexDigit(hex[i]) * 17 / 255.0f; };
   switch (hex.size()) {
-    case 3: return Color{single(0), single(1), single(2), 1};
-    case 6: return Color{pair(0), pair(2), pair(4), 1};
-    case 8: return Color{pair(0), pair(2), pair(4), pair(6)};
-    default: return std::nullopt;
+    case 3:
+      return Color{single(0), single(1), single(2), 1};
+    case 6:
+      return Color{pair(0), pair(2), pair(4), 1};
+    case 8:
+      return Color{pair(0), pair(2), pair(4), pair(6)};
+    default:
+      return std::nullopt;
   }
 }
 

@@ -22,8 +22,10 @@ class DropdownEntry final : public Component, public IPointerClickHandler {
   void OnPointerClick(const PointerEventData&) override {
     Dropdown* owner = m_owner.Get();
     if (!owner) return;
-    if (m_index < 0) owner->Hide();
-    else owner->Choose(m_index);
+    if (m_index < 0)
+      owner->Hide();
+    else
+      owner->Choose(m_index);
   }
 
  private:
@@ -71,8 +73,9 @@ void Dropdown::Set(int value, bool notify) {
 
 void Dropdown::RefreshShownValue() {
   if (!captionText) return;
-  captionText->SetText(m_value >= 0 && m_value < static_cast<int>(m_options.size()) ? m_options[static_cast<size_t>(m_value)].text
-                                                                                   : std::string());
+  captionText->SetText(m_value >= 0 && m_value < static_cast<int>(m_options.size())
+                           ? m_options[static_cast<size_t>(m_value)].text
+                           : std::string());
 }
 
 void Dropdown::Show() {
@@ -141,8 +144,10 @@ void Dropdown::Choose(int index) {
 }
 
 void Dropdown::OnPointerClick(const PointerEventData&) {
-  if (isExpanded()) Hide();
-  else Show();
+  if (isExpanded())
+    Hide();
+  else
+    Show();
 }
 
 }  // namespace Platform

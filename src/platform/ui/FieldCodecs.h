@@ -38,7 +38,7 @@ struct FieldCodec<AnimationCurve> {
 // An asset by resource path (a sprite, font, audio clip or animation clip); null for none. A path
 // that names no file is an error of the file that names it.
 template <class T>
-  requires requires { AssetLoader<T>::s_extensions; }
+requires requires { AssetLoader<T>::s_extensions; }
 struct FieldCodec<std::shared_ptr<const T>> {
   static void Read(const nlohmann::json& j, std::shared_ptr<const T>& out, FieldContext&) {
     out.reset();

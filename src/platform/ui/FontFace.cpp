@@ -58,7 +58,8 @@ std::shared_ptr<FontFace> FontFace::LoadFromFile(const std::filesystem::path& pa
   } catch (const ResourceError& error) {
     throw ResourceError(path.string() + ": " + error.what());
   }
-  const std::vector<std::vector<std::string>> suffixes{{"-Bold"}, {"-Oblique", "-Italic"}, {"-BoldOblique", "-BoldItalic"}};
+  const std::vector<std::vector<std::string>> suffixes{
+      {"-Bold"}, {"-Oblique", "-Italic"}, {"-BoldOblique", "-BoldItalic"}};
   for (size_t style = 1; style < 4; ++style) {
     for (const std::string& suffix : suffixes[style - 1]) {
       const auto sibling = path.parent_path() / (path.stem().string() + suffix + path.extension().string());

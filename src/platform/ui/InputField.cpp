@@ -105,17 +105,28 @@ void InputField::OnKey(KeyCode key) {
         Change(std::move(value), m_caret, true);
       }
       break;
-    case KeyCode::LeftArrow: SetCaretPosition(m_caret - 1); break;
-    case KeyCode::RightArrow: SetCaretPosition(m_caret + 1); break;
-    case KeyCode::Home: SetCaretPosition(0); break;
-    case KeyCode::End: SetCaretPosition(count); break;
+    case KeyCode::LeftArrow:
+      SetCaretPosition(m_caret - 1);
+      break;
+    case KeyCode::RightArrow:
+      SetCaretPosition(m_caret + 1);
+      break;
+    case KeyCode::Home:
+      SetCaretPosition(0);
+      break;
+    case KeyCode::End:
+      SetCaretPosition(count);
+      break;
     case KeyCode::Return:
-    case KeyCode::KeypadEnter: DeactivateInputField(); break;
+    case KeyCode::KeypadEnter:
+      DeactivateInputField();
+      break;
     case KeyCode::Escape:
       Change(m_textAtFocus, -1, true);
       DeactivateInputField();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

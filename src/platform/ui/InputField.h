@@ -27,9 +27,9 @@ class InputField final : public Selectable, public IPointerClickHandler, public 
  public:
   static void Fields(FieldList<InputField>& fields);  // authored fields of templates
 
-  Ref<Text> textComponent;  // shows the text (or its mask)
+  Ref<Text> textComponent;   // shows the text (or its mask)
   Ref<Graphic> placeholder;  // shown only while the text is empty
-  int characterLimit = 0;          // in characters; 0: none
+  int characterLimit = 0;    // in characters; 0: none
   InputContentType contentType = InputContentType::Standard;
   EventList<const std::string&> onValueChanged;
   EventList<const std::string&> onEndEdit;

@@ -74,7 +74,8 @@ void RectTransform::Fields(FieldList<RectTransform>& f) {
   f.Add("anchorMin", [](RectTransform& r, const nlohmann::json& j) { r.SetAnchorMin(Value<Vector2>(j)); });
   f.Add("anchorMax", [](RectTransform& r, const nlohmann::json& j) { r.SetAnchorMax(Value<Vector2>(j)); });
   f.Add("pivot", [](RectTransform& r, const nlohmann::json& j) { r.SetPivot(Value<Vector2>(j)); });
-  f.Add("anchoredPosition", [](RectTransform& r, const nlohmann::json& j) { r.SetAnchoredPosition(Value<Vector2>(j)); });
+  f.Add("anchoredPosition",
+        [](RectTransform& r, const nlohmann::json& j) { r.SetAnchoredPosition(Value<Vector2>(j)); });
   f.Add("sizeDelta", [](RectTransform& r, const nlohmann::json& j) { r.SetSizeDelta(Value<Vector2>(j)); });
   f.Add("localScale", [](RectTransform& r, const nlohmann::json& j) { r.SetLocalScale(Value<Vector3>(j)); });
   f.Add("localRotation", [](RectTransform& r, const nlohmann::json& j) { r.SetLocalRotation(Value<float>(j)); });
@@ -125,9 +126,7 @@ void CanvasGroup::Fields(FieldList<CanvasGroup>& f) {
   QM_FIELD(f, ignoreParentGroups);
 }
 
-void Button::Fields(FieldList<Button>& f) {
-  SelectableFields(f);
-}
+void Button::Fields(FieldList<Button>& f) { SelectableFields(f); }
 
 void Toggle::Fields(FieldList<Toggle>& f) {
   SelectableFields(f);

@@ -9,7 +9,8 @@ namespace Platform {
 void ObjectPool::Awake() {
   for (const Entry& entry : templates) {
     const std::string path = entry.templatePath;
-    AddTemplate(entry.name, [path]() -> GameObject& { return Resources::Instantiate(path); }, entry.count);
+    AddTemplate(
+        entry.name, [path]() -> GameObject& { return Resources::Instantiate(path); }, entry.count);
   }
 }
 

@@ -5,8 +5,10 @@ namespace Platform {
 void OnOffEvent::Execute(bool value) {
   on = value;
   onExecute.Invoke(value);
-  if (value) onOn.Invoke();
-  else onOff.Invoke();
+  if (value)
+    onOn.Invoke();
+  else
+    onOff.Invoke();
 }
 
 }  // namespace Platform

@@ -43,8 +43,7 @@ class Parser {
     if (tag == "i") return Change([](State& s) { ++s.italic; }, length);
     if (tag == "/b") return m_state.bold ? Change([](State& s) { --s.bold; }, length) : 0;
     if (tag == "/i") return m_state.italic ? Change([](State& s) { --s.italic; }, length) : 0;
-    if (tag == "/color")
-      return m_state.colors.empty() ? 0 : Change([](State& s) { s.colors.pop_back(); }, length);
+    if (tag == "/color") return m_state.colors.empty() ? 0 : Change([](State& s) { s.colors.pop_back(); }, length);
     constexpr std::string_view kColor = "color=";
     if (tag.substr(0, kColor.size()) == kColor) {
       std::string_view value = tag.substr(kColor.size());

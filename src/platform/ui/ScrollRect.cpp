@@ -7,9 +7,7 @@
 
 namespace Platform {
 
-const RectTransform* ScrollRect::View() const {
-  return viewport ? viewport.Get() : GetComponent<RectTransform>();
-}
+const RectTransform* ScrollRect::View() const { return viewport ? viewport.Get() : GetComponent<RectTransform>(); }
 
 bool ScrollRect::Bounds(Rect& contentBounds, Rect& viewBounds) const {
   const RectTransform* view = View();
@@ -28,8 +26,10 @@ Vector2 ScrollRect::normalizedPosition() const {
   Vector2 result;
   for (int axis = 0; axis < 2; ++axis) {
     const float hidden = c.size()[axis] - v.size()[axis];
-    if (hidden <= 0) result[axis] = v.min()[axis] > c.min()[axis] ? 1.0f : 0.0f;
-    else result[axis] = (v.min()[axis] - c.min()[axis]) / hidden;
+    if (hidden <= 0)
+      result[axis] = v.min()[axis] > c.min()[axis] ? 1.0f : 0.0f;
+    else
+      result[axis] = (v.min()[axis] - c.min()[axis]) / hidden;
   }
   return result;
 }
@@ -50,9 +50,7 @@ void ScrollRect::SetNormalizedPosition(Vector2 value) {
   content->SetAnchoredPosition(content->anchoredPosition() + toParent.ApplyVector(delta));
 }
 
-void ScrollRect::SetVerticalNormalizedPosition(float value) {
-  SetNormalizedPosition({normalizedPosition().x, value});
-}
+void ScrollRect::SetVerticalNormalizedPosition(float value) { SetNormalizedPosition({normalizedPosition().x, value}); }
 
 void ScrollRect::SetHorizontalNormalizedPosition(float value) {
   SetNormalizedPosition({value, normalizedPosition().y});

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/input/PointerHandlers.h"
 #include "platform/layout/Geometry.h"
 #include "platform/ui/EventList.h"
-#include "platform/core/Component.h"
-#include "platform/core/Ref.h"
 
 namespace Platform {
 

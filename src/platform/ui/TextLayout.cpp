@@ -33,8 +33,8 @@ class Setter {
     for (const RichRun& run : m_text.runs) {
       const size_t b = std::max(begin, run.begin), e = std::min(end, run.end);
       if (b >= e) continue;
-      width += static_cast<float>(m_settings.font->MeasureWidth(
-          std::string_view(m_text.plain).substr(b, e - b), m_size, Combine(m_settings.fontStyle, run)));
+      width += static_cast<float>(m_settings.font->MeasureWidth(std::string_view(m_text.plain).substr(b, e - b), m_size,
+                                                                Combine(m_settings.fontStyle, run)));
     }
     return width;
   }
@@ -141,8 +141,10 @@ class Setter {
       Push(lines, i, cut);
       i = cut;
     }
-    if (hasWord) Push(lines, lineStart, lineEnd);
-    else if (lines.size() == before) Push(lines, begin, begin);  // an empty paragraph is still a line
+    if (hasWord)
+      Push(lines, lineStart, lineEnd);
+    else if (lines.size() == before)
+      Push(lines, begin, begin);  // an empty paragraph is still a line
   }
 
   const RichText& m_text;
@@ -196,8 +198,10 @@ TextLayoutResult TextLayout::Generate(std::string_view text, const TextSettings&
   // The largest size that fits; the smallest allowed when none does.
   while (lo < hi) {
     const int mid = lo + (hi - lo + 1) / 2;
-    if (Fits(SetAt(rich, settings, mid, maxWidth), box)) lo = mid;
-    else hi = mid - 1;
+    if (Fits(SetAt(rich, settings, mid, maxWidth), box))
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return SetAt(std::move(rich), settings, lo, maxWidth);
 }

@@ -13,9 +13,15 @@ namespace Platform {
 
 // Alignment of a text block in its box: vertical position (upper, middle, lower) × horizontal.
 enum class TextAnchor {
-  UpperLeft = 0, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft = 0,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 // How a text is set: everything the measurement depends on.
@@ -25,7 +31,7 @@ struct TextSettings {
   FontStyle fontStyle = FontStyle::Normal;
   float lineSpacing = 1;
   bool richText = true;
-  bool wrap = true;  // break lines at the box width (on spaces; a word wider than the box is split)
+  bool wrap = true;      // break lines at the box width (on spaces; a word wider than the box is split)
   bool bestFit = false;  // shrink or grow between minSize and maxSize to fit the box
   int minSize = 10;
   int maxSize = 40;

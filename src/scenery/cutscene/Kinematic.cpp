@@ -45,7 +45,8 @@ Kinematic::~Kinematic() = default;
 void Kinematic::Fields(Platform::FieldList<Kinematic>& fields) { fields.Add("button", &Kinematic::m_button); }
 
 void Kinematic::RegisterAnimationEvents() {
-  Platform::AnimationEvents::Register<Kinematic>("Pause", [](Kinematic& k, const Platform::AnimationEvent&) { k.Pause(); });
+  Platform::AnimationEvents::Register<Kinematic>("Pause",
+                                                 [](Kinematic& k, const Platform::AnimationEvent&) { k.Pause(); });
   Platform::AnimationEvents::Register<Kinematic>(
       "PlaySound", [](Kinematic& k, const Platform::AnimationEvent& e) { k.PlaySound(e.stringParameter); });
 }
@@ -84,7 +85,8 @@ void Kinematic::MoveNext() {
     // Synchronous file switches: the move-next fills its result before it returns.
     StartTask(m_story->MoveNext(next));
     if (!next.result || next.result->empty()) {
-      if (!next.result) Platform::Log::Error("The subtitle story did not answer at once; it ends here", gameObject().name);
+      if (!next.result)
+        Platform::Log::Error("The subtitle story did not answer at once; it ends here", gameObject().name);
       if (m_text) m_text->Hide();
       m_complete = true;
       return;

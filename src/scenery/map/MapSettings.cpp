@@ -22,12 +22,10 @@ void MapSettings::Fields(Platform::FieldList<MapSettings>& fields) {
   fields.Add("depopDuration", [](MapSettings& s, const nlohmann::json& j) { Read(j, s.m_timings.depopDuration); });
   fields.Add("depopMaxDelay", [](MapSettings& s, const nlohmann::json& j) { Read(j, s.m_timings.depopMaxDelay); });
   fields.Add("depopCurve", [](MapSettings& s, const nlohmann::json& j) { Read(j, s.m_timings.depopCurve); });
-  fields.Add("zoomedDistrictAnimDuration", [](MapSettings& s, const nlohmann::json& j) {
-    Read(j, s.m_timings.zoomedDistrictAnimationDuration);
-  });
-  fields.Add("zoomedDistrictAnimCurve", [](MapSettings& s, const nlohmann::json& j) {
-    Read(j, s.m_timings.zoomedDisctrictAnimationCurve);
-  });
+  fields.Add("zoomedDistrictAnimDuration",
+             [](MapSettings& s, const nlohmann::json& j) { Read(j, s.m_timings.zoomedDistrictAnimationDuration); });
+  fields.Add("zoomedDistrictAnimCurve",
+             [](MapSettings& s, const nlohmann::json& j) { Read(j, s.m_timings.zoomedDisctrictAnimationCurve); });
 }
 
 }  // namespace Quillmark::Map

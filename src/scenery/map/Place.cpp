@@ -17,7 +17,10 @@ void Place::OnPrepare() {
   auto* scale = GetComponent<Platform::ScaleAnimation>();
   if (!scale) scale = &gameObject().AddComponent<Platform::ScaleAnimation>();
   Platform::AnimationSettings initial;
-  initial.Set("Duration", 0.0f).Set("Delay", 0.0f).Set("Curve", std::monostate()).Set("Target", Platform::Vector3{1, 1, 0});
+  initial.Set("Duration", 0.0f)
+      .Set("Delay", 0.0f)
+      .Set("Curve", std::monostate())
+      .Set("Target", Platform::Vector3{1, 1, 0});
   scale->Initialize(initial);
   m_scale = scale;
   m_popDelay = Platform::Random::Value() * settings().popMaxDelay;
