@@ -11,8 +11,10 @@
 #include "app/GameSession.h"
 #include "app/LineReader.h"
 #include "app/TerminalText.h"
+#include "display/UIManager.h"
 #include "flow/popup/Popup.h"
 #include "flow/queue/QueueObject.h"
+#include "platform/core/Find.h"
 
 namespace Quillmark::App {
 
@@ -50,6 +52,7 @@ TerminalFrontend::TerminalFrontend(std::ostream& out)
 void TerminalFrontend::Poll() {
   GameSession* session = GameSession::instance();
   if (session && session != m_followed) Follow(*session);
+  if (m_followed && !m_display.IsAlive()) WatchDisplay();
   Popup* popup = Popup::TryInstance();
   const bool popupShown = popup && popup->isShown();
   if (popupShown && !m_popupAsked) {
@@ -68,20 +71,46 @@ void TerminalFrontend::Follow(GameSession& session) {
   m_followed = &session;
   session.EventExecuted.Add([this](const QueueObject& evt) { Show(evt); });
   session.ButtonsOffered.Add([this](const auto&) { ShowOffer(); });
-  session.TapAwaited.Add([this] { Prompt("  [Enter] "); });
+  session.TapAwaited.Add([this] {
+    ShowHistory();
+    Prompt("  [Enter] ");
+  });
   session.DeadEnd.Add([this](bool ending) { Line(ending ? "— The End —" : "— the story stops here —", s_bold); });
 }
 
+void TerminalFrontend::WatchDisplay() {
+  UIManager* display = Platform::FindObjectOfType<UIManager>(true);
+  if (!display) return;
+  m_display = display;
+  // Messages are printed as the display shows them, the line selected when the game was saved
+  // included (it is shown directly, not through the queue).
+  display->MessageShown.Add([this](const MessageData& message) {
+    ShowHistory();
+    ShowMessage(message, message.thisPlayer);
+  });
+}
+
+void TerminalFrontend::ShowHistory() {
+  const UIManager* display = m_display.Get();
+  if (m_historyShown || !display || display->restoredConversation().empty()) return;
+  m_historyShown = true;
+  for (const MessageData& message : display->restoredConversation()) ShowMessage(message, message.thisPlayer);
+  Line("— resumed —", s_faint);
+}
+
+void TerminalFrontend::ShowMessage(const MessageData& message, bool own) {
+  if (message.data.type == PunchlineText::PictureType) {
+    Line("[picture: " + message.data.text + "]", s_faint);
+    return;
+  }
+  for (const auto& line : Bubble(message.data.text, m_width, own)) Line(line, own ? s_bold : nullptr);
+  Line("");
+}
+
 void TerminalFrontend::Show(const QueueObject& evt) {
+  ShowHistory();
   const std::string name = EventNameOf(evt.hash);
-  const MessageData* message = evt.parameters.empty() ? nullptr : evt.parameters[0].Get<MessageData>();
-  if (message && (name == "AddPlayerMessage" || name == "AddSystemMessage")) {
-    const bool own = name == "AddPlayerMessage";
-    for (const auto& line : Bubble(message->data.text, m_width, own)) Line(line, own ? s_bold : nullptr);
-    Line("");
-  } else if (message && name == "AddPicture") {
-    Line("[picture: " + message->data.text + "]", s_faint);
-  } else if (name == "LaunchEnding") {
+  if (name == "LaunchEnding") {
     Line("~ ending", s_faint);
   } else if (const auto label = SceneryLabels().find(name); label != SceneryLabels().end()) {
     std::string text = "~ " + label->second;
@@ -91,6 +120,7 @@ void TerminalFrontend::Show(const QueueObject& evt) {
 }
 
 void TerminalFrontend::ShowOffer() {
+  ShowHistory();
   const auto& offer = m_followed->offer();
   for (size_t i = 0; i < offer.size(); ++i)
     for (const auto& line : Wrap(std::to_string(i + 1) + ") " + StripMarkup(offer[i].text), m_width - 4))

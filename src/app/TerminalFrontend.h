@@ -6,9 +6,12 @@
 #include <string>
 
 #include "app/LineReader.h"
+#include "platform/core/Ref.h"
 #include "platform/input/InputFrontend.h"
 
 namespace Quillmark {
+struct MessageData;
+class UIManager;
 struct QueueObject;
 }
 
@@ -31,6 +34,9 @@ class TerminalFrontend final : public Platform::InputFrontend {
  private:
   void Follow(GameSession& session);
   void Show(const QueueObject& evt);
+  void ShowMessage(const MessageData& message, bool own);
+  void WatchDisplay();
+  void ShowHistory();
   void ShowOffer();
   void Prompt(const std::string& text);
   void EndPrompt();
@@ -47,6 +53,9 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_styled;
   GameSession* m_followed = nullptr;
   bool m_popupAsked = false;
+  // The restored conversation is shown once, before anything else of the session.
+  bool m_historyShown = false;
+  Platform::Ref<UIManager> m_display;
   bool m_promptOpen = false;
   LineReader m_input;
   std::deque<std::string> m_typed;

@@ -156,6 +156,7 @@ void UIManager::OnSelect(IFictionObject* obj) {
 void UIManager::AddMessage(const MessageData& message) {
   AddMessage(message.data.text, message.skin, message.thisPlayer);
   UpdateMessagesList(message);
+  MessageShown.Invoke(message);
 }
 
 void UIManager::AddMessage(const std::string& text, const std::string& skin, bool thisPlayer) {
@@ -166,6 +167,7 @@ void UIManager::AddPicture(const MessageData& message) {
   if (!m_creator.IsAlive()) return;
   InternalAddPicture(message.data.text, message.skin);
   UpdateMessagesList(message);
+  MessageShown.Invoke(message);
 }
 
 void UIManager::ShowButtons() {
@@ -273,6 +275,7 @@ void UIManager::LoadData(const Nrbf::Hashtable& data) {
   for (MessageData& message : messages)
     if (message.data.type != PunchlineText::PictureType) texts.push_back(&message.data);
   if (!texts.empty()) FictionTextRecovery::SetTextOf(texts);
+  m_restored = messages;
 
   Platform::ObjectPool* pool = Pool();
   m_recoveryMessage = pool ? pool->Instantiate("Message") : nullptr;

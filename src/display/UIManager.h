@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/EventList.h"
+
 #include "display/MessageData.h"
 #include "display/Skins.h"
 #include "engine/settings/IAdjustableObject.h"
@@ -50,6 +52,11 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   bool justRecovered() const { return m_justRecovered; }
   // Displayed or pending since the last save, in display order.
   const std::vector<MessageData>& messagesSinceLastSave() const { return m_messagesSinceLastSave; }
+  // The conversation of a restored game with its texts read again in the current language (text
+  // frontends show it); empty for a new game.
+  const std::vector<MessageData>& restoredConversation() const { return m_restored; }
+  // Raised with each message and picture as it is shown (text frontends print them).
+  Platform::EventList<const MessageData&> MessageShown;
   int32_t countBeforeMessagesListUpdate() const { return m_countBeforeMessagesListUpdate; }
 
   // Takes a UIManagerData; another record is an error (std::invalid_argument).
@@ -103,6 +110,7 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   int32_t m_noneHash;
   int32_t m_showButtonsHash;
   std::vector<MessageData> m_messagesSinceLastSave;
+  std::vector<MessageData> m_restored;
   int32_t m_countBeforeMessagesListUpdate = 0;
   bool m_justRecovered = false;
 };
