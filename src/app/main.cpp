@@ -11,6 +11,7 @@
 #include "app/Interrupt.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
+#include "platform/Log.h"
 #include "app/TerminalFrontend.h"
 #include "app/Transcript.h"
 #include "platform/backends/WindowFrontend.h"
@@ -44,6 +45,9 @@ int Play(const CommandLine& options) {
   Platform::ApplicationDef def;
   if (options.frontend != Frontend::Headless) def.clock = std::make_unique<Platform::RealClock>();
   Platform::Application app(std::move(def));
+  // The terminal's screen is the story's: the engine's log goes to a file in the data folder.
+  if (options.frontend == Frontend::Terminal)
+    Platform::Log::WriteToFile(Platform::DataFolders::PersistentPath() / "quillmark.log");
   app.StartTask(QuitOnInterrupt());
   RegisterComponents();
   PrepareServices(options);

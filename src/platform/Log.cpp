@@ -1,6 +1,8 @@
 #include "platform/Log.h"
 
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 namespace Platform {
@@ -10,6 +12,7 @@ namespace {
 std::mutex g_mutex;
 std::vector<LogEntry> g_captured;
 LogCapture* g_capture = nullptr;
+std::unique_ptr<std::ofstream> g_file;
 
 const char* LevelName(LogLevel level) {
   switch (level) {
@@ -25,6 +28,16 @@ const char* LevelName(LogLevel level) {
 
 }  // namespace
 
+bool Log::WriteToFile(const std::filesystem::path& file) {
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  auto stream = std::make_unique<std::ofstream>(file, std::ios::app);
+  if (!*stream) return false;
+  std::lock_guard lock(g_mutex);
+  g_file = std::move(stream);
+  return true;
+}
+
 void Log::Info(std::string_view text, std::string_view context) { Write(LogLevel::Info, text, context); }
 void Log::Warning(std::string_view text, std::string_view context) { Write(LogLevel::Warning, text, context); }
 void Log::Error(std::string_view text, std::string_view context) { Write(LogLevel::Error, text, context); }
@@ -35,9 +48,11 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view context)
     g_captured.push_back({level, std::string(text), std::string(context)});
     return;
   }
-  std::cerr << '[' << LevelName(level) << "] ";
-  if (!context.empty()) std::cerr << '(' << context << ") ";
-  std::cerr << text << '\n';
+  std::ostream& out = g_file ? static_cast<std::ostream&>(*g_file) : std::cerr;
+  out << '[' << LevelName(level) << "] ";
+  if (!context.empty()) out << '(' << context << ") ";
+  out << text << '\n';
+  if (g_file) out.flush();
 }
 
 LogCapture::LogCapture() {

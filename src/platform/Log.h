@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,13 @@ struct LogEntry {
   std::string context;  // name of the scene object the line is about, empty when none
 };
 
-// The engine's log. Lines go to stderr unless a capture is installed; callable from any thread.
+// The engine's log. Lines go to stderr, or to the file given to WriteToFile, unless a capture is
+// installed; callable from any thread.
 class Log {
  public:
+  // Appends the lines to a file from now on (a terminal game keeps its screen for the story); false,
+  // and stderr kept, when the file cannot be opened.
+  static bool WriteToFile(const std::filesystem::path& file);
   static void Info(std::string_view text, std::string_view context = {});
   static void Warning(std::string_view text, std::string_view context = {});
   static void Error(std::string_view text, std::string_view context = {});
