@@ -94,14 +94,26 @@ float Chunk::InternalAddObject(Platform::RectTransform& obj, const Margin& margi
   return after - before;
 }
 
-Platform::Rect Chunk::ScreenRect(const Platform::RectTransform& box) {
-  // One walk up the tree for the pivot and the scale: every chunk does this every frame.
-  const Platform::Transform2D world = box.LocalToWorld();
+namespace {
+
+Platform::Rect RectOf(const Platform::RectTransform& box, const Platform::Transform2D& world) {
   const Platform::Vector2 corner = world.Apply({0, 0});
   const Platform::Vector2 scale = world.Scale();
   const Platform::Vector2 size = box.rect().size();
   const Platform::Vector2 far = corner + Platform::Vector2::Scale(size, scale);
   return {corner.x, corner.y, std::abs(far.x - corner.x), std::abs(far.y - corner.y)};
+}
+
+}  // namespace
+
+Platform::Rect Chunk::ScreenRect(const Platform::RectTransform& box) {
+  // One walk up the tree for the pivot and the scale.
+  return RectOf(box, box.LocalToWorld());
+}
+
+Platform::Rect Chunk::ScreenRect(const Platform::RectTransform& box, const Platform::Transform2D& parentWorld,
+                                 const Platform::Rect& parentRect) {
+  return RectOf(box, box.LocalToWorld(parentWorld, parentRect));
 }
 
 bool Chunk::IsBelowScreen(const Platform::Rect& rect) { return rect.y < -static_cast<float>(m_safetyMargin); }
@@ -118,6 +130,10 @@ bool Chunk::IsVisible() const {
 
 void Chunk::UpdateVisible() {
   const bool now = IsVisible();
+  // Off screen a chunk rests inactive, so the frame loop passes over it and its box: a long
+  // conversation costs what its chunks on screen cost. It is active again before its views are
+  // rebuilt, and inactive only once they went back to the pool.
+  if (now && !gameObject().activeSelf()) gameObject().SetActive(true);
   if (now && !m_visible) {
     m_visible = now;
     OnEnterScreen();
@@ -126,6 +142,7 @@ void Chunk::UpdateVisible() {
     OnExitScreen();
   }
   m_visible = now;
+  if (!now && gameObject().activeSelf()) gameObject().SetActive(false);
 }
 
 void Chunk::OnEnterScreen() {

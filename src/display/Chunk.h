@@ -44,6 +44,9 @@ class Chunk final : public Platform::Component {
   void UpdateVisible();
   // The box's rectangle in screen pixels: its corner at the pivot (the top edge).
   static Platform::Rect ScreenRect(const Platform::RectTransform& box);
+  // The same, from its parent's world transform and rectangle (a flow places many chunks at once).
+  static Platform::Rect ScreenRect(const Platform::RectTransform& box, const Platform::Transform2D& parentWorld,
+                                   const Platform::Rect& parentRect);
   // Where a chunk's screen rectangle lies against the screen and its margin.
   static bool IsAboveScreen(const Platform::Rect& rect);
   static bool IsBelowScreen(const Platform::Rect& rect);

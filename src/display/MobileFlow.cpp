@@ -179,7 +179,11 @@ void MobileFlow::AddObject(Platform::RectTransform& obj, const Margin& margin, c
 }
 
 void MobileFlow::SimulateAddObject(float height, const Margin& margin, const Infos& infos) {
-  const float added = GetChunk().SimulateAddObject(height, margin, infos);
+  Chunk* previous = m_current.Get();
+  Chunk& chunk = GetChunk();
+  // A measured chunk holds no views; once full it rests inactive until it comes on screen.
+  if (previous && previous != &chunk && !previous->visible()) previous->gameObject().SetActive(false);
+  const float added = chunk.SimulateAddObject(height, margin, infos);
   SetHeight(GetHeight() + added);
 }
 
@@ -198,10 +202,12 @@ void MobileFlow::Update() { UpdateChunksVisibility(); }
 // hundred messages or of ten thousand.
 void MobileFlow::UpdateChunksVisibility() {
   const size_t count = m_chunks.size();
-  const auto rectOf = [this](size_t i) -> std::optional<Platform::Rect> {
+  const Platform::Transform2D flowWorld = m_rectTransform->LocalToWorld();
+  const Platform::Rect flowRect = m_rectTransform->rect();
+  const auto rectOf = [&](size_t i) -> std::optional<Platform::Rect> {
     Chunk* chunk = m_chunks[i].Get();
     if (!chunk) return std::nullopt;
-    return Chunk::ScreenRect(chunk->rectTransform());
+    return Chunk::ScreenRect(chunk->rectTransform(), flowWorld, flowRect);
   };
   // The first index whose chunk is not on the given side of the screen; a destroyed chunk counts
   // as not being there.

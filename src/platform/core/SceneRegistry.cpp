@@ -209,7 +209,9 @@ void SceneRegistry::CollectActive(std::vector<Component*>& out) const {
     if (!object.m_activeInHierarchy || object.m_destroying) return;
     for (const auto& c : object.m_components)
       if (c->m_enabled && !c->m_destroying && (c->m_frameHooks || !c->m_started)) out.push_back(c.get());
-    for (const auto& child : object.m_children) self(self, *child);
+    // Checked here rather than in the call: a long list of inactive children costs one test each.
+    for (const auto& child : object.m_children)
+      if (child->m_activeInHierarchy && !child->m_destroying) self(self, *child);
   };
   for (const auto& root : m_kept->m_roots) visit(visit, *root);
   for (const auto& scene : m_scenes)
