@@ -8,6 +8,7 @@
 #include "flow/save/SaveFileError.h"
 
 #include "formats/nrbf/SaveFileFormat.h"
+#include "formats/ZlibInflate.h"
 #include "formats/nrbf/Writer.h"
 
 #include <zlib.h>
@@ -18,20 +19,6 @@
 
 namespace QuillmarkTest {
 namespace {
-
-std::vector<std::uint8_t> ZlibInflate(const std::vector<std::uint8_t>& compressed, std::size_t expected) {
-  z_stream z{};
-  EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
-  std::vector<std::uint8_t> out(expected + 16);
-  z.next_in = const_cast<Bytef*>(compressed.data());
-  z.avail_in = static_cast<uInt>(compressed.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  return out;
-}
 
 TEST(SaveFile, HashOfTheFileIsTheUploadHashAndTheUploadInflatesToTheGameData) {
   ScopedFolder folder;

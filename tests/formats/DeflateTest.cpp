@@ -1,12 +1,16 @@
 #include "formats/Deflate.h"
 
 #include <gtest/gtest.h>
+
+#include "formats/ZlibInflate.h"
 #include <zlib.h>
 
 #include <random>
 
 namespace Quillmark::Deflate {
 namespace {
+
+using QuillmarkTest::ZlibInflate;
 
 std::vector<std::uint8_t> Text(std::size_t size) {
   std::vector<std::uint8_t> bytes;
@@ -25,21 +29,6 @@ std::vector<std::uint8_t> Noise(std::size_t size) {
     b = static_cast<std::uint8_t>(random());
   }
   return bytes;
-}
-
-/// Inflates with zlib directly, as a reader that is not ours would.
-std::vector<std::uint8_t> ZlibInflate(const std::vector<std::uint8_t>& compressed, std::size_t size) {
-  z_stream z{};
-  EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
-  std::vector<std::uint8_t> out(size + 1);
-  z.next_in = const_cast<Bytef*>(compressed.data());
-  z.avail_in = static_cast<uInt>(compressed.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  return out;
 }
 
 TEST(Deflate, RoundTripsThroughOurInflateAndZlibs) {
