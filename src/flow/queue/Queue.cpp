@@ -115,8 +115,12 @@ void Queue::PressInput() {
 void Queue::ExecuteEvent(const QueueObject& evt) {
   // The head leaves the list before it runs: an event that inserts another at the head while it
   // executes must not have that one removed in its place.
-  QueueObject running = evt;
-  if (!m_queue.empty() && &m_queue.front() == &evt) m_queue.pop_front();
+  if (m_queue.empty() || &m_queue.front() != &evt) {
+    Run(evt);
+    return;
+  }
+  QueueObject running = std::move(m_queue.front());
+  m_queue.pop_front();
   Run(running);
 }
 
