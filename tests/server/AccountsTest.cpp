@@ -77,7 +77,8 @@ TEST_P(AccountsTest, MissingOrForgedTokensAre401) {
   const std::string token = Register("alice");
   EXPECT_EQ(client().Get("account/info", "", "").status, 401);
   EXPECT_EQ(client().Get("account/info", "", std::string(64, 'a')).status, 401);
-  EXPECT_EQ(client().Get("account/info", "", token.substr(0, 63) + "0").status, 401);
+  // One digit changed: the last one, to a digit it is not.
+  EXPECT_EQ(client().Get("account/info", "", token.substr(0, 63) + (token.back() == '0' ? "1" : "0")).status, 401);
   EXPECT_EQ(client().Get("account/info", "", token).status, 200);
 }
 
