@@ -12,8 +12,8 @@
 #include "app/LineReader.h"
 #include "app/TerminalText.h"
 #include "display/UIManager.h"
+#include "engine/presentation/QueueObject.h"
 #include "flow/popup/Popup.h"
-#include "flow/queue/QueueObject.h"
 #include "platform/core/Find.h"
 
 namespace Quillmark::App {
