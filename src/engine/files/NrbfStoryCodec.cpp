@@ -11,7 +11,7 @@
 #include "engine/files/RecordBuilder.h"
 #include "engine/files/StoryFileError.h"
 #include "engine/story/CustomPunchline.h"
-#include "flow/save/DataManager.h"
+#include "formats/nrbf/Reader.h"
 #include "formats/nrbf/Writer.h"
 
 namespace Quillmark {
@@ -336,7 +336,7 @@ std::unique_ptr<IFictionObject> ReadObject(const Record& r, size_t objectCount) 
 Value ReadRoot(std::span<const uint8_t> bytes, std::string_view expected) {
   Value root;
   try {
-    root = DataManager::LoadBinaryData(bytes);
+    root = Nrbf::Read(bytes);
   } catch (const Nrbf::Error& e) {
     throw StoryFileError("not a valid binary object stream: " + std::string(e.what()));
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/settings/FictionRandom.h"
+#include "engine/settings/PlayerSettings.h"
 #include "engine/story/IFictionObject.h"
 #include "engine/story/Story.h"
 #include "engine/story/StoryFileSource.h"
@@ -17,7 +18,6 @@
 #include "flow/loader/PunchlineList.h"
 #include "flow/save/ADataManager.h"
 #include "flow/save/OfflineDataManager.h"
-#include "flow/save/PlayerSettings.h"
 #include "platform/Log.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/Find.h"
