@@ -23,8 +23,10 @@ class ADataManager : public IDataManager {
   void CreateCheckpoint(const std::string& name) override;
   /// Copies the checkpoint `name` over the save file; nothing when there is no such checkpoint.
   void LoadCheckpoint(const std::string& name) override;
-  /// Deletes the save file when it exists.
+  /// Deletes the save file when it exists; the current table starts empty again.
   void DeleteSave() override;
+  /// The checkpoint of this manager's naming whose file was written last.
+  std::optional<std::string> LastCheckpoint() const override;
 
   /// Reads the save file into a new current table and returns it; the current table unchanged when
   /// there is no file. Throws Platform::SaveFileError for a file that cannot be read or decoded.
