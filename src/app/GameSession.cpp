@@ -1,7 +1,7 @@
 #include "app/GameSession.h"
 
+#include "engine/presentation/EventNames.h"
 #include "flow/loader/GameLoader.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
 #include "platform/core/Application.h"

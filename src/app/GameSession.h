@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/presentation/QueueObject.h"
 #include "engine/system/FictionStateObject.h"
 #include "flow/queue/PresentationTargets.h"
-#include "flow/queue/QueueObject.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/EventList.h"
 

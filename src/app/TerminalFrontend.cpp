@@ -12,8 +12,8 @@
 #include "app/LineReader.h"
 #include "app/TerminalText.h"
 #include "display/UIManager.h"
+#include "engine/presentation/QueueObject.h"
 #include "flow/popup/Popup.h"
-#include "flow/queue/QueueObject.h"
 #include "platform/core/Find.h"
 
 namespace Quillmark::App {
@@ -154,14 +154,14 @@ void TerminalFrontend::Line(const std::string& text, const char* style) {
 }
 
 void TerminalFrontend::ReadInput() {
-  for (std::string& line : m_input.Take()) m_typed.push_back(std::move(line));
+  if (!m_typed) m_typed = m_input.Take();
   // Lines typed ahead wait for the prompt they answer: one answer per frame, since each changes
   // what is awaited next.
-  if (!m_typed.empty() && (m_typed.front() == "q" || m_typed.front() == "quit" || Awaiting())) {
-    const std::string line = std::move(m_typed.front());
-    m_typed.pop_front();
+  if (m_typed && (*m_typed == "q" || *m_typed == "quit" || Awaiting())) {
+    const std::string line = std::move(*m_typed);
+    m_typed.reset();
     Answer(line);
-  } else if (m_typed.empty() && m_input.closed()) {
+  } else if (!m_typed && m_input.closed()) {
     // Nobody can answer any more: the game ends here, its save kept.
     Line("");
     Stop();
