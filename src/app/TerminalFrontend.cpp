@@ -60,6 +60,12 @@ void TerminalFrontend::Poll() {
     Prompt(popup->type() == Popup::Type::ValidationBox ? "[y/n] " : "[Enter] ");
   }
   m_popupAsked = popupShown;
+  const bool questionShown = session && !session->question().empty();
+  if (questionShown && !m_questionAsked) {
+    Line("! " + session->question(), s_bold);
+    Prompt("[y/n] ");
+  }
+  m_questionAsked = questionShown;
   if (session && (session->finished() || !session->failure().empty())) {
     Platform::Application::Current().Quit();
     return;
@@ -177,7 +183,7 @@ void TerminalFrontend::Stop() {
 
 bool TerminalFrontend::Awaiting() const {
   if (const Popup* popup = Popup::TryInstance(); popup && popup->isShown()) return true;
-  return m_followed && (!m_followed->offer().empty() || m_followed->waitingForTap());
+  return m_followed && (!m_followed->offer().empty() || m_followed->waitingForTap() || !m_followed->question().empty());
 }
 
 void TerminalFrontend::Answer(const std::string& input) {
@@ -196,6 +202,15 @@ void TerminalFrontend::Answer(const std::string& input) {
   }
   GameSession* session = m_followed;
   if (!session) return;
+  if (!session->question().empty()) {
+    if (input.empty() || input == "y" || input == "yes")
+      session->AnswerQuestion(true);
+    else if (input == "n" || input == "no")
+      session->AnswerQuestion(false);
+    else
+      Prompt("[y/n] ");
+    return;
+  }
   if (!session->offer().empty()) {
     const int number = std::atoi(input.c_str());
     const size_t count = session->offer().size();

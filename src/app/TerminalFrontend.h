@@ -53,6 +53,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_styled;
   GameSession* m_followed = nullptr;
   bool m_popupAsked = false;
+  bool m_questionAsked = false;
   // The restored conversation is shown once, before anything else of the session.
   bool m_historyShown = false;
   Platform::Ref<UIManager> m_display;

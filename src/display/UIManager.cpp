@@ -279,13 +279,19 @@ void UIManager::LoadData(const Nrbf::Hashtable& data) {
 
   Platform::ObjectPool* pool = Pool();
   m_recoveryMessage = pool ? pool->Instantiate("Message") : nullptr;
+  bool writeFailed = false;
   for (MessageData& message : messages) {
-    if (IsTextType(message.data.type)) {
-      SimulateAddMessage(message.data.text, message.skin, message.thisPlayer);
-      message.data.text.clear();
-    } else if (message.data.type == PunchlineText::PictureType) {
-      SimulateAddPicture(message.data.text, message.skin);
+    try {
+      if (IsTextType(message.data.type))
+        SimulateAddMessage(message.data.text, message.skin, message.thisPlayer);
+      else if (message.data.type == PunchlineText::PictureType)
+        SimulateAddPicture(message.data.text, message.skin);
+    } catch (const std::exception& e) {
+      // A chunk file that cannot be written keeps its entries in memory; the restore goes on.
+      if (!writeFailed) Platform::Log::Error(e.what(), name());
+      writeFailed = true;
     }
+    if (IsTextType(message.data.type)) message.data.text.clear();
   }
   if (Platform::GameObject* view = m_recoveryMessage.Get(); view && pool) pool->Destroy(view);
   m_recoveryMessage.Reset();

@@ -1,8 +1,11 @@
 // A game quit and resumed is the same game: each case plays a small story of its own with the real
 // executable, stops it, resumes it and compares with the run that was never stopped.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -269,6 +272,159 @@ TEST(Resume, ASaveWithoutItsGameDataIsRefusedAndNeverOverwritten) {
   EXPECT_NE(run.err.find((data / "offline.save").string()), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("no \"GameData\""), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(data / "offline.save"), damaged);
+}
+
+// Each of the local player's lines is followed by the partner's; the first one makes a checkpoint.
+constexpr const char* s_checkpointStory = R"(file: Fixture/Changed
+players: 2
+languages: [English]
+objects:
+  - id: start
+    type: node
+    tags: [Start]
+    children: [first]
+  - id: first
+    input: true
+    players: [0]
+    skin: Cop
+    text: "First."
+    children: [reply_1]
+    effects: [{effect: CreateCheckpoint, name: Early}]
+  - id: reply_1
+    input: true
+    players: [1]
+    skin: Recruit
+    text: "Go on."
+    children: [second]
+  - id: second
+    input: true
+    players: [0]
+    skin: Cop
+    text: "Second."
+    children: [reply_2]
+  - id: reply_2
+    input: true
+    players: [1]
+    skin: Recruit
+    text: "And?"
+    children: [third]
+  - id: third
+    input: true
+    players: [0]
+    skin: Cop
+    text: "Third."
+    effects: [{effect: LaunchEnding}]
+)";
+
+// The author replaces the second line: a save standing on it stands on a removed object.
+std::string WithoutTheSecondLine() {
+  std::string edited = s_checkpointStory;
+  edited.replace(edited.find("children: [second]"), 18, "children: [second_new]");
+  edited.replace(edited.find("id: second\n"), 11, "id: second_new\n");
+  edited.replace(edited.find("\"Second.\""), 9, "\"Second, again.\"");
+  return edited;
+}
+
+// Runs the terminal frontend on the fixture with the typed lines; its exit status and output.
+E2e::Outcome PlayInTheTerminal(const ScratchFolder& folder, const FixtureRoot& root, const std::filesystem::path& data,
+                               const std::string& typed) {
+  const auto input = folder / "typed";
+  { std::ofstream(input) << typed; }
+  const auto out = folder / "terminal.out";
+  const std::string command = "COLUMNS=80 " + E2e::Quote(QM_QUILLMARK) + " play --ui terminal --story Fixture/Changed" +
+                              " --resources " + E2e::Quote(root.path().string()) + " --data-dir " +
+                              E2e::Quote(data.string()) + " <" + E2e::Quote(input.string()) + " >" +
+                              E2e::Quote(out.string()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ""};
+}
+
+TEST(Resume, ASaveOnARemovedLineSaysSoAndOffersTheCheckpointOrANewStart) {
+  ScratchFolder folder;
+  FixtureRoot root(folder);
+  ASSERT_EQ(root.Compile("changed", s_checkpointStory), "");
+  const auto data = folder / "data";
+  const auto first = RunQuillmark(HeadlessOn(root, data, "Fixture/Changed", {"--seed", "4", "--choose", "0,0"}));
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_EQ(SavedTurns(data), 2);
+  ASSERT_TRUE(std::filesystem::exists(data / "offline_Early.checkpoint"));
+  ASSERT_EQ(root.Compile("changed", WithoutTheSecondLine()), "");
+  const auto saved = ReadFile(data / "offline.save");
+
+  // Nobody can answer a headless run: it stops with the reason, the save as it was.
+  const auto headless = RunQuillmark(HeadlessOn(root, data, "Fixture/Changed", {"--choose", "0"}));
+  EXPECT_EQ(headless.exitCode, 1);
+  EXPECT_NE(headless.err.find("the story was changed since this save"), std::string::npos) << headless.err;
+  EXPECT_EQ(ReadFile(data / "offline.save"), saved);
+
+  // The player takes the checkpoint: the game goes on from the first line, with the new second one.
+  const auto run = PlayInTheTerminal(folder, root, data, "y\n\n\n\n1\n\n\nq\n");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  const std::string& resumed = run.out;
+  EXPECT_NE(resumed.find("The story was changed since this game was saved"), std::string::npos) << resumed;
+  EXPECT_NE(resumed.find("Resume at the last checkpoint"), std::string::npos) << resumed;
+  EXPECT_NE(resumed.find("Second, again."), std::string::npos) << resumed;
+  EXPECT_EQ(SavedTurns(data), 2) << "the checkpoint's turn and the new one";
+}
+
+TEST(Resume, ASaveOnARemovedLineWithoutCheckpointStartsAgainOrStops) {
+  ScratchFolder folder;
+  FixtureRoot root(folder);
+  ASSERT_EQ(root.Compile("changed", s_checkpointStory), "");
+  const auto data = folder / "data";
+  ASSERT_EQ(RunQuillmark(HeadlessOn(root, data, "Fixture/Changed", {"--seed", "4", "--choose", "0,0"})).exitCode, 0);
+  std::filesystem::remove(data / "offline_Early.checkpoint");
+  ASSERT_EQ(root.Compile("changed", WithoutTheSecondLine()), "");
+  const auto saved = ReadFile(data / "offline.save");
+
+  // "n": nothing is started, the save stays, and the run ends with the reason.
+  const auto stop = PlayInTheTerminal(folder, root, data, "n\n");
+  EXPECT_EQ(stop.exitCode, 1) << stop.out;
+  const std::string& stopped = stop.out;
+  EXPECT_NE(stopped.find("the story was changed since this save"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find("Start the story again (y), or stop here (n)?"), std::string::npos) << stopped;
+  EXPECT_EQ(ReadFile(data / "offline.save"), saved);
+
+  // "y": a new game from the start.
+  const auto again = PlayInTheTerminal(folder, root, data, "y\n\n1\n\n\nq\n");
+  EXPECT_EQ(again.exitCode, 0) << again.out;
+  const std::string& restarted = again.out;
+  EXPECT_NE(restarted.find("1) First."), std::string::npos) << restarted;
+  EXPECT_EQ(SavedTurns(data), 1);
+}
+
+TEST(Resume, ANewGameWhoseStoryFileIsMissingSaysSo) {
+  ScratchFolder folder;
+  FixtureRoot root(folder);
+  ASSERT_EQ(root.Compile("changed", s_checkpointStory), "");
+  std::filesystem::remove(root.path() / "Files/Fixture/Changed/Changed_0.bytes");
+  const auto run = RunQuillmark(HeadlessOn(root, folder / "data", "Fixture/Changed", {"--choose", "0"}));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("The new game cannot start"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("resumed"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "data/offline.save"));
+}
+
+TEST(Resume, TemporaryFilesOfKilledSavesAreRemovedAtStart) {
+  ScratchFolder folder;
+  FixtureRoot root(folder);
+  ASSERT_EQ(root.Compile("changed", s_checkpointStory), "");
+  const auto data = folder / "data";
+  std::filesystem::create_directories(data);
+  // A process id that runs nothing: a child that has ended and been waited for.
+  const pid_t dead = ::fork();
+  if (dead == 0) _exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string deadFile = ".offline.save.tmp" + std::to_string(dead) + "-0";
+  const std::string liveFile = ".offline.save.tmp" + std::to_string(::getpid()) + "-3";
+  for (const std::string& name : {deadFile, liveFile, std::string(".offline.save.tmpx-1")})
+    std::ofstream(data / name) << "half a save";
+  const auto run = RunQuillmark(HeadlessOn(root, data, "Fixture/Changed", {"--seed", "1", "--choose", "0"}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(data / deadFile));
+  EXPECT_TRUE(std::filesystem::exists(data / liveFile)) << "a running process may still rename it";
+  EXPECT_TRUE(std::filesystem::exists(data / ".offline.save.tmpx-1")) << "not a name the saves write";
+  EXPECT_TRUE(std::filesystem::exists(data / "offline.save"));
 }
 
 }  // namespace

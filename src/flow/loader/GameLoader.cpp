@@ -213,7 +213,6 @@ void GameLoader::LoadGame() {
 
 void GameLoader::LoadCallback(const std::shared_ptr<GameDataTable>& data) {
   if (!m_input || m_resume != Resume::Pending) return;
-  const bool saved = data && data->Contains(s_gameDataKey);
   try {
     if (!data) throw std::runtime_error("the data manager handed over no table");
     if (!m_game) throw std::runtime_error("the scene has no game system");
@@ -225,8 +224,9 @@ void GameLoader::LoadCallback(const std::shared_ptr<GameDataTable>& data) {
     Platform::Log::Error(m_loadError, gameObject().name);
     return;
   } catch (const std::exception& e) {
-    Fail((saved || (data && !data->entries().empty()) ? SaveName() + " cannot be resumed: "
-                                                      : std::string("The new game cannot start: ")) +
+    // A new game is NewGame from just before its story is started.
+    Fail((m_resume == Resume::NewGame ? std::string("The new game cannot start: ")
+                                      : SaveName() + " cannot be resumed: ") +
          e.what());
   }
   m_input.reset();

@@ -1,5 +1,6 @@
 #include "flow/save/ADataManager.h"
 
+#include "flow/save/CrashLeftovers.h"
 #include "flow/save/SaveFile.h"
 #include "flow/save/SaveIo.h"
 #include "platform/system/AtomicFile.h"
@@ -43,6 +44,7 @@ void ADataManager::GetData(const TableCallback& callback) {
 std::shared_ptr<GameDataTable> ADataManager::LoadDataFromGameSaveFile() {
   // A write still queued would otherwise be overtaken by this read.
   SaveIo::WaitIdle();
+  CrashLeftovers::RemoveFrom(m_persistentFolder);
   if (auto table = SaveFile::Read(m_gameSaveFilePath)) {
     m_data = std::move(*table);
   }

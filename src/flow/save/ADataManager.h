@@ -29,7 +29,8 @@ class ADataManager : public IDataManager {
   std::optional<std::string> LastCheckpoint() const override;
 
   /// Reads the save file into a new current table and returns it; the current table unchanged when
-  /// there is no file. Throws Platform::SaveFileError for a file that cannot be read or decoded.
+  /// there is no file. Throws Platform::SaveFileError for a file that cannot be read or decoded. First
+  /// removes the temporary files that writes killed before their rename left in the folder.
   std::shared_ptr<GameDataTable> LoadDataFromGameSaveFile();
   /// LoadDataFromGameSaveFile with the file work on the save thread; `callback` comes on the main
   /// thread with an empty error and the table, or the error's message and the unchanged table; not at
