@@ -72,7 +72,7 @@ int SchemaVersion() { return Steps().back().version; }
 
 int Migrate(Database& db) {
   int applied = 0;
-  db.Transact(Access::Write, [&](Session& s) {
+  db.Transact(Access::Schema, [&](Session& s) {
     applied = 0;
     db.LockSchema(s);
     s.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");

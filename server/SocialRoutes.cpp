@@ -265,9 +265,9 @@ Reply DeleteInvitation(Context& ctx, const Call& call) {
                        " AND (sender = ? OR recipient = ?)",
                        {id, call.user->id, call.user->id})
                       .rows;
-      done = !rows.empty();
+      // Compare-and-set: an invitation accepted meanwhile stays accepted.
+      done = !rows.empty() && s.Exec("DELETE FROM invitations WHERE id = ? AND room_id IS NULL", {id}).affected == 1;
       if (!done) return;
-      s.Exec("DELETE FROM invitations WHERE id = ?", {id});
       const std::string other = rows[0].Text(0) == call.user->id ? rows[0].Text(1) : rows[0].Text(0);
       if (rows[0].Text(1) == call.user->id) Notify(s, other, "invitation_refused", call.user->username);
       topics = {"invitation:" + id, UserTopic(other)};
