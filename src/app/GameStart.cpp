@@ -11,17 +11,18 @@
 #include "engine/files/FileLoader.h"
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/Language.h"
+#include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystemComponents.h"
 #include "flow/FlowComponents.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/loader/LoaderComponents.h"
-#include "flow/save/PlayerSettings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/FontFace.h"
 #include "platform/ui/InterfaceComponents.h"
 #include "scenery/SceneryComponents.h"
+#include "toolkit/ToolkitComponents.h"
 
 namespace Quillmark::App {
 
@@ -47,6 +48,7 @@ void RegisterComponents() {
   RegisterLoaderComponents();
   RegisterDisplayComponents();
   RegisterSceneryComponents();
+  RegisterToolkitComponents();
 }
 
 void PrepareServices(const CommandLine& options) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -13,7 +13,7 @@ namespace Quillmark {
 struct MessageData;
 class UIManager;
 struct QueueObject;
-}
+}  // namespace Quillmark
 
 namespace Quillmark::App {
 
@@ -53,12 +53,14 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_styled;
   GameSession* m_followed = nullptr;
   bool m_popupAsked = false;
+  bool m_questionAsked = false;
   // The restored conversation is shown once, before anything else of the session.
   bool m_historyShown = false;
   Platform::Ref<UIManager> m_display;
   bool m_promptOpen = false;
   LineReader m_input;
-  std::deque<std::string> m_typed;
+  // The line typed ahead that waits for the prompt it answers.
+  std::optional<std::string> m_typed;
 };
 
 }  // namespace Quillmark::App

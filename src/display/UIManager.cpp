@@ -8,10 +8,10 @@
 #include "display/Flow.h"
 #include "display/MessageDataNrbf.h"
 #include "display/MessagesCreator.h"
+#include "engine/presentation/EventNames.h"
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/Story.h"
 #include "engine/texts/FictionTextRecovery.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Error.h"
@@ -279,13 +279,19 @@ void UIManager::LoadData(const Nrbf::Hashtable& data) {
 
   Platform::ObjectPool* pool = Pool();
   m_recoveryMessage = pool ? pool->Instantiate("Message") : nullptr;
+  bool writeFailed = false;
   for (MessageData& message : messages) {
-    if (IsTextType(message.data.type)) {
-      SimulateAddMessage(message.data.text, message.skin, message.thisPlayer);
-      message.data.text.clear();
-    } else if (message.data.type == PunchlineText::PictureType) {
-      SimulateAddPicture(message.data.text, message.skin);
+    try {
+      if (IsTextType(message.data.type))
+        SimulateAddMessage(message.data.text, message.skin, message.thisPlayer);
+      else if (message.data.type == PunchlineText::PictureType)
+        SimulateAddPicture(message.data.text, message.skin);
+    } catch (const std::exception& e) {
+      // A chunk file that cannot be written keeps its entries in memory; the restore goes on.
+      if (!writeFailed) Platform::Log::Error(e.what(), name());
+      writeFailed = true;
     }
+    if (IsTextType(message.data.type)) message.data.text.clear();
   }
   if (Platform::GameObject* view = m_recoveryMessage.Get(); view && pool) pool->Destroy(view);
   m_recoveryMessage.Reset();
