@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DisplayScene.h"
+#include "flow/FlowComponents.h"
 #include "platform/resources/Template.h"
 
 namespace DisplayTest {
@@ -16,6 +17,7 @@ const std::filesystem::path s_resources = QM_RESOURCES;
 // Every display template that ships reads without an error (field names, values and references).
 TEST(ShippedTemplatesTest, EveryDisplayTemplateReads) {
   Platform::RegisterInterfaceComponents();
+  Quillmark::RegisterFlowComponents();  // the continue control
   RegisterDisplayComponents();
   Platform::Resources::SetRoot(s_resources);
   for (const char* file :
@@ -29,6 +31,7 @@ TEST(ShippedTemplatesTest, EveryDisplayTemplateReads) {
 TEST(ShippedTemplatesTest, TheConversationSkinsAreThoseOfTheStories) {
   Platform::Application app;
   Platform::RegisterInterfaceComponents();
+  Quillmark::RegisterFlowComponents();  // the continue control
   RegisterDisplayComponents();
   Platform::Resources::SetRoot(s_resources);
   auto conversation = Platform::Template::Read((s_templates / "Display/Conversation.json").string(),
