@@ -2,6 +2,17 @@
 
 namespace Quillmark::StoryTool {
 
+std::vector<std::string> EffectFieldInfo::Choices() const {
+  std::vector<std::string> out;
+  for (size_t start = 0; start < choices.size();) {
+    size_t end = choices.find(' ', start);
+    if (end == std::string_view::npos) end = choices.size();
+    out.emplace_back(choices.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
 const EffectFieldInfo* EffectInfo::Field(std::string_view name) const {
   for (const EffectFieldInfo& field : fields) {
     if (field.name == name) return &field;
@@ -25,7 +36,7 @@ const std::vector<EffectInfo>& EffectCatalogue::All() {
        {{"hash", K::Counter, ""},
         {"effectValue", K::CounterOrInt, ""},
         {"valueIsCounter", K::Bool, ""},
-        {"behavior", K::Char, "n"},
+        {"behavior", K::Char, "n", "n l c"},
         {"min", K::Int, ""},
         {"max", K::Int, ""}}},
       {"ActivateTags", 109, {{"hashedTags", K::Tags, ""}, {"mask", K::Mask, ""}}},
@@ -44,7 +55,7 @@ const std::vector<EffectInfo>& EffectCatalogue::All() {
        121,
        {{"hash", K::Counter, ""},
         {"effectValue", K::CounterOrInt, ""},
-        {"operatorToUse", K::Char, ""},
+        {"operatorToUse", K::Char, "", "+ - * = \xC3\xB7"},
         {"valueIsCounter", K::Bool, ""}}},
       {"AddNeutralMessage", 122, {{"skin", K::String, ""}, {"mask", K::Mask, ""}, {"m_text", K::Text, ""}}},
       {"AddPicture", 123, {{"picture", K::String, ""}, {"skin", K::String, ""}, {"mask", K::Mask, ""}}},

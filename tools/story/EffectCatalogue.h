@@ -12,6 +12,9 @@ struct EffectFieldInfo {
   std::string_view name;  // the field's name in the engine, as written in sources
   FieldKind kind;
   std::string_view defaultValue;  // construction default when not the type's zero, as source text
+  std::string_view choices = {};  // the values allowed, separated by spaces; empty when any
+
+  std::vector<std::string> Choices() const;
 };
 
 struct EffectInfo {
