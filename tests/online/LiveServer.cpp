@@ -1,5 +1,6 @@
 #include "LiveServer.h"
 
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,11 @@ namespace Quillmark::Testing {
 namespace fs = std::filesystem;
 
 namespace {
+
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -140,5 +146,33 @@ void LiveServer::Resume() {
 }
 
 std::string LiveServer::Log() const { return ReadFile(m_dir + "/server.log"); }
+
+}  // namespace Quillmark::Testing
+
+namespace Quillmark::Testing {
+
+std::string LiveServer::Post(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields,
+                             const std::string& token) const {
+  CURL* curl = curl_easy_init();
+  std::string form;
+  for (const auto& [name, value] : fields) {
+    char* escaped = curl_easy_escape(curl, value.data(), static_cast<int>(value.size()));
+    form += (form.empty() ? "" : "&") + name + "=" + escaped;
+    curl_free(escaped);
+  }
+  const std::string target = url() + path;
+  curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+  std::string body;
+  curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_perform(curl);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return body;
+}
 
 }  // namespace Quillmark::Testing
