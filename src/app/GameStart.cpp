@@ -18,10 +18,12 @@
 #include "flow/save/PlayerSettings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
+#include "platform/resources/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/FontFace.h"
 #include "platform/ui/InterfaceComponents.h"
 #include "scenery/SceneryComponents.h"
+#include "toolkit/ToolkitComponents.h"
 
 namespace Quillmark::App {
 
@@ -47,6 +49,9 @@ void RegisterComponents() {
   RegisterLoaderComponents();
   RegisterDisplayComponents();
   RegisterSceneryComponents();
+  RegisterToolkitComponents();
+  // The game scene carries its session, so that a reloaded game keeps what the frontends follow.
+  Platform::ComponentRegistry::Shared().Register<GameSession>("GameSession");
 }
 
 void PrepareServices(const CommandLine& options) {
@@ -88,9 +93,10 @@ GameSession& OpenGameScene(const CommandLine& options) {
     throw std::runtime_error("the resource root \"" + options.resources.string() + "\" has no game scene (scenes/" +
                              s_gameScene + ".json)");
   Platform::Scene& scene = Platform::SceneManager::LoadScene(s_gameScene);
-  Platform::GameObject& object = Platform::GameObject::Create("Session", scene);
-  if (options.seed) object.AddComponent<FixedSeed>(*options.seed);
-  return object.AddComponent<GameSession>();
+  GameSession* session = GameSession::instance();
+  if (!session) session = &Platform::GameObject::Create("Session", scene).AddComponent<GameSession>();
+  if (options.seed) session->gameObject().AddComponent<FixedSeed>(*options.seed);
+  return *session;
 }
 
 }  // namespace Quillmark::App
