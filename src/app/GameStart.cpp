@@ -11,11 +11,12 @@
 #include "engine/files/FileLoader.h"
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/Language.h"
+#include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystemComponents.h"
 #include "flow/FlowComponents.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/loader/LoaderComponents.h"
-#include "flow/save/PlayerSettings.h"
+#include "online/OnlineComponents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/resources/ComponentRegistry.h"
@@ -50,6 +51,7 @@ void RegisterComponents() {
   RegisterDisplayComponents();
   RegisterSceneryComponents();
   RegisterToolkitComponents();
+  RegisterOnlineComponents();
   // The game scene carries its session, so that a reloaded game keeps what the frontends follow.
   Platform::ComponentRegistry::Shared().Register<GameSession>("GameSession");
 }

@@ -12,8 +12,8 @@
 #include "app/LineReader.h"
 #include "app/TerminalText.h"
 #include "display/UIManager.h"
+#include "engine/presentation/QueueObject.h"
 #include "flow/popup/Popup.h"
-#include "flow/queue/QueueObject.h"
 #include "platform/core/Find.h"
 
 namespace Quillmark::App {
@@ -64,6 +64,12 @@ void TerminalFrontend::Poll() {
     Prompt(popup->type() == Popup::Type::ValidationBox ? "[y/n] " : "[Enter] ");
   }
   m_popupAsked = popupShown;
+  const bool questionShown = session && !session->question().empty();
+  if (questionShown && !m_questionAsked) {
+    Line("! " + session->question(), s_bold);
+    Prompt("[y/n] ");
+  }
+  m_questionAsked = questionShown;
   if (!session && !popupShown) m_interface.Refresh();
   if (session && (session->finished() || !session->failure().empty())) {
     Platform::Application::Current().Quit();
@@ -161,14 +167,14 @@ void TerminalFrontend::Line(const std::string& text, const char* style) {
 }
 
 void TerminalFrontend::ReadInput() {
-  for (std::string& line : m_input.Take()) m_typed.push_back(std::move(line));
+  if (!m_typed) m_typed = m_input.Take();
   // Lines typed ahead wait for the prompt they answer: one answer per frame, since each changes
   // what is awaited next.
-  if (!m_typed.empty() && (m_typed.front() == "q" || m_typed.front() == "quit" || Awaiting())) {
-    const std::string line = std::move(m_typed.front());
-    m_typed.pop_front();
+  if (m_typed && (*m_typed == "q" || *m_typed == "quit" || Awaiting())) {
+    const std::string line = std::move(*m_typed);
+    m_typed.reset();
     Answer(line);
-  } else if (m_typed.empty() && m_input.closed()) {
+  } else if (!m_typed && m_input.closed()) {
     // Nobody can answer any more: the game ends here, its save kept.
     Line("");
     Stop();
@@ -186,7 +192,7 @@ bool TerminalFrontend::Awaiting() const {
   if (const Popup* popup = Popup::TryInstance(); popup && popup->isShown()) return true;
   const GameSession* session = m_followed.Get();
   if (!session) return m_interface.Awaiting();
-  return !session->offer().empty() || session->waitingForTap();
+  return !session->offer().empty() || session->waitingForTap() || !session->question().empty();
 }
 
 void TerminalFrontend::Answer(const std::string& input) {
@@ -206,6 +212,15 @@ void TerminalFrontend::Answer(const std::string& input) {
   GameSession* session = m_followed.Get();
   if (!session) {
     m_interface.Answer(input);
+    return;
+  }
+  if (!session->question().empty()) {
+    if (input.empty() || input == "y" || input == "yes")
+      session->AnswerQuestion(true);
+    else if (input == "n" || input == "no")
+      session->AnswerQuestion(false);
+    else
+      Prompt("[y/n] ");
     return;
   }
   if (!session->offer().empty()) {

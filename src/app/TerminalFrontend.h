@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -55,12 +55,14 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_styled;
   Platform::Ref<GameSession> m_followed;
   bool m_popupAsked = false;
+  bool m_questionAsked = false;
   // The restored conversation is shown once, before anything else of the session.
   bool m_historyShown = false;
   Platform::Ref<UIManager> m_display;
   bool m_promptOpen = false;
   LineReader m_input;
-  std::deque<std::string> m_typed;
+  // The line typed ahead that waits for the prompt it answers.
+  std::optional<std::string> m_typed;
   InterfaceTerminal m_interface;
 };
 

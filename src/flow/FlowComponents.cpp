@@ -24,13 +24,13 @@ void RegisterFlowComponents() {
   r.Register<PlayerInputButton>("PlayerInputButton");
   r.Register<MultilangText>("MultilangText");
   r.Register<EditableText>("EditableText");
-  r.Register<FromItemEditableTextUpdater>("FromItemEditableTextUpdater");
   r.Register<Popup>("Popup");
   r.Register<PopupCanvasConfiguration>("PopupCanvasConfiguration");
   r.Register<PopupWindow>("PopupWindow");
   r.Register<PopupAction>("PopupAction");
   r.Register<ConfirmationPopupAction>("ConfirmationPopupAction");
   r.Register<FileExistsConditionalPopupAction>("FileExistsConditionalPopupAction");
+  MultilangText::FollowLanguage();
 }
 
 }  // namespace Quillmark

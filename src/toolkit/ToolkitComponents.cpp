@@ -2,6 +2,7 @@
 
 #include "platform/resources/ComponentRegistry.h"
 #include "toolkit/settings/DropDownSettings.h"
+#include "toolkit/settings/FromItemEditableTextUpdater.h"
 #include "toolkit/settings/GameSettingsManager.h"
 #include "toolkit/settings/SettingActions.h"
 #include "toolkit/settings/SliderSettings.h"
@@ -13,6 +14,7 @@ namespace Quillmark {
 
 void RegisterToolkitComponents() {
   Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
+  r.Register<FromItemEditableTextUpdater>("FromItemEditableTextUpdater");
   r.Register<GameSettingsManager>("GameSettingsManager");
   r.Register<SliderSetting>("SliderSetting");
   r.Register<VolumeSetting>("VolumeSetting");

@@ -2,7 +2,9 @@
 
 namespace Quillmark {
 
-// Makes the settings, achievements and input-validation components nameable in scene files.
+// Makes the toolkit's components (settings, achievements, input validation and the pieces the texts
+// use) nameable in scene and template files under their class names. Call once at start-up; again
+// is harmless.
 void RegisterToolkitComponents();
 
 }  // namespace Quillmark

@@ -57,4 +57,19 @@ TEST(Terminal, CtrlCEndsCleanlyWithTheSaveIntact) {
   EXPECT_NE(ReadFile(save), saved) << "the resumed run played and saved one more turn";
 }
 
+// Input that never pauses leaves the frame loop running: SIGTERM ends the run as a clean stop and
+// the save it leaves goes on in the next run. The outer timeout only keeps a hang from stalling CI.
+TEST(Terminal, NeverPausingInputStillStopsOnSigtermWithASaveThatLoads) {
+  ScratchFolder folder;
+  const int status =
+      RunScript(folder,
+                "yes 1 | timeout -s KILL 120 $Q play --ui terminal --resources \"$R\" --data-dir \"$D\" & "
+                "sleep 3; kill -TERM $!; wait $!");
+  EXPECT_EQ(status, 0) << ReadFile(folder / "err");
+  ASSERT_TRUE(std::filesystem::exists(folder / "data/offline.save"));
+  const auto resumed = E2e::RunQuillmark({"play", "--ui", "headless", "--choose", "0", "--resources", QM_RESOURCES,
+                                          "--data-dir", (folder / "data").string()});
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+}
+
 }  // namespace

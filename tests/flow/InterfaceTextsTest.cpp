@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Text.h"
+#include "toolkit/settings/FromItemEditableTextUpdater.h"
 #include "toolkit/settings/Setting.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "flow/save/OfflineDataManager.h"
-#include "flow/save/PlayerSettings.h"
+#include "engine/settings/PlayerSettings.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/GameObject.h"
 #include "platform/system/DataFolders.h"

@@ -3,7 +3,7 @@
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/Language.h"
 #include "flow/loader/GameLoaderData.h"
-#include "flow/save/PlayerSettings.h"
+#include "engine/settings/PlayerSettings.h"
 #include "platform/Log.h"
 
 namespace Quillmark {

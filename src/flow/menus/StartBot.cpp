@@ -6,7 +6,7 @@
 #include "flow/menus/PlayerActions.h"
 #include "flow/popup/Popup.h"
 #include "flow/save/OfflineDataManager.h"
-#include "flow/save/PlayerSettings.h"
+#include "engine/settings/PlayerSettings.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "platform/Log.h"
 #include "platform/system/DataFolders.h"

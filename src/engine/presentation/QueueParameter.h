@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "display/MessageData.h"
+#include "engine/story/MessageData.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 

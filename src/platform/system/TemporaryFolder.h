@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-namespace Quillmark {
+namespace Platform {
 
 /// The scratch folder "Tmp" under the persistent folder (story persistent data, chunk files). Process-wide,
 /// kept across scene changes; the folder and everything in it is deleted when the service ends with the
 /// application. Main thread only.
-class TemporaryFolder : public Platform::ProcessService<TemporaryFolder> {
+class TemporaryFolder : public ProcessService<TemporaryFolder> {
  public:
   static constexpr std::string_view s_objectName = "Tmp";
 
@@ -22,4 +22,4 @@ class TemporaryFolder : public Platform::ProcessService<TemporaryFolder> {
   void OnServiceDestroy() override;
 };
 
-}  // namespace Quillmark
+}  // namespace Platform

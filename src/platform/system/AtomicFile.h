@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace Quillmark::AtomicFile {
+namespace Platform::AtomicFile {
 
 /// Largest file read back; a bigger one is refused as not ours.
 inline constexpr std::size_t kMaxFileSize = 64u << 20;
@@ -26,4 +26,4 @@ std::optional<std::vector<std::uint8_t>> Read(const std::filesystem::path& path,
 /// Copies `from` over `to` as Write does; false (and nothing written) when `from` does not exist.
 bool Copy(const std::filesystem::path& from, const std::filesystem::path& to);
 
-}  // namespace Quillmark::AtomicFile
+}  // namespace Platform::AtomicFile

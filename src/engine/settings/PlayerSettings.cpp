@@ -1,4 +1,4 @@
-#include "flow/save/PlayerSettings.h"
+#include "engine/settings/PlayerSettings.h"
 
 namespace Quillmark {
 

@@ -1,4 +1,4 @@
-#include "flow/queue/QueueObject.h"
+#include "engine/presentation/QueueObject.h"
 
 namespace Quillmark {
 

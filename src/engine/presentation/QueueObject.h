@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/queue/QueueParameter.h"
+#include "engine/presentation/QueueParameter.h"
 
 namespace Quillmark {
 

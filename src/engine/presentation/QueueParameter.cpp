@@ -1,4 +1,4 @@
-#include "flow/queue/QueueParameter.h"
+#include "engine/presentation/QueueParameter.h"
 
 namespace Quillmark {
 

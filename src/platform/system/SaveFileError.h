@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace Quillmark {
+namespace Platform {
 
 /// A file of saved data that cannot be read, decoded or written; the message starts with the file.
 class SaveFileError : public std::runtime_error {
@@ -17,4 +17,4 @@ class SaveFileError : public std::runtime_error {
   std::filesystem::path m_file;
 };
 
-}  // namespace Quillmark
+}  // namespace Platform

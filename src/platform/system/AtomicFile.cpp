@@ -1,6 +1,6 @@
-#include "flow/save/AtomicFile.h"
+#include "platform/system/AtomicFile.h"
 
-#include "flow/save/SaveFileError.h"
+#include "platform/system/SaveFileError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace Quillmark::AtomicFile {
+namespace Platform::AtomicFile {
 
 namespace {
 
@@ -148,4 +148,4 @@ bool Copy(const std::filesystem::path& from, const std::filesystem::path& to) {
   return true;
 }
 
-}  // namespace Quillmark::AtomicFile
+}  // namespace Platform::AtomicFile
