@@ -7,12 +7,12 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
 #include "toolkit/ToolkitComponents.h"
+#include "toolkit/ToolkitFixture.h"
 #include "toolkit/settings/DropDownSettings.h"
 #include "toolkit/settings/GameSettingsManager.h"
 #include "toolkit/settings/ProcessArguments.h"
 #include "toolkit/settings/SliderSettings.h"
 #include "toolkit/settings/StartupSettings.h"
-#include "toolkit/ToolkitFixture.h"
 
 namespace {
 
@@ -57,8 +57,12 @@ class SettingsTest : public ::testing::Test, public ToolkitTest::Fixture {
     const auto root = Quillmark::DataManager::LoadBinaryData(data.path() / s_file);
     return root ? Hashtable::FromValue(*root) : Hashtable();
   }
-  void Store(const Hashtable& table) const { Quillmark::DataManager::SaveBinaryData(data.path() / s_file, table.ToValue()); }
-  static Platform::Slider& SliderOf(Quillmark::VolumeSetting& setting) { return *setting.GetComponent<Platform::Slider>(); }
+  void Store(const Hashtable& table) const {
+    Quillmark::DataManager::SaveBinaryData(data.path() / s_file, table.ToValue());
+  }
+  static Platform::Slider& SliderOf(Quillmark::VolumeSetting& setting) {
+    return *setting.GetComponent<Platform::Slider>();
+  }
 
   Quillmark::VolumeSetting* music = nullptr;
   Quillmark::VolumeSetting* fx = nullptr;

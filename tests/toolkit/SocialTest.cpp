@@ -4,10 +4,10 @@
 #include "platform/Log.h"
 #include "platform/core/Find.h"
 #include "platform/ui/Text.h"
+#include "toolkit/ToolkitFixture.h"
 #include "toolkit/social/AchievementsPanel.h"
 #include "toolkit/social/LocalSocialPlatform.h"
 #include "toolkit/social/SocialCenter.h"
-#include "toolkit/ToolkitFixture.h"
 
 namespace {
 

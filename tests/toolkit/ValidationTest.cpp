@@ -51,14 +51,13 @@ TEST_F(ValidationTest, PatternsMatchTheWholeTextAndEmptyIsInvalidWithoutAMessage
     bool valid;
   };
   const std::string longest(24, 'a');
-  for (const Case& c : {Case{s_username, "sam", true}, Case{s_username, "sa", false},
-                        Case{s_username, longest, true}, Case{s_username, longest + "a", false},
-                        Case{s_username, "sam smith", false}, Case{s_username, "sam!", false},
-                        Case{s_username, "a.b-c_d", true}, Case{s_password, "12345", false},
-                        Case{s_password, "123456", true}, Case{s_password, std::string(128, 'x'), true},
-                        Case{s_password, std::string(129, 'x'), false},
-                        Case{s_password, "pässwd", true} /* 7 bytes */, Case{s_password, "päss", false},
-                        Case{"[", "anything", false}}) {
+  for (const Case& c :
+       {Case{s_username, "sam", true}, Case{s_username, "sa", false}, Case{s_username, longest, true},
+        Case{s_username, longest + "a", false}, Case{s_username, "sam smith", false}, Case{s_username, "sam!", false},
+        Case{s_username, "a.b-c_d", true}, Case{s_password, "12345", false}, Case{s_password, "123456", true},
+        Case{s_password, std::string(128, 'x'), true}, Case{s_password, std::string(129, 'x'), false},
+        Case{s_password, "pässwd", true} /* 7 bytes */, Case{s_password, "päss", false},
+        Case{"[", "anything", false}}) {
     auto& field = Field<InputValidation>("Field", c.pattern);
     EXPECT_EQ(field.IsValid(c.text, true), c.valid) << c.pattern << " on \"" << c.text << "\"";
   }
