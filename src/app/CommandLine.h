@@ -9,7 +9,7 @@
 namespace Quillmark::App {
 
 enum class Command { Play, QuickTest };
-enum class Frontend { Terminal, Window, Headless };
+enum class Frontend { Terminal, Window, Headless, Offscreen };
 
 // What the command line asks for. Parsing never exits: errors come back as text for main to print.
 struct CommandLine {
@@ -27,6 +27,8 @@ struct CommandLine {
   std::optional<std::vector<int>> choose;
   bool autoplay = false;
   std::optional<std::filesystem::path> transcript;
+  // offscreen: the folder that receives a PNG file for each new picture of the game.
+  std::optional<std::filesystem::path> screenshots;
   // How popups are answered when nobody is there to answer them.
   bool answerYes = true;
   bool help = false;

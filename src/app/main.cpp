@@ -9,11 +9,12 @@
 #include "app/GameStart.h"
 #include "app/HeadlessFrontend.h"
 #include "app/Interrupt.h"
+#include "app/OffscreenFrontend.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
-#include "platform/Log.h"
 #include "app/TerminalFrontend.h"
 #include "app/Transcript.h"
+#include "platform/Log.h"
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
 #include "platform/system/DataFolders.h"
@@ -30,6 +31,9 @@ std::unique_ptr<Platform::Frontend> MakeFrontend(const CommandLine& options, Run
       return std::make_unique<TerminalFrontend>(std::cout);
     case Frontend::Window:
       return std::make_unique<Platform::WindowFrontend>();
+    case Frontend::Offscreen:
+      return std::make_unique<OffscreenFrontend>(
+          *options.screenshots, std::make_unique<HeadlessFrontend>(options.choose, options.answerYes, status));
   }
   return nullptr;
 }
@@ -43,7 +47,8 @@ void Transcribe(GameSession& session, std::shared_ptr<Transcript> transcript) {
 int Play(const CommandLine& options) {
   RunStatus status;
   Platform::ApplicationDef def;
-  if (options.frontend != Frontend::Headless) def.clock = std::make_unique<Platform::RealClock>();
+  if (options.frontend != Frontend::Headless && options.frontend != Frontend::Offscreen)
+    def.clock = std::make_unique<Platform::RealClock>();
   Platform::Application app(std::move(def));
   // The terminal's screen is the story's: the engine's log goes to a file in the data folder.
   if (options.frontend == Frontend::Terminal)

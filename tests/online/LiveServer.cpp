@@ -1,7 +1,10 @@
 #include "LiveServer.h"
 
+#include <curl/curl.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,11 @@ namespace Quillmark::Testing {
 namespace fs = std::filesystem;
 
 namespace {
+
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -121,6 +129,18 @@ LiveServer::~LiveServer() {
   if (!m_dir.empty()) fs::remove_all(m_dir, ignored);
 }
 
+int LiveServer::FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
 std::string LiveServer::url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
 void LiveServer::Kill() {
@@ -140,5 +160,33 @@ void LiveServer::Resume() {
 }
 
 std::string LiveServer::Log() const { return ReadFile(m_dir + "/server.log"); }
+
+}  // namespace Quillmark::Testing
+
+namespace Quillmark::Testing {
+
+std::string LiveServer::Post(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields,
+                             const std::string& token) const {
+  CURL* curl = curl_easy_init();
+  std::string form;
+  for (const auto& [name, value] : fields) {
+    char* escaped = curl_easy_escape(curl, value.data(), static_cast<int>(value.size()));
+    form += (form.empty() ? "" : "&") + name + "=" + escaped;
+    curl_free(escaped);
+  }
+  const std::string target = url() + path;
+  curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+  std::string body;
+  curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_perform(curl);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return body;
+}
 
 }  // namespace Quillmark::Testing

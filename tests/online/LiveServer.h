@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quillmark::Testing {
@@ -14,6 +15,8 @@ class LiveServer {
 
   // True when the build knows where the server executable is.
   static bool Available();
+  // A loopback port nothing listens on at the moment of asking.
+  static int FreePort();
 
   explicit LiveServer(const std::vector<std::string>& extra = {});
   ~LiveServer();
@@ -29,6 +32,9 @@ class LiveServer {
   void Pause();
   void Resume();
   std::string Log() const;
+  // A form POST outside the game's request layer (a second player's move, say); the reply body.
+  std::string Post(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields,
+                   const std::string& token) const;
 
  private:
   std::string m_dir;

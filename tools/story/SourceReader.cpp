@@ -292,15 +292,16 @@ class Reader {
         std::u16string units = Utf8ToUtf16(String(node));
         if (units.size() != 1) {
           m_diagnostics.Error(At(node), std::string("'") + std::string(info.name) + "' takes exactly one character" +
-                                            (info.choices.empty() ? "" : ": " + ListOfChoices(info.Choices())));
+                                            (info.choices.empty() ? "" : ": " + ListOfChoices(info.Choices(true))));
           break;
         }
         value.character = units[0];
         // Story files may hold any character; the engine acts only on these.
         const std::vector<std::string> choices = info.Choices();
         if (!choices.empty() && std::find(choices.begin(), choices.end(), node.Scalar()) == choices.end()) {
-          m_diagnostics.Warning(At(node), std::string("'") + std::string(info.name) + "' is " + ListOfChoices(choices) +
-                                              "; the engine does nothing with '" + node.Scalar() + "'");
+          m_diagnostics.Warning(At(node), std::string("'") + std::string(info.name) + "' is " +
+                                              ListOfChoices(info.Choices(true)) + "; the engine does nothing with '" +
+                                              node.Scalar() + "'");
         }
         break;
       }

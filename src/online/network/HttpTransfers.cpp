@@ -2,22 +2,12 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
+#include "online/network/CurlGlobal.h"
+
 namespace Quillmark {
-
-namespace {
-
-void InitCurlOnce() {
-  static std::once_flag s_once;
-  std::call_once(s_once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl cannot be initialised");
-  });
-}
-
-}  // namespace
 
 struct HttpTransfers::Transfer {
   uint64_t id = 0;
@@ -64,7 +54,7 @@ struct HttpTransfers::Transfer {
 };
 
 HttpTransfers::HttpTransfers() {
-  InitCurlOnce();
+  EnsureCurlInitialised();
   m_multi = curl_multi_init();
   if (!m_multi) throw std::runtime_error("libcurl cannot make a multi handle");
 }
