@@ -215,6 +215,8 @@ TEST_P(SlowClients, TricklingHeadersAreCutAndOneAddressCannotTakeEveryConnection
 
 TEST_P(SlowClients, APollWhoseClientLeftFreesItsConnectionAtOnce) {
   Game g = NewGame();
+  // The connections of the set-up requests close as the server reads their end; then count.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const size_t before = OpenDescriptors(m_server->pid());
   const std::string request = "GET /room/update?id=" + g.room +
                               "&requestId=1& HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + g.tokenB + "\r\n\r\n";
@@ -225,7 +227,8 @@ TEST_P(SlowClients, APollWhoseClientLeftFreesItsConnectionAtOnce) {
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     polls.push_back(fd);
   }
-  ASSERT_TRUE(Eventually([&] { return OpenDescriptors(m_server->pid()) >= before + 30; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(Eventually([&] { return OpenDescriptors(m_server->pid()) >= before + 30; }, std::chrono::seconds(10)))
+      << OpenDescriptors(m_server->pid()) << " open, " << before << " before";
   for (int fd : polls) close(fd);
   // The hold is 20 s: the descriptors come back well before it ends, because the server notices.
   EXPECT_TRUE(Eventually([&] { return OpenDescriptors(m_server->pid()) <= before + 2; }, std::chrono::seconds(10)))
