@@ -46,12 +46,15 @@ bool ClosedByServer(int fd) {
   }
 }
 
-size_t OpenDescriptors(pid_t pid) {
+// The process's open sockets (files are left out: database connections open theirs lazily).
+size_t OpenSockets(pid_t pid) {
   size_t n = 0;
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-    ++n;
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::error_code linkError;
+    n += std::filesystem::read_symlink(it->path(), linkError).string().rfind("socket:", 0) == 0;
+  }
   return n;
 }
 
@@ -217,7 +220,7 @@ TEST_P(SlowClients, APollWhoseClientLeftFreesItsConnectionAtOnce) {
   Game g = NewGame();
   // The connections of the set-up requests close as the server reads their end; then count.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const size_t before = OpenDescriptors(m_server->pid());
+  const size_t before = OpenSockets(m_server->pid());
   const std::string request = "GET /room/update?id=" + g.room +
                               "&requestId=1& HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + g.tokenB + "\r\n\r\n";
   std::vector<int> polls;
@@ -227,12 +230,12 @@ TEST_P(SlowClients, APollWhoseClientLeftFreesItsConnectionAtOnce) {
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     polls.push_back(fd);
   }
-  ASSERT_TRUE(Eventually([&] { return OpenDescriptors(m_server->pid()) >= before + 30; }, std::chrono::seconds(10)))
-      << OpenDescriptors(m_server->pid()) << " open, " << before << " before";
+  ASSERT_TRUE(Eventually([&] { return OpenSockets(m_server->pid()) >= before + 30; }, std::chrono::seconds(10)))
+      << OpenSockets(m_server->pid()) << " open, " << before << " before";
   for (int fd : polls) close(fd);
   // The hold is 20 s: the descriptors come back well before it ends, because the server notices.
-  EXPECT_TRUE(Eventually([&] { return OpenDescriptors(m_server->pid()) <= before + 2; }, std::chrono::seconds(10)))
-      << OpenDescriptors(m_server->pid()) << " open, " << before << " before";
+  EXPECT_TRUE(Eventually([&] { return OpenSockets(m_server->pid()) <= before + 2; }, std::chrono::seconds(10)))
+      << OpenSockets(m_server->pid()) << " open, " << before << " before";
   EXPECT_EQ(Json(client().Get("status"))["status"], "ok");
   // The partner's move still wakes the polls that are left.
   auto held = std::async(std::launch::async,
