@@ -3,6 +3,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace Quillmark::App {
@@ -70,6 +71,11 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
          o.lang = v;
          return {};
        }},
+      {"-language",
+       [](CommandLine& o, const std::string& v) -> std::string {
+         o.lang = v;
+         return {};
+       }},
       {"--resources",
        [](CommandLine& o, const std::string& v) -> std::string {
          o.resources = v;
@@ -115,6 +121,19 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
   return s_options;
 }
 
+// The menus choose the game themselves: only where to find and keep things, and how to show them.
+std::string CheckMenusOptions(const CommandLine& o, const std::vector<std::string>& given) {
+  static const std::set<std::string, std::less<>> s_menusOptions = {"--ui", "--lang", "-language", "--resources",
+                                                                    "--data-dir"};
+  for (const std::string& option : given)
+    if (!s_menusOptions.contains(option))
+      return option + " is an option of play (quillmark play " + option + " ...); the menus take --ui, --lang, " +
+             "--resources and --data-dir";
+  if (o.frontend == Frontend::Headless || o.frontend == Frontend::Offscreen)
+    return "the menus need a player: use --ui terminal or window, or quillmark play";
+  return {};
+}
+
 std::string CheckCombination(const CommandLine& o) {
   const bool unattended = o.frontend == Frontend::Headless || o.frontend == Frontend::Offscreen;
   if (o.choose && o.autoplay) return "--choose and --autoplay exclude each other: give one of them";
@@ -137,17 +156,19 @@ std::string Usage() {
          "                      [--lang NAME] [--resources DIR] [--data-dir DIR] [--seed N]\n"
          "                      [--choose LIST|--autoplay] [--transcript FILE] [--answer yes|no]\n"
          "                      [--screenshots DIR]\n"
+         "       quillmark [--ui terminal|window] [--lang NAME] [--resources DIR] [--data-dir DIR]\n"
          "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n"
          "       quillmark --help\n"
          "\n"
-         "  play       the game scene, straight away, offline against the bot (the default command)\n"
+         "  (none)     the start menu: new game, continue, settings, achievements\n"
+         "  play       the game scene, straight away, offline against the bot\n"
          "  quicktest  the developer test screen: the lines a story file offers, in the terminal\n"
          "\n"
          "  --ui          terminal (default), window, headless (no output, simulated clock), or\n"
          "                offscreen (as headless, drawing the window's pictures into PNG files)\n"
          "  --story       story file as a resource path (Demo/Night); default: the settings' one\n"
          "  --player      the local player, 0 to 31; -1 plays every side\n"
-         "  --lang        language name of the settings' list (English, French, ...)\n"
+         "  --lang        language name of the settings' list (English, French, ...); also -language\n"
          "  --resources   the resource root (default: ./resources)\n"
          "  --data-dir    where saves live (default: $XDG_DATA_HOME/quillmark)\n"
          "  --seed        seed of the game's random stream, for a new game\n"
@@ -177,11 +198,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& command = arguments[i++];
     if (command == "quicktest") {
       options.command = Command::QuickTest;
-    } else if (command != "play") {
+    } else if (command == "play") {
+      options.command = Command::Play;
+    } else {
       result.error = "unknown command \"" + command + "\": the commands are play and quicktest";
       return result;
     }
   }
+  std::vector<std::string> given;
   for (; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
@@ -190,6 +214,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (argument == "--autoplay") {
       options.autoplay = true;
+      given.push_back(argument);
       continue;
     }
     if (options.command == Command::QuickTest && !argument.starts_with("-")) {
@@ -214,6 +239,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       result.error = "option " + argument + " needs a value";
       return result;
     }
+    given.push_back(argument);
     result.error = option->second(options, arguments[++i]);
     if (!result.error.empty()) return result;
   }
@@ -222,7 +248,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options.quickTestFile.empty()) result.error = "quicktest needs a story file (like Demo/Night)";
     return result;
   }
-  result.error = CheckCombination(options);
+  result.error = options.command == Command::Menus ? CheckMenusOptions(options, given) : CheckCombination(options);
   return result;
 }
 

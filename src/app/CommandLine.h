@@ -8,12 +8,13 @@
 
 namespace Quillmark::App {
 
-enum class Command { Play, QuickTest };
+// Menus: no command word, the start scene.
+enum class Command { Menus, Play, QuickTest };
 enum class Frontend { Terminal, Window, Headless, Offscreen };
 
 // What the command line asks for. Parsing never exits: errors come back as text for main to print.
 struct CommandLine {
-  Command command = Command::Play;
+  Command command = Command::Menus;
   Frontend frontend = Frontend::Terminal;
   std::filesystem::path resources = "resources";
   std::optional<std::filesystem::path> dataDir;

@@ -47,11 +47,15 @@ const std::map<std::string, std::string, std::less<>>& SceneryLabels() {
 }  // namespace
 
 TerminalFrontend::TerminalFrontend(std::ostream& out)
-    : m_out(out), m_width(TerminalWidth()), m_styled(::isatty(STDOUT_FILENO) != 0) {}
+    : m_out(out),
+      m_width(TerminalWidth()),
+      m_styled(::isatty(STDOUT_FILENO) != 0),
+      m_interface([this](const std::string& text, bool emphasised) { Line(text, emphasised ? s_bold : nullptr); },
+                  [this](const std::string& text) { Prompt(text); }, m_width) {}
 
 void TerminalFrontend::Poll() {
   GameSession* session = GameSession::instance();
-  if (session && session != m_followed) Follow(*session);
+  if (session && session != m_followed.Get()) Follow(*session);
   if (m_followed && !m_display.IsAlive()) WatchDisplay();
   Popup* popup = Popup::TryInstance();
   const bool popupShown = popup && popup->isShown();
@@ -66,6 +70,7 @@ void TerminalFrontend::Poll() {
     Prompt("[y/n] ");
   }
   m_questionAsked = questionShown;
+  if (!session && !popupShown) m_interface.Refresh();
   if (session && (session->finished() || !session->failure().empty())) {
     Platform::Application::Current().Quit();
     return;
@@ -75,6 +80,8 @@ void TerminalFrontend::Poll() {
 
 void TerminalFrontend::Follow(GameSession& session) {
   m_followed = &session;
+  m_historyShown = false;
+  m_interface.Reset();
   session.EventExecuted.Add([this](const QueueObject& evt) { Show(evt); });
   session.ButtonsOffered.Add([this](const auto&) { ShowOffer(); });
   session.TapAwaited.Add([this] {
@@ -127,7 +134,7 @@ void TerminalFrontend::Show(const QueueObject& evt) {
 
 void TerminalFrontend::ShowOffer() {
   ShowHistory();
-  const auto& offer = m_followed->offer();
+  const auto& offer = m_followed.Get()->offer();
   for (size_t i = 0; i < offer.size(); ++i)
     for (const auto& line : Wrap(std::to_string(i + 1) + ") " + StripMarkup(offer[i].text), m_width - 4))
       Line("  " + line);
@@ -175,15 +182,17 @@ void TerminalFrontend::ReadInput() {
 }
 
 void TerminalFrontend::Stop() {
-  if (m_followed)
-    m_followed->RequestQuit();
+  if (GameSession* session = m_followed.Get())
+    session->RequestQuit();
   else
     Platform::Application::Current().Quit();
 }
 
 bool TerminalFrontend::Awaiting() const {
   if (const Popup* popup = Popup::TryInstance(); popup && popup->isShown()) return true;
-  return m_followed && (!m_followed->offer().empty() || m_followed->waitingForTap() || !m_followed->question().empty());
+  const GameSession* session = m_followed.Get();
+  if (!session) return m_interface.Awaiting();
+  return !session->offer().empty() || session->waitingForTap() || !session->question().empty();
 }
 
 void TerminalFrontend::Answer(const std::string& input) {
@@ -200,8 +209,11 @@ void TerminalFrontend::Answer(const std::string& input) {
       Prompt("[y/n] ");
     return;
   }
-  GameSession* session = m_followed;
-  if (!session) return;
+  GameSession* session = m_followed.Get();
+  if (!session) {
+    m_interface.Answer(input);
+    return;
+  }
   if (!session->question().empty()) {
     if (input.empty() || input == "y" || input == "yes")
       session->AnswerQuestion(true);

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/InterfaceTerminal.h"
 #include "app/LineReader.h"
 #include "platform/core/Ref.h"
 #include "platform/input/InputFrontend.h"
@@ -19,7 +20,8 @@ namespace Quillmark::App {
 
 class GameSession;
 
-// The conversation as text in the terminal: the local player's lines on the right, the partner's
+// The conversation as text in the terminal (and, outside the game, the interface scenes through
+// InterfaceTerminal): the local player's lines on the right, the partner's
 // and the system's on the left, pictures and scenery as short lines, the offered lines numbered.
 // Input is read a line at a time without blocking the frame loop: a number chooses, Enter
 // continues, q quits; popups are asked as prompts. Only bold and faint are used, so the text stays
@@ -51,7 +53,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   std::ostream& m_out;
   size_t m_width;
   bool m_styled;
-  GameSession* m_followed = nullptr;
+  Platform::Ref<GameSession> m_followed;
   bool m_popupAsked = false;
   bool m_questionAsked = false;
   // The restored conversation is shown once, before anything else of the session.
@@ -61,6 +63,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   LineReader m_input;
   // The line typed ahead that waits for the prompt it answers.
   std::optional<std::string> m_typed;
+  InterfaceTerminal m_interface;
 };
 
 }  // namespace Quillmark::App

@@ -9,6 +9,7 @@
 #include "app/GameStart.h"
 #include "app/HeadlessFrontend.h"
 #include "app/Interrupt.h"
+#include "app/MenuStart.h"
 #include "app/OffscreenFrontend.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
@@ -44,7 +45,7 @@ void Transcribe(GameSession& session, std::shared_ptr<Transcript> transcript) {
   session.DeadEnd.Add([transcript](bool ending) { transcript->WriteDeadEnd(ending); });
 }
 
-int Play(const CommandLine& options) {
+int Play(const CommandLine& options, int argc, char** argv) {
   RunStatus status;
   Platform::ApplicationDef def;
   if (options.frontend != Frontend::Headless && options.frontend != Frontend::Offscreen)
@@ -56,12 +57,18 @@ int Play(const CommandLine& options) {
   app.StartTask(QuitOnInterrupt());
   RegisterComponents();
   PrepareServices(options);
+  PrepareRunServices(argc, argv);
   auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;
   app.SetFrontend(MakeFrontend(options, status));
-  GameSession& session = OpenGameScene(options);
-  if (transcript) Transcribe(session, transcript);
+  if (options.command == Command::Menus) {
+    OpenStartScene(options);
+  } else {
+    GameSession& session = OpenGameScene(options);
+    if (transcript) Transcribe(session, transcript);
+  }
   app.Run();
-  if (const std::string failure = session.failure(); !failure.empty()) status.Fail(failure);
+  if (const GameSession* session = GameSession::instance())
+    if (const std::string failure = session->failure(); !failure.empty()) status.Fail(failure);
   if (!status.error.empty()) {
     std::cerr << "quillmark: " << status.error << '\n';
     return 1;
@@ -86,7 +93,7 @@ int main(int argc, char** argv) {
   try {
     if (options.dataDir) Platform::DataFolders::SetPersistentPath(*options.dataDir);
     Platform::TemporaryFolderCleanup cleanup;
-    return options.command == Command::QuickTest ? RunQuickTest(options, std::cout) : Play(options);
+    return options.command == Command::QuickTest ? RunQuickTest(options, std::cout) : Play(options, argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "quillmark: " << e.what() << '\n';
     return 1;
