@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -99,6 +100,12 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
          o.transcript = std::filesystem::path(v);
          return {};
        }},
+      {"--pace",
+       [](CommandLine& o, const std::string& v) -> std::string {
+         if (v != "real" && v != "tap") return "--pace expects real or tap, not \"" + v + "\"";
+         o.pace = v == "tap" ? Pace::Tap : Pace::RealTime;
+         return {};
+       }},
       {"--answer",
        [](CommandLine& o, const std::string& v) -> std::string {
          if (v != "yes" && v != "no") return "--answer expects yes or no, not \"" + v + "\"";
@@ -109,7 +116,37 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
   return s_options;
 }
 
-std::string CheckCombination(const CommandLine& o) {
+// Options without a value.
+const std::map<std::string, bool CommandLine::*, std::less<>>& Flags() {
+  static const std::map<std::string, bool CommandLine::*, std::less<>> s_flags = {
+      {"--autoplay", &CommandLine::autoplay},
+      {"--new", &CommandLine::newGame},
+      {"--quiet-scenery", &CommandLine::quietScenery},
+      {"--help", &CommandLine::help},
+      {"-h", &CommandLine::help}};
+  return s_flags;
+}
+
+// The commands by name; `play` is the one run when none is given.
+const std::map<std::string, Command, std::less<>>& Commands() {
+  static const std::map<std::string, Command, std::less<>> s_commands = {
+      {"play", Command::Play}, {"quicktest", Command::QuickTest}, {"stories", Command::Stories}};
+  return s_commands;
+}
+
+std::string CommandNames() {
+  std::string names;
+  for (const auto& [name, command] : Commands()) names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
+std::string CheckCombination(const CommandLine& o, const std::vector<std::string>& arguments) {
+  const auto given = [&](std::string_view option) {
+    return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+  };
+  if (o.frontend != Frontend::Terminal)
+    for (const char* option : {"--pace", "--quiet-scenery"})
+      if (given(option)) return std::string(option) + " is for the terminal: leave it out or use --ui terminal";
   if (o.choose && o.autoplay) return "--choose and --autoplay exclude each other: give one of them";
   if ((o.choose || o.autoplay) && o.frontend != Frontend::Headless)
     return std::string(o.choose ? "--choose" : "--autoplay") + " plays without a player: use it with --ui headless";
@@ -121,26 +158,39 @@ std::string CheckCombination(const CommandLine& o) {
 }  // namespace
 
 std::string Usage() {
-  return "usage: quillmark play [--ui terminal|window|headless] [--story FILE] [--player N] [--lang NAME]\n"
+  return "usage: quillmark play [--ui terminal|window|headless] [--story FILE] [--player N] [--lang NAME] [--new]\n"
          "                      [--resources DIR] [--data-dir DIR] [--seed N] [--choose LIST|--autoplay]\n"
-         "                      [--transcript FILE] [--answer yes|no]\n"
+         "                      [--transcript FILE] [--answer yes|no] [--pace real|tap] [--quiet-scenery]\n"
+         "       quillmark stories [--resources DIR]\n"
          "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n"
          "       quillmark --help\n"
          "\n"
          "  play       the game scene, straight away, offline against the bot (the default command)\n"
+         "  stories    the story files of the resource root, with their languages and players\n"
          "  quicktest  the developer test screen: the lines a story file offers, in the terminal\n"
          "\n"
-         "  --ui          terminal (default), window, or headless (no output, simulated clock)\n"
-         "  --story       story file as a resource path (Demo/Night); default: the settings' one\n"
-         "  --player      the local player, 0 to 31; -1 plays every side\n"
-         "  --lang        language name of the settings' list (English, French, ...)\n"
-         "  --resources   the resource root (default: ./resources)\n"
-         "  --data-dir    where saves live (default: $XDG_DATA_HOME/quillmark)\n"
-         "  --seed        seed of the game's random stream, for a new game\n"
-         "  --choose      headless: 0-based button indices used in order, then the run stops\n"
-         "  --autoplay    headless: every local turn chosen by the bot's rule until the end\n"
-         "  --transcript  writes every executed presentation event to FILE, one line each\n"
-         "  --answer      how headless runs answer popups (default: yes)\n";
+         "  --ui             terminal (default), window, or headless (no output, simulated clock)\n"
+         "  --story          story file as a resource path (Demo/Night); default: the settings' one\n"
+         "  --player         the local player, from 0 to the story's players - 1; -1 plays every side\n"
+         "  --lang           language name of the settings' list (English, French, ...)\n"
+         "  --new            start over: a new game even when one is saved\n"
+         "  --resources      the resource root (default: ./resources)\n"
+         "  --data-dir       where saves live (default: $XDG_DATA_HOME/quillmark, else\n"
+         "                   ~/.local/share/quillmark)\n"
+         "  --seed           seed of the game's random stream, for a new game\n"
+         "  --choose         headless: 0-based button indices used in order, then the run stops\n"
+         "  --autoplay       headless: every local turn chosen by the bot's rule until the end\n"
+         "  --transcript     writes every executed presentation event to FILE, one line each\n"
+         "  --answer         how headless runs answer popups (default: yes)\n"
+         "  --pace           terminal: real (default) plays the conversation in real time, Enter\n"
+         "                   skips a wait; tap waits for Enter before each message\n"
+         "  --quiet-scenery  terminal: no lines for music, sounds, characters, the map, cutscenes\n"
+         "\n"
+         "In the terminal: type the number of a line and Enter to send it; Enter skips a wait; y or n\n"
+         "answers a question; q and Enter, Ctrl-C or Ctrl-D quit, keeping the game saved. The game is\n"
+         "saved after every turn and goes on at the next start; --new starts over (the old save stays\n"
+         "as offline.save.bak in the data folder until the new game is saved). At the end of a story\n"
+         "the terminal asks whether to play again.\n";
 }
 
 bool IsSafeResourcePath(const std::string& path) {
@@ -160,21 +210,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   size_t i = 0;
   if (i < arguments.size() && !arguments[i].starts_with("-")) {
     const std::string& command = arguments[i++];
-    if (command == "quicktest") {
-      options.command = Command::QuickTest;
-    } else if (command != "play") {
-      result.error = "unknown command \"" + command + "\": the commands are play and quicktest";
+    const auto named = Commands().find(command);
+    if (named == Commands().end()) {
+      result.error = "unknown command \"" + command + "\": the commands are " + CommandNames();
       return result;
     }
+    options.command = named->second;
   }
   for (; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (argument == "--autoplay") {
-      options.autoplay = true;
+    if (const auto flag = Flags().find(argument); flag != Flags().end()) {
+      options.*(flag->second) = true;
       continue;
     }
     if (options.command == Command::QuickTest && !argument.starts_with("-")) {
@@ -202,12 +248,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     result.error = option->second(options, arguments[++i]);
     if (!result.error.empty()) return result;
   }
-  if (options.help) return result;
+  if (options.help || options.command == Command::Stories) return result;
   if (options.command == Command::QuickTest) {
     if (options.quickTestFile.empty()) result.error = "quicktest needs a story file (like Demo/Night)";
     return result;
   }
-  result.error = CheckCombination(options);
+  result.error = CheckCombination(options, arguments);
   return result;
 }
 
