@@ -39,7 +39,7 @@ std::variant<User, Response> Authorize(Context& ctx, const Request& request) {
     else if (rows[0].Int(3) <= NowSeconds())
       result = ErrorReply("Expired Authorization token");
     else
-      result = User{rows[0].Text(0), rows[0].Text(1), rows[0].Text(2)};
+      result = User{rows[0].Text(0), rows[0].Text(1), rows[0].Text(2), hash};
   });
   return *result;
 }
@@ -54,6 +54,8 @@ Context::Context(const Config& c, Database& d, Publisher& p, Mailer& m)
       signInPerAddress(c.signInPerAddress),
       signInPerAccount(c.signInPerAccount),
       registerPerAddress(c.registerPerAddress),
+      existsPerAddress(c.existsPerAddress),
+      bugsPerAddress(c.bugsPerAddress),
       dummyPasswordHash(HashPassword(RandomHex(16), {c.passwordOps, c.passwordMemBytes})) {}
 
 Api::Api(const Config& config, Database& db, Publisher& publisher, Mailer& mailer)

@@ -45,6 +45,9 @@ int Serve(const qs::Config& config) {
                  "server list holds)\n";
     return 2;
   }
+  if (config.publicUrl.empty())
+    std::cerr << "quillmark-server: warning: \"publicUrl\" is not set, so the links in password-reset mails lead "
+                 "nowhere; set it to the address players reach this server at\n";
   std::filesystem::create_directories(config.dataDir);
   auto db = Open(config);
   qs::Migrate(*db);

@@ -14,6 +14,7 @@ std::optional<Frontend> FrontendNamed(const std::string& name) {
   if (name == "terminal") return Frontend::Terminal;
   if (name == "window") return Frontend::Window;
   if (name == "headless") return Frontend::Headless;
+  if (name == "offscreen") return Frontend::Offscreen;
   return std::nullopt;
 }
 
@@ -46,7 +47,7 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
       {"--ui",
        [](CommandLine& o, const std::string& v) -> std::string {
          const auto frontend = FrontendNamed(v);
-         if (!frontend) return "--ui expects terminal, window or headless, not \"" + v + "\"";
+         if (!frontend) return "--ui expects terminal, window, headless or offscreen, not \"" + v + "\"";
          o.frontend = *frontend;
          return {};
        }},
@@ -106,6 +107,11 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
          o.pace = v == "tap" ? Pace::Tap : Pace::RealTime;
          return {};
        }},
+      {"--screenshots",
+       [](CommandLine& o, const std::string& v) -> std::string {
+         o.screenshots = std::filesystem::path(v);
+         return {};
+       }},
       {"--answer",
        [](CommandLine& o, const std::string& v) -> std::string {
          if (v != "yes" && v != "no") return "--answer expects yes or no, not \"" + v + "\"";
@@ -144,23 +150,30 @@ std::string CheckCombination(const CommandLine& o, const std::vector<std::string
   const auto given = [&](std::string_view option) {
     return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
   };
+  const bool unattended = o.frontend == Frontend::Headless || o.frontend == Frontend::Offscreen;
   if (o.frontend != Frontend::Terminal)
     for (const char* option : {"--pace", "--quiet-scenery"})
       if (given(option)) return std::string(option) + " is for the terminal: leave it out or use --ui terminal";
   if (o.choose && o.autoplay) return "--choose and --autoplay exclude each other: give one of them";
-  if ((o.choose || o.autoplay) && o.frontend != Frontend::Headless)
-    return std::string(o.choose ? "--choose" : "--autoplay") + " plays without a player: use it with --ui headless";
-  if (o.frontend == Frontend::Headless && !o.choose && !o.autoplay)
-    return "--ui headless has nobody to choose: give --choose LIST or --autoplay";
+  if ((o.choose || o.autoplay) && !unattended)
+    return std::string(o.choose ? "--choose" : "--autoplay") +
+           " plays without a player: use it with --ui headless or --ui offscreen";
+  if (unattended && !o.choose && !o.autoplay)
+    return std::string("--ui ") + (o.frontend == Frontend::Headless ? "headless" : "offscreen") +
+           " has nobody to choose: give --choose LIST or --autoplay";
+  if (o.screenshots && o.frontend != Frontend::Offscreen)
+    return "--screenshots draws the game offscreen: use it with --ui offscreen";
+  if (o.frontend == Frontend::Offscreen && !o.screenshots) return "--ui offscreen needs --screenshots DIR to draw into";
   return {};
 }
 
 }  // namespace
 
 std::string Usage() {
-  return "usage: quillmark play [--ui terminal|window|headless] [--story FILE] [--player N] [--lang NAME] [--new]\n"
-         "                      [--resources DIR] [--data-dir DIR] [--seed N] [--choose LIST|--autoplay]\n"
-         "                      [--transcript FILE] [--answer yes|no] [--pace real|tap] [--quiet-scenery]\n"
+  return "usage: quillmark play [--ui terminal|window|headless|offscreen] [--story FILE] [--player N]\n"
+         "                      [--lang NAME] [--new] [--resources DIR] [--data-dir DIR] [--seed N]\n"
+         "                      [--choose LIST|--autoplay] [--transcript FILE] [--answer yes|no]\n"
+         "                      [--screenshots DIR] [--pace real|tap] [--quiet-scenery]\n"
          "       quillmark stories [--resources DIR]\n"
          "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n"
          "       quillmark --help\n"
@@ -169,7 +182,8 @@ std::string Usage() {
          "  stories    the story files of the resource root, with their languages and players\n"
          "  quicktest  the developer test screen: the lines a story file offers, in the terminal\n"
          "\n"
-         "  --ui             terminal (default), window, or headless (no output, simulated clock)\n"
+         "  --ui             terminal (default), window, headless (no output, simulated clock), or\n"
+         "                   offscreen (as headless, drawing the window's pictures into PNG files)\n"
          "  --story          story file as a resource path (Demo/Night); default: the settings' one\n"
          "  --player         the local player, from 0 to the story's players - 1; -1 plays every side\n"
          "  --lang           language name of the settings' list (English, French, ...)\n"
@@ -178,10 +192,11 @@ std::string Usage() {
          "  --data-dir       where saves live (default: $XDG_DATA_HOME/quillmark, else\n"
          "                   ~/.local/share/quillmark)\n"
          "  --seed           seed of the game's random stream, for a new game\n"
-         "  --choose         headless: 0-based button indices used in order, then the run stops\n"
-         "  --autoplay       headless: every local turn chosen by the bot's rule until the end\n"
+         "  --choose         headless, offscreen: 0-based button indices used in order, then the run stops\n"
+         "  --autoplay       headless, offscreen: every local turn chosen by the bot's rule until the end\n"
          "  --transcript     writes every executed presentation event to FILE, one line each\n"
          "  --answer         how headless runs answer popups (default: yes)\n"
+         "  --screenshots    offscreen: the folder for a PNG file of each new picture, listed in frames.txt\n"
          "  --pace           terminal: real (default) plays the conversation in real time, Enter\n"
          "                   skips a wait; tap waits for Enter before each message\n"
          "  --quiet-scenery  terminal: no lines for music, sounds, characters, the map, cutscenes\n"

@@ -9,7 +9,7 @@
 namespace Quillmark::App {
 
 enum class Command { Play, QuickTest, Stories };
-enum class Frontend { Terminal, Window, Headless };
+enum class Frontend { Terminal, Window, Headless, Offscreen };
 // How the terminal runs the conversation: in real time, or a press of Enter for each message.
 enum class Pace { RealTime, Tap };
 
@@ -29,6 +29,8 @@ struct CommandLine {
   std::optional<std::vector<int>> choose;
   bool autoplay = false;
   std::optional<std::filesystem::path> transcript;
+  // offscreen: the folder that receives a PNG file for each new picture of the game.
+  std::optional<std::filesystem::path> screenshots;
   // How popups are answered when nobody is there to answer them.
   bool answerYes = true;
   // Starts a new game even when a save exists; the old save is kept aside until the new one is written.

@@ -16,6 +16,7 @@
 #include "flow/FlowComponents.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/loader/LoaderComponents.h"
+#include "online/OnlineComponents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/resources/Resources.h"
@@ -49,6 +50,7 @@ void RegisterComponents() {
   RegisterDisplayComponents();
   RegisterSceneryComponents();
   RegisterToolkitComponents();
+  RegisterOnlineComponents();
 }
 
 void PrepareServices(const CommandLine& options) {

@@ -12,6 +12,13 @@ namespace Quillmark::App {
 
 void HeadlessFrontend::Poll() {
   Platform::Application& app = Platform::Application::Current();
+  GameSession* session = GameSession::instance();
+  // Nobody is there to say how a save the story no longer fits should go on.
+  if (const std::string changed = session ? session->storyChanged() : std::string(); !changed.empty()) {
+    m_status.Fail(changed);
+    app.Quit();
+    return;
+  }
   if (Popup* popup = Popup::TryInstance(); popup && popup->isShown()) {
     if (m_answerYes)
       popup->Validate();
@@ -19,7 +26,6 @@ void HeadlessFrontend::Poll() {
       popup->Cancel();
     return;
   }
-  GameSession* session = GameSession::instance();
   if (!session) {
     m_status.Fail("the game scene has no session to play");
     app.Quit();

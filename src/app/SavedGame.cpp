@@ -1,7 +1,5 @@
 #include "app/SavedGame.h"
 
-#include <stdexcept>
-
 #include "flow/save/OfflineDataManager.h"
 #include "flow/save/SaveFile.h"
 #include "formats/nrbf/Value.h"
@@ -37,16 +35,13 @@ void Settle() {
 }
 
 std::optional<std::string> StoryFile() {
-  const std::filesystem::path save = SavePath();
   try {
-    const auto table = SaveFile::Read(save);
-    if (!table) return std::nullopt;
-    const Nrbf::Value* data = (*table)->Find("GameData");
-    if (!data) throw std::runtime_error("it holds no game");
+    const auto table = SaveFile::Read(SavePath());
+    const Nrbf::Value* data = table ? (*table)->Find("GameData") : nullptr;
+    if (!data) return std::nullopt;
     return data->AsClass().Get("story").AsClass().Get("file").AsString();
-  } catch (const std::exception& e) {
-    throw std::runtime_error("the saved game \"" + save.string() + "\" cannot be read (" + e.what() +
-                             "): give --new to start over, the save is kept as " + BackupPath().filename().string());
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
 }
 

@@ -22,8 +22,8 @@ std::filesystem::path BackupPath();
 // returns. Throws std::filesystem::filesystem_error naming the file when a rename fails.
 void Settle();
 
-// The story file the save stands in ("Demo/Dawn"); nothing when there is no save. Throws
-// std::runtime_error naming the save when it cannot be read.
+// The story file the save stands in ("Demo/Dawn"); nothing when there is no save, or none that can
+// be read: resuming it reports what is wrong, in the game loader's words.
 std::optional<std::string> StoryFile();
 
 // Whether two story files belong to one story: the files of a story share their folder

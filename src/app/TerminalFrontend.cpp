@@ -132,6 +132,12 @@ void TerminalFrontend::Poll() {
     Prompt(popup->type() == Popup::Type::ValidationBox ? Say(Key::YesNo) : Say(Key::Enter) + " ");
   }
   m_popupAsked = popupShown;
+  const bool questionShown = session && !session->question().empty();
+  if (questionShown && !m_questionAsked) {
+    Line("! " + session->question(), s_bold);
+    Prompt(Say(Key::YesNo));
+  }
+  m_questionAsked = questionShown;
   if (session && !session->failure().empty()) {
     Platform::Application::Current().Quit();
     return;
@@ -330,7 +336,8 @@ void TerminalFrontend::ReadInput() {
     return;
   }
   // In real time, Enter hurries the story on: it ends the wait in progress, or does nothing.
-  if (m_def.pace == Pace::RealTime && m_typed->empty() && !PopupShown() && !m_askingAgain) {
+  const bool asked = PopupShown() || m_askingAgain || (m_followed && !m_followed->question().empty());
+  if (m_def.pace == Pace::RealTime && m_typed->empty() && !asked) {
     m_typed.reset();
     if (m_waitEnds) Tap();
     return;
@@ -358,7 +365,8 @@ bool TerminalFrontend::PopupShown() const {
 
 bool TerminalFrontend::Awaiting() const {
   if (PopupShown() || m_askingAgain) return true;
-  return m_followed && (!m_followed->offer().empty() || (m_def.pace == Pace::Tap && m_followed->waitingForTap()));
+  return m_followed && (!m_followed->offer().empty() || !m_followed->question().empty() ||
+                        (m_def.pace == Pace::Tap && m_followed->waitingForTap()));
 }
 
 void TerminalFrontend::Answer(const std::string& input) {
@@ -389,6 +397,13 @@ void TerminalFrontend::Answer(const std::string& input) {
   }
   GameSession* session = m_followed;
   if (!session) return;
+  if (!session->question().empty()) {
+    if (const auto yes = input.empty() ? std::optional<bool>(true) : TerminalTexts::YesOrNo(input))
+      session->AnswerQuestion(*yes);
+    else
+      Prompt(Say(Key::YesNo));
+    return;
+  }
   if (!session->offer().empty()) {
     const int number = std::atoi(input.c_str());
     const size_t count = session->offer().size();

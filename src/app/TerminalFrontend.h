@@ -80,6 +80,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   GameSession* m_followed = nullptr;
   bool m_popupAsked = false;
   bool m_introduced = false;
+  bool m_questionAsked = false;
   // The restored conversation is shown once, before anything else of the session.
   bool m_historyShown = false;
   bool m_askingAgain = false;

@@ -12,6 +12,7 @@
 #include "app/HeadlessFrontend.h"
 #include "app/Interrupt.h"
 #include "app/LineReader.h"
+#include "app/OffscreenFrontend.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
 #include "app/SavedGame.h"
@@ -37,6 +38,9 @@ std::unique_ptr<Platform::Frontend> MakeFrontend(const CommandLine& options, Lin
                                                 status);
     case Frontend::Window:
       return std::make_unique<Platform::WindowFrontend>();
+    case Frontend::Offscreen:
+      return std::make_unique<OffscreenFrontend>(
+          *options.screenshots, std::make_unique<HeadlessFrontend>(options.choose, options.answerYes, status));
   }
   return nullptr;
 }
@@ -69,7 +73,8 @@ bool SettleOtherStory(const CommandLine& options, LineReader& input, bool& start
 int PlayOnce(const CommandLine& options, LineReader& input, bool startOver, bool& playAgain) {
   RunStatus status;
   Platform::ApplicationDef def;
-  if (options.frontend != Frontend::Headless) def.clock = std::make_unique<Platform::RealClock>();
+  if (options.frontend != Frontend::Headless && options.frontend != Frontend::Offscreen)
+    def.clock = std::make_unique<Platform::RealClock>();
   Platform::Application app(std::move(def));
   // The terminal's screen is the story's: the engine's log goes to a file in the data folder.
   if (options.frontend == Frontend::Terminal)

@@ -23,11 +23,14 @@ class ADataManager : public IDataManager {
   void CreateCheckpoint(const std::string& name) override;
   /// Copies the checkpoint `name` over the save file; nothing when there is no such checkpoint.
   void LoadCheckpoint(const std::string& name) override;
-  /// Deletes the save file when it exists.
+  /// Deletes the save file when it exists; the current table starts empty again.
   void DeleteSave() override;
+  /// The checkpoint of this manager's naming whose file was written last.
+  std::optional<std::string> LastCheckpoint() const override;
 
   /// Reads the save file into a new current table and returns it; the current table unchanged when
-  /// there is no file. Throws Platform::SaveFileError for a file that cannot be read or decoded.
+  /// there is no file. Throws Platform::SaveFileError for a file that cannot be read or decoded. First
+  /// removes the temporary files that writes killed before their rename left in the folder.
   std::shared_ptr<GameDataTable> LoadDataFromGameSaveFile();
   /// LoadDataFromGameSaveFile with the file work on the save thread; `callback` comes on the main
   /// thread with an empty error and the table, or the error's message and the unchanged table; not at
