@@ -4,6 +4,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace Quillmark::App {
@@ -71,6 +72,11 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
          o.lang = v;
          return {};
        }},
+      {"-language",
+       [](CommandLine& o, const std::string& v) -> std::string {
+         o.lang = v;
+         return {};
+       }},
       {"--resources",
        [](CommandLine& o, const std::string& v) -> std::string {
          o.resources = v;
@@ -128,12 +134,11 @@ const std::map<std::string, bool CommandLine::*, std::less<>>& Flags() {
       {"--autoplay", &CommandLine::autoplay},
       {"--new", &CommandLine::newGame},
       {"--quiet-scenery", &CommandLine::quietScenery},
-      {"--help", &CommandLine::help},
-      {"-h", &CommandLine::help}};
+  };
   return s_flags;
 }
 
-// The commands by name; `play` is the one run when none is given.
+// The command words; without one the start menu opens.
 const std::map<std::string, Command, std::less<>>& Commands() {
   static const std::map<std::string, Command, std::less<>> s_commands = {
       {"play", Command::Play}, {"quicktest", Command::QuickTest}, {"stories", Command::Stories}};
@@ -146,9 +151,22 @@ std::string CommandNames() {
   return names;
 }
 
-std::string CheckCombination(const CommandLine& o, const std::vector<std::string>& arguments) {
+// The menus choose the game themselves: only where to find and keep things, and how to show them.
+std::string CheckMenusOptions(const CommandLine& o, const std::vector<std::string>& given) {
+  static const std::set<std::string, std::less<>> s_menusOptions = {"--ui", "--lang", "-language", "--resources",
+                                                                    "--data-dir"};
+  for (const std::string& option : given)
+    if (!s_menusOptions.contains(option))
+      return option + " is an option of play (quillmark play " + option + " ...); the menus take --ui, --lang, " +
+             "--resources and --data-dir";
+  if (o.frontend == Frontend::Headless || o.frontend == Frontend::Offscreen)
+    return "the menus need a player: use --ui terminal or window, or quillmark play";
+  return {};
+}
+
+std::string CheckCombination(const CommandLine& o, const std::vector<std::string>& options) {
   const auto given = [&](std::string_view option) {
-    return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+    return std::find(options.begin(), options.end(), option) != options.end();
   };
   const bool unattended = o.frontend == Frontend::Headless || o.frontend == Frontend::Offscreen;
   if (o.frontend != Frontend::Terminal)
@@ -174,11 +192,13 @@ std::string Usage() {
          "                      [--lang NAME] [--new] [--resources DIR] [--data-dir DIR] [--seed N]\n"
          "                      [--choose LIST|--autoplay] [--transcript FILE] [--answer yes|no]\n"
          "                      [--screenshots DIR] [--pace real|tap] [--quiet-scenery]\n"
+         "       quillmark [--ui terminal|window] [--lang NAME] [--resources DIR] [--data-dir DIR]\n"
          "       quillmark stories [--resources DIR]\n"
          "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n"
          "       quillmark --help\n"
          "\n"
-         "  play       the game scene, straight away, offline against the bot (the default command)\n"
+         "  (none)     the start menu: new game, continue, settings, achievements\n"
+         "  play       the game scene, straight away, offline against the bot\n"
          "  stories    the story files of the resource root, with their languages and players\n"
          "  quicktest  the developer test screen: the lines a story file offers, in the terminal\n"
          "\n"
@@ -186,7 +206,7 @@ std::string Usage() {
          "                   offscreen (as headless, drawing the window's pictures into PNG files)\n"
          "  --story          story file as a resource path (Demo/Night); default: the settings' one\n"
          "  --player         the local player, from 0 to the story's players - 1; -1 plays every side\n"
-         "  --lang           language name of the settings' list (English, French, ...)\n"
+         "  --lang           language name of the settings' list (English, French, ...); also -language\n"
          "  --new            start over: a new game even when one is saved\n"
          "  --resources      the resource root (default: ./resources)\n"
          "  --data-dir       where saves live (default: $XDG_DATA_HOME/quillmark, else\n"
@@ -232,10 +252,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     options.command = named->second;
   }
+  std::vector<std::string> given;
   for (; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      continue;
+    }
     if (const auto flag = Flags().find(argument); flag != Flags().end()) {
       options.*(flag->second) = true;
+      given.push_back(argument);
       continue;
     }
     if (options.command == Command::QuickTest && !argument.starts_with("-")) {
@@ -260,6 +286,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       result.error = "option " + argument + " needs a value";
       return result;
     }
+    given.push_back(argument);
     result.error = option->second(options, arguments[++i]);
     if (!result.error.empty()) return result;
   }
@@ -268,7 +295,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options.quickTestFile.empty()) result.error = "quicktest needs a story file (like Demo/Night)";
     return result;
   }
-  result.error = CheckCombination(options, arguments);
+  result.error =
+      options.command == Command::Menus ? CheckMenusOptions(options, given) : CheckCombination(options, given);
   return result;
 }
 

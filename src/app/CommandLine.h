@@ -8,14 +8,15 @@
 
 namespace Quillmark::App {
 
-enum class Command { Play, QuickTest, Stories };
+// Menus: no command word, the start scene.
+enum class Command { Menus, Play, QuickTest, Stories };
 enum class Frontend { Terminal, Window, Headless, Offscreen };
 // How the terminal runs the conversation: in real time, or a press of Enter for each message.
 enum class Pace { RealTime, Tap };
 
 // What the command line asks for. Parsing never exits: errors come back as text for main to print.
 struct CommandLine {
-  Command command = Command::Play;
+  Command command = Command::Menus;
   Frontend frontend = Frontend::Terminal;
   std::filesystem::path resources = "resources";
   std::optional<std::filesystem::path> dataDir;

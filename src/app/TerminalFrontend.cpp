@@ -98,7 +98,9 @@ TerminalFrontend::TerminalFrontend(std::ostream& out, LineReader& input, Termina
       m_def(def),
       m_status(status),
       m_width(TerminalWidth()),
-      m_styled(::isatty(STDOUT_FILENO) != 0) {}
+      m_styled(::isatty(STDOUT_FILENO) != 0),
+      m_interface([this](const std::string& text, bool emphasised) { Line(text, emphasised ? s_bold : nullptr); },
+                  [this](const std::string& text) { Prompt(text); }, m_width) {}
 
 std::optional<bool> TerminalFrontend::Ask(std::ostream& out, LineReader& input, const std::string& question) {
   for (const auto& line : Wrap(question, TerminalWidth())) out << line << '\n';
@@ -123,7 +125,7 @@ std::optional<bool> TerminalFrontend::Ask(std::ostream& out, LineReader& input, 
 
 void TerminalFrontend::Poll() {
   GameSession* session = GameSession::instance();
-  if (session && session != m_followed) Follow(*session);
+  if (session && session != m_followed.Get()) Follow(*session);
   if (m_followed && !m_display.IsAlive()) WatchDisplay();
   Popup* popup = Popup::TryInstance();
   const bool popupShown = popup && popup->isShown();
@@ -138,7 +140,8 @@ void TerminalFrontend::Poll() {
     Prompt(Say(Key::YesNo));
   }
   m_questionAsked = questionShown;
-  if (session && !session->failure().empty()) {
+  if (!session && !popupShown) m_interface.Refresh();
+  if (session && (!session->failure().empty() || (session->finished() && !m_def.askPlayAgain))) {
     Platform::Application::Current().Quit();
     return;
   }
@@ -149,6 +152,13 @@ void TerminalFrontend::Poll() {
 void TerminalFrontend::Follow(GameSession& session) {
   m_followed = &session;
   m_places = BackgroundNames::Load(FictionLanguage::index());
+  // A game opened from the menus starts afresh, whatever the last one showed.
+  m_historyShown = false;
+  m_introduced = false;
+  m_askingAgain = false;
+  m_lastSkin.reset();
+  m_waitEnds.reset();
+  m_interface.Reset();
   session.EventExecuted.Add([this](const QueueObject& evt) { Show(evt); });
   session.ButtonsOffered.Add([this](const auto&) { ShowOffer(); });
   session.DeadEnd.Add([this](bool ending) { ShowEnd(ending); });
@@ -247,7 +257,7 @@ void TerminalFrontend::ShowScenery(const std::string& name, const QueueObject& e
 
 void TerminalFrontend::ShowOffer() {
   ShowHistory();
-  const auto& offer = m_followed->offer();
+  const auto& offer = m_followed.Get()->offer();
   for (size_t i = 0; i < offer.size(); ++i)
     for (const auto& line : Wrap(std::to_string(i + 1) + ") " + StripMarkup(offer[i].text), m_width - 4))
       Line("  " + line);
@@ -262,12 +272,13 @@ void TerminalFrontend::ShowOffer() {
 void TerminalFrontend::ShowEnd(bool ending) {
   Line(ending ? Say(Key::TheEnd) : Say(Key::StoryStops), s_bold);
   Line("");
+  if (!m_def.askPlayAgain) return;
   m_askingAgain = true;
   Prompt(Say(Key::PlayAgain) + " " + Say(Key::YesNo));
 }
 
 void TerminalFrontend::Pace() {
-  GameSession* session = m_followed;
+  GameSession* session = m_followed.Get();
   if (!session || !session->waitingForTap()) {
     m_waitEnds.reset();
     return;
@@ -297,7 +308,7 @@ void TerminalFrontend::StartWait() {
 void TerminalFrontend::Tap() {
   m_waitEnds.reset();
   EndPrompt();
-  if (m_followed) m_followed->Tap();
+  if (GameSession* session = m_followed.Get()) session->Tap();
 }
 
 void TerminalFrontend::Prompt(const std::string& text) {
@@ -352,8 +363,8 @@ void TerminalFrontend::ReadInput() {
 }
 
 void TerminalFrontend::Stop() {
-  if (m_followed)
-    m_followed->RequestQuit();
+  if (GameSession* session = m_followed.Get())
+    session->RequestQuit();
   else
     Platform::Application::Current().Quit();
 }
@@ -365,8 +376,10 @@ bool TerminalFrontend::PopupShown() const {
 
 bool TerminalFrontend::Awaiting() const {
   if (PopupShown() || m_askingAgain) return true;
-  return m_followed && (!m_followed->offer().empty() || !m_followed->question().empty() ||
-                        (m_def.pace == Pace::Tap && m_followed->waitingForTap()));
+  const GameSession* session = m_followed.Get();
+  if (!session) return m_interface.Awaiting();
+  return !session->offer().empty() || !session->question().empty() ||
+         (m_def.pace == Pace::Tap && session->waitingForTap());
 }
 
 void TerminalFrontend::Answer(const std::string& input) {
@@ -395,8 +408,11 @@ void TerminalFrontend::Answer(const std::string& input) {
     Stop();
     return;
   }
-  GameSession* session = m_followed;
-  if (!session) return;
+  GameSession* session = m_followed.Get();
+  if (!session) {
+    m_interface.Answer(input);
+    return;
+  }
   if (!session->question().empty()) {
     if (const auto yes = input.empty() ? std::optional<bool>(true) : TerminalTexts::YesOrNo(input))
       session->AnswerQuestion(*yes);

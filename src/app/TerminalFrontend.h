@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/InterfaceTerminal.h"
 #include "app/LineReader.h"
 #include "app/RunStatus.h"
 #include "platform/core/Ref.h"
@@ -25,9 +26,12 @@ class GameSession;
 struct TerminalDef {
   Pace pace = Pace::RealTime;
   bool quietScenery = false;
+  // At the end of the story, ask whether to play again (without the menus to go back to).
+  bool askPlayAgain = true;
 };
 
-// The conversation as text in the terminal: who speaks above their messages, the local player's
+// The conversation as text in the terminal (and, outside the game, the interface scenes through
+// InterfaceTerminal): who speaks above their messages, the local player's
 // lines on the right, the others' on the left, places and scenery as short lines, the offered lines
 // numbered. By default the conversation runs in real time, the partner "typing" between messages,
 // and Enter skips a wait; in tap mode every wait asks for Enter. Input is read a line at a time
@@ -77,7 +81,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   RunStatus& m_status;
   size_t m_width;
   bool m_styled;
-  GameSession* m_followed = nullptr;
+  Platform::Ref<GameSession> m_followed;
   bool m_popupAsked = false;
   bool m_introduced = false;
   bool m_questionAsked = false;
@@ -93,6 +97,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_promptOpen = false;
   // The line typed ahead that waits for the prompt it answers.
   std::optional<std::string> m_typed;
+  InterfaceTerminal m_interface;
 };
 
 }  // namespace Quillmark::App

@@ -12,6 +12,7 @@
 #include "app/HeadlessFrontend.h"
 #include "app/Interrupt.h"
 #include "app/LineReader.h"
+#include "app/MenuStart.h"
 #include "app/OffscreenFrontend.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
@@ -34,8 +35,8 @@ std::unique_ptr<Platform::Frontend> MakeFrontend(const CommandLine& options, Lin
     case Frontend::Headless:
       return std::make_unique<HeadlessFrontend>(options.choose, options.answerYes, status);
     case Frontend::Terminal:
-      return std::make_unique<TerminalFrontend>(std::cout, input, TerminalDef{options.pace, options.quietScenery},
-                                                status);
+      return std::make_unique<TerminalFrontend>(
+          std::cout, input, TerminalDef{options.pace, options.quietScenery, options.command == Command::Play}, status);
     case Frontend::Window:
       return std::make_unique<Platform::WindowFrontend>();
     case Frontend::Offscreen:
@@ -70,7 +71,7 @@ bool SettleOtherStory(const CommandLine& options, LineReader& input, bool& start
 }
 
 // One game, from the scene's start to the end of its frame loop.
-int PlayOnce(const CommandLine& options, LineReader& input, bool startOver, bool& playAgain) {
+int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& input, bool startOver, bool& playAgain) {
   RunStatus status;
   Platform::ApplicationDef def;
   if (options.frontend != Frontend::Headless && options.frontend != Frontend::Offscreen)
@@ -82,16 +83,25 @@ int PlayOnce(const CommandLine& options, LineReader& input, bool startOver, bool
   app.StartTask(QuitOnInterrupt());
   RegisterComponents();
   PrepareServices(options);
-  CheckPlayer(options, StoryToPlay(options));
-  if (!SettleOtherStory(options, input, startOver)) return 0;
-  if (startOver) SavedGame::StartOver();
+  PrepareRunServices(argc, argv);
+  const bool menus = options.command == Command::Menus;
+  if (!menus) {
+    CheckPlayer(options, StoryToPlay(options));
+    if (!SettleOtherStory(options, input, startOver)) return 0;
+    if (startOver) SavedGame::StartOver();
+  }
   auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;
   app.SetFrontend(MakeFrontend(options, input, status));
-  GameSession& session = OpenGameScene(options);
-  if (transcript) Transcribe(session, transcript);
+  if (menus) {
+    OpenStartScene(options);
+  } else {
+    GameSession& session = OpenGameScene(options);
+    if (transcript) Transcribe(session, transcript);
+  }
   app.Run();
   SavedGame::Settle();
-  if (const std::string failure = session.failure(); !failure.empty()) status.Fail(failure);
+  if (const GameSession* session = GameSession::instance())
+    if (const std::string failure = session->failure(); !failure.empty()) status.Fail(failure);
   if (!status.error.empty()) {
     std::cerr << "quillmark: " << status.error << '\n';
     return 1;
@@ -100,13 +110,13 @@ int PlayOnce(const CommandLine& options, LineReader& input, bool startOver, bool
   return 0;
 }
 
-int Play(const CommandLine& options) {
+int Play(const CommandLine& options, int argc, char** argv) {
   LineReader input(STDIN_FILENO);
   SavedGame::Settle();
   bool startOver = options.newGame;
   for (bool again = true; again; startOver = true) {
     again = false;
-    if (const int status = PlayOnce(options, input, startOver, again); status != 0) return status;
+    if (const int status = PlayOnce(options, argc, argv, input, startOver, again); status != 0) return status;
   }
   return 0;
 }
@@ -135,8 +145,9 @@ int main(int argc, char** argv) {
         Platform::Application app;
         return RunStories(options, std::cout);
       }
+      case Command::Menus:
       case Command::Play:
-        return Play(options);
+        return Play(options, argc, argv);
     }
     return 0;
   } catch (const std::exception& e) {
