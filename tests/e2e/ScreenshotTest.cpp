@@ -2,6 +2,7 @@
 // player sees at each tap and each offer, measured by regions and colours of the screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -156,6 +157,7 @@ TEST_F(ScreenshotTest, AChangeOfPlaceNamesThePlaceThenGivesTheConversationBack) 
     for (size_t j = i + 1; j < s_frames->size(); ++j) {
       const Frame& after = (*s_frames)[j];
       if (after.reason == "change") continue;
+      if (after.Ran("PlayKinematic")) break;  // the new place opens a cutscene, checked on its own
       SCOPED_TRACE(after.file);
       const Picture back = Load(after);
       EXPECT_GT(back.Count(0, 0, w, back.height(), BubbleColour), 3000) << "the bubbles are shown again";
@@ -165,6 +167,51 @@ TEST_F(ScreenshotTest, AChangeOfPlaceNamesThePlaceThenGivesTheConversationBack) 
     ++changes;
   }
   EXPECT_GT(changes, 2);
+}
+
+// The map opens in its corner when the story opens it, with the player's cursor on a district.
+TEST_F(ScreenshotTest, TheMapIsDrawnWhenTheStoryOpensIt) {
+  const auto opened = std::find_if(s_frames->begin(), s_frames->end(),
+                                   [](const Frame& f) { return f.Ran("MapSetActive") && f.reason != "end"; });
+  ASSERT_NE(opened, s_frames->end());
+  SCOPED_TRACE(opened->file);
+  const Picture picture = Load(*opened);
+  const int w = picture.width();
+  const int cursor = picture.Count(w - 320, 0, w, 320, [](Pixel p) { return E2e::Near(p, {0xff, 0x5a, 0x4a}, 20); });
+  EXPECT_GT(cursor, 100) << "the cursor on the player's district";
+  const int water = picture.Count(w - 320, 0, w, 320, [](Pixel p) { return p.b > p.r + 40 && p.b > 70; });
+  EXPECT_GT(water, 3000) << "the harbour's water on the map";
+}
+
+// The cutscene is drawn full screen over the scene, its subtitles at the bottom, while the
+// conversation is put away.
+TEST_F(ScreenshotTest, TheCutsceneIsDrawnWithItsSubtitles) {
+  const auto started =
+      std::find_if(s_frames->begin(), s_frames->end(), [](const Frame& f) { return f.Ran("PlayKinematic"); });
+  ASSERT_NE(started, s_frames->end());
+  int subtitled = 0;
+  for (auto it = started + 1; it != s_frames->end() && it->events.empty(); ++it) {
+    if (it->reason != "tap") continue;
+    SCOPED_TRACE(it->file);
+    const Picture picture = Load(*it);
+    const int w = picture.width(), h = picture.height();
+    EXPECT_LT(picture.Count(0, 0, w, h, BubbleColour), 500) << "no bubble shows through";
+    if (picture.Count(48, h - 320, w - 48, h - 80, E2e::Light) > 300) ++subtitled;
+  }
+  EXPECT_GE(subtitled, 2) << "subtitles shown one tap after another";
+}
+
+// The story's ending brings up the end screen over the conversation.
+TEST_F(ScreenshotTest, AnEndingShowsTheEndScreen) {
+  ASSERT_FALSE(s_frames->empty());
+  const Frame& last = s_frames->back();
+  ASSERT_TRUE(last.Ran("LaunchEnding")) << last.file;
+  const Picture picture = Load(last);
+  const int w = picture.width(), h = picture.height();
+  EXPECT_GT(picture.Count(w / 4, h / 2 - 60, 3 * w / 4, h / 2 + 60, E2e::Light), 800) << "the end title";
+  const int bubbles =
+      picture.Count(0, 0, w, h / 2 - 80, BubbleColour) + picture.Count(0, h / 2 + 80, w, h, BubbleColour);
+  EXPECT_LT(bubbles, 500) << "the conversation is dimmed behind it";
 }
 
 }  // namespace
