@@ -19,6 +19,7 @@
 #include "online/OnlineComponents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
+#include "platform/resources/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/FontFace.h"
 #include "platform/ui/InterfaceComponents.h"
@@ -51,6 +52,8 @@ void RegisterComponents() {
   RegisterSceneryComponents();
   RegisterToolkitComponents();
   RegisterOnlineComponents();
+  // The game scene carries its session, so that a reloaded game keeps what the frontends follow.
+  Platform::ComponentRegistry::Shared().Register<GameSession>("GameSession");
 }
 
 void PrepareServices(const CommandLine& options) {
@@ -92,9 +95,10 @@ GameSession& OpenGameScene(const CommandLine& options) {
     throw std::runtime_error("the resource root \"" + options.resources.string() + "\" has no game scene (scenes/" +
                              s_gameScene + ".json)");
   Platform::Scene& scene = Platform::SceneManager::LoadScene(s_gameScene);
-  Platform::GameObject& object = Platform::GameObject::Create("Session", scene);
-  if (options.seed) object.AddComponent<FixedSeed>(*options.seed);
-  return object.AddComponent<GameSession>();
+  GameSession* session = GameSession::instance();
+  if (!session) session = &Platform::GameObject::Create("Session", scene).AddComponent<GameSession>();
+  if (options.seed) session->gameObject().AddComponent<FixedSeed>(*options.seed);
+  return *session;
 }
 
 }  // namespace Quillmark::App

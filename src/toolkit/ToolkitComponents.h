@@ -2,8 +2,9 @@
 
 namespace Quillmark {
 
-// Makes the toolkit's components nameable in scene and template files under their class names
-// ("FromItemEditableTextUpdater", ...). Call once at start-up; again is harmless.
+// Makes the toolkit's components (settings, achievements, input validation and the pieces the texts
+// use) nameable in scene and template files under their class names. Call once at start-up; again
+// is harmless.
 void RegisterToolkitComponents();
 
 }  // namespace Quillmark

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/Fixture.h"
@@ -425,6 +426,165 @@ TEST(Resume, TemporaryFilesOfKilledSavesAreRemovedAtStart) {
   EXPECT_TRUE(std::filesystem::exists(data / liveFile)) << "a running process may still rename it";
   EXPECT_TRUE(std::filesystem::exists(data / ".offline.save.tmpx-1")) << "not a name the saves write";
   EXPECT_TRUE(std::filesystem::exists(data / "offline.save"));
+}
+
+// A sign in two coded words; the first is decoded by the local player's first line.
+constexpr const char* s_codedStory = R"(file: Fixture/Coded
+players: 2
+languages: [English, French]
+objects:
+  - id: start
+    type: node
+    tags: [Start]
+    children: [sign]
+  - id: sign
+    skin: Narrator
+    text: {English: "The sign reads {coded:lantern} {coded:tide}.", French: "Le panneau dit {coded:lantern} {coded:tide}."}
+    children: [decode]
+  - id: decode
+    input: true
+    players: [0]
+    skin: Cop
+    text: "I can read the first word."
+    children: [reply]
+    effects: [{effect: UpdateCodedWord, key: lantern, index: 0}]
+  - id: reply
+    input: true
+    players: [1]
+    skin: Recruit
+    text: "Go on."
+    children: [again]
+  - id: again
+    input: true
+    players: [0]
+    skin: Cop
+    text: "What next?"
+    children: [reply_2]
+  - id: reply_2
+    input: true
+    players: [1]
+    skin: Recruit
+    text: {English: "Look: {coded:lantern}, {coded:tide}.", French: "Regarde : {coded:lantern}, {coded:tide}."}
+    children: [done]
+  - id: done
+    input: true
+    players: [0]
+    skin: Cop
+    text: "Done."
+    effects: [{effect: LaunchEnding}]
+)";
+
+// The text of the first message of the transcript that starts with `start` (after the skin).
+std::string MessageStartingWith(const std::vector<std::string>& lines, const std::string& start) {
+  for (const auto& line : lines) {
+    const auto text = line.find('\t', line.find('\t') + 1);
+    if (text != std::string::npos && line.compare(text + 1, start.size(), start) == 0) return line.substr(text + 1);
+  }
+  return {};
+}
+
+TEST(Resume, DecodedWordsAndInventedFormsSurviveAResume) {
+  ScratchFolder folder;
+  FixtureRoot root(folder);
+  ASSERT_EQ(root.Compile("coded", s_codedStory), "");
+  const auto data = folder / "data";
+  const auto first = RunQuillmark(HeadlessOn(
+      root, data, "Fixture/Coded", {"--seed", "1", "--choose", "0,0", "--transcript", (folder / "1").string()}));
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  // "The sign reads LANTERN TIDE.": both still coded when it was said.
+  const std::string sign = MessageStartingWith(Transcript(folder / "1"), "The sign reads ");
+  ASSERT_FALSE(sign.empty()) << ReadFile(folder / "1");
+  const std::string tide = sign.substr(sign.rfind(' ') + 1, sign.size() - sign.rfind(' ') - 2);
+
+  const auto rest =
+      RunQuillmark(HeadlessOn(root, data, "Fixture/Coded", {"--choose", "0", "--transcript", (folder / "2").string()}));
+  ASSERT_EQ(rest.exitCode, 0) << rest.err;
+  // Coded words are coloured: "<color=#RRGGBB>word</color>".
+  const std::string colour = tide.substr(0, tide.find('>') + 1);
+  EXPECT_EQ(MessageStartingWith(Transcript(folder / "2"), "Look: "), "Look: " + colour + "light</color>, " + tide + ".")
+      << "the decoded word stays decoded and the other keeps its invented form";
+  const std::string plainTide =
+      tide.substr(colour.size(), tide.size() - colour.size() - std::string("</color>").size());
+
+  // The restored history reads with what was decoded, in the language now chosen.
+  const auto terminal = folder / "terminal.out";
+  const std::string command = "printf '\\n\\n\\n\\nq\\n' | COLUMNS=100 " + E2e::Quote(QM_QUILLMARK) +
+                              " play --ui terminal --lang French --story Fixture/Coded --resources " +
+                              E2e::Quote(root.path().string()) + " --data-dir " + E2e::Quote(data.string()) + " >" +
+                              E2e::Quote(terminal.string()) + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(terminal);
+  EXPECT_NE(ReadFile(terminal).find("Le panneau dit lumière " + plainTide + "."), std::string::npos)
+      << ReadFile(terminal);
+}
+
+// A line that counts the clues, then a choice that finds three more.
+constexpr const char* s_countStory = R"(file: Fixture/Count
+players: 2
+languages: [English, French]
+objects:
+  - id: start
+    type: node
+    tags: [Start]
+    children: [count]
+    effects: [{effect: ActivateCounter, hash: clues, effectValue: 2}]
+  - id: count
+    skin: Narrator
+    text: {English: "I count {counter:clues} clues so far, {name:1}.", French: "Je compte {counter:clues} indices, {name:1}."}
+    children: [find]
+  - id: find
+    input: true
+    players: [0]
+    skin: Cop
+    text: "Found three more."
+    children: [reply]
+    effects: [{effect: UpdateCounter, hash: clues, effectValue: 3, operatorToUse: "+"}]
+  - id: reply
+    input: true
+    players: [1]
+    skin: Recruit
+    text: {English: "That makes {counter:clues}.", French: "Ça fait {counter:clues}."}
+    children: [more]
+  - id: more
+    input: true
+    players: [0]
+    skin: Cop
+    text: "Enough."
+    children: [reply_2]
+  - id: reply_2
+    input: true
+    players: [1]
+    skin: Recruit
+    text: "Fine."
+    children: [done]
+  - id: done
+    input: true
+    players: [0]
+    skin: Cop
+    text: "Bye."
+    effects: [{effect: LaunchEnding}]
+)";
+
+TEST(Resume, TheRestoredHistoryReadsAsItWasShownInTheLanguageNowChosen) {
+  ScratchFolder folder;
+  FixtureRoot root(folder);
+  ASSERT_EQ(root.Compile("count", s_countStory), "");
+  const auto data = folder / "data";
+  const auto first = RunQuillmark(HeadlessOn(root, data, "Fixture/Count", {"--seed", "1", "--choose", "0,0"}));
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  for (const auto& [lang, counted, made] : {std::tuple<std::string, std::string, std::string>{
+                                                "English", "I count 2 clues so far, Benedict.", "That makes 5."},
+                                            {"French", "Je compte 2 indices, Benedict.", "Ça fait 5."}}) {
+    SCOPED_TRACE(lang);
+    const auto terminal = folder / ("terminal-" + lang);
+    const std::string command = "printf '\\n\\n\\n\\nq\\n' | COLUMNS=100 " + E2e::Quote(QM_QUILLMARK) +
+                                " play --ui terminal --lang " + lang + " --story Fixture/Count --resources " +
+                                E2e::Quote(root.path().string()) + " --data-dir " + E2e::Quote(data.string()) + " >" +
+                                E2e::Quote(terminal.string()) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(terminal);
+    const std::string out = ReadFile(terminal);
+    EXPECT_NE(out.find(counted), std::string::npos) << out;
+    EXPECT_NE(out.find(made), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ class LiveServer {
 
   // True when the build knows where the server executable is.
   static bool Available();
+  // A loopback port nothing listens on at the moment of asking.
+  static int FreePort();
 
   explicit LiveServer(const std::vector<std::string>& extra = {});
   ~LiveServer();

@@ -122,6 +122,11 @@ std::vector<Fault> Faults() {
        {"lint", "@story.yaml"},
        "story.yaml:6:3: error",
        "is a '{' or '[' above left open"},
+      {"TabInTheIndentation",
+       {{"story.yaml", Header() + "  - id: s\n\ttype: node\n"}},
+       {"lint", "@story.yaml"},
+       "story.yaml:6:",
+       "a tab in the indentation: indent with spaces"},
   };
 }
 

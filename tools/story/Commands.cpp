@@ -259,11 +259,12 @@ int Simulate(const std::vector<std::string>& raw, std::ostream& out, std::ostrea
 }
 
 int Graph(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"output"}, {});
+  Arguments args(raw, {"output"}, {"details"});
+  if (args.positional().empty()) throw std::invalid_argument("graph needs the story's sources");
   Diagnostics diagnostics;
   std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
   if (diagnostics.HasErrors()) return Report(diagnostics, err);
-  WriteOutput(args, GraphWriter::Write(sources), out);
+  WriteOutput(args, GraphWriter::Write(sources, args.Flag("details")), out);
   return 0;
 }
 
@@ -409,8 +410,11 @@ int Merge(const std::vector<std::string>& raw, std::ostream& out, std::ostream& 
     file << text;
     if (!file) throw std::runtime_error("cannot write " + target.string());
   }
-  int marked = 0;
-  for (const TranslationEntry& e : entries) marked += !e.previousSource.empty() ? 1 : 0;
+  int marked = 0, fuzzyLeft = 0;
+  for (const TranslationEntry& e : entries) {
+    marked += !e.previousSource.empty() ? 1 : 0;
+    fuzzyLeft += e.fuzzy && e.previousSource.empty() ? 1 : 0;
+  }
   if (marked > 0) {
     std::string to = *args.Option("lang");
     std::ofstream table(tablePath, std::ios::binary | std::ios::trunc);
@@ -418,6 +422,7 @@ int Merge(const std::vector<std::string>& raw, std::ostream& out, std::ostream& 
   }
   out << "merged " << changed << " text(s)";
   if (marked > 0) out << "; " << marked << " stale translation(s) marked fuzzy in " << tablePath;
+  if (fuzzyLeft > 0) out << "; " << fuzzyLeft << " fuzzy translation(s) skipped: review them and remove the mark";
   out << "\n";
   return Report(diagnostics, err);
 }

@@ -1,6 +1,7 @@
 #include "tools/story/Linter.h"
 
 #include <deque>
+#include <set>
 #include <unordered_map>
 
 #include "platform/Hash.h"
@@ -50,12 +51,15 @@ void CheckTranslations(const LocalizedText& text, const StorySource& source, con
   }
 }
 
-// Every placeholder of every language of a text.
+// Every placeholder of every language of a text, each once.
 std::vector<Placeholder> PlaceholdersOf(const LocalizedText& text) {
   std::vector<Placeholder> all;
+  std::set<std::pair<std::string, std::vector<std::string>>> seen;
   for (const auto& [language, value] : text.byLanguage) {
     try {
-      for (Placeholder& p : TextMarkup::Compile(value).placeholders) all.push_back(std::move(p));
+      for (Placeholder& p : TextMarkup::Compile(value).placeholders) {
+        if (seen.emplace(p.kind, p.params).second) all.push_back(std::move(p));
+      }
     } catch (const std::invalid_argument&) {
       // Reported by the reader with its location.
     }
@@ -178,20 +182,17 @@ std::vector<bool> AfterEnding(const StorySource& source, const std::unordered_ma
 
 void CheckWarnings(const StorySource& source, const Usage& usage, const LintOptions& options,
                    Diagnostics& diagnostics) {
-  std::unordered_map<std::string, size_t> byId;
-  for (size_t i = 0; i < source.objects.size(); ++i) byId.emplace(source.objects[i].id, i);
-  const std::vector<bool> reachable = Reachable(source, byId);
+  const Linter::Shape shape = Linter::ShapeOf(source);
+  const std::vector<bool>& reachable = shape.reachable;
   // Without a start object everything is unreachable: the one error about the start says it all.
   const bool started = HasStart(source);
-  const std::vector<bool> ended = AfterEnding(source, byId);
   const int32_t allPlayers = source.players >= 32 ? -1 : static_cast<int32_t>((1u << source.players) - 1);
   for (size_t i = 0; i < source.objects.size(); ++i) {
     const SourceObject& object = source.objects[i];
     if (started && !reachable[i]) {
       diagnostics.Warning(object.where, "'" + object.id + "' cannot be reached from the start objects");
     }
-    const bool switchesFile = HasEffect(object, "LoadFile");
-    if (object.children.empty() && !switchesFile && !ended[i] && !source.cutscene) {
+    if (shape.deadEnd[i]) {
       diagnostics.Warning(object.where, "'" + object.id +
                                             "' is a dead end that is not an ending (add a LaunchEnding effect, "
                                             "children, or a LoadFile)");
@@ -319,6 +320,20 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
       }
     }
   }
+}
+
+Linter::Shape Linter::ShapeOf(const StorySource& source) {
+  std::unordered_map<std::string, size_t> byId;
+  for (size_t i = 0; i < source.objects.size(); ++i) byId.emplace(source.objects[i].id, i);
+  Shape shape;
+  shape.reachable = Reachable(source, byId);
+  const std::vector<bool> ended = AfterEnding(source, byId);
+  for (size_t i = 0; i < source.objects.size(); ++i) {
+    const SourceObject& object = source.objects[i];
+    shape.ending.push_back(HasEffect(object, "LaunchEnding"));
+    shape.deadEnd.push_back(object.children.empty() && !HasEffect(object, "LoadFile") && !ended[i] && !source.cutscene);
+  }
+  return shape;
 }
 
 void Linter::CheckAcross(const std::vector<StorySource>& sources, Diagnostics& diagnostics) {

@@ -35,6 +35,15 @@ class Linter {
   // The errors between the files of one story: they must list the same languages in one order,
   // since a language index picks the same language in every file.
   static void CheckAcross(const std::vector<StorySource>& sources, Diagnostics& diagnostics);
+
+  // What the children links make of a source's objects, by position: reached from the start
+  // objects, launching an ending, a dead end where no ending was launched on every way to it.
+  struct Shape {
+    std::vector<bool> reachable;
+    std::vector<bool> ending;
+    std::vector<bool> deadEnd;
+  };
+  static Shape ShapeOf(const StorySource& source);
 };
 
 }  // namespace Quillmark::StoryTool

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tools/story/SourceWriter.h"
+
 namespace Quillmark::StoryTool {
 namespace {
 
@@ -126,7 +128,7 @@ Edit EditFor(const Text& text, const TextChange& change, const std::vector<std::
   auto own = change.before.valueWhere.find(change.language);
   if (own != change.before.valueWhere.end()) {
     const size_t start = text.Offset(own->second);
-    return {start, text.ScalarEnd(start, text.InFlow(object, start)) - start, SourceEditor::Quote(change.value)};
+    return {start, text.ScalarEnd(start, text.InFlow(object, start)) - start, SourceWriter::Quoted(change.value)};
   }
   auto shared = change.before.valueWhere.find("");
   if (shared != change.before.valueWhere.end()) {
@@ -134,13 +136,13 @@ Edit EditFor(const Text& text, const TextChange& change, const std::vector<std::
     std::string map = "{";
     for (const std::string& language : languages) {
       const std::string& value = language == change.language ? change.value : change.before.byLanguage.at("");
-      map += (map.size() > 1 ? ", " : "") + language + ": " + SourceEditor::Quote(value);
+      map += (map.size() > 1 ? ", " : "") + language + ": " + SourceWriter::Quoted(value);
     }
     return {start, text.ScalarEnd(start, text.InFlow(object, start)) - start, map + "}"};
   }
   // A map of some languages: the translation is added after them.
   const size_t map = text.Offset(change.before.where);
-  const std::string entry = change.language + ": " + SourceEditor::Quote(change.value);
+  const std::string entry = change.language + ": " + SourceWriter::Quoted(change.value);
   if (text.At(map) == '{') return {text.FlowMapClose(map), 0, ", " + entry};
   size_t last = map;
   for (const auto& [language, where] : change.before.valueWhere) {
@@ -151,29 +153,6 @@ Edit EditFor(const Text& text, const TextChange& change, const std::vector<std::
 }
 
 }  // namespace
-
-std::string SourceEditor::Quote(const std::string& value) {
-  std::string out = "\"";
-  for (char c : value) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out + "\"";
-}
 
 std::string SourceEditor::Apply(const std::string& source, const std::vector<TextChange>& changes,
                                 const std::vector<std::string>& languages) {

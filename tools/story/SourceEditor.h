@@ -25,8 +25,6 @@ class SourceEditor {
   // saw it.
   static std::string Apply(const std::string& text, const std::vector<TextChange>& changes,
                            const std::vector<std::string>& languages);
-  // A double-quoted YAML string.
-  static std::string Quote(const std::string& value);
 };
 
 }  // namespace Quillmark::StoryTool

@@ -292,15 +292,16 @@ class Reader {
         std::u16string units = Utf8ToUtf16(String(node));
         if (units.size() != 1) {
           m_diagnostics.Error(At(node), std::string("'") + std::string(info.name) + "' takes exactly one character" +
-                                            (info.choices.empty() ? "" : ": " + ListOfChoices(info.Choices())));
+                                            (info.choices.empty() ? "" : ": " + ListOfChoices(info.Choices(true))));
           break;
         }
         value.character = units[0];
         // Story files may hold any character; the engine acts only on these.
         const std::vector<std::string> choices = info.Choices();
         if (!choices.empty() && std::find(choices.begin(), choices.end(), node.Scalar()) == choices.end()) {
-          m_diagnostics.Warning(At(node), std::string("'") + std::string(info.name) + "' is " + ListOfChoices(choices) +
-                                              "; the engine does nothing with '" + node.Scalar() + "'");
+          m_diagnostics.Warning(At(node), std::string("'") + std::string(info.name) + "' is " +
+                                              ListOfChoices(info.Choices(true)) + "; the engine does nothing with '" +
+                                              node.Scalar() + "'");
         }
         break;
       }
@@ -504,8 +505,17 @@ class Reader {
   int m_players = 1;
 };
 
-// yaml-cpp's parser messages, said as what the author has to fix.
-std::string PlainYamlMessage(const std::string& message) {
+std::string LineAt(const std::string& text, int index) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int i = 0; std::getline(lines, line) && i < index; ++i) {
+  }
+  return line;
+}
+
+// yaml-cpp's parser messages, said as what the author has to fix at the line they name.
+std::string PlainYamlMessage(const std::string& message, const std::string& line) {
+  if (line.find('\t') < line.find_first_not_of(" \t")) return "a tab in the indentation: indent with spaces";
   static const std::vector<std::pair<std::string, std::string>> s_plain = {
       {"end of map flow not found", "a '{' is never closed by its '}'"},
       {"end of sequence flow not found", "a '[' is never closed by its ']'"},
@@ -559,7 +569,8 @@ std::optional<StorySource> SourceReader::ReadText(const std::string& text, const
   try {
     root = YAML::Load(text);
   } catch (const YAML::Exception& fault) {
-    diagnostics.Error({path, fault.mark.line + 1, fault.mark.column + 1}, "YAML: " + PlainYamlMessage(fault.msg));
+    diagnostics.Error({path, fault.mark.line + 1, fault.mark.column + 1},
+                      "YAML: " + PlainYamlMessage(fault.msg, LineAt(text, fault.mark.line)));
     return std::nullopt;
   }
   try {

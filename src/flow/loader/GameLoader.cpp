@@ -14,6 +14,7 @@
 #include "engine/story/StoryNrbf.h"
 #include "engine/system/GameSystem.h"
 #include "engine/system/IGameDataHolder.h"
+#include "engine/texts/CodedWords.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/loader/PunchlineList.h"
 #include "flow/save/ADataManager.h"
@@ -301,6 +302,7 @@ void GameLoader::ResumeFrom(GameDataTable& data) {
   Story::SetCurrent(saved.story.story().get());
   FictionRandom::SetState(saved.randomState);
   m_justLoaded = true;
+  if (data.Contains(CodedWords::s_formsKey)) CodedWords::instance();
   for (IGameDataHolder* holder : Holders()) holder->LoadData(data);
   m_resume = Resume::Restored;
   m_game->Load(saved.story);
@@ -399,8 +401,12 @@ std::string GameLoader::SaveName() const {
 
 std::vector<IGameDataHolder*> GameLoader::Holders() const {
   std::vector<IGameDataHolder*> holders;
+  // The coded words are made on first use, often after the holders were collected; they come
+  // first, so that the conversation restored after them reads with what was decoded.
+  IGameDataHolder* words = CodedWords::existing();
+  if (words) holders.push_back(words);
   for (const auto& ref : m_gameDataHolders)
-    if (auto* holder = dynamic_cast<IGameDataHolder*>(ref.Get())) holders.push_back(holder);
+    if (auto* holder = dynamic_cast<IGameDataHolder*>(ref.Get()); holder && holder != words) holders.push_back(holder);
   return holders;
 }
 

@@ -140,9 +140,16 @@ void AsyncNetwork::Update() {
   for (const auto& [id, reply] : m_transfers->Step()) Complete(id, reply);
 }
 
+bool AsyncNetwork::OwnerGone(const Request& request) {
+  if (!request.owned) return false;
+  // Marked for destruction counts as gone: the owner is freed at the end of this frame.
+  const Platform::Component* owner = request.owner.Get();
+  return !owner || owner->IsDestroying();
+}
+
 void AsyncNetwork::DropDeadOwners() {
   for (auto it = m_requests.begin(); it != m_requests.end();) {
-    if (it->second.owned && !it->second.owner) {
+    if (OwnerGone(it->second)) {
       m_transfers->Cancel(it->first);
       it = m_requests.erase(it);
     } else {
@@ -192,7 +199,7 @@ void AsyncNetwork::Finish(RequestId id, const std::string& error, const ServerRe
   const auto found = m_requests.find(id);
   if (found == m_requests.end()) return;
   RequestCallback callback = std::move(found->second.callback);
-  const bool ownerGone = found->second.owned && !found->second.owner;
+  const bool ownerGone = OwnerGone(found->second);
   m_requests.erase(found);
   if (!callback || ownerGone) return;
   try {

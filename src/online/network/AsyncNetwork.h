@@ -98,6 +98,7 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
   // Starts the sign-in after which the request is repeated; false when it cannot be renewed.
   bool Renew(RequestId id, Request& request);
   void Finish(RequestId id, const std::string& error, const ServerResponse& response);
+  static bool OwnerGone(const Request& request);
   void DropDeadOwners();
   void ReadServerList();
 

@@ -1,23 +1,16 @@
 #include "online/network/HttpTransfers.h"
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
-#include <mutex>
+#include <array>
 #include <stdexcept>
 #include <string>
 
+#include "online/network/CurlGlobal.h"
+
 namespace Quillmark {
-
-namespace {
-
-void InitCurlOnce() {
-  static std::once_flag s_once;
-  std::call_once(s_once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl cannot be initialised");
-  });
-}
-
-}  // namespace
 
 struct HttpTransfers::Transfer {
   uint64_t id = 0;
@@ -64,14 +57,46 @@ struct HttpTransfers::Transfer {
 };
 
 HttpTransfers::HttpTransfers() {
-  InitCurlOnce();
+  EnsureCurlInitialised();
+  m_epoll = epoll_create1(EPOLL_CLOEXEC);
+  if (m_epoll < 0) throw std::runtime_error("no epoll instance for the network transfers");
   m_multi = curl_multi_init();
-  if (!m_multi) throw std::runtime_error("libcurl cannot make a multi handle");
+  if (!m_multi) {
+    close(m_epoll);
+    throw std::runtime_error("libcurl cannot make a multi handle");
+  }
+  curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &HttpTransfers::OnSocket);
+  curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &HttpTransfers::OnTimer);
+  curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
 }
 
 HttpTransfers::~HttpTransfers() {
   CancelAll();
   curl_multi_cleanup(m_multi);
+  close(m_epoll);
+}
+
+int HttpTransfers::OnSocket(void*, int socket, int what, void* self, void*) {
+  const int epoll = static_cast<HttpTransfers*>(self)->m_epoll;
+  if (what == CURL_POLL_REMOVE) {
+    epoll_ctl(epoll, EPOLL_CTL_DEL, socket, nullptr);
+    return 0;
+  }
+  epoll_event event{};
+  event.data.fd = socket;
+  event.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
+  if (epoll_ctl(epoll, EPOLL_CTL_MOD, socket, &event) != 0) epoll_ctl(epoll, EPOLL_CTL_ADD, socket, &event);
+  return 0;
+}
+
+int HttpTransfers::OnTimer(CURLM*, long milliseconds, void* self) {
+  auto& timer = static_cast<HttpTransfers*>(self)->m_timer;
+  if (milliseconds < 0)
+    timer.reset();
+  else
+    timer = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  return 0;
 }
 
 void HttpTransfers::Start(uint64_t id, const HttpRequest& request) {
@@ -124,7 +149,26 @@ std::vector<std::pair<uint64_t, HttpReply>> HttpTransfers::Step() {
   std::vector<std::pair<uint64_t, HttpReply>> done;
   if (m_transfers.empty()) return done;
   int running = 0;
-  curl_multi_perform(m_multi, &running);
+  std::array<epoll_event, 256> events;
+  int ready = 0;
+  do {
+    ready = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 0);
+    for (int i = 0; i < ready; ++i) {
+      const uint32_t flags = events[static_cast<size_t>(i)].events;
+      const int mask = (flags & EPOLLIN ? CURL_CSELECT_IN : 0) | (flags & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
+                       (flags & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
+      curl_multi_socket_action(m_multi, events[static_cast<size_t>(i)].data.fd, mask, &running);
+    }
+  } while (ready == static_cast<int>(events.size()));
+  if (m_timer && std::chrono::steady_clock::now() >= *m_timer) {
+    m_timer.reset();
+    curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
+  }
+  Collect(done);
+  return done;
+}
+
+void HttpTransfers::Collect(std::vector<std::pair<uint64_t, HttpReply>>& done) {
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -149,7 +193,6 @@ std::vector<std::pair<uint64_t, HttpReply>> HttpTransfers::Step() {
     done.emplace_back(transfer->id, std::move(reply));
     Remove(transfer->id);
   }
-  return done;
 }
 
 }  // namespace Quillmark

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,8 +15,10 @@ typedef void CURLM;
 namespace Quillmark {
 
 // Many HTTP exchanges at once on libcurl's multi interface, driven by Step() without ever waiting:
-// the request component steps it once per frame. Connections to a server are kept and reused.
-// Not thread-safe: one thread (the main thread) owns it.
+// the request component steps it once per frame. libcurl tells which sockets it waits on and when
+// its next time-out falls; Step asks the system (one epoll call) which of them are ready and hands
+// only those to libcurl, so a frame with many held requests costs what their activity costs.
+// Connections to a server are kept and reused. Not thread-safe: one thread (the main thread) owns it.
 class HttpTransfers {
  public:
   // Replies larger than this are cut and reported as a transport failure.
@@ -39,8 +43,14 @@ class HttpTransfers {
  private:
   struct Transfer;
   void Remove(uint64_t id);
+  void Collect(std::vector<std::pair<uint64_t, HttpReply>>& done);
+  static int OnSocket(void* easy, int socket, int what, void* self, void* socketData);
+  static int OnTimer(CURLM* multi, long milliseconds, void* self);
 
   CURLM* m_multi;
+  int m_epoll;
+  // When libcurl wants to be called for its time-outs; none when it has asked for nothing.
+  std::optional<std::chrono::steady_clock::time_point> m_timer;
   std::unordered_map<uint64_t, std::unique_ptr<Transfer>> m_transfers;
 };
 
