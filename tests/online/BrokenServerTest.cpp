@@ -88,5 +88,14 @@ TEST_F(BrokenServerTest, AServerThatClosesWithoutAReplyIsATransportError) {
   EXPECT_NE(outcome.error.find("Cannot reach the server"), std::string::npos) << outcome.error;
 }
 
+TEST_F(BrokenServerTest, AServerAddressThatCannotBeReachedGivesAnError) {
+  for (const char* url : {"not a url", "ftp://127.0.0.1/", "file:///etc/"}) {
+    network().SetServers({{"bad", url, ""}});
+    const Outcome outcome = Call("CheckStatus");
+    EXPECT_EQ(outcome.calls, 1) << url;
+    EXPECT_NE(outcome.error.find("Cannot reach the server"), std::string::npos) << url << ": " << outcome.error;
+  }
+}
+
 }  // namespace
 }  // namespace Quillmark::Testing

@@ -1,6 +1,7 @@
 #include "online/network/AsyncNetwork.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/QuillmarkLogger.h"
@@ -131,12 +132,19 @@ void AsyncNetwork::Send(RequestId id, Request& request) {
   if (query.RequireAuth()) http.headers.push_back("Authorization: Bearer " + NetworkData::instance().token);
   if (query.RequireSecret()) http.headers.push_back("X-Secret: " + Network::RequestSignature(m_secret, request.values));
   http.timeoutSeconds = query.GetTimeout();
-  m_transfers->Start(id, http);
+  try {
+    m_transfers->Start(id, http);
+  } catch (const std::exception& fault) {
+    // Reported on the next frame, as any reply is, so the caller is not called back from inside
+    // MakeRequest.
+    m_unsent.emplace_back(id, std::string("The request cannot be sent: ") + fault.what());
+  }
 }
 
 void AsyncNetwork::Update() {
   DropDeadOwners();
   if (m_requests.empty()) return;
+  for (auto& [id, error] : std::exchange(m_unsent, {})) Finish(id, error, {});
   for (const auto& [id, reply] : m_transfers->Step()) Complete(id, reply);
 }
 
@@ -226,6 +234,7 @@ void AsyncNetwork::CancelRequests(const Platform::Component& owner) {
 
 void AsyncNetwork::KillAllRequests() {
   m_requests.clear();
+  m_unsent.clear();
   if (m_transfers) m_transfers->CancelAll();
 }
 

@@ -108,6 +108,7 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
   std::vector<std::unique_ptr<Network::Query>> m_queries;
   std::unique_ptr<HttpTransfers> m_transfers;
   std::unordered_map<RequestId, Request> m_requests;
+  std::vector<std::pair<RequestId, std::string>> m_unsent;  // requests libcurl refused, with why
   RequestId m_lastId = 0;
 };
 
