@@ -124,7 +124,8 @@ std::string Usage() {
   return "usage: quillmark play [--ui terminal|window|headless] [--story FILE] [--player N] [--lang NAME]\n"
          "                      [--resources DIR] [--data-dir DIR] [--seed N] [--choose LIST|--autoplay]\n"
          "                      [--transcript FILE] [--answer yes|no]\n"
-         "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n"
+         "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n" +
+         OnlineUsage() +
          "       quillmark --help\n"
          "\n"
          "  play       the game scene, straight away, offline against the bot (the default command)\n"
@@ -162,8 +163,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& command = arguments[i++];
     if (command == "quicktest") {
       options.command = Command::QuickTest;
+    } else if (command == "account" || command == "friends") {
+      options.command = command == "account" ? Command::Account : Command::Friends;
+      result.error = ParseOnlineCommand(command, options.online, arguments, i);
+      if (!result.error.empty()) return result;
     } else if (command != "play") {
-      result.error = "unknown command \"" + command + "\": the commands are play and quicktest";
+      result.error = "unknown command \"" + command + "\": the commands are play, quicktest, account and friends";
       return result;
     }
   }
@@ -190,6 +195,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       options.quickTestFile = argument;
       continue;
     }
+    if (auto online = ParseOnlineOption(options.online, arguments, i)) {
+      result.error = std::move(*online);
+      if (!result.error.empty()) return result;
+      continue;
+    }
     const auto option = ValueOptions().find(argument);
     if (option == ValueOptions().end()) {
       result.error = "unknown option \"" + argument + "\"";
@@ -207,6 +217,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options.quickTestFile.empty()) result.error = "quicktest needs a story file (like Demo/Night)";
     return result;
   }
+  result.error = CheckOnlineCombination(options.online, options.command == Command::Play);
+  if (options.command != Command::Play || !result.error.empty()) return result;
   result.error = CheckCombination(options);
   return result;
 }

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/OnlineOptions.h"
+
 namespace Quillmark::App {
 
-enum class Command { Play, QuickTest };
+enum class Command { Play, QuickTest, Account, Friends };
 enum class Frontend { Terminal, Window, Headless };
 
 // What the command line asks for. Parsing never exits: errors come back as text for main to print.
@@ -32,6 +34,8 @@ struct CommandLine {
   bool help = false;
   // quicktest: the story file to try.
   std::string quickTestFile;
+  // account, friends and play --online.
+  OnlineOptions online;
 };
 
 struct ParseResult {

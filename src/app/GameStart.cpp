@@ -16,6 +16,7 @@
 #include "flow/loader/GameLoaderData.h"
 #include "flow/loader/LoaderComponents.h"
 #include "flow/save/PlayerSettings.h"
+#include "online/room/RoomComponents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/resources/Resources.h"
@@ -47,6 +48,7 @@ void RegisterComponents() {
   RegisterLoaderComponents();
   RegisterDisplayComponents();
   RegisterSceneryComponents();
+  RegisterRoomComponents();
 }
 
 void PrepareServices(const CommandLine& options) {
@@ -81,9 +83,13 @@ GameSession& OpenGameScene(const CommandLine& options) {
   if (options.player) loaderData->player = *options.player;
 
   PlayerSettings& players = PlayerSettings::instance();
-  players.Add("Online", Nrbf::Value(false));
+  players.Add("Online", Nrbf::Value(options.online.online));
   players.Add("Player", Nrbf::Value(loaderData->player));
 
+  return LoadGameScene(options);
+}
+
+GameSession& LoadGameScene(const CommandLine& options) {
   if (!Platform::SceneManager::CanLoad(s_gameScene))
     throw std::runtime_error("the resource root \"" + options.resources.string() + "\" has no game scene (scenes/" +
                              s_gameScene + ".json)");

@@ -4,9 +4,16 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "app/OnlineCommands.h"
 #include "engine/system/BotChoice.h"
+#include "engine/system/GameSystem.h"
 #include "flow/popup/Popup.h"
+#include "flow/queue/Queue.h"
+#include "platform/core/Find.h"
 #include "platform/core/Time.h"
+
+#include <chrono>
+#include <thread>
 
 namespace Quillmark::App {
 
@@ -20,6 +27,10 @@ void HeadlessFrontend::Poll() {
     return;
   }
   GameSession* session = GameSession::instance();
+  if (!session && OnlineGameOpening()) {
+    WaitForTheServer();
+    return;
+  }
   if (!session) {
     m_status.Fail("the game scene has no session to play");
     app.Quit();
@@ -35,7 +46,22 @@ void HeadlessFrontend::Poll() {
     m_status.Fail("the game made no progress for " + std::to_string(static_cast<int>(s_idleLimit)) +
                   " s of game time: nothing to tap and no buttons offered");
     app.Quit();
+  } else if (WaitsForTheServer()) {
+    WaitForTheServer();
   }
+}
+
+bool HeadlessFrontend::WaitsForTheServer() {
+  const GameSystem* game = Platform::FindObjectOfType<GameSystem>();
+  const Queue* queue = Queue::instance();
+  // While the queue shows what the story posted, the game is not waiting for anyone.
+  return game && game->online() && (!queue || queue->queue().empty());
+}
+
+void HeadlessFrontend::WaitForTheServer() {
+  // The simulated clock would otherwise race through the waits for the partner and the server: an
+  // idle online frame lasts as long as it counts.
+  std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 60.0));
 }
 
 void HeadlessFrontend::Choose(GameSession& session) {

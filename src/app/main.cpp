@@ -9,11 +9,12 @@
 #include "app/GameStart.h"
 #include "app/HeadlessFrontend.h"
 #include "app/Interrupt.h"
+#include "app/OnlineCommands.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
-#include "platform/Log.h"
 #include "app/TerminalFrontend.h"
 #include "app/Transcript.h"
+#include "platform/Log.h"
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
 #include "platform/system/DataFolders.h"
@@ -53,10 +54,18 @@ int Play(const CommandLine& options) {
   PrepareServices(options);
   auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;
   app.SetFrontend(MakeFrontend(options, status));
-  GameSession& session = OpenGameScene(options);
-  if (transcript) Transcribe(session, transcript);
+  if (options.online.online) {
+    StartOnlineGame(options, status, [transcript](GameSession& session) {
+      if (transcript) Transcribe(session, transcript);
+    });
+  } else {
+    GameSession& session = OpenGameScene(options);
+    if (transcript) Transcribe(session, transcript);
+  }
   app.Run();
-  if (const std::string failure = session.failure(); !failure.empty()) status.Fail(failure);
+  EndOnlineGame();
+  if (const GameSession* session = GameSession::instance())
+    if (const std::string failure = session->failure(); !failure.empty()) status.Fail(failure);
   if (!status.error.empty()) {
     std::cerr << "quillmark: " << status.error << '\n';
     return 1;
@@ -81,7 +90,16 @@ int main(int argc, char** argv) {
   try {
     if (options.dataDir) Platform::DataFolders::SetPersistentPath(*options.dataDir);
     Platform::TemporaryFolderCleanup cleanup;
-    return options.command == Command::QuickTest ? RunQuickTest(options, std::cout) : Play(options);
+    switch (options.command) {
+      case Command::QuickTest:
+        return RunQuickTest(options, std::cout);
+      case Command::Account:
+      case Command::Friends:
+        return RunOnlineCommand(options, std::cout);
+      case Command::Play:
+        break;
+    }
+    return Play(options);
   } catch (const std::exception& e) {
     std::cerr << "quillmark: " << e.what() << '\n';
     return 1;
