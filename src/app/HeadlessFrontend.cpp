@@ -5,6 +5,7 @@
 
 #include "app/GameSession.h"
 #include "app/OnlineCommands.h"
+#include "engine/settings/FictionRandom.h"
 #include "engine/system/BotChoice.h"
 #include "engine/system/GameSystem.h"
 #include "flow/popup/Popup.h"
@@ -84,7 +85,12 @@ void HeadlessFrontend::Choose(GameSession& session) {
     // The bot's rule reads the lines only; it takes them as the turn loop hands them out.
     std::vector<IFictionObject*> lines;
     for (const auto& shown : offer) lines.push_back(const_cast<IFictionObject*>(shown.line));
+    // Online, the partner's device replays this move without drawing: a draw here would leave the
+    // two devices' random streams apart, and their stories with them.
+    const GameSystem* game = Platform::FindObjectOfType<GameSystem>();
+    const FictionRandom::State stream = FictionRandom::state();
     const IFictionObject* chosen = SelectByBotPriority(lines);
+    if (game && game->online()) FictionRandom::SetState(stream);
     index = static_cast<size_t>(std::find(lines.begin(), lines.end(), chosen) - lines.begin());
   }
   if (!session.Choose(index)) {
