@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "engine/presentation/EventNames.h"
 #include "engine/settings/EngineSettings.h"
+#include "engine/settings/PlayerSettings.h"
 #include "engine/texts/FictionRegex.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
-#include "flow/save/PlayerSettings.h"
 #include "platform/Hash.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"

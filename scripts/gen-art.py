@@ -210,35 +210,56 @@ def pictures(out):
     boat.save(os.path.join(out, "Pictures", "boat.png"))
 
 
-def rounded(c, color, radius, tail):
+def rounded(c, color, radius):
     for y in range(c.h):
         for x in range(c.w):
             dx = max(radius - x, 0, x - (c.w - 1 - radius))
-            dy = max(radius - y, 0, y - (c.h - 1 - radius - 16))
-            inside = y < c.h - 16 and math.hypot(dx, dy) <= radius
-            if tail == "left" and y >= c.h - 18 and x < 24 and (x - 6) <= (c.h - y) * 1.2:
-                inside = True
-            if tail == "right" and y >= c.h - 18 and x > c.w - 25 and (c.w - 7 - x) <= (c.h - y) * 1.2:
-                inside = True
-            if inside:
-                c.blend(x, y, color)
+            dy = max(radius - y, 0, y - (c.h - 1 - radius))
+            d = math.hypot(dx, dy)
+            if d <= radius + 0.5:
+                c.blend(x, y, color, min(1.0, radius + 0.5 - d))
+
+
+def tail(c, color, side):
+    # A speech tail hanging under a bottom corner, drawn to sit against the bubble's edge.
+    for y in range(c.h):
+        reach = c.w * (1 - y / c.h) ** 1.5
+        for x in range(c.w):
+            u = x if side == "left" else c.w - 1 - x
+            if u <= reach:
+                c.blend(x, y, color, min(1.0, reach - u + 0.5))
+
+
+def sprite_settings(path, border):
+    with open(path, "w", encoding="utf-8") as out:
+        out.write('{"border": [%d, %d, %d, %d]}\n' % (border, border, border, border))
 
 
 def skins(out, skin_list):
-    # The skin list is simple YAML written by us: one "{name: ..., key: value, ...}" map per line.
+    """White bubble pieces that each skin tints with its own colours (a rounded bubble drawn
+    nine-sliced, and a tail for either side), and the frame of every picture skin."""
     import re
     with open(skin_list, encoding="utf-8") as source:
         entries = [dict(re.findall(r'(\w+): "?([^,"}]+)"?', line)) for line in source if "name:" in line]
+    folder = os.path.join(out, "Skins")
+    bubble = Canvas(72, 72, (0, 0, 0, 0))
+    rounded(bubble, (255, 255, 255, 255), 24)
+    bubble.save(os.path.join(folder, "Bubble.png"))
+    sprite_settings(os.path.join(folder, "Bubble.sprite.json"), 28)
+    for side in ("left", "right"):
+        piece = Canvas(28, 24, (0, 0, 0, 0))
+        tail(piece, (255, 255, 255, 255), side)
+        piece.save(os.path.join(folder, "Tail" + side.capitalize() + ".png"))
     for skin in entries:
-        name = skin["name"]
-        c = Canvas(96, 80, (0, 0, 0, 0))
-        if "frame" in skin:  # a picture frame: a border around a transparent middle
-            c.rect(0, 0, 96, 80, hex_color(skin["frame"]))
-            for y in range(6, 74):
-                c.px[(y * 96 + 6) * 4:(y * 96 + 90) * 4] = bytes(84 * 4)
-        else:
-            rounded(c, hex_color(skin.get("bubble", "#ffffff")), 18, skin.get("tail", "none"))
-        c.save(os.path.join(out, "Skins", name + ".png"))
+        if "frame" not in skin:
+            continue
+        c = Canvas(64, 64, (0, 0, 0, 0))
+        rounded(c, hex_color(skin["frame"]), 10)
+        for y in range(10, 54):  # a transparent middle where the picture shows
+            c.px[(y * 64 + 10) * 4:(y * 64 + 54) * 4] = bytes(44 * 4)
+        name = skin["name"] + "Frame"
+        c.save(os.path.join(folder, name + ".png"))
+        sprite_settings(os.path.join(folder, name + ".sprite.json"), 12)
 
 
 def main():

@@ -10,6 +10,11 @@ namespace Quillmark::Server {
 namespace {
 
 constexpr std::int64_t kResetLifetimeSeconds = 3600;
+// An expired token keeps answering "Expired Authorization token" (which makes its device sign in
+// again) this long after its expiry; only then is it forgotten and answered as unknown.
+constexpr std::int64_t kExpiredTokenKeptSeconds = 365LL * 24 * 3600;
+
+std::string AccountKey(const std::string& userId) { return "user:" + userId; }
 
 PasswordCost Cost(const Context& ctx) { return {ctx.config.passwordOps, ctx.config.passwordMemBytes}; }
 
@@ -21,7 +26,7 @@ bool SignatureMatches(const Context& ctx, const Call& call, const std::vector<st
 
 std::string IssueToken(Session& s, const Context& ctx, const std::string& userId) {
   const std::int64_t now = NowSeconds();
-  s.Exec("DELETE FROM tokens WHERE user_id = ? AND expires <= ?", {userId, now});
+  s.Exec("DELETE FROM tokens WHERE user_id = ? AND expires <= ?", {userId, now - kExpiredTokenKeptSeconds});
   std::string token = RandomHex(32);
   s.Exec("INSERT INTO tokens (token_hash, user_id, expires) VALUES (?, ?, ?)",
          {Sha256Hex(token), userId, now + ctx.config.tokenLifetimeSeconds});
@@ -64,8 +69,7 @@ Reply Register(Context& ctx, const Call& call) {
 
 Reply SignIn(Context& ctx, const Call& call) {
   const std::string login = call.Field("login"), password = call.Field("password");
-  if (!ctx.signInPerAddress.Allow(call.request.remoteAddress) || !ctx.signInPerAccount.Allow(Lower(login)))
-    return ErrorReply("Too many attempts");
+  if (!ctx.signInPerAddress.Allow(call.request.remoteAddress)) return ErrorReply("Too many attempts");
   std::optional<std::pair<std::string, std::string>> account;
   ctx.db.Transact(Access::Read, [&](Session& s) {
     account.reset();
@@ -74,6 +78,9 @@ Reply SignIn(Context& ctx, const Call& call) {
     auto rows = s.Exec("SELECT password_hash FROM users WHERE id = ?", {*id}).rows;
     if (!rows.empty()) account = {{*id, rows[0].Text(0)}};
   });
+  // The account's attempts count together whether they name it by user name or by e-mail.
+  if (!ctx.signInPerAccount.Allow(account ? AccountKey(account->first) : "login:" + Lower(login)))
+    return ErrorReply("Too many attempts");
   const bool ok = VerifyPassword(password, account ? account->second : ctx.dummyPasswordHash);
   if (!account || !ok) return ErrorReply("Wrong login or password");
   std::string token;
@@ -82,6 +89,7 @@ Reply SignIn(Context& ctx, const Call& call) {
 }
 
 Reply Exists(Context& ctx, const Call& call) {
+  if (!ctx.existsPerAddress.Allow(call.request.remoteAddress)) return ErrorReply("Too many attempts");
   const std::string value = call.Field("emailOrUsername");
   bool found = false;
   ctx.db.Transact(Access::Read, [&](Session& s) { found = FindUser(s, value).has_value(); });
@@ -117,12 +125,15 @@ Reply ChangePassword(Context& ctx, const Call& call) {
     auto rows = s.Exec("SELECT password_hash FROM users WHERE id = ?", {call.user->id}).rows;
     stored = rows.empty() ? std::string{} : rows[0].Text(0);
   });
-  if (!ctx.signInPerAccount.Allow(Lower(call.user->username))) return ErrorReply("Too many attempts");
+  if (!ctx.signInPerAccount.Allow(AccountKey(call.user->id))) return ErrorReply("Too many attempts");
   if (stored.empty() || !VerifyPassword(current, stored)) return ErrorReply("Wrong password");
   if (!ValidPassword(next)) return ErrorReply("Invalid password");
   const std::string hash = HashPassword(next, Cost(ctx));
   ctx.db.Transact(Access::Write, [&](Session& s) {
     s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, call.user->id});
+    // The other devices are signed out: whoever knew the old password keeps no way in.
+    s.Exec("DELETE FROM tokens WHERE user_id = ? AND token_hash <> ?", {call.user->id, call.user->tokenHash});
+    s.Exec("DELETE FROM password_resets WHERE user_id = ?", {call.user->id});
   });
   return JsonReply(nlohmann::json::object());
 }
@@ -193,6 +204,11 @@ Reply ResetConfirm(Context& ctx, const Call& call) {
   return done ? html(200, "Your password has been changed.") : html(400, "This link has expired.");
 }
 
+Response ResetBusy() {
+  return TextReply(503, Page("<p>Too many attempts at the moment. Please try again in a minute.</p>"),
+                   "text/html; charset=utf-8");
+}
+
 Reply DeleteAccount(Context& ctx, const Call& call) {
   std::vector<std::string> topics;
   const std::string& me = call.user->id;
@@ -219,15 +235,15 @@ Reply DeleteAccount(Context& ctx, const Call& call) {
 
 std::vector<Route> AccountRoutes() {
   return {
-      {"POST", "auth/register", Auth::None, Register},
-      {"POST", "auth/signin", Auth::None, SignIn},
+      {"POST", "auth/register", Auth::None, Register, Work::Password},
+      {"POST", "auth/signin", Auth::None, SignIn, Work::Password},
       {"GET", "account/exists", Auth::None, Exists},
       {"GET", "account/info", Auth::Token, Info},
       {"POST", "account/email/update", Auth::Token, ChangeEmail},
-      {"POST", "account/password/update", Auth::Token, ChangePassword},
+      {"POST", "account/password/update", Auth::Token, ChangePassword, Work::Password},
       {"POST", "account/password/reset", Auth::None, ResetPassword},
       {"GET", "account/password/reset/form", Auth::None, ResetForm},
-      {"POST", "account/password/reset/confirm", Auth::None, ResetConfirm},
+      {"POST", "account/password/reset/confirm", Auth::None, ResetConfirm, Work::Password, ResetBusy},
       {"POST", "account/delete", Auth::Token, DeleteAccount},
   };
 }

@@ -74,6 +74,14 @@ Config Config::FromJson(const nlohmann::json& json) {
                                               "signInPerAddress",
                                               "signInPerAccount",
                                               "registerPerAddress",
+                                              "existsPerAddress",
+                                              "bugsPerAddress",
+                                              "bugBytesPerDay",
+                                              "passwordThreads",
+                                              "passwordQueue",
+                                              "headerTimeoutSeconds",
+                                              "maxConnectionsPerAddress",
+                                              "maxPollsPerAccount",
                                               "news",
                                               "versions",
                                               "publicUrl",
@@ -108,6 +116,14 @@ Config Config::FromJson(const nlohmann::json& json) {
   TakeLimit(json, "signInPerAddress", c.signInPerAddress);
   TakeLimit(json, "signInPerAccount", c.signInPerAccount);
   TakeLimit(json, "registerPerAddress", c.registerPerAddress);
+  TakeLimit(json, "existsPerAddress", c.existsPerAddress);
+  TakeLimit(json, "bugsPerAddress", c.bugsPerAddress);
+  Take(json, "bugBytesPerDay", c.bugBytesPerDay);
+  Take(json, "passwordThreads", c.passwordThreads);
+  Take(json, "passwordQueue", c.passwordQueue);
+  Take(json, "headerTimeoutSeconds", c.headerTimeoutSeconds);
+  Take(json, "maxConnectionsPerAddress", c.maxConnectionsPerAddress);
+  Take(json, "maxPollsPerAccount", c.maxPollsPerAccount);
   Take(json, "news", c.news);
   Take(json, "versions", c.versions);
   Take(json, "publicUrl", c.publicUrl);
@@ -136,7 +152,13 @@ Config Config::FromJson(const nlohmann::json& json) {
   if (c.tokenLifetimeSeconds < 1) throw std::invalid_argument("tokenLifetimeSeconds must be positive");
   if (c.ioThreads < 1 || c.workers < 1 || c.dbConnections < 1)
     throw std::invalid_argument("ioThreads, workers and dbConnections must be at least 1");
-  for (const auto* l : {&c.signInPerAddress, &c.signInPerAccount, &c.registerPerAddress})
+  if (c.passwordThreads < 1 || c.passwordQueue < 0)
+    throw std::invalid_argument("passwordThreads must be at least 1 and passwordQueue at least 0");
+  if (c.headerTimeoutSeconds < 1 || c.maxConnectionsPerAddress < 1 || c.maxPollsPerAccount < 1)
+    throw std::invalid_argument(
+        "headerTimeoutSeconds, maxConnectionsPerAddress and maxPollsPerAccount must be at least 1");
+  for (const auto* l :
+       {&c.signInPerAddress, &c.signInPerAccount, &c.registerPerAddress, &c.existsPerAddress, &c.bugsPerAddress})
     if (l->count < 1 || l->windowSeconds < 1)
       throw std::invalid_argument("rate limits need a positive count and window");
   return c;

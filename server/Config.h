@@ -37,6 +37,14 @@ struct Config {
   RateLimit signInPerAddress{20, 60};
   RateLimit signInPerAccount{10, 60};
   RateLimit registerPerAddress{10, 3600};
+  RateLimit existsPerAddress{120, 60};  // the game checks names while the player types
+  RateLimit bugsPerAddress{10, 3600};
+  size_t bugBytesPerDay = 8 * 1024 * 1024;  // bug-report bytes per account (the author) and per address
+  int passwordThreads = 2;                  // Argon2id runs here, never on the handler threads
+  int passwordQueue = 32;                   // waiting beyond the running ones: "Too many attempts"
+  int headerTimeoutSeconds = 10;            // from a request's first byte to the end of its headers
+  int maxConnectionsPerAddress = 500;       // not applied behind a proxy (trustForwardedFor)
+  int maxPollsPerAccount = 8;               // a new held poll beyond it answers the account's oldest
   std::map<std::string, std::string> news;
   std::vector<std::string> versions;
   std::string publicUrl;  // how players reach this server (password-reset links)

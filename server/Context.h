@@ -24,6 +24,8 @@ struct Context {
   RateLimiter signInPerAddress;
   RateLimiter signInPerAccount;
   RateLimiter registerPerAddress;
+  RateLimiter existsPerAddress;
+  RateLimiter bugsPerAddress;
   std::string dummyPasswordHash;  // verified against for unknown logins, so they take as long
 
   Context(const Config& c, Database& d, Publisher& p, Mailer& m);
@@ -33,6 +35,7 @@ struct User {
   std::string id;
   std::string username;
   std::string email;
+  std::string tokenHash;  // of the token this request came with
 };
 
 // One request being handled: its values and, for endpoints that need it, the signed-in user.
@@ -59,6 +62,10 @@ struct Route {
   const char* path;
   Auth auth;
   Handler handler;
+  // Handlers that hash passwords run on the password pool; when its queue is full they are not run
+  // and `busy` answers (nullptr: the error "Too many attempts").
+  Work work = Work::Quick;
+  Response (*busy)() = nullptr;
 };
 
 std::vector<Route> AccountRoutes();

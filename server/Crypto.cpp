@@ -76,7 +76,8 @@ bool VerifyPassword(std::string_view password, const std::string& stored) {
   return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
 }
 
-std::optional<std::string> InflateRaw(std::string_view compressed, size_t maxBytes) {
+std::optional<std::string> InflateRaw(std::string_view compressed, size_t maxBytes, InflateFailure* why) {
+  bool tooLarge = false;
   z_stream stream{};
   if (inflateInit2(&stream, -15) != Z_OK) return std::nullopt;
   std::string out;
@@ -91,7 +92,7 @@ std::optional<std::string> InflateRaw(std::string_view compressed, size_t maxByt
     if (rc != Z_OK && rc != Z_STREAM_END) break;
     size_t produced = sizeof chunk - stream.avail_out;
     if (out.size() + produced > maxBytes) {
-      rc = Z_BUF_ERROR;
+      tooLarge = true;
       break;
     }
     out.append(chunk, produced);
@@ -101,7 +102,10 @@ std::optional<std::string> InflateRaw(std::string_view compressed, size_t maxByt
     }
   }
   inflateEnd(&stream);
-  if (rc != Z_STREAM_END) return std::nullopt;
+  if (rc != Z_STREAM_END || tooLarge) {
+    if (why) *why = tooLarge ? InflateFailure::TooLarge : InflateFailure::Broken;
+    return std::nullopt;
+  }
   return out;
 }
 

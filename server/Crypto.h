@@ -25,9 +25,12 @@ struct PasswordCost {
 std::string HashPassword(std::string_view password, const PasswordCost& cost);
 bool VerifyPassword(std::string_view password, const std::string& stored);
 
+enum class InflateFailure { Broken, TooLarge };
+
 // Raw DEFLATE (no zlib or gzip header). Nothing when the data is not a complete DEFLATE stream or
 // would inflate to more than `maxBytes`: an upload can never make the server allocate past the bound.
-std::optional<std::string> InflateRaw(std::string_view compressed, size_t maxBytes);
+// `why`, when given, receives which of the two it was.
+std::optional<std::string> InflateRaw(std::string_view compressed, size_t maxBytes, InflateFailure* why = nullptr);
 std::string DeflateRaw(std::string_view bytes);
 
 }  // namespace Quillmark::Server

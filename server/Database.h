@@ -50,7 +50,11 @@ class Session {
   virtual Result Exec(std::string_view sql, const std::vector<Value>& params = {}) = 0;
 };
 
-enum class Access { Read, Write };
+enum class Access {
+  Read,
+  Write,
+  Schema,  // schema steps: a write whose statements each see the newest commits (after LockSchema)
+};
 
 class Database {
  public:

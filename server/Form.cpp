@@ -46,17 +46,21 @@ std::optional<std::string> HeaderParameter(std::string_view header, std::string_
 
 }  // namespace
 
-std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace) {
+std::optional<std::string> PercentDecode(std::string_view text, Escaping escaping) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '+' && plusIsSpace) {
+    if (c == '+' && escaping == Escaping::Form) {
       out += ' ';
     } else if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
+      const int hi = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+      const int lo = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+      if (hi < 0 || lo < 0) {
+        if (escaping == Escaping::Form) return std::nullopt;
+        out += c;
+        continue;
+      }
       out += static_cast<char>(hi * 16 + lo);
       i += 2;
     } else {
@@ -103,7 +107,7 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace) {
+bool ParseUrlEncoded(std::string_view text, Form& form, Escaping escaping) {
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t amp = text.find('&', pos);
@@ -111,8 +115,8 @@ bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace) {
     pos = amp == std::string_view::npos ? text.size() + 1 : amp + 1;
     if (pair.empty()) continue;
     size_t eq = pair.find('=');
-    auto name = PercentDecode(pair.substr(0, eq), plusIsSpace);
-    auto value = PercentDecode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), plusIsSpace);
+    auto name = PercentDecode(pair.substr(0, eq), escaping);
+    auto value = PercentDecode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), escaping);
     if (!name || !value || !IsValidUtf8(*name) || !IsValidUtf8(*value)) return false;
     form.m_fields.emplace(std::move(*name), std::move(*value));
   }
@@ -174,8 +178,7 @@ bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form
 
 std::optional<Form> Form::From(const Request& request, std::string& error) {
   Form form;
-  // The game writes query values as they are, unescaped: a "+" there is a plus sign.
-  if (!ParseUrlEncoded(request.query, form, false)) {
+  if (!ParseUrlEncoded(request.query, form, Escaping::Query)) {
     error = "Invalid text";
     return std::nullopt;
   }
@@ -191,7 +194,7 @@ std::optional<Form> Form::From(const Request& request, std::string& error) {
     if (!ParseMultipart(request.body, *boundary, form, error)) return std::nullopt;
     return form;
   }
-  if (!ParseUrlEncoded(request.body, form, true)) {
+  if (!ParseUrlEncoded(request.body, form, Escaping::Form)) {
     error = "Invalid text";
     return std::nullopt;
   }

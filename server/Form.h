@@ -15,6 +15,11 @@ struct FilePart {
   std::string data;
 };
 
+// How URL-encoded text was written. Form bodies come from a standard encoder: "+" is a space and
+// every "%" starts an escape. Query strings come from the game, which escapes nothing: "+" is a
+// plus sign, and a "%" not followed by two hex digits is a percent sign.
+enum class Escaping { Form, Query };
+
 class Form {
  public:
   // Reads the request's values; on malformed input returns nothing and sets `error` to a text
@@ -29,14 +34,14 @@ class Form {
   std::map<std::string, std::string> m_fields;
   std::map<std::string, FilePart> m_files;
 
-  friend bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace);
+  friend bool ParseUrlEncoded(std::string_view text, Form& form, Escaping escaping);
   friend bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form, std::string& error);
 };
 
-bool ParseUrlEncoded(std::string_view text, Form& form, bool plusIsSpace);
+bool ParseUrlEncoded(std::string_view text, Form& form, Escaping escaping);
 bool ParseMultipart(std::string_view body, std::string_view boundary, Form& form, std::string& error);
-// Percent-decoding, with "+" as a space when `plusIsSpace` (form bodies). Nothing on a broken escape.
-std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace);
+// Percent-decoding; nothing on a broken escape of a form body.
+std::optional<std::string> PercentDecode(std::string_view text, Escaping escaping);
 // UTF-8 without NUL characters.
 bool IsValidUtf8(std::string_view text);
 

@@ -56,6 +56,14 @@ const std::vector<Step>& Steps() {
            " created BIGINT NOT NULL)",
            "CREATE TABLE ending_counts (ending_id TEXT PRIMARY KEY, count BIGINT NOT NULL)",
        }},
+      // The daily quota of bug reports counts their bytes per player and per address.
+      {2,
+       {
+           "ALTER TABLE bug_reports ADD COLUMN author_key TEXT NOT NULL DEFAULT ''",
+           "ALTER TABLE bug_reports ADD COLUMN size BIGINT NOT NULL DEFAULT 0",
+           "CREATE INDEX bug_reports_author ON bug_reports (author_key, created)",
+           "CREATE INDEX bug_reports_address ON bug_reports (address, created)",
+       }},
   };
   return steps;
 }
@@ -72,7 +80,7 @@ int SchemaVersion() { return Steps().back().version; }
 
 int Migrate(Database& db) {
   int applied = 0;
-  db.Transact(Access::Write, [&](Session& s) {
+  db.Transact(Access::Schema, [&](Session& s) {
     applied = 0;
     db.LockSchema(s);
     s.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");

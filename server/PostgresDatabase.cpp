@@ -2,8 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 
 namespace Quillmark::Server {
@@ -11,6 +13,8 @@ namespace Quillmark::Server {
 namespace {
 
 constexpr Oid kByteaOid = 17;
+// Serialization failures and lost connections are retried this many times in all.
+constexpr int kAttempts = 30;
 
 class RetryError : public DatabaseError {
  public:
@@ -128,23 +132,37 @@ PostgresDatabase::PostgresDatabase(const std::string& url, size_t connections) :
 
 PostgresDatabase::~PostgresDatabase() = default;
 
-void PostgresDatabase::Transact(Access, const std::function<void(Session&)>& body) {
+void PostgresDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
   for (int attempt = 0;; ++attempt) {
-    auto lease = m_pool.Borrow();
-    try {
-      if (PQstatus(lease->conn) != CONNECTION_OK) lease->Connect(m_url);
-      lease->Plain("BEGIN");
-      body(*lease);
-      lease->Plain("COMMIT");
-      return;
-    } catch (const RetryError&) {
-      if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
-      if (attempt >= 10) throw;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20 * (attempt + 1)));
-    } catch (...) {
-      if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
-      throw;
+    {
+      auto lease = m_pool.Borrow();
+      try {
+        if (PQstatus(lease->conn) != CONNECTION_OK) lease->Connect(m_url);
+        // Writes are serializable: a read-then-write step that another transaction invalidated
+        // fails with a serialization error and runs again, so every action behaves as if the
+        // transactions had run one after the other, on one instance or several. Reads see one
+        // snapshot throughout.
+        // Schema steps wait on a lock and must then see what the instance before them made: each
+        // of their statements reads the newest commits.
+        lease->Plain(access == Access::Write    ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                     : access == Access::Schema ? "BEGIN ISOLATION LEVEL READ COMMITTED"
+                                                : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        body(*lease);
+        lease->Plain("COMMIT");
+        return;
+      } catch (const RetryError&) {
+        if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
+        if (attempt >= kAttempts - 1) throw;
+      } catch (...) {
+        if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
+        throw;
+      }
     }
+    // The connection goes back to the pool while waiting; the random wait keeps transactions that
+    // collided from colliding again in step.
+    thread_local std::minstd_rand random(std::random_device{}());
+    const int ceiling = std::min(100, 2 << std::min(attempt, 6));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + std::uniform_int_distribution<int>(0, ceiling)(random)));
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // PostgreSQL storage through libpq: a pool of connections, statements with "?" placeholders turned
-// into "$n", transactions at READ COMMITTED (every write in Store is a compare-and-set statement or
-// guarded by a unique key, so several server instances can share one database).
+// into "$n", write transactions SERIALIZABLE with a bounded retry (several server instances can
+// share one database and every multi-step action stays atomic), reads on one snapshot.
 #include <string>
 
 #include "Database.h"

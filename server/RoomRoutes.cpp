@@ -319,8 +319,10 @@ Reply FullUpdate(Context& ctx, const Call& call) {
   if (!requestId || !punchline || *punchline < 0) return StatusError(400, "Invalid request id or punchline id");
   if (!ValidHash(move.hash)) return StatusError(400, "Invalid hash");
   if (!file || file->data.empty()) return StatusError(400, "Missing save file");
-  auto inflated = InflateRaw(file->data, ctx.config.maxSaveBytes);
-  if (!inflated) return StatusError(413, "Save file is not valid compressed data or is too large");
+  InflateFailure why{};
+  auto inflated = InflateRaw(file->data, ctx.config.maxSaveBytes, &why);
+  if (!inflated && why == InflateFailure::TooLarge) return StatusError(413, "Save file is too large");
+  if (!inflated) return StatusError(400, "Save file is not valid compressed data");
   if (Sha1Hex(*inflated) != move.hash) return StatusError(400, "Hash does not match the save file");
   move.requestId = *requestId;
   move.punchline = *punchline;

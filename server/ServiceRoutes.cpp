@@ -97,15 +97,34 @@ Reply BugReport(Context& ctx, const Call& call) {
   if (app.size() > 64 || author.size() > 64 || title.empty() || title.size() > 200 || content.size() > 20000 ||
       email.size() > 254)
     return Refuse(400, "Missing title or a field too long");
+  const std::string& address = call.request.remoteAddress;
+  if (!ctx.bugsPerAddress.Allow(address)) return Refuse(429, "Too many attempts");
   const FilePart* file = call.form.File("file");
+  const std::int64_t size = static_cast<std::int64_t>(app.size() + author.size() + title.size() + content.size() +
+                                                      email.size() + (file ? file->data.size() : 0));
   const std::string id = NewId();
+  bool stored = false;
   ctx.db.Transact(Access::Write, [&](Session& s) {
+    // Each day's reports hold at most bugBytesPerDay per address and per player; offline players
+    // all sign "Offline" and count by address only.
+    const std::int64_t since = NowSeconds() - 86400, quota = static_cast<std::int64_t>(ctx.config.bugBytesPerDay);
+    auto used = [&](const char* column, const std::string& value) {
+      return s
+          .Exec(std::string("SELECT COALESCE(SUM(size), 0) FROM bug_reports WHERE created > ? AND ") + column + " = ?",
+                {since, value})
+          .rows.at(0)
+          .Int(0);
+    };
+    stored = used("address", address) + size <= quota &&
+             (author == "Offline" || author.empty() || used("author_key", Lower(author)) + size <= quota);
+    if (!stored) return;
     s.Exec(
-        "INSERT INTO bug_reports (id, app, author, email, online, title, content, save, address, created)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "INSERT INTO bug_reports (id, app, author, email, online, title, content, save, address, created, author_key,"
+        " size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {id, app, author, email, std::int64_t{call.Field("type") == "True" ? 1 : 0}, title, content,
-         file ? Value{Blob{file->data}} : Value{nullptr}, call.request.remoteAddress, NowSeconds()});
+         file ? Value{Blob{file->data}} : Value{nullptr}, address, NowSeconds(), Lower(author), size});
   });
+  if (!stored) return Refuse(429, "Too many attempts");
   return JsonReply({{"id", id}});
 }
 

@@ -83,8 +83,11 @@ Reply ConfirmFriend(Context& ctx, const Call& call) {
 
 Reply RemoveFriend(Context& ctx, const Call& call) {
   const std::string name = call.Field("username");
+  const std::string& me = call.user->id;
   bool done = false;
+  std::vector<std::string> topics;
   ctx.db.Transact(Access::Write, [&](Session& s) {
+    topics.clear();
     auto other = FindUser(s, name);
     if (!other) {
       done = false;
@@ -92,15 +95,23 @@ Reply RemoveFriend(Context& ctx, const Call& call) {
     }
     done =
         s.Exec("DELETE FROM friendships WHERE (requester = ? AND addressee = ?) OR (requester = ? AND addressee = ?)",
-               {call.user->id, *other, *other, call.user->id})
+               {me, *other, *other, me})
             .affected > 0;
-    // Pending game invitations between them go with the friendship.
-    s.Exec(
-        "DELETE FROM invitations WHERE room_id IS NULL AND ((sender = ? AND recipient = ?) OR (sender = ? AND "
-        "recipient = ?))",
-        {call.user->id, *other, *other, call.user->id});
+    // Pending game invitations between them go with the friendship. An inviter waiting for the
+    // answer is woken (the invitation is gone) and told, as for a refusal.
+    const std::string between =
+        " FROM invitations WHERE room_id IS NULL AND ((sender = ? AND recipient = ?) OR"
+        " (sender = ? AND recipient = ?))";
+    for (const auto& row : s.Exec("SELECT id, sender" + between, {me, *other, *other, me}).rows) {
+      topics.push_back("invitation:" + row.Text(0));
+      if (row.Text(1) == *other) Notify(s, *other, "invitation_refused", call.user->username);
+    }
+    if (topics.empty()) return;
+    s.Exec("DELETE" + between, {me, *other, *other, me});
+    topics.push_back(UserTopic(*other));
   });
   if (!done) return ErrorReply("Friend not found");
+  ctx.publisher.Publish(topics);
   return JsonReply(nlohmann::json::object());
 }
 
@@ -265,9 +276,9 @@ Reply DeleteInvitation(Context& ctx, const Call& call) {
                        " AND (sender = ? OR recipient = ?)",
                        {id, call.user->id, call.user->id})
                       .rows;
-      done = !rows.empty();
+      // Compare-and-set: an invitation accepted meanwhile stays accepted.
+      done = !rows.empty() && s.Exec("DELETE FROM invitations WHERE id = ? AND room_id IS NULL", {id}).affected == 1;
       if (!done) return;
-      s.Exec("DELETE FROM invitations WHERE id = ?", {id});
       const std::string other = rows[0].Text(0) == call.user->id ? rows[0].Text(1) : rows[0].Text(0);
       if (rows[0].Text(1) == call.user->id) Notify(s, other, "invitation_refused", call.user->username);
       topics = {"invitation:" + id, UserTopic(other)};

@@ -119,12 +119,13 @@ SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections) {
 SqliteDatabase::~SqliteDatabase() = default;
 
 void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
+  const bool write = access != Access::Read;
   std::unique_lock<std::mutex> writer(m_writer, std::defer_lock);
-  if (access == Access::Write) writer.lock();
+  if (write) writer.lock();
   for (int attempt = 0;; ++attempt) {
     auto lease = m_pool.Borrow();
     try {
-      lease->Plain(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+      lease->Plain(write ? "BEGIN IMMEDIATE" : "BEGIN");
     } catch (const BusyError&) {
       if (attempt < 20) continue;
       throw;

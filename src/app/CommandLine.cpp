@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace Quillmark::App {
@@ -13,6 +15,7 @@ std::optional<Frontend> FrontendNamed(const std::string& name) {
   if (name == "terminal") return Frontend::Terminal;
   if (name == "window") return Frontend::Window;
   if (name == "headless") return Frontend::Headless;
+  if (name == "offscreen") return Frontend::Offscreen;
   return std::nullopt;
 }
 
@@ -45,7 +48,7 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
       {"--ui",
        [](CommandLine& o, const std::string& v) -> std::string {
          const auto frontend = FrontendNamed(v);
-         if (!frontend) return "--ui expects terminal, window or headless, not \"" + v + "\"";
+         if (!frontend) return "--ui expects terminal, window, headless or offscreen, not \"" + v + "\"";
          o.frontend = *frontend;
          return {};
        }},
@@ -65,6 +68,11 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
          return {};
        }},
       {"--lang",
+       [](CommandLine& o, const std::string& v) -> std::string {
+         o.lang = v;
+         return {};
+       }},
+      {"-language",
        [](CommandLine& o, const std::string& v) -> std::string {
          o.lang = v;
          return {};
@@ -99,6 +107,17 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
          o.transcript = std::filesystem::path(v);
          return {};
        }},
+      {"--pace",
+       [](CommandLine& o, const std::string& v) -> std::string {
+         if (v != "real" && v != "tap") return "--pace expects real or tap, not \"" + v + "\"";
+         o.pace = v == "tap" ? Pace::Tap : Pace::RealTime;
+         return {};
+       }},
+      {"--screenshots",
+       [](CommandLine& o, const std::string& v) -> std::string {
+         o.screenshots = std::filesystem::path(v);
+         return {};
+       }},
       {"--answer",
        [](CommandLine& o, const std::string& v) -> std::string {
          if (v != "yes" && v != "no") return "--answer expects yes or no, not \"" + v + "\"";
@@ -109,39 +128,108 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
   return s_options;
 }
 
-std::string CheckCombination(const CommandLine& o) {
+// Options without a value.
+const std::map<std::string, bool CommandLine::*, std::less<>>& Flags() {
+  static const std::map<std::string, bool CommandLine::*, std::less<>> s_flags = {
+      {"--autoplay", &CommandLine::autoplay},
+      {"--new", &CommandLine::newGame},
+      {"--quiet-scenery", &CommandLine::quietScenery},
+  };
+  return s_flags;
+}
+
+// The command words; without one the start menu opens.
+const std::map<std::string, Command, std::less<>>& Commands() {
+  static const std::map<std::string, Command, std::less<>> s_commands = {{"play", Command::Play},
+                                                                         {"quicktest", Command::QuickTest},
+                                                                         {"stories", Command::Stories},
+                                                                         {"account", Command::Account},
+                                                                         {"friends", Command::Friends}};
+  return s_commands;
+}
+
+std::string CommandNames() {
+  std::string names;
+  for (const auto& [name, command] : Commands()) names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
+// The menus choose the game themselves: only where to find and keep things, and how to show them.
+std::string CheckMenusOptions(const CommandLine& o, const std::vector<std::string>& given) {
+  static const std::set<std::string, std::less<>> s_menusOptions = {"--ui", "--lang", "-language", "--resources",
+                                                                    "--data-dir"};
+  for (const std::string& option : given)
+    if (!s_menusOptions.contains(option))
+      return option + " is an option of play (quillmark play " + option + " ...); the menus take --ui, --lang, " +
+             "--resources and --data-dir";
+  if (o.frontend == Frontend::Headless || o.frontend == Frontend::Offscreen)
+    return "the menus need a player: use --ui terminal or window, or quillmark play";
+  return {};
+}
+
+std::string CheckCombination(const CommandLine& o, const std::vector<std::string>& options) {
+  const auto given = [&](std::string_view option) {
+    return std::find(options.begin(), options.end(), option) != options.end();
+  };
+  const bool unattended = o.frontend == Frontend::Headless || o.frontend == Frontend::Offscreen;
+  if (o.frontend != Frontend::Terminal)
+    for (const char* option : {"--pace", "--quiet-scenery"})
+      if (given(option)) return std::string(option) + " is for the terminal: leave it out or use --ui terminal";
   if (o.choose && o.autoplay) return "--choose and --autoplay exclude each other: give one of them";
-  if ((o.choose || o.autoplay) && o.frontend != Frontend::Headless)
-    return std::string(o.choose ? "--choose" : "--autoplay") + " plays without a player: use it with --ui headless";
-  if (o.frontend == Frontend::Headless && !o.choose && !o.autoplay)
-    return "--ui headless has nobody to choose: give --choose LIST or --autoplay";
+  if ((o.choose || o.autoplay) && !unattended)
+    return std::string(o.choose ? "--choose" : "--autoplay") +
+           " plays without a player: use it with --ui headless or --ui offscreen";
+  if (unattended && !o.choose && !o.autoplay)
+    return std::string("--ui ") + (o.frontend == Frontend::Headless ? "headless" : "offscreen") +
+           " has nobody to choose: give --choose LIST or --autoplay";
+  if (o.screenshots && o.frontend != Frontend::Offscreen)
+    return "--screenshots draws the game offscreen: use it with --ui offscreen";
+  if (o.frontend == Frontend::Offscreen && !o.screenshots) return "--ui offscreen needs --screenshots DIR to draw into";
   return {};
 }
 
 }  // namespace
 
 std::string Usage() {
-  return "usage: quillmark play [--ui terminal|window|headless] [--story FILE] [--player N] [--lang NAME]\n"
-         "                      [--resources DIR] [--data-dir DIR] [--seed N] [--choose LIST|--autoplay]\n"
-         "                      [--transcript FILE] [--answer yes|no]\n"
+  return "usage: quillmark play [--ui terminal|window|headless|offscreen] [--story FILE] [--player N]\n"
+         "                      [--lang NAME] [--new] [--resources DIR] [--data-dir DIR] [--seed N]\n"
+         "                      [--choose LIST|--autoplay] [--transcript FILE] [--answer yes|no]\n"
+         "                      [--screenshots DIR] [--pace real|tap] [--quiet-scenery]\n"
+         "       quillmark [--ui terminal|window] [--lang NAME] [--resources DIR] [--data-dir DIR]\n"
+         "       quillmark stories [--resources DIR]\n"
          "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n" +
          OnlineUsage() +
          "       quillmark --help\n"
          "\n"
-         "  play       the game scene, straight away, offline against the bot (the default command)\n"
+         "  (none)     the start menu: new game, continue, settings, achievements\n"
+         "  play       the game scene, straight away, offline against the bot\n"
+         "  stories    the story files of the resource root, with their languages and players\n"
          "  quicktest  the developer test screen: the lines a story file offers, in the terminal\n"
          "\n"
-         "  --ui          terminal (default), window, or headless (no output, simulated clock)\n"
-         "  --story       story file as a resource path (Demo/Night); default: the settings' one\n"
-         "  --player      the local player, 0 to 31; -1 plays every side\n"
-         "  --lang        language name of the settings' list (English, French, ...)\n"
-         "  --resources   the resource root (default: ./resources)\n"
-         "  --data-dir    where saves live (default: $XDG_DATA_HOME/quillmark)\n"
-         "  --seed        seed of the game's random stream, for a new game\n"
-         "  --choose      headless: 0-based button indices used in order, then the run stops\n"
-         "  --autoplay    headless: every local turn chosen by the bot's rule until the end\n"
-         "  --transcript  writes every executed presentation event to FILE, one line each\n"
-         "  --answer      how headless runs answer popups (default: yes)\n";
+         "  --ui             terminal (default), window, headless (no output, simulated clock), or\n"
+         "                   offscreen (as headless, drawing the window's pictures into PNG files)\n"
+         "  --story          story file as a resource path (Demo/Night); default: the settings' one\n"
+         "  --player         the local player, from 0 to the story's players - 1; -1 plays every side\n"
+         "  --lang           language name of the settings' list (English, French, ...); also -language\n"
+         "  --new            start over: a new game even when one is saved\n"
+         "  --resources      the resource root (default: ./resources)\n"
+         "  --data-dir       where saves live (default: $XDG_DATA_HOME/quillmark, else\n"
+         "                   ~/.local/share/quillmark)\n"
+         "  --seed           seed of the game's random stream, for a new game\n"
+         "  --choose         headless, offscreen: 0-based button indices used in order, then the run stops\n"
+         "  --autoplay       headless, offscreen: every local turn chosen by the bot's rule until the end\n"
+         "  --transcript     writes every executed presentation event to FILE, one line each\n"
+         "  --answer         how headless runs answer popups (default: yes)\n"
+         "  --screenshots    offscreen: the folder for a PNG file of each new picture, listed in frames.txt\n"
+         "  --pace           terminal: real (default) plays the conversation in real time, Enter\n"
+         "                   skips a wait; tap waits for Enter before each message\n"
+         "  --quiet-scenery  terminal: no lines for music, sounds, characters, the map, cutscenes\n"
+         "\n"
+         "In the terminal: type the number of a line and Enter to send it; Enter skips a wait; y or n\n"
+         "answers a question; q and Enter, Ctrl-C or Ctrl-D quit, keeping the game saved. The game is\n"
+         "saved after every turn and goes on at the next start; --new starts over (the old save stays\n"
+         "as offline.save.bak in the data folder until the new game is saved). At the end of a story\n"
+         "the terminal asks whether to play again.\n";
 }
 
 bool IsSafeResourcePath(const std::string& path) {
@@ -161,25 +249,27 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   size_t i = 0;
   if (i < arguments.size() && !arguments[i].starts_with("-")) {
     const std::string& command = arguments[i++];
-    if (command == "quicktest") {
-      options.command = Command::QuickTest;
-    } else if (command == "account" || command == "friends") {
-      options.command = command == "account" ? Command::Account : Command::Friends;
-      result.error = ParseOnlineCommand(command, options.online, arguments, i);
-      if (!result.error.empty()) return result;
-    } else if (command != "play") {
-      result.error = "unknown command \"" + command + "\": the commands are play, quicktest, account and friends";
+    const auto named = Commands().find(command);
+    if (named == Commands().end()) {
+      result.error = "unknown command \"" + command + "\": the commands are " + CommandNames();
       return result;
     }
+    options.command = named->second;
+    if (options.command == Command::Account || options.command == Command::Friends) {
+      result.error = ParseOnlineCommand(command, options.online, arguments, i);
+      if (!result.error.empty()) return result;
+    }
   }
+  std::vector<std::string> given;
   for (; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
       options.help = true;
       continue;
     }
-    if (argument == "--autoplay") {
-      options.autoplay = true;
+    if (const auto flag = Flags().find(argument); flag != Flags().end()) {
+      options.*(flag->second) = true;
+      given.push_back(argument);
       continue;
     }
     if (options.command == Command::QuickTest && !argument.starts_with("-")) {
@@ -196,6 +286,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       continue;
     }
     if (auto online = ParseOnlineOption(options.online, arguments, i)) {
+      given.push_back(argument);
       result.error = std::move(*online);
       if (!result.error.empty()) return result;
       continue;
@@ -209,17 +300,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       result.error = "option " + argument + " needs a value";
       return result;
     }
+    given.push_back(argument);
     result.error = option->second(options, arguments[++i]);
     if (!result.error.empty()) return result;
   }
-  if (options.help) return result;
+  if (options.help || options.command == Command::Stories) return result;
   if (options.command == Command::QuickTest) {
     if (options.quickTestFile.empty()) result.error = "quicktest needs a story file (like Demo/Night)";
     return result;
   }
-  result.error = CheckOnlineCombination(options.online, options.command == Command::Play);
-  if (options.command != Command::Play || !result.error.empty()) return result;
-  result.error = CheckCombination(options);
+  if (options.command != Command::Menus) {
+    result.error = CheckOnlineCombination(options.online, options.command == Command::Play);
+    if (options.command != Command::Play || !result.error.empty()) return result;
+  }
+  result.error =
+      options.command == Command::Menus ? CheckMenusOptions(options, given) : CheckCombination(options, given);
   return result;
 }
 

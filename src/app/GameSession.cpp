@@ -1,7 +1,7 @@
 #include "app/GameSession.h"
 
+#include "engine/presentation/EventNames.h"
 #include "flow/loader/GameLoader.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
 #include "platform/core/Application.h"
@@ -40,6 +40,7 @@ void GameSession::OnExecuted(const QueueObject& evt) {
 }
 
 void GameSession::Update() {
+  AskAboutTheChangedStory();
   if (m_quitRequested && !m_selecting) {
     Platform::Application::Current().Quit();
     return;
@@ -95,9 +96,40 @@ bool GameSession::Choose(size_t index) {
 }
 
 std::string GameSession::failure() const {
+  if (!m_declined.empty()) return m_declined;
   const GameLoader* loader = Platform::FindObjectOfType<GameLoader>();
   if (!loader) return "the game scene has no game loader";
   return loader->resume() == GameLoader::Resume::Failed ? loader->loadError() : std::string();
+}
+
+std::string GameSession::storyChanged() const {
+  const GameLoader* loader = Platform::FindObjectOfType<GameLoader>();
+  return loader && loader->resume() == GameLoader::Resume::StoryChanged ? loader->loadError() : std::string();
+}
+
+void GameSession::AskAboutTheChangedStory() {
+  if (!m_question.empty() || !m_declined.empty()) return;
+  const GameLoader* loader = Platform::FindObjectOfType<GameLoader>();
+  if (!loader || loader->resume() != GameLoader::Resume::StoryChanged) return;
+  m_questionResumes = loader->CanResumeAtCheckpoint();
+  m_question = "The story was changed since this game was saved: it cannot go on from where it stopped. ";
+  m_question += m_questionResumes ? "Resume at the last checkpoint (y), or start the story again (n)?"
+                                  : "Start the story again (y), or stop here (n)?";
+  m_lastActivity = Platform::Time::time();
+}
+
+void GameSession::AnswerQuestion(bool yes) {
+  if (m_question.empty()) return;
+  m_question.clear();
+  m_lastActivity = Platform::Time::time();
+  GameLoader* loader = Platform::FindObjectOfType<GameLoader>();
+  if (!loader) return;
+  if (m_questionResumes && yes)
+    loader->ResumeAtLastCheckpoint();
+  else if (m_questionResumes || yes)
+    loader->StartAgain();
+  else
+    m_declined = loader->loadError();
 }
 
 bool GameSession::waitingForTap() const {

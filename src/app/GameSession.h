@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/presentation/QueueObject.h"
 #include "engine/system/FictionStateObject.h"
 #include "flow/queue/PresentationTargets.h"
-#include "flow/queue/QueueObject.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/EventList.h"
 
@@ -44,8 +44,16 @@ class GameSession : public FictionStateObject {
   bool waitingForTap() const;
   void Tap();
   // Why the game could not be opened (a save that cannot be resumed, a missing story); empty
-  // while it runs or is still opening.
+  // while it runs or is still opening, and while a question() waits for its answer.
   std::string failure() const;
+  // What the game asks the player before it can go on, answered yes or no; empty when nothing is
+  // asked. Asked when the save stands on a line the story no longer has: yes resumes at the last
+  // checkpoint (or starts again when there is none), no starts again (or gives up).
+  const std::string& question() const { return m_question; }
+  void AnswerQuestion(bool yes);
+  // The save stands on a line the story no longer has; empty otherwise. A run that cannot ask
+  // the player stops with it.
+  std::string storyChanged() const;
   // The story has ended and everything it posted has been shown.
   bool finished() const { return m_finished; }
   // Game time of the last event, offer or selection: how long the game has been idle.
@@ -66,6 +74,7 @@ class GameSession : public FictionStateObject {
  private:
   void OnExecuted(const QueueObject& evt);
   IChoiceButtons* Buttons() const;
+  void AskAboutTheChangedStory();
 
   static inline GameSession* s_instance = nullptr;
 
@@ -80,6 +89,9 @@ class GameSession : public FictionStateObject {
   // From a selection's offer to the next turn: the save of that turn is being written.
   bool m_selecting = false;
   bool m_quitRequested = false;
+  std::string m_question;
+  bool m_questionResumes = false;  // yes resumes at a checkpoint (else it starts again)
+  std::string m_declined;          // the player gave up on a save that cannot go on
 };
 
 }  // namespace Quillmark::App

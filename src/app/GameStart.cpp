@@ -11,18 +11,21 @@
 #include "engine/files/FileLoader.h"
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/Language.h"
+#include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystemComponents.h"
 #include "flow/FlowComponents.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/loader/LoaderComponents.h"
-#include "flow/save/PlayerSettings.h"
+#include "online/OnlineComponents.h"
 #include "online/room/RoomComponents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
+#include "platform/resources/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/FontFace.h"
 #include "platform/ui/InterfaceComponents.h"
 #include "scenery/SceneryComponents.h"
+#include "toolkit/ToolkitComponents.h"
 
 namespace Quillmark::App {
 
@@ -48,7 +51,11 @@ void RegisterComponents() {
   RegisterLoaderComponents();
   RegisterDisplayComponents();
   RegisterSceneryComponents();
+  RegisterToolkitComponents();
+  RegisterOnlineComponents();
   RegisterRoomComponents();
+  // The game scene carries its session, so that a reloaded game keeps what the frontends follow.
+  Platform::ComponentRegistry::Shared().Register<GameSession>("GameSession");
 }
 
 void PrepareServices(const CommandLine& options) {
@@ -86,17 +93,14 @@ GameSession& OpenGameScene(const CommandLine& options) {
   players.Add("Online", Nrbf::Value(options.online.online));
   players.Add("Player", Nrbf::Value(loaderData->player));
 
-  return LoadGameScene(options);
-}
-
-GameSession& LoadGameScene(const CommandLine& options) {
   if (!Platform::SceneManager::CanLoad(s_gameScene))
     throw std::runtime_error("the resource root \"" + options.resources.string() + "\" has no game scene (scenes/" +
                              s_gameScene + ".json)");
   Platform::Scene& scene = Platform::SceneManager::LoadScene(s_gameScene);
-  Platform::GameObject& object = Platform::GameObject::Create("Session", scene);
-  if (options.seed) object.AddComponent<FixedSeed>(*options.seed);
-  return object.AddComponent<GameSession>();
+  GameSession* session = GameSession::instance();
+  if (!session) session = &Platform::GameObject::Create("Session", scene).AddComponent<GameSession>();
+  if (options.seed) session->gameObject().AddComponent<FixedSeed>(*options.seed);
+  return *session;
 }
 
 }  // namespace Quillmark::App

@@ -20,8 +20,5 @@ void PrepareServices(const CommandLine& options);
 // the game scene and adds the session the frontends follow. Throws std::runtime_error naming the
 // story file, the scene or the setting that is wrong.
 GameSession& OpenGameScene(const CommandLine& options);
-// Loads the game scene again as it is set up now (the player settings unchanged) and adds the
-// session: the reload after an online game became an offline one.
-GameSession& LoadGameScene(const CommandLine& options);
 
 }  // namespace Quillmark::App

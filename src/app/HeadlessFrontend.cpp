@@ -10,6 +10,7 @@
 #include "engine/system/GameSystem.h"
 #include "flow/popup/Popup.h"
 #include "flow/queue/Queue.h"
+#include "flow/scenes/ApplicationManager.h"
 #include "platform/core/Find.h"
 #include "platform/core/Time.h"
 
@@ -20,6 +21,13 @@ namespace Quillmark::App {
 
 void HeadlessFrontend::Poll() {
   Platform::Application& app = Platform::Application::Current();
+  GameSession* session = GameSession::instance();
+  // Nobody is there to say how a save the story no longer fits should go on.
+  if (const std::string changed = session ? session->storyChanged() : std::string(); !changed.empty()) {
+    m_status.Fail(changed);
+    app.Quit();
+    return;
+  }
   if (Popup* popup = Popup::TryInstance(); popup && popup->isShown()) {
     if (m_answerYes)
       popup->Validate();
@@ -27,8 +35,9 @@ void HeadlessFrontend::Poll() {
       popup->Cancel();
     return;
   }
-  GameSession* session = GameSession::instance();
-  if (!session && OnlineGameOpening()) {
+  // Online, the game scene opens once the server has found the room; going on offline reloads it.
+  const ApplicationManager* scenes = ApplicationManager::TryInstance();
+  if (!session && (OnlineGameOpening() || (scenes && scenes->isChanging()))) {
     WaitForTheServer();
     return;
   }

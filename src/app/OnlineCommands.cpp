@@ -16,10 +16,10 @@
 #include "online/account/Account.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
-#include "online/room/CheckRoomUpdate.h"
 #include "online/rooms/Friends.h"
 #include "online/rooms/RoomEntry.h"
 #include "platform/core/Application.h"
+#include "platform/core/Awaitables.h"
 
 namespace Quillmark::App {
 
@@ -61,11 +61,27 @@ void SignedIn(std::function<void()> then, std::function<void(const std::string&)
 struct OnlineGame {
   Rooms::RoomEntry entry;
   bool opening = true;
+  // The session the frontends were last handed.
+  const GameSession* followed = nullptr;
 };
 
 std::unique_ptr<OnlineGame>& CurrentGame() {
   static std::unique_ptr<OnlineGame> s_game;
   return s_game;
+}
+
+// Going on offline reloads the game scene, and with it its session: the new one is handed on.
+Platform::Task FollowReloads(std::function<void(GameSession&)> opened) {
+  for (;;) {
+    co_await Platform::NextFrame{};
+    OnlineGame* game = CurrentGame().get();
+    if (!game) co_return;
+    GameSession* session = GameSession::instance();
+    if (session && !game->opening && session != game->followed) {
+      game->followed = session;
+      opened(*session);
+    }
+  }
 }
 
 }  // namespace
@@ -181,8 +197,7 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     if (CurrentGame()) CurrentGame()->opening = false;
     Platform::Application::Current().Quit();
   };
-  // Going on offline reloads the scene; the frontends follow the new session.
-  CheckRoomUpdate::SetSceneReload([options, opened] { opened(LoadGameScene(options)); });
+  Platform::Application::Current().StartTask(FollowReloads(opened));
 
   const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
   Rooms::Seat seat;
@@ -194,7 +209,10 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     std::cerr << "quillmark: playing in room " << room << '\n';
     try {
       GameSession& session = OpenGameScene(options);
-      if (CurrentGame()) CurrentGame()->opening = false;
+      if (CurrentGame()) {
+        CurrentGame()->opening = false;
+        CurrentGame()->followed = &session;
+      }
       opened(session);
     } catch (const std::exception& e) {
       fail(e.what());

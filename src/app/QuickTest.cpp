@@ -76,8 +76,11 @@ void QuickTest::Offer() {
 }
 
 void QuickTest::Update() {
-  for (const std::string& line : m_input.Take()) Answer(line);
-  if (m_input.closed()) Platform::Application::Current().Quit();
+  // One line a frame: input that never pauses still leaves the frame loop running.
+  if (const auto line = m_input.Take())
+    Answer(*line);
+  else if (m_input.closed())
+    Platform::Application::Current().Quit();
 }
 
 void QuickTest::Answer(const std::string& input) {

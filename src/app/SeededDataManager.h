@@ -22,6 +22,7 @@ class SeededDataManager final : public IDataManager {
   void CreateCheckpoint(const std::string& name) override { m_inner->CreateCheckpoint(name); }
   void LoadCheckpoint(const std::string& name) override { m_inner->LoadCheckpoint(name); }
   void DeleteSave() override { m_inner->DeleteSave(); }
+  std::optional<std::string> LastCheckpoint() const override { return m_inner->LastCheckpoint(); }
   void PopulateInputData(std::shared_ptr<InputData> input, std::function<void()> callback) override {
     m_inner->PopulateInputData(input, [input, seed = m_seed, callback = std::move(callback)] {
       input->seed = seed;

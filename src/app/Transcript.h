@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/presentation/QueueObject.h"
 #include "flow/queue/PresentationTargets.h"
-#include "flow/queue/QueueObject.h"
 
 namespace Quillmark::App {
 

@@ -4,13 +4,13 @@
 #include <stdexcept>
 
 #include "display/MessagesCreator.h"
-#include "flow/save/TemporaryFolder.h"
 #include "platform/Log.h"
 #include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/layout/RectTransform.h"
 #include "platform/layout/Screen.h"
 #include "platform/resources/Resources.h"
+#include "platform/system/TemporaryFolder.h"
 #include "platform/ui/ObjectPool.h"
 #include "platform/ui/Text.h"
 
@@ -36,7 +36,9 @@ void Chunk::Initialize(int32_t length, int32_t id) {
   gameObject().name = "Chunk_" + std::to_string(id);
 }
 
-std::filesystem::path Chunk::Folder() { return std::filesystem::path(TemporaryFolder::instance().path()) / "chunks"; }
+std::filesystem::path Chunk::Folder() {
+  return std::filesystem::path(Platform::TemporaryFolder::instance().path()) / "chunks";
+}
 
 std::filesystem::path Chunk::FilePath() const { return Folder() / (std::to_string(m_id) + ".bin"); }
 

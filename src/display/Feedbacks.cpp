@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/presentation/EventNames.h"
 #include "engine/settings/EngineSettings.h"
 #include "engine/story/IFictionObject.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"

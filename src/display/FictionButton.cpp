@@ -1,10 +1,10 @@
 #include "display/FictionButton.h"
 
-#include "display/MessageData.h"
 #include "display/Recipients.h"
+#include "engine/presentation/EventNames.h"
 #include "engine/story/CustomPunchline.h"
+#include "engine/story/MessageData.h"
 #include "engine/system/GameSystem.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "display/MessageData.h"
+#include "engine/story/MessageData.h"
 #include "formats/nrbf/Value.h"
 
 namespace Quillmark {

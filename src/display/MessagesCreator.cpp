@@ -1,5 +1,8 @@
 #include "display/MessagesCreator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "display/SkinAnimation.h"
 #include "display/SkinFields.h"
 #include "platform/Log.h"
@@ -38,11 +41,15 @@ void StyleText(Platform::Text& text, const std::string& content, const Skin& ski
 }
 
 // Widths, then heights from the text wrapped at its box's width; best fit between size − 4 and size.
+// A skin that fits its text narrows the bubble to a text that fits on one line; the height is the
+// same either way, so measuring a saved conversation gives what the live views show.
 float SizeTextView(Platform::RectTransform& box, Platform::Text& text, const Skin& skin, int32_t parentWidth) {
-  const float width = skin.widthFactor * static_cast<float>(parentWidth);
+  const float paddings = static_cast<float>(skin.leftPadding + skin.rightPadding);
+  float width = skin.widthFactor * static_cast<float>(parentWidth);
+  if (skin.fitToText) width = std::min(width, std::ceil(text.preferredWidth()) + 1 + paddings);
   box.SetWidth(width);
   Platform::RectTransform& textBox = text.rectTransform();
-  textBox.SetWidth(width - static_cast<float>(skin.leftPadding + skin.rightPadding));
+  textBox.SetWidth(width - paddings);
   const float preferred = text.preferredHeight();
   box.SetHeight(preferred + static_cast<float>(skin.topPadding + skin.bottomPadding));
   text.resizeTextForBestFit = true;

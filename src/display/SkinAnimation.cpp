@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "flow/queue/EventNames.h"
+#include "engine/presentation/EventNames.h"
 #include "flow/queue/PresentationTargets.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"

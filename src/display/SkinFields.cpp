@@ -103,6 +103,7 @@ void FieldCodec<Quillmark::Skin>::Read(const nlohmann::json& j, Quillmark::Skin&
   Optional(j, "yPadding", out.yPadding, context);
   Optional(j, "zRotation", out.zRotation, context);
   Optional(j, "affectMargin", out.affectMargin, context);
+  Optional(j, "fitToText", out.fitToText, context);
 }
 
 void FieldCodec<Quillmark::PictureSkin>::Read(const nlohmann::json& j, Quillmark::PictureSkin& out,

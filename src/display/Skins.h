@@ -99,6 +99,8 @@ struct Skin : CoreSkin {
   int32_t yPadding = 0;
   int32_t zRotation = 0;
   bool affectMargin = false;
+  // The bubble is only as wide as its text needs, up to widthFactor of the width offered.
+  bool fitToText = false;
 };
 
 // The look of a picture: width, side and an optional nine-slice frame.

@@ -8,10 +8,10 @@
 #include "display/Flow.h"
 #include "display/MessageDataNrbf.h"
 #include "display/MessagesCreator.h"
+#include "engine/presentation/EventNames.h"
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/Story.h"
 #include "engine/texts/FictionTextRecovery.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Error.h"
@@ -29,6 +29,37 @@ namespace Quillmark {
 namespace {
 
 constexpr const char* s_messagesKey = "Messages";
+// One item per entry of "Messages", in the same order: null, or the placeholder values the
+// message's text resolved to when it was shown (placeholder and value, one after the other).
+constexpr const char* s_placeholdersKey = "MessagePlaceholders";
+
+Nrbf::Value PlaceholdersToValue(const PlaceholderValues& values) {
+  if (values.empty()) return nullptr;
+  std::vector<Nrbf::Value> items;
+  for (const auto& [placeholder, value] : values) {
+    items.push_back(Nrbf::Value::String(placeholder));
+    items.push_back(Nrbf::Value::String(value));
+  }
+  return Nrbf::MakeList(Nrbf::ElementType::String(), std::move(items));
+}
+
+PlaceholderValues PlaceholdersFromValue(const Nrbf::Value& value) {
+  PlaceholderValues values;
+  if (value.IsNull()) return values;
+  const std::vector<Nrbf::Value> items = Nrbf::ListItems(value);
+  if (items.size() % 2 != 0) throw Nrbf::Error("an odd number of strings: placeholders and values come in pairs");
+  for (size_t i = 0; i < items.size(); i += 2) values.emplace_back(items[i].AsString(), items[i + 1].AsString());
+  return values;
+}
+
+// The saved items, one per saved message: missing ones (older saves) are null.
+std::vector<Nrbf::Value> SavedPlaceholders(const Nrbf::Hashtable& data, size_t messages) {
+  std::vector<Nrbf::Value> items;
+  if (const Nrbf::Value* saved = data.Find(s_placeholdersKey); saved && !saved->IsNull())
+    items = Nrbf::ListItems(*saved);
+  items.resize(messages);
+  return items;
+}
 
 // The first component among `root`'s descendants (itself excluded) implementing I.
 template <class I>
@@ -257,8 +288,12 @@ void UIManager::SaveData(Nrbf::Hashtable& data) {
   std::vector<MessageData> all;
   if (const Nrbf::Value* existing = data.Find(s_messagesKey); existing && !existing->IsNull())
     all = MessageDataNrbf::ToMessages(*existing);
+  std::vector<Nrbf::Value> placeholders = SavedPlaceholders(data, all.size());
+  for (const MessageData& message : m_messagesSinceLastSave)
+    placeholders.push_back(PlaceholdersToValue(message.data.resolved));
   all.insert(all.end(), m_messagesSinceLastSave.begin(), m_messagesSinceLastSave.end());
   data.Set(s_messagesKey, MessageDataNrbf::FromMessages(all));
+  data.Set(s_placeholdersKey, Nrbf::MakeList(Nrbf::ElementType::Object(), std::move(placeholders)));
   m_messagesSinceLastSave.clear();
 }
 
@@ -271,6 +306,12 @@ void UIManager::LoadData(const Nrbf::Hashtable& data) {
       throw std::runtime_error(std::string("The saved \"Messages\" cannot be read: ") + e.what());
     }
   }
+  try {
+    const std::vector<Nrbf::Value> placeholders = SavedPlaceholders(data, messages.size());
+    for (size_t i = 0; i < messages.size(); ++i) messages[i].data.resolved = PlaceholdersFromValue(placeholders[i]);
+  } catch (const Nrbf::Error& e) {
+    throw std::runtime_error(std::string("The saved \"") + s_placeholdersKey + "\" cannot be read: " + e.what());
+  }
   std::vector<PunchlineText*> texts;
   for (MessageData& message : messages)
     if (message.data.type != PunchlineText::PictureType) texts.push_back(&message.data);
@@ -279,13 +320,19 @@ void UIManager::LoadData(const Nrbf::Hashtable& data) {
 
   Platform::ObjectPool* pool = Pool();
   m_recoveryMessage = pool ? pool->Instantiate("Message") : nullptr;
+  bool writeFailed = false;
   for (MessageData& message : messages) {
-    if (IsTextType(message.data.type)) {
-      SimulateAddMessage(message.data.text, message.skin, message.thisPlayer);
-      message.data.text.clear();
-    } else if (message.data.type == PunchlineText::PictureType) {
-      SimulateAddPicture(message.data.text, message.skin);
+    try {
+      if (IsTextType(message.data.type))
+        SimulateAddMessage(message.data.text, message.skin, message.thisPlayer);
+      else if (message.data.type == PunchlineText::PictureType)
+        SimulateAddPicture(message.data.text, message.skin);
+    } catch (const std::exception& e) {
+      // A chunk file that cannot be written keeps its entries in memory; the restore goes on.
+      if (!writeFailed) Platform::Log::Error(e.what(), name());
+      writeFailed = true;
     }
+    if (IsTextType(message.data.type)) message.data.text.clear();
   }
   if (Platform::GameObject* view = m_recoveryMessage.Get(); view && pool) pool->Destroy(view);
   m_recoveryMessage.Reset();

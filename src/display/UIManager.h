@@ -6,9 +6,9 @@
 
 #include "platform/ui/EventList.h"
 
-#include "display/MessageData.h"
 #include "display/Skins.h"
 #include "engine/settings/IAdjustableObject.h"
+#include "engine/story/MessageData.h"
 #include "engine/system/FictionStateObject.h"
 #include "engine/system/IGameDataHolder.h"
 #include "flow/queue/PresentationTargets.h"

@@ -3,8 +3,8 @@
 namespace Quillmark {
 
 // Makes the game-flow components nameable in scene and template files under their class names
-// ("Queue", "MultilangText", "Popup", "ConfirmationPopupAction", ...), the game loader's among them.
-// Call once at start-up; again is harmless.
+// ("Queue", "MultilangText", "Popup", "ConfirmationPopupAction", ...), the game loader's among them,
+// and makes the interface texts follow the language. Call once at start-up; again is harmless.
 void RegisterFlowComponents();
 
 }  // namespace Quillmark

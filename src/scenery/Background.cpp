@@ -41,13 +41,11 @@ void Background::Initialize(const BackgroundItemData& data) {
     Platform::GameObject* parent = gameObject().parent();
     if (label && parent) {
       Platform::GameObject& made = label->Instantiate(parent);
+      // The label keeps the size and anchors of its template: stretched over the whole parent it
+      // would cover the conversation and catch every tap.
       if (auto* box = made.GetComponent<Platform::RectTransform>()) {
         box->SetAnchoredPosition3D({0, 0, 0});
         box->SetLocalScale({1, 1, 1});
-        if (const auto* area = parent->GetComponent<Platform::RectTransform>()) {
-          box->SetWidth(area->rect().width);
-          box->SetHeight(area->rect().height);
-        }
       }
       m_nameObj = made;
       m_name = made.GetComponent<BackgroundName>();

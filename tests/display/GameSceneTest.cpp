@@ -4,8 +4,8 @@
 #include "display/FictionButton.h"
 #include "engine/GameSystemFixture.h"
 #include "engine/StoryTestSupport.h"
+#include "engine/presentation/EventNames.h"
 #include "engine/system/GameSystem.h"
-#include "flow/queue/EventNames.h"
 #include "platform/Hash.h"
 
 namespace DisplayTest {

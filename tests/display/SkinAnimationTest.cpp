@@ -3,7 +3,7 @@
 #include "DisplayScene.h"
 #include "display/MessageFadeOut.h"
 #include "display/SkinAnimation.h"
-#include "flow/queue/EventNames.h"
+#include "engine/presentation/EventNames.h"
 #include "platform/Hash.h"
 #include "platform/animation/CanvasFade.h"
 #include "platform/core/Time.h"

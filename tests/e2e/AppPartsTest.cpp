@@ -9,7 +9,7 @@
 #include "app/QuickTest.h"
 #include "app/TerminalText.h"
 #include "app/Transcript.h"
-#include "flow/queue/EventNames.h"
+#include "engine/presentation/EventNames.h"
 #include "platform/Hash.h"
 
 namespace {

@@ -64,10 +64,10 @@ TEST(CommandLine, ReadsEveryOptionOfPlay) {
   EXPECT_FALSE(o.answerYes);
 }
 
-TEST(CommandLine, PlayIsTheDefaultCommandAndHelpNeedsNothingElse) {
+TEST(CommandLine, TheMenusAreTheDefaultCommandAndHelpNeedsNothingElse) {
   const auto bare = ParseCommandLine({});
   EXPECT_EQ(bare.error, "");
-  EXPECT_EQ(bare.options.command, Command::Play);
+  EXPECT_EQ(bare.options.command, Command::Menus);
   EXPECT_EQ(bare.options.frontend, Frontend::Terminal);
   const auto help = ParseCommandLine({"--ui", "headless", "--help"});
   EXPECT_EQ(help.error, "");

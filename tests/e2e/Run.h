@@ -58,12 +58,12 @@ inline std::string Quote(const std::string& argument) {
   return quoted + "'";
 }
 
-// Runs the real executable with the arguments, standard input closed.
-inline Outcome RunQuillmark(const std::vector<std::string>& arguments) {
+// Runs a program with the arguments, standard input closed.
+inline Outcome Run(const std::string& program, const std::vector<std::string>& arguments) {
   static int s_run = 0;
   const auto base = std::filesystem::temp_directory_path() /
                     ("quillmark-e2e-run-" + std::to_string(::getpid()) + "-" + std::to_string(s_run++));
-  std::string command = Quote(QM_QUILLMARK);
+  std::string command = Quote(program);
   for (const auto& argument : arguments) command += " " + Quote(argument);
   command += " </dev/null >" + Quote(base.string() + ".out") + " 2>" + Quote(base.string() + ".err");
   const int status = std::system(command.c_str());
@@ -75,5 +75,8 @@ inline Outcome RunQuillmark(const std::vector<std::string>& arguments) {
   std::filesystem::remove(base.string() + ".err");
   return outcome;
 }
+
+// Runs the real game executable.
+inline Outcome RunQuillmark(const std::vector<std::string>& arguments) { return Run(QM_QUILLMARK, arguments); }
 
 }  // namespace E2e

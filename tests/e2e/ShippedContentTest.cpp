@@ -13,8 +13,8 @@ namespace {
 TEST(ShippedContent, EverySceneAndTemplateReads) {
   Quillmark::App::RegisterComponents();
   const std::filesystem::path content = std::filesystem::path(QM_SOURCE_DIR) / "content";
-  // Templates name other templates by resource path: the sources are laid out as the resource root.
-  Platform::Resources::SetRoot(content);
+  // Templates name other templates and generated art by resource path: the built root holds both.
+  Platform::Resources::SetRoot(QM_RESOURCES);
   int files = 0;
   for (const auto& [folder, form] : {std::pair{"templates", Platform::Template::Form::Template},
                                      std::pair{"scenes", Platform::Template::Form::Scene}}) {

@@ -61,6 +61,7 @@ class LanguageTest : public SettingsFixture {
 
 TEST_F(LanguageTest, ChangingTellsTheStoriesTheInterfaceTextsAndTheListeners) {
   resources.Write("Data/Text/French.xml", "<Text><t><value>Bonjour</value></t></Text>");
+  MultilangText::FollowLanguage();
   Language& language = Make({"English", "French", "German"});
   std::vector<std::string> told;
   language.OnChange().Add(

@@ -5,10 +5,10 @@
 
 #include "StoryTestSupport.h"
 #include "engine/effects/Catalogue.h"
+#include "engine/settings/PlayerSettings.h"
 #include "engine/texts/CodedWords.h"
 #include "engine/texts/FictionRegex.h"
 #include "engine/texts/TextGetter.h"
-#include "flow/save/PlayerSettings.h"
 #include "platform/Random.h"
 #include "platform/TempFolder.h"
 #include "platform/resources/Resources.h"

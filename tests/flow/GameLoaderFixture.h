@@ -7,6 +7,7 @@
 
 #include "engine/StoryTestSupport.h"
 #include "engine/effects/Catalogue.h"
+#include "engine/settings/PlayerSettings.h"
 #include "engine/system/FictionStateObject.h"
 #include "engine/system/GameSystem.h"
 #include "engine/system/IGameDataHolder.h"
@@ -14,7 +15,6 @@
 #include "flow/loader/GameLoader.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/save/OfflineDataManager.h"
-#include "flow/save/PlayerSettings.h"
 #include "flow/save/SaveFile.h"
 #include "platform/core/GameObject.h"
 #include "platform/system/DataFolders.h"

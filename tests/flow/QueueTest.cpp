@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/presentation/EventNames.h"
 #include "flow/QueueTestSupport.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/EventsHandlers.h"
 #include "flow/queue/PlayerInputButton.h"
 #include "flow/queue/Queue.h"

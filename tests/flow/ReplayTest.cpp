@@ -1,10 +1,10 @@
 // The replay player: a recorded "history" played through the choice buttons, seeded from "seed".
 #include "engine/StoryTestSupport.h"
+#include "engine/presentation/EventNames.h"
 #include "engine/settings/FictionRandom.h"
 #include "engine/system/GameSystem.h"
 #include "flow/QueueTestSupport.h"
 #include "flow/SaveTestSupport.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/PresentationTargets.h"
 #include "flow/queue/Queue.h"
 #include "flow/replay/SavePlayer.h"

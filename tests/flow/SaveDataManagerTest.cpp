@@ -2,10 +2,10 @@
 
 #include "SaveTestSupport.h"
 
+#include "engine/settings/PlayerSettings.h"
 #include "flow/save/OfflineDataManager.h"
-#include "flow/save/PlayerSettings.h"
 #include "flow/save/SaveFile.h"
-#include "flow/save/SaveFileError.h"
+#include "platform/system/SaveFileError.h"
 
 #include "platform/Log.h"
 
@@ -111,7 +111,7 @@ TEST_F(OfflineManager, FailedSaveIsReportedAndLogged) {
 TEST_F(OfflineManager, CorruptSaveIsAnErrorAndIsKept) {
   WriteBytes(m_folder / "offline.save", {0, 1, 2, 3});
   OfflineDataManager manager(m_folder.path());
-  EXPECT_THROW(manager.Load([](const std::shared_ptr<GameDataTable>&) {}), SaveFileError);
+  EXPECT_THROW(manager.Load([](const std::shared_ptr<GameDataTable>&) {}), Platform::SaveFileError);
   EXPECT_EQ(ReadBytes(m_folder / "offline.save"), (std::vector<std::uint8_t>{0, 1, 2, 3}));
 }
 

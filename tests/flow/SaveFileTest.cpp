@@ -2,13 +2,13 @@
 
 #include "SaveTestSupport.h"
 
-#include "flow/save/AtomicFile.h"
 #include "flow/save/DataManagerUtility.h"
 #include "flow/save/SaveFile.h"
-#include "flow/save/SaveFileError.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/SaveFileError.h"
 
-#include "formats/nrbf/SaveFileFormat.h"
 #include "formats/ZlibInflate.h"
+#include "formats/nrbf/SaveFileFormat.h"
 #include "formats/nrbf/Writer.h"
 
 #include <zlib.h>
@@ -93,7 +93,7 @@ TEST(SaveFile, BadFilesAreRejectedNamingTheFile) {
     try {
       SaveFile::Read(path);
       ADD_FAILURE() << c.name << ": accepted";
-    } catch (const SaveFileError& e) {
+    } catch (const Platform::SaveFileError& e) {
       const std::string message = e.what();
       EXPECT_EQ(message.find(path.string()), 0u) << message;
       EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
@@ -122,7 +122,7 @@ TEST(SaveFile, HostileFilesNeverCrash) {
       if (auto table = SaveFile::Read(path)) {
         Nrbf::EncodeGameData(**table);
       }
-    } catch (const SaveFileError&) {
+    } catch (const Platform::SaveFileError&) {
     } catch (const Nrbf::Error&) {
     }
   }
@@ -144,7 +144,7 @@ TEST(SaveFile, FailedWriteKeepsThePreviousSave) {
   bool failed = false;
   try {
     SaveFile::Write(path, *SampleTable(500));
-  } catch (const SaveFileError& e) {
+  } catch (const Platform::SaveFileError& e) {
     failed = true;
     EXPECT_NE(std::string(e.what()).find("write failed"), std::string::npos) << e.what();
   }
@@ -169,12 +169,12 @@ TEST(SaveFile, WriteCreatesTheFolderAndReportsWhatFails) {
   try {
     SaveFile::Write(folder / "blocker/offline.save", *SampleTable());
     FAIL();
-  } catch (const SaveFileError& e) {
+  } catch (const Platform::SaveFileError& e) {
     EXPECT_NE(std::string(e.what()).find("cannot create its folder"), std::string::npos) << e.what();
   }
-  EXPECT_THROW(AtomicFile::Read(folder.path()), SaveFileError) << "a folder is no save file";
+  EXPECT_THROW(Platform::AtomicFile::Read(folder.path()), Platform::SaveFileError) << "a folder is no save file";
   WriteBytes(folder / "big", std::vector<std::uint8_t>(100));
-  EXPECT_THROW(AtomicFile::Read(folder / "big", 99), SaveFileError);
+  EXPECT_THROW(Platform::AtomicFile::Read(folder / "big", 99), Platform::SaveFileError);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "SaveTestSupport.h"
 
 #include "flow/save/DataManager.h"
-#include "flow/save/SaveFileError.h"
-#include "flow/save/TemporaryFolder.h"
+#include "platform/system/SaveFileError.h"
+#include "platform/system/TemporaryFolder.h"
 
 #include "formats/nrbf/Writer.h"
 #include "platform/system/DataFolders.h"
@@ -43,7 +43,7 @@ TEST(ObjectFiles, BinaryRoundTripMissingAndCorrupt) {
   try {
     DataManager::LoadBinaryData(path);
     FAIL();
-  } catch (const SaveFileError& e) {
+  } catch (const Platform::SaveFileError& e) {
     EXPECT_EQ(std::string(e.what()).find(path.string() + ": binary object stream, offset"), 0u) << e.what();
   }
 }
@@ -72,7 +72,7 @@ TEST(ObjectFiles, BadXmlNamesFileAndPlace) {
   try {
     DataManager::LoadXmlData<Credentials>(path);
     FAIL();
-  } catch (const SaveFileError& e) {
+  } catch (const Platform::SaveFileError& e) {
     EXPECT_NE(std::string(e.what()).find("XML error at offset"), std::string::npos) << e.what();
   }
   WriteBytes(path, {'<', 'a', '/', '>'});
@@ -89,7 +89,7 @@ TEST(TemporaryFolderService, PathEndsWithSeparatorAndExists) {
   Platform::DataFolders::SetPersistentPath(folder.path());
   {
     Platform::Application app;
-    const std::string path = TemporaryFolder::instance().path();
+    const std::string path = Platform::TemporaryFolder::instance().path();
     EXPECT_EQ(path, (folder / "Tmp").string() + "/");
     EXPECT_TRUE(std::filesystem::is_directory(path));
     WriteBytes(path + "scratch.bin", {1});

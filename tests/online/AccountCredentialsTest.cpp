@@ -7,10 +7,10 @@
 #include <string>
 
 #include "flow/save/DataManager.h"
-#include "flow/save/SaveFileError.h"
 #include "formats/nrbf/Types.h"
 #include "formats/nrbf/Value.h"
 #include "online/account/Credentials.h"
+#include "platform/system/SaveFileError.h"
 
 namespace {
 
@@ -82,15 +82,15 @@ TEST_F(AccountCredentials, ASealedTokenThatDoesNotOpenIsAnErrorNamingTheFile) {
   try {
     (void)store.LoadToken();
     FAIL() << "a damaged box was opened";
-  } catch (const Quillmark::SaveFileError& e) {
+  } catch (const Platform::SaveFileError& e) {
     EXPECT_EQ(e.file(), store.credentialsPath());
   }
   // Without its key the box cannot be opened either.
   store.SaveToken(token);
   fs::remove(store.keyPath());
-  EXPECT_THROW((void)store.LoadToken(), Quillmark::SaveFileError);
+  EXPECT_THROW((void)store.LoadToken(), Platform::SaveFileError);
   std::ofstream(store.credentialsPath(), std::ios::binary | std::ios::trunc) << "garbage";
-  EXPECT_THROW((void)store.LoadToken(), Quillmark::SaveFileError);
+  EXPECT_THROW((void)store.LoadToken(), Platform::SaveFileError);
 }
 
 TEST_F(AccountCredentials, SigningOutRemovesTheCredentialsTheirKeyAndTheUserName) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/presentation/EventNames.h"
 #include "engine/settings/EngineSettings.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Value.h"

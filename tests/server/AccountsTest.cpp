@@ -103,9 +103,14 @@ TEST_P(AccountsTest, EmailAndPasswordChanges) {
             "Wrong password");
   EXPECT_EQ(Error(client().Post("account/password/update", {{"password", "password-alice"}, {"new", "x"}}, alice)),
             "Invalid password");
+  const std::string otherDevice =
+      FlatMap(client().Post("auth/signin", {{"login", "alice"}, {"password", "password-alice"}}).body)["token"];
   EXPECT_EQ(
       Error(client().Post("account/password/update", {{"password", "password-alice"}, {"new", "another-pw"}}, alice)),
       "");
+  // The device that changed it stays signed in; every other one is signed out.
+  EXPECT_EQ(client().Get("account/info", "", alice).status, 200);
+  EXPECT_EQ(client().Get("account/info", "", otherDevice).status, 401);
   EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "new@example.org"}, {"password", "password-alice"}})),
             "Wrong login or password");
   EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "new@example.org"}, {"password", "another-pw"}})), "");
@@ -166,6 +171,10 @@ TEST_P(ExpiringTokens, AnExpiredTokenGetsTheErrorThatMakesTheClientSignInAgain) 
   auto fresh =
       FlatMap(client().Post("auth/signin", {{"login", "alice"}, {"password", "password-alice"}}).body)["token"];
   EXPECT_EQ(client().Get("account/info", "", fresh).status, 200);
+  // Another device signing in does not turn this device's expired token into an unknown one (a
+  // 401 would sign this device out instead of making it sign in again).
+  client().Post("auth/signin", {{"login", "alice@example.org"}, {"password", "password-alice"}});
+  EXPECT_EQ(Error(client().Get("account/info", "", token)), "Expired Authorization token");
 }
 
 class RateLimited : public ApiTest {
@@ -185,6 +194,32 @@ TEST_P(RateLimited, SignInAndRegistrationAreLimited) {
   EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "alice"}, {"password", "password-alice"}})),
             "Too many attempts");
   EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "bob"}, {"password", "password-bob"}})), "");
+}
+
+TEST_P(RateLimited, TheAccountLimitCountsTheAccountWhateverNamesIt) {
+  Register("alice");
+  for (const std::string login : {"alice", "ALICE@example.org", "Alice"})
+    EXPECT_EQ(Error(client().Post("auth/signin", {{"login", login}, {"password", "wrong"}})),
+              "Wrong login or password");
+  EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "alice@example.org"}, {"password", "password-alice"}})),
+            "Too many attempts");
+  // Unknown logins are limited too, each by its text.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "nobody"}, {"password", "x"}})), "Wrong login or password");
+  EXPECT_EQ(Error(client().Post("auth/signin", {{"login", "nobody"}, {"password", "x"}})), "Too many attempts");
+}
+
+class ExistsLimited : public ApiTest {
+  std::vector<std::string> ExtraFlags() const override {
+    return {"--existsPerAddress", R"({"count": 3, "windowSeconds": 60})"};
+  }
+};
+
+TEST_P(ExistsLimited, NameChecksAreLimitedPerAddress) {
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(FlatMap(client().Get("account/exists", "emailOrUsername=name" + std::to_string(i) + "&").body)["result"],
+              "false");
+  EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=alice&")), "Too many attempts");
 }
 
 class BehindProxy : public ApiTest {
@@ -210,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, BehindProxy, ::testing::Values("sqlite", "pos
 INSTANTIATE_TEST_SUITE_P(Backends, AccountsTest, ::testing::Values("sqlite", "postgresql"));
 INSTANTIATE_TEST_SUITE_P(Backends, ExpiringTokens, ::testing::Values("sqlite", "postgresql"));
 INSTANTIATE_TEST_SUITE_P(Backends, RateLimited, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Backends, ExistsLimited, ::testing::Values("sqlite"));
 
 }  // namespace
 }  // namespace Quillmark::Server::Testing

@@ -108,7 +108,8 @@ TEST_P(HostileInputTest, InvalidUtf8IsRefused) {
                             {"Authorization: Bearer " + alice, "Content-Type: application/x-www-form-urlencoded"});
   EXPECT_EQ(Error(r), "Invalid text");
   EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=%C0%AF&")), "Invalid text");
-  EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=%zz&")), "Invalid text");
+  // A "%" that starts no escape is read as itself (older games send values unescaped).
+  EXPECT_EQ(FlatMap(client().Get("account/exists", "emailOrUsername=%zz&").body)["result"], "false");
   EXPECT_EQ(Error(client().Get("account/exists", "emailOrUsername=a%00b&")), "Invalid text");
   EXPECT_EQ(Error(RegisterRaw("bad\xc3", "bad@example.org", "password")), "Invalid text");
   EXPECT_EQ(FlatMap(client().Get("account/exists", "emailOrUsername=bad&").body)["result"], "false");

@@ -173,17 +173,51 @@ TEST_P(OperationsTest, TheAccessLogHoldsNoTokenPasswordOrQuery) {
 
 class VersionsConfigured : public ApiTest {
   std::vector<std::string> ExtraFlags() const override {
-    return {"--versions", R"(["1.2", "1.3"])", "--news", R"({"en": "Hello"})"};
+    return {"--versions",         R"(["1.2", "1.3"])", "--news",
+            R"({"en": "Hello"})", "--publicUrl",       "https://play.example.org/"};
   }
 };
 
 TEST_P(VersionsConfigured, TheConfiguredListsAreServed) {
   EXPECT_EQ(Json(client().Get("versions"))["versions"], (nlohmann::json{"1.2", "1.3"}));
   EXPECT_EQ(Json(client().Get("get-news", "lang=en&"))["message"], "Hello");
+  EXPECT_EQ(m_server->Log().find("publicUrl"), std::string::npos);
+}
+
+TEST_P(OperationsTest, AMissingPublicUrlIsWarnedAboutAtStart) {
+  EXPECT_NE(m_server->Log().find("warning: \"publicUrl\" is not set"), std::string::npos) << m_server->Log();
+}
+
+class BugQuota : public ApiTest {
+  std::vector<std::string> ExtraFlags() const override {
+    return {"--bugBytesPerDay", "3000", "--bugsPerAddress", R"({"count": 4, "windowSeconds": 3600})"};
+  }
+};
+
+TEST_P(BugQuota, BugReportsAreLimitedInNumberAndInBytesPerDay) {
+  auto report = [&](const std::string& author, size_t bytes) {
+    return client()
+        .Post("bugs", {{"token", "bugtoken0123456789ab"},
+                       {"author", author},
+                       {"title", "t"},
+                       {"content", std::string(bytes, 'x')}})
+        .status;
+  };
+  EXPECT_EQ(report("alice", 1000), 200);
+  EXPECT_EQ(report("ALICE", 1500), 200);
+  // alice's day is nearly used up, whatever letter case she signs with; the address has room left.
+  EXPECT_EQ(report("Alice", 1000), 429);
+  EXPECT_EQ(report("Offline", 400), 200);
+  // The address has sent its number of reports for the hour.
+  EXPECT_EQ(report("bob", 10), 429);
+  auto db = OpenDatabase(m_db, 1);
+  db->Transact(Access::Read,
+               [](Session& s) { EXPECT_EQ(s.Exec("SELECT COUNT(*) FROM bug_reports").rows.at(0).Int(0), 3); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OperationsTest, ::testing::Values("sqlite", "postgresql"));
 INSTANTIATE_TEST_SUITE_P(Backends, VersionsConfigured, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Backends, BugQuota, ::testing::Values("sqlite", "postgresql"));
 
 // Two server instances on one database: a poll held by one wakes when the other commits.
 using SharedDatabaseTest = ApiTest;

@@ -37,6 +37,21 @@ TEST(Form, ReadsQueryStringsAsTheClientSendsThem) {
   EXPECT_EQ(form->Get("requestId"), "4");
   EXPECT_EQ(form->Get("email"), "a+b@x.org");
   EXPECT_FALSE(form->Get("other"));
+  // Older games escape nothing: a "%" that starts no escape is a percent sign.
+  for (const auto& [query, value] : std::vector<std::pair<std::string, std::string>>{{"v=100%", "100%"},
+                                                                                     {"v=50%25", "50%"},
+                                                                                     {"v=%zz%4", "%zz%4"},
+                                                                                     {"v=a%2", "a%2"},
+                                                                                     {"v=%%41", "%A"},
+                                                                                     {"v=%c3%a9", "\xc3\xa9"}}) {
+    r.query = query;
+    auto lenient = Form::From(r, error);
+    ASSERT_TRUE(lenient) << query;
+    EXPECT_EQ(lenient->Get("v"), value) << query;
+  }
+  // Escapes still decode to UTF-8 or are refused.
+  r.query = "v=%ff";
+  EXPECT_FALSE(Form::From(r, error));
 }
 
 TEST(Form, ReadsUrlEncodedAndMultipartBodies) {
@@ -84,6 +99,11 @@ TEST(Inflate, StopsAtTheBoundAndAtBrokenStreams) {
   EXPECT_FALSE(InflateRaw(packed, data.size() - 1));
   EXPECT_FALSE(InflateRaw(packed.substr(0, packed.size() / 2), data.size()));
   EXPECT_FALSE(InflateRaw("garbage", 1000));
+  InflateFailure why{};
+  EXPECT_FALSE(InflateRaw(packed, data.size() - 1, &why));
+  EXPECT_EQ(why, InflateFailure::TooLarge);
+  EXPECT_FALSE(InflateRaw(packed.substr(0, packed.size() / 2), data.size(), &why));
+  EXPECT_EQ(why, InflateFailure::Broken);
   EXPECT_FALSE(InflateRaw("", 1000));
   EXPECT_EQ(Sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }

@@ -109,9 +109,11 @@ TEST_P(SmallSaves, BrokenUploadsAreRefusedWithNothingStored) {
   notDeflate.compressed = "definitely not deflate";
   Upload truncated = MakeUpload(std::string(5000, 'x') + "tail");
   truncated.compressed.resize(truncated.compressed.size() / 2);
-  for (const Upload* u : {&wrongHash, &bomb, &notDeflate, &truncated}) {
+  // Only a save that inflates past the bound is "too large"; data that is not deflate is a bad field.
+  for (const auto& [u, status] :
+       {std::pair{&wrongHash, 400}, std::pair{&bomb, 413}, std::pair{&notDeflate, 400}, std::pair{&truncated, 400}}) {
     auto r = FullUpdate(g.tokenA, g.room, 1, 3, *u);
-    EXPECT_GE(r.status, 400) << r.body;
+    EXPECT_EQ(r.status, status) << r.body;
     EXPECT_FALSE(Error(r).empty());
   }
   auto noFile = client().PostMultipart(

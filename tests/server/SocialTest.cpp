@@ -133,6 +133,31 @@ TEST_P(SocialTest, TheInvitationReplyPollWaitsThenAnswersTheRoomOrTheRefusal) {
   EXPECT_EQ(Error(client().Post("invitation/delete", {{"id", third}}, g.tokenA)), "");
 }
 
+TEST_P(SocialTest, RemovingAFriendEndsTheInvitationsBetweenThemAndTellsTheInviter) {
+  const std::string alice = Register("alice"), bob = Register("bob");
+  BeFriends("alice", alice, "bob", bob);
+  const std::string id = FlatMap(client()
+                                     .Post("invitation/send",
+                                           {{"recipientUsername", "bob"},
+                                            {"avatarName", "Ada"},
+                                            {"avatarNumber", "0"},
+                                            {"gameFile", "stories/demo"}},
+                                           alice)
+                                     .body)["id"];
+  // The friend request and the invitation are waiting for bob; alice has nothing yet.
+  while (FlatMap(client().Get("event", "lang=en&", bob).body)["type"] != "none") {
+  }
+  auto held = std::async(std::launch::async, [&] { return client().Get("invitation/reply", "id=" + id + "&", alice); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Error(client().Post("friend/remove", {{"username", "alice"}}, bob)), "");
+  // Woken by the removal: the end of the hold would answer the room "null" instead.
+  EXPECT_EQ(Error(held.get()), "Invitation not found");
+  auto told = FlatMap(client().Get("event", "lang=en&", alice).body);
+  EXPECT_EQ(told["type"], "invitation_refused");
+  EXPECT_EQ(told["message"], "bob declined your invitation");
+  EXPECT_EQ(Json(client().Get("invitations", "", alice))["invitations"].size(), 0u);
+}
+
 TEST_P(SocialTest, TheWaitingRoomPairsOtherPlayerNumbersOnTheSameStory) {
   const std::string alice = Register("alice"), bob = Register("bob"), carl = Register("carl");
   auto wish = [](const std::string& name, const std::string& number, const std::string& file) {

@@ -88,5 +88,30 @@ TEST(CommandsTest, GraphDrawsObjectsEdgesAndFileSwitches) {
   EXPECT_NE(outcome.out.find("\"G/One#e\" -> \"G/Two#s\" [style=dashed];"), std::string::npos) << outcome.out;
 }
 
+TEST(CommandsTest, GraphDetailsTellWhatEachEdgeNeedsAndDoes) {
+  TempDir dir;
+  WriteFile(dir / "g.yaml", Testing::Header("G/D") + R"(  - {id: s, type: node, tags: [Start], children: [a, b]}
+  - {id: a, input: true, players: [0], text: Go, children: [e], effects: [{effect: ActivateTags, hashedTags: [went]}]}
+  - {id: b, input: true, players: [1], text: Stay, counters: ["trust > 2"]}
+  - {id: e, tags: [went], text: Bye, effects: [{effect: UpdateCounter, hash: trust, effectValue: 1, operatorToUse: "+"}, {effect: LaunchEnding}]}
+  - {id: lost, text: Nobody}
+)");
+  const std::string plain = RunTool({"graph", (dir / "g.yaml").string()}).out;
+  EXPECT_NE(plain.find("\"G/D#s\" -> \"G/D#a\";"), std::string::npos) << "no labels without --details\n" << plain;
+  Outcome outcome = RunTool({"graph", "--details", (dir / "g.yaml").string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string& dot = outcome.out;
+  EXPECT_NE(dot.find("\"G/D#s\" -> \"G/D#a\" [label=\"do +went\""), std::string::npos) << dot;
+  EXPECT_NE(dot.find("\"G/D#s\" -> \"G/D#b\" [label=\"if trust > 2\""), std::string::npos) << dot;
+  EXPECT_NE(dot.find("[label=\"if went\\ndo trust + 1; ENDING\""), std::string::npos) << dot;
+  EXPECT_NE(dot.find("\"G/D#b\" [label=\"b\\nStay\", shape=ellipse, color=orange"), std::string::npos) << "a dead end\n"
+                                                                                                       << dot;
+  EXPECT_NE(dot.find("\"G/D#lost\" [label=\"lost\\nNobody\", shape=ellipse, color=grey"), std::string::npos)
+      << "unreachable\n"
+      << dot;
+  EXPECT_NE(dot.find("\"G/D#e\" [label=\"e\\nBye\", shape=ellipse, color=red"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("cluster_legend"), std::string::npos) << dot;
+}
+
 }  // namespace
 }  // namespace Quillmark::StoryTool

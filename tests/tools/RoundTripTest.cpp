@@ -49,7 +49,8 @@ TEST_P(DemoRoundTripTest, DecompiledSourceCompilesToTheSameBytes) {
   WriteFile(dir / name, ReadFile(Testing::DemoDir() / name));
   WriteFile(dir / (name + ".lock"), ReadFile(Testing::DemoDir() / (name + ".lock")));
   // Frozen: the committed lock must already describe the committed source.
-  ASSERT_EQ(RunTool({"compile", "--frozen-lock", "--out", (dir / "first").string(), (dir / name).string()}), 0);
+  ASSERT_EQ(RunTool({"compile", "--quiet", "--frozen-lock", "--out", (dir / "first").string(), (dir / name).string()}),
+            0);
 
   std::string decompiled;
   ASSERT_EQ(RunTool({"decompile", "--root", (dir / "first").string(), "--lock", (dir / (name + ".lock")).string(),
@@ -59,7 +60,8 @@ TEST_P(DemoRoundTripTest, DecompiledSourceCompilesToTheSameBytes) {
   EXPECT_NE(decompiled.find("id: start"), std::string::npos) << "ids come back from the lock";
   WriteFile(dir / "again" / name, decompiled);
   WriteFile(dir / "again" / (name + ".lock"), ReadFile(dir / (name + ".lock")));
-  ASSERT_EQ(RunTool({"compile", "--frozen-lock", "--out", (dir / "second").string(), (dir / "again" / name).string()}),
+  ASSERT_EQ(RunTool({"compile", "--quiet", "--frozen-lock", "--out", (dir / "second").string(),
+                     (dir / "again" / name).string()}),
             0);
   ExpectSameFiles(dir / "first", dir / "second");
 }
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoRoundTripTest,
 TEST(GeneratedRoundTripTest, EveryEffectAndFieldSurvivesWithoutALock) {
   TempDir dir;
   WriteFile(dir / "gen.yaml", StoryGenerator::Source({2000, 7, "Generated/Story"}));
-  ASSERT_EQ(RunTool({"compile", "--no-lock", "--out", (dir / "first").string(), (dir / "gen.yaml").string()}), 0);
+  ASSERT_EQ(
+      RunTool({"compile", "--quiet", "--no-lock", "--out", (dir / "first").string(), (dir / "gen.yaml").string()}), 0);
   std::string decompiled;
   ASSERT_EQ(RunTool({"decompile", "--root", (dir / "first").string(), "--languages", "English,French,German",
                      "Generated/Story"},
@@ -80,7 +83,9 @@ TEST(GeneratedRoundTripTest, EveryEffectAndFieldSurvivesWithoutALock) {
             0);
   EXPECT_NE(decompiled.find("#"), std::string::npos) << "names without a lock are written as hashes";
   WriteFile(dir / "again.yaml", decompiled);
-  ASSERT_EQ(RunTool({"compile", "--no-lock", "--out", (dir / "second").string(), (dir / "again.yaml").string()}), 0);
+  ASSERT_EQ(
+      RunTool({"compile", "--quiet", "--no-lock", "--out", (dir / "second").string(), (dir / "again.yaml").string()}),
+      0);
   ExpectSameFiles(dir / "first", dir / "second");
 }
 
@@ -97,7 +102,8 @@ TEST(ProtocDecodeTest, CompiledFilesReadWithTheSchemas) {
     recipient: 0
     effects: [{effect: ChangeMusic, music: rain, mode: Interlude}, {effect: LaunchEnding}]
 )");
-  ASSERT_EQ(RunTool({"compile", "--no-lock", "--out", (dir / "res").string(), (dir / "s.yaml").string()}), 0);
+  ASSERT_EQ(RunTool({"compile", "--quiet", "--no-lock", "--out", (dir / "res").string(), (dir / "s.yaml").string()}),
+            0);
   const std::string command = protoc + " --decode qm.story.FictionObjectsContainer -I " +
                               (Testing::SourceDir() / "src/formats/proto").string() + " story.proto < " +
                               (dir / "res/Files/T/S/S_0.bytes").string() + " > " + (dir / "decoded.txt").string();

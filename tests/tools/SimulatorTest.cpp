@@ -44,6 +44,31 @@ TEST(SimulatorTest, CountsEndingsOfBothPlayersChoices) {
   EXPECT_EQ(report.longest, 3);
 }
 
+TEST(SimulatorTest, GamesWanderingOneLoopAreOneEntry) {
+  // Entered at three places, walked in random orders: one loop, however each game goes round.
+  SimulationReport report = Simulate({{"S/L", R"(  - {id: s, type: node, tags: [Start], children: [a, b, c]}
+  - {id: a, input: true, players: [0], text: A, children: [b, c]}
+  - {id: b, input: true, players: [0], text: B, children: [c, a]}
+  - {id: c, input: true, players: [0], text: C, children: [a, b]}
+)"}},
+                                     100);
+  ASSERT_EQ(report.loops.size(), 1u) << report.ToText();
+  EXPECT_EQ(report.loops.begin()->second, 100);
+  EXPECT_NE(report.ToText().find("other order(s) through the same objects"), std::string::npos) << report.ToText();
+}
+
+TEST(SimulatorTest, OneCycleEnteredAnywhereReadsTheSame) {
+  SimulationReport report = Simulate({{"S/R", R"(  - {id: s, type: node, tags: [Start], children: [x, y, z]}
+  - {id: x, input: true, players: [0], text: X, children: [y]}
+  - {id: y, input: true, players: [0], text: Y, children: [z]}
+  - {id: z, input: true, players: [0], text: Z, children: [x]}
+)"}},
+                                     60);
+  ASSERT_EQ(report.loops.size(), 1u) << report.ToText();
+  EXPECT_EQ(report.loops.begin()->first, "S/R#x -> S/R#y -> S/R#z -> S/R#x");
+  EXPECT_EQ(report.loopVariants.count(report.loops.begin()->first), 0u) << report.ToText();
+}
+
 TEST(SimulatorTest, FindsDeadlocksLoopsAndObjectsNeverVisited) {
   SimulationReport report = Simulate({{"S/B", R"(  - {id: s, type: node, tags: [Start], children: [stuck, spin]}
   - {id: stuck, type: node}

@@ -70,7 +70,7 @@ std::vector<BrokenSource> Cases() {
        "'effects' must be a list", 6, 34},
       {"EffectNotAMap", Header() + kStart + "  - {id: a, type: node, effects: [LaunchEnding]}\n", "an effect is a map",
        6, 35},
-      {"MaskAsText", Header() + kStart + "  - {id: a, type: node, players: everyone}\n", "whole number", 6, 34},
+      {"MaskAsText", Header() + kStart + "  - {id: a, type: node, players: everyone}\n", "is no player mask", 6, 34},
       {"LanguagesMissing", "file: A\nobjects: []\n", "'languages' must list", 1, 1},
       {"BotTargetUnknown",
        Header() + kStart +

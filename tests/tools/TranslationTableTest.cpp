@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ToolTestSupport.h"
+#include "tools/story/Commands.h"
 #include "tools/story/SourceReader.h"
 #include "tools/story/SourceWriter.h"
 #include "tools/story/TranslationTable.h"
@@ -49,7 +52,7 @@ TEST_P(TranslationTableTest, ExtractedTextsMergeBack) {
     EXPECT_EQ(read[i].translation, entries[i].translation);
   }
 
-  EXPECT_EQ(TranslationTable::Merge(source, read, "French", diagnostics), 3);
+  EXPECT_EQ(TranslationTable::Merge(source, read, {"English", "French", false}, diagnostics).size(), 3u);
   const SourceObject& a = source.objects[1];
   EXPECT_EQ(*a.text.For("French"), "Bonjour, « ami », {name:1}");
   EXPECT_EQ(*a.button.For("English"), "Hi, all") << "a shared text keeps its other languages when split";
@@ -78,9 +81,74 @@ TEST(TranslationTableReadTest, MalformedTablesNameTheirLine) {
 TEST(TranslationTableReadTest, UnknownKeysOfTheFileAreWarned) {
   StorySource source = Source();
   Diagnostics diagnostics;
-  TranslationTable::Merge(source, {{"T/Tr|gone|text", "x", "y", ""}, {"Other/File|a|text", "x", "y", ""}}, "French",
-                          diagnostics);
+  std::vector<TranslationEntry> entries(2);
+  entries[0].key = "T/Tr|gone|text";
+  entries[1].key = "Other/File|a|text";
+  for (TranslationEntry& e : entries) e.translation = "y";
+  TranslationTable::Merge(source, entries, {"English", "French", false}, diagnostics);
   EXPECT_EQ(diagnostics.WarningCount(), 1u) << diagnostics.ToString();
+}
+
+}  // namespace
+}  // namespace Quillmark::StoryTool
+
+namespace Quillmark::StoryTool {
+namespace {
+
+// Lines of `after` that differ from `before`, which must have as many lines.
+std::vector<std::string> ChangedLines(const std::string& before, const std::string& after) {
+  std::istringstream a(before), b(after);
+  std::vector<std::string> changed;
+  for (std::string x, y; std::getline(a, x) && std::getline(b, y);) {
+    if (x != y) changed.push_back(y);
+  }
+  EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), std::count(after.begin(), after.end(), '\n'));
+  return changed;
+}
+
+TEST(TranslationMergeTest, OneTranslatedTextIsAOneLineChangeOfACommentedSource) {
+  const std::string source = "# The harbour, for translators: keep the names.\n" + Testing::Header("T/Harbour") +
+                             R"(  - {id: start, type: node, tags: [Start], children: [a, b, c]}   # the way in
+  # Lines of the cop.
+  - id: a
+    skin: Cop
+    text: {English: "Hello, {name:2}.", French: "Salut, {name:2}."}   # greeting
+  - id: b
+    text:
+      English: 'It''s late'
+      French: 'Il est tard'
+  - id: c
+    text: Ahoy   # the same in every language
+)";
+  Testing::TempDir dir;
+  Testing::WriteFile(dir / "s.yaml", source);
+  std::ostringstream out, err;
+  ASSERT_EQ(
+      RunCommand({"extract", "--lang", "French", (dir / "s.yaml").string(), "-o", (dir / "fr.po").string()}, out, err),
+      0)
+      << err.str();
+  struct Case {
+    std::string from, to, line;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"msgstr \"Salut, {name:2}.\"", "msgstr \"Bonjour, {name:2}.\"",
+            "    text: {English: \"Hello, {name:2}.\", French: \"Bonjour, {name:2}.\"}   # greeting"},
+           {"msgstr \"Il est tard\"", "msgstr \"Il est \\\"tard\\\"\"", "      French: \"Il est \\\"tard\\\"\""},
+           {"msgid \"Ahoy\"\nmsgstr \"\"", "msgid \"Ahoy\"\nmsgstr \"Ohé\"",
+            "    text: {English: \"Ahoy\", French: \"Ohé\"}   # the same in every language"},
+       }) {
+    std::string table = Testing::ReadFile(dir / "fr.po");
+    ASSERT_NE(table.find(c.from), std::string::npos) << table;
+    table.replace(table.find(c.from), c.from.size(), c.to);
+    Testing::WriteFile(dir / "one.po", table);
+    std::ostringstream mergeOut, mergeErr;
+    ASSERT_EQ(RunCommand({"merge", "--lang", "French", "--table", (dir / "one.po").string(), "--out-dir",
+                          (dir / "out").string(), (dir / "s.yaml").string()},
+                         mergeOut, mergeErr),
+              0)
+        << mergeErr.str();
+    EXPECT_EQ(ChangedLines(source, Testing::ReadFile(dir / "out/s.yaml")), std::vector<std::string>{c.line});
+  }
 }
 
 }  // namespace

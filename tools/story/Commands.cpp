@@ -26,38 +26,63 @@
 namespace Quillmark::StoryTool {
 namespace {
 
-constexpr const char* kUsage = R"(usage: quillmark-story COMMAND [OPTIONS] ...
-
-Commands:
-  compile SOURCE...        story sources -> Files/{path}/{name}_{lang}.bytes and _infos.bytes
+// Each command's usage, shown by "COMMAND --help" and, all together, by "--help".
+const std::vector<std::pair<std::string, std::string>>& Usages() {
+  static const std::vector<std::pair<std::string, std::string>> s_usages = {
+      {"compile", R"(  compile SOURCE...        story sources -> Files/{path}/{name}_{index}.bytes and _infos.bytes
       --out ROOT           resource root (default: resources)
       --mode MODE          Protobuf (default) or NETBinary
       --frozen-lock        fail when an index lock would change (CI)
       --no-lock            indices are source positions; no lock is read or written
-      --skins FILE --coded-words FILE   (checked by lint, see below)
-  lint SOURCE...           errors and warnings of the sources of one story
+      --quiet              do not print lint's warnings
+      --skins FILE --coded-words FILE --settings FILE   (checked as lint checks them)
+)"},
+      {"lint", R"(  lint SOURCE...           errors and warnings of the sources of one story
       --skins FILE         skin list (content/skins/skins.yaml) to check skins against
       --coded-words FILE   coded-words source to check coded words against
-      --mode MODE          the serialization mode the files will use
+      --settings FILE      engine settings (content/settings/engine.yaml): languages as in "Languages"
+      --mode MODE          the serialization mode the files will use (Protobuf or NETBinary)
       --werror             warnings fail too
-  simulate SOURCE...       seeded playthroughs by bots through the engine's Story
+)"},
+      {"simulate", R"(  simulate SOURCE...       seeded playthroughs by bots through the engine's Story
       --runs N (1000) --seed S (1) --max-steps N (5000) --max-punchlines N (4)
       --bot random|priority   --start FILE (default: the first source's file)
-  graph SOURCE...          Graphviz DOT of the story (-o FILE, default stdout)
-  decompile FILE           story files -> source (-o FILE, default stdout)
+)"},
+      {"graph", R"(  graph SOURCE...          Graphviz DOT of the story (-o FILE, default stdout)
+      --details            conditions and effects on the edges, with a legend
+)"},
+      {"decompile", R"(  decompile FILE           story files -> source (-o FILE, default stdout)
       --root ROOT --mode MODE --lock LOCKFILE --languages A,B
-  extract SOURCE...        texts of one language -> translation table (-o FILE)
+)"},
+      {"extract", R"(  extract SOURCE...        texts of one language -> translation table (-o FILE)
       --lang LANG (to translate into) --from LANG (default: the first language) --format po|csv
-  merge SOURCE...          translation table -> sources (rewritten in normal form)
+)"},
+      {"merge", R"(  merge SOURCE...          translation table -> the sources, changing only the merged strings
       --lang LANG --table FILE --format po|csv --out-dir DIR (default: in place)
-  check-save SAVE          whether a save file still resolves against the story files
-      --root ROOT --mode MODE --locks DIR (the sources' folder: ids of indices from their locks)
-  coded-words SOURCE -o FILE   coded-words source (YAML) -> the CodedWords XML resource
-  settings SOURCE -o FILE      engine settings (YAML) -> the NRBF "Settings" resource
-  achievements SOURCE -o FILE  achievement table (YAML) -> the NRBF "Data/achievements" resource
-  texts SOURCE --out ROOT      interface texts (YAML) -> Data/Text/<Language>.xml and Data/Text/system.xml
-  backgrounds SOURCE -o FILE   background display names (YAML) -> the "Backgrounds" XML document
-)";
+      --from LANG          the language translated from (default: the first language)
+      --fuzzy keep         skip and mark the translations whose source text changed (default: refuse)
+)"},
+      {"check-save", R"(  check-save SAVE          whether a save file still resolves against the story files
+      --root ROOT --mode MODE --locks DIR (the sources' folder, default content/stories when there)
+)"},
+      {"coded-words", "  coded-words SOURCE -o FILE   coded-words source (YAML) -> the CodedWords XML resource\n"},
+      {"settings", "  settings SOURCE -o FILE      engine settings (YAML) -> the NRBF \"Settings\" resource\n"},
+      {"achievements",
+       "  achievements SOURCE -o FILE  achievement table (YAML) -> the NRBF \"Data/achievements\" resource\n"},
+      {"texts",
+       "  texts SOURCE --out ROOT      interface texts (YAML) -> Data/Text/<Language>.xml and Data/Text/system.xml\n"},
+      {"backgrounds",
+       "  backgrounds SOURCE -o FILE   background display names (YAML) -> the \"Backgrounds\" XML document\n"},
+  };
+  return s_usages;
+}
+
+std::string Usage() {
+  std::string text =
+      "usage: quillmark-story COMMAND [OPTIONS] ...\n       quillmark-story COMMAND --help\n\nCommands:\n";
+  for (const auto& [name, usage] : Usages()) text += usage;
+  return text;
+}
 
 std::vector<StorySource> ReadSources(const std::vector<std::string>& paths, Diagnostics& diagnostics) {
   std::vector<StorySource> sources;
@@ -111,8 +136,29 @@ std::set<std::string> ReadSkinNames(const std::string& path, Diagnostics& diagno
   return names;
 }
 
+// The game's "Languages" setting of an engine settings source, with its place.
+void ReadGameLanguages(const std::string& path, LintOptions& options, Diagnostics& diagnostics) {
+  try {
+    YAML::Node root = YAML::LoadFile(path);
+    const YAML::Node languages = root["Languages"];
+    if (!languages || !languages.IsSequence()) {
+      diagnostics.Error({path, 1, 1},
+                        "the settings have no \"Languages\" list to check the stories' languages against");
+      return;
+    }
+    options.gameLanguages.emplace();
+    for (const YAML::Node& language : languages) options.gameLanguages->push_back(language.Scalar());
+    options.gameLanguagesWhere = {path, languages.Mark().line + 1, languages.Mark().column + 1};
+  } catch (const YAML::BadFile&) {
+    diagnostics.Error({path, 0, 0}, "cannot read the settings file");
+  } catch (const YAML::Exception& fault) {
+    diagnostics.Error({path, fault.mark.line + 1, fault.mark.column + 1}, "settings: " + fault.msg);
+  }
+}
+
 LintOptions ReadLintOptions(const Arguments& args, Diagnostics& diagnostics) {
   LintOptions options;
+  if (auto settings = args.Option("settings")) ReadGameLanguages(*settings, options, diagnostics);
   if (auto skins = args.Option("skins")) options.skins = ReadSkinNames(*skins, diagnostics);
   if (auto words = args.Option("coded-words")) {
     if (auto source = CodedWordsSource::Read(*words, diagnostics)) options.codedWords = source->Keys();
@@ -128,7 +174,7 @@ int Report(const Diagnostics& diagnostics, std::ostream& err, bool warningsFail 
 }
 
 int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"out", "mode", "skins", "coded-words"}, {"frozen-lock", "no-lock"});
+  Arguments args(raw, {"out", "mode", "skins", "coded-words", "settings"}, {"frozen-lock", "no-lock", "quiet"});
   Diagnostics diagnostics;
   CompileOptions options;
   options.root = args.Option("out", "resources");
@@ -137,13 +183,32 @@ int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream
                  : args.Flag("frozen-lock") ? LockPolicy::Frozen
                                             : LockPolicy::Update;
   options.lint = ReadLintOptions(args, diagnostics);
+  options.lint.protobuf = options.mode == SerializationMode::Protobuf;
   if (args.positional().empty()) throw std::invalid_argument("compile needs at least one source");
+  // Lint's warnings across the whole story, where authors look; its errors come from each compile.
+  Diagnostics lint;
+  std::vector<StorySource> sources = ReadSources(args.positional(), lint);
+  for (const Diagnostic& d : lint.all()) {
+    if (d.severity == Severity::Error) diagnostics.Error(d.where, d.message);
+  }
+  Linter::Check(sources, options.lint, lint);
+  Linter::CheckAcross(sources, diagnostics);
+  if (!args.Flag("quiet")) {
+    for (const Diagnostic& d : lint.all()) {
+      if (d.severity == Severity::Warning) diagnostics.Warning(d.where, d.message);
+    }
+  }
   int compiled = 0;
-  for (const std::string& path : args.positional()) {
-    Diagnostics one;
-    if (Compiler::CompileFile(path, options, one)) ++compiled;
-    for (const Diagnostic& d : one.all()) {
-      if (d.severity == Severity::Error) diagnostics.Error(d.where, d.message);
+  if (!diagnostics.HasErrors()) {
+    for (StorySource& source : sources) {
+      Diagnostics one;
+      if (Compiler::Compile(source, options, one)) ++compiled;
+      for (const Diagnostic& d : one.all()) {
+        if (d.severity == Severity::Error)
+          diagnostics.Error(d.where, d.message);
+        else if (!args.Flag("quiet"))
+          diagnostics.Warning(d.where, d.message);
+      }
     }
   }
   int status = Report(diagnostics, err);
@@ -153,7 +218,8 @@ int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream
 }
 
 int Lint(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"skins", "coded-words", "mode"}, {"werror"});
+  Arguments args(raw, {"skins", "coded-words", "mode", "settings"}, {"werror"});
+  if (args.positional().empty()) throw std::invalid_argument("lint needs at least one source");
   Diagnostics diagnostics;
   LintOptions options = ReadLintOptions(args, diagnostics);
   std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
@@ -193,11 +259,12 @@ int Simulate(const std::vector<std::string>& raw, std::ostream& out, std::ostrea
 }
 
 int Graph(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"output"}, {});
+  Arguments args(raw, {"output"}, {"details"});
+  if (args.positional().empty()) throw std::invalid_argument("graph needs the story's sources");
   Diagnostics diagnostics;
   std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
   if (diagnostics.HasErrors()) return Report(diagnostics, err);
-  WriteOutput(args, GraphWriter::Write(sources), out);
+  WriteOutput(args, GraphWriter::Write(sources, args.Flag("details")), out);
   return 0;
 }
 
@@ -269,31 +336,94 @@ int Extract(const std::vector<std::string>& raw, std::ostream& out, std::ostream
   return 0;
 }
 
+// Every text of a source by object and which text, to compare a merged source with the merge.
+std::vector<std::map<std::string, std::string>> AllTexts(const StorySource& source) {
+  std::vector<std::map<std::string, std::string>> texts;
+  for (const SourceObject& object : source.objects) {
+    texts.push_back(object.text.byLanguage);
+    texts.push_back(object.button.byLanguage);
+    for (const SourceEffect& effect : object.effects) {
+      for (const auto& [name, value] : effect.fields) {
+        if (value.kind == FieldKind::Text) texts.push_back(value.localized.byLanguage);
+      }
+    }
+  }
+  return texts;
+}
+
 int Merge(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"lang", "table", "format", "out-dir"}, {});
+  Arguments args(raw, {"lang", "from", "table", "format", "out-dir", "fuzzy"}, {});
   if (!args.Option("lang") || !args.Option("table")) throw std::invalid_argument("merge needs --lang and --table");
+  const std::string fuzzy = args.Option("fuzzy", "refuse");
+  if (fuzzy != "refuse" && fuzzy != "keep")
+    throw std::invalid_argument("--fuzzy is keep (skip and mark stale translations) or refuse, not '" + fuzzy + "'");
+  if (args.positional().empty()) throw std::invalid_argument("merge needs the story's sources");
   Diagnostics diagnostics;
   const std::string tablePath = *args.Option("table");
-  std::vector<TranslationEntry> entries =
-      TranslationTable::Read(ReadText(tablePath), tablePath, Format(args), diagnostics);
+  const TableFormat format = Format(args);
+  std::vector<TranslationEntry> entries = TranslationTable::Read(ReadText(tablePath), tablePath, format, diagnostics);
   std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
   if (diagnostics.HasErrors()) return Report(diagnostics, err);
+  // Every source is checked before any is written, so a refused merge changes nothing.
+  std::vector<std::pair<const StorySource*, std::string>> merged;
   int changed = 0;
   for (StorySource& source : sources) {
     if (std::find(source.languages.begin(), source.languages.end(), *args.Option("lang")) == source.languages.end()) {
-      diagnostics.Error(source.where, "the story has no language '" + *args.Option("lang") + "'");
+      diagnostics.Error(source.languagesWhere, "the story has no language '" + *args.Option("lang") + "'");
       continue;
     }
-    changed += TranslationTable::Merge(source, entries, *args.Option("lang"), diagnostics);
-    std::filesystem::path target = source.sourcePath;
+    TranslationTable::MergeOptions options;
+    options.from = args.Option("from", source.languages[0]);
+    options.to = *args.Option("lang");
+    options.keepStale = fuzzy == "keep";
+    const std::vector<TextChange> changes = TranslationTable::Merge(source, entries, options, diagnostics);
+    if (changes.empty()) continue;
+    std::string text;
+    try {
+      text = SourceEditor::Apply(ReadText(source.sourcePath), changes, source.languages);
+    } catch (const std::runtime_error& fault) {
+      diagnostics.Error(source.where, std::string("cannot change the source in place: ") + fault.what());
+      continue;
+    }
+    Diagnostics reread;
+    std::optional<StorySource> check = SourceReader::ReadText(text, source.sourcePath, reread);
+    if (!check || reread.HasErrors() || AllTexts(*check) != AllTexts(source)) {
+      diagnostics.Error(source.where,
+                        "cannot change the source in place (a text written over several lines?): "
+                        "write the texts to merge on one line each and merge again");
+      continue;
+    }
+    merged.emplace_back(&source, std::move(text));
+    changed += static_cast<int>(changes.size());
+  }
+  if (diagnostics.HasErrors()) {
+    out << "merged nothing: the table has faults\n";
+    return Report(diagnostics, err);
+  }
+  for (const auto& [source, text] : merged) {
+    std::filesystem::path target = source->sourcePath;
     if (auto dir = args.Option("out-dir")) {
       std::filesystem::create_directories(*dir);
       target = std::filesystem::path(*dir) / target.filename();
     }
     std::ofstream file(target, std::ios::binary | std::ios::trunc);
-    file << SourceWriter::Write(source);
+    file << text;
+    if (!file) throw std::runtime_error("cannot write " + target.string());
   }
-  out << "merged " << changed << " text(s)\n";
+  int marked = 0, fuzzyLeft = 0;
+  for (const TranslationEntry& e : entries) {
+    marked += !e.previousSource.empty() ? 1 : 0;
+    fuzzyLeft += e.fuzzy && e.previousSource.empty() ? 1 : 0;
+  }
+  if (marked > 0) {
+    std::string to = *args.Option("lang");
+    std::ofstream table(tablePath, std::ios::binary | std::ios::trunc);
+    table << TranslationTable::Write(entries, format, to);
+  }
+  out << "merged " << changed << " text(s)";
+  if (marked > 0) out << "; " << marked << " stale translation(s) marked fuzzy in " << tablePath;
+  if (fuzzyLeft > 0) out << "; " << fuzzyLeft << " fuzzy translation(s) skipped: review them and remove the mark";
+  out << "\n";
   return Report(diagnostics, err);
 }
 
@@ -356,7 +486,14 @@ int CheckSave(const std::vector<std::string>& raw, std::ostream& out, std::ostre
   Arguments args(raw, {"root", "mode", "locks"}, {});
   if (args.positional().size() != 1) throw std::invalid_argument("check-save takes one save file");
   std::map<std::string, IndexLock> locks;
-  if (auto folder = args.Option("locks")) locks = SaveChecker::LocksUnder(*folder);
+  // The sources' folder of the project, when the tool runs at its top: its locks name the ids.
+  const std::string folder =
+      args.Option("locks", std::filesystem::is_directory("content/stories") ? "content/stories" : "");
+  if (!folder.empty()) {
+    if (!std::filesystem::is_directory(folder))
+      throw std::invalid_argument("--locks names no folder: '" + folder + "'");
+    locks = SaveChecker::LocksUnder(folder);
+  }
   const SaveChecker checker(StoryFiles(args.Option("root", "resources"), Mode(args)), std::move(locks));
   const SaveChecker::Result result = checker.Check(args.positional()[0]);
   for (const std::string& line : result.lines) out << line << "\n";
@@ -386,13 +523,20 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       {"backgrounds", Backgrounds},
   };
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    (args.empty() ? err : out) << kUsage;
+    (args.empty() ? err : out) << Usage();
     return args.empty() ? 2 : 0;
   }
   auto command = s_commands.find(args[0]);
   if (command == s_commands.end()) {
-    err << "quillmark-story: unknown command '" << args[0] << "'\n" << kUsage;
+    err << "quillmark-story: unknown command '" << args[0] << "'\n" << Usage();
     return 2;
+  }
+  if (std::find(args.begin() + 1, args.end(), "--help") != args.end() ||
+      std::find(args.begin() + 1, args.end(), "-h") != args.end()) {
+    for (const auto& [name, usage] : Usages()) {
+      if (name == args[0]) out << "usage:\n" << usage;
+    }
+    return 0;
   }
   try {
     return command->second(std::vector<std::string>(args.begin() + 1, args.end()), out, err);

@@ -7,6 +7,15 @@
 #include "tools/story/StoryBuilder.h"
 
 namespace Quillmark::StoryTool {
+namespace {
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+}  // namespace
 
 int Compiler::AssignIndices(StorySource& source, IndexLock* lock) {
   IndexLock positions;
@@ -34,13 +43,28 @@ bool Compiler::Compile(StorySource& source, const CompileOptions& options, Diagn
   }
   std::string onDisk;
   if (std::ifstream in(lockPath, std::ios::binary); in) onDisk.assign(std::istreambuf_iterator<char>(in), {});
+  const std::vector<std::string> before = lock ? lock->ids() : std::vector<std::string>();
   const int slots = AssignIndices(source, lock ? &*lock : nullptr);
   if (lock && lock->ToText(source.file) != onDisk) {
+    std::vector<std::string> added, retired;
+    for (size_t i = 0; i < lock->ids().size(); ++i) {
+      const std::string was = i < before.size() ? before[i] : std::string();
+      if (!lock->ids()[i].empty() && was.empty()) added.push_back("'" + lock->ids()[i] + "'");
+      if (lock->ids()[i].empty() && !was.empty()) retired.push_back("'" + was + "' (index " + std::to_string(i) + ")");
+    }
     if (options.lock == LockPolicy::Frozen) {
-      diagnostics.Error({lockPath, 1, 1},
-                        "the index lock does not match the source (ids added or removed): "
-                        "compile without --frozen-lock and commit the lock");
+      std::string what;
+      if (!added.empty()) what += "; added: " + Join(added);
+      if (!retired.empty()) what += "; removed: " + Join(retired);
+      if (what.empty()) what = "; its names or languages changed";
+      diagnostics.Error({lockPath, 1, 1}, "the index lock does not match the source" + what +
+                                              ": compile without --frozen-lock and commit the lock");
       return false;
+    }
+    if (!retired.empty()) {
+      diagnostics.Warning(source.where, "retired " + Join(retired) +
+                                            ": a save that stands on it ends there (a renamed id is a removed "
+                                            "object and a new one); its index is never given again");
     }
     lock->Write(lockPath, source.file);
   }

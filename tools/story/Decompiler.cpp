@@ -53,12 +53,10 @@ class ToSource final : public EffectFieldVisitor {
         v.symbol = m_names.Of(value);
         break;
       case FieldKind::CounterOrInt:
-        if (m_valueIsCounter) {
-          v.symbol = m_names.Of(value);
-          v.text = "counter";
-        } else {
-          v.integer = value;
-        }
+        // A counter when valueIsCounter says so, whichever of the two is visited first.
+        v.integer = value;
+        m_counterOrInt.push_back(std::string(name));
+        if (m_valueIsCounter) ReadCountersOrInts();
         break;
       case FieldKind::Object:
         v.text = value >= 0 && static_cast<size_t>(value) < m_ids.size() ? m_ids[static_cast<size_t>(value)]
@@ -71,8 +69,13 @@ class ToSource final : public EffectFieldVisitor {
   }
   void Visit(std::string_view name, uint8_t& value) override { Put(name).integer = value; }
   void Visit(std::string_view name, bool& value) override {
+    // An AddNeutralMessage's flag is not written: its text's markup says it (VisitText).
+    if (name == "hasDynamicText") return;
     Put(name).boolean = value;
-    if (name == "valueIsCounter") m_valueIsCounter = value;
+    if (name == "valueIsCounter" && value) {
+      m_valueIsCounter = true;
+      ReadCountersOrInts();
+    }
   }
   void Visit(std::string_view name, float& value) override { Put(name).real = value; }
   void Visit(std::string_view name, char16_t& value) override { Put(name).character = value; }
@@ -91,6 +94,16 @@ class ToSource final : public EffectFieldVisitor {
   }
 
  private:
+  void ReadCountersOrInts() {
+    for (const std::string& name : m_counterOrInt) {
+      FieldValue& v = values[name];
+      if (v.text == "counter") continue;
+      v.symbol = m_names.Of(static_cast<int32_t>(v.integer));
+      v.text = "counter";
+      v.integer = 0;
+    }
+  }
+
   FieldValue& Put(std::string_view name) {
     FieldValue& v = values[std::string(name)];
     const EffectFieldInfo* field = m_info.Field(name);
@@ -102,6 +115,7 @@ class ToSource final : public EffectFieldVisitor {
   const Names& m_names;
   const std::vector<std::string>& m_ids;
   bool m_valueIsCounter = false;
+  std::vector<std::string> m_counterOrInt;
 };
 
 bool SameValue(const FieldValue& a, const FieldValue& b) {

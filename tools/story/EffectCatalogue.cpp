@@ -2,6 +2,25 @@
 
 namespace Quillmark::StoryTool {
 
+// choices: "n=none l=loop c=clamp" -> the values before '=', shown with their meaning after it.
+std::vector<std::string> EffectFieldInfo::Choices(bool described) const {
+  std::vector<std::string> out;
+  for (size_t start = 0; start < choices.size();) {
+    size_t end = choices.find(' ', start);
+    if (end == std::string_view::npos) end = choices.size();
+    const std::string_view choice = choices.substr(start, end - start);
+    const size_t equals = choice.find('=', 1);
+    if (equals == std::string_view::npos)
+      out.emplace_back(choice);
+    else if (described)
+      out.push_back(std::string(choice.substr(0, equals)) + " (" + std::string(choice.substr(equals + 1)) + ")");
+    else
+      out.emplace_back(choice.substr(0, equals));
+    start = end + 1;
+  }
+  return out;
+}
+
 const EffectFieldInfo* EffectInfo::Field(std::string_view name) const {
   for (const EffectFieldInfo& field : fields) {
     if (field.name == name) return &field;
@@ -25,7 +44,7 @@ const std::vector<EffectInfo>& EffectCatalogue::All() {
        {{"hash", K::Counter, ""},
         {"effectValue", K::CounterOrInt, ""},
         {"valueIsCounter", K::Bool, ""},
-        {"behavior", K::Char, "n"},
+        {"behavior", K::Char, "n", "n=none l=loop c=clamp"},
         {"min", K::Int, ""},
         {"max", K::Int, ""}}},
       {"ActivateTags", 109, {{"hashedTags", K::Tags, ""}, {"mask", K::Mask, ""}}},
@@ -44,7 +63,7 @@ const std::vector<EffectInfo>& EffectCatalogue::All() {
        121,
        {{"hash", K::Counter, ""},
         {"effectValue", K::CounterOrInt, ""},
-        {"operatorToUse", K::Char, ""},
+        {"operatorToUse", K::Char, "", "+ - * = \xC3\xB7"},
         {"valueIsCounter", K::Bool, ""}}},
       {"AddNeutralMessage", 122, {{"skin", K::String, ""}, {"mask", K::Mask, ""}, {"m_text", K::Text, ""}}},
       {"AddPicture", 123, {{"picture", K::String, ""}, {"skin", K::String, ""}, {"mask", K::Mask, ""}}},

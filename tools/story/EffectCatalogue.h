@@ -12,6 +12,10 @@ struct EffectFieldInfo {
   std::string_view name;  // the field's name in the engine, as written in sources
   FieldKind kind;
   std::string_view defaultValue;  // construction default when not the type's zero, as source text
+  // The values allowed, separated by spaces, each with "=meaning" when it needs one; empty when any.
+  std::string_view choices = {};
+
+  std::vector<std::string> Choices(bool described = false) const;
 };
 
 struct EffectInfo {

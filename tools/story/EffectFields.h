@@ -11,8 +11,9 @@
 
 namespace Quillmark::StoryTool {
 
-// One visit of an effect's fields, by the field's name, in catalogue order. Used both to fill a
-// new effect from a source and to write an effect back as source, so the two cannot drift apart.
+// One visit of an effect's fields, by the field's name, in catalogue order (the catalogue's own
+// field lists, which the story-file codecs walk too). Used both to fill a new effect from a source
+// and to write an effect back as source, so the two cannot drift apart.
 class EffectFieldVisitor {
  public:
   virtual ~EffectFieldVisitor() = default;
@@ -28,7 +29,8 @@ class EffectFieldVisitor {
   virtual void Visit(std::string_view name, PlayersMask& value) = 0;
   virtual void Visit(std::string_view name, std::optional<PlayersMask>& value) = 0;
   virtual void Visit(std::string_view name, Effects::MusicMode& value) = 0;
-  // AddNeutralMessage's text and its dynamic-text flag travel together.
+  // AddNeutralMessage's text and its dynamic-text flag travel together here; the flag's own visit,
+  // as "hasDynamicText", comes first.
   virtual void VisitText(std::string_view name, Effects::AddNeutralMessage& effect) = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "platform/Hash.h"
+#include "tools/story/Linter.h"
+#include "tools/story/Utf.h"
 
 namespace Quillmark::StoryTool {
 namespace {
@@ -41,23 +43,113 @@ bool IsStart(const SourceObject& object) {
   return false;
 }
 
+std::string Names(const std::vector<Symbol>& symbols) {
+  std::string out;
+  for (const Symbol& symbol : symbols) out += (out.empty() ? "" : ",") + symbol.name;
+  return out;
+}
+
+// "met, !angry, trust >= 3": what an object needs to be offered.
+std::string Conditions(const SourceObject& object) {
+  std::string out;
+  auto add = [&out](const std::string& item) { out += (out.empty() ? "" : ", ") + item; };
+  for (const TagCondition& tag : object.tags) {
+    if (!IsStart(object) || tag.inverse || tag.tag.name != "Start") add((tag.inverse ? "!" : "") + tag.tag.name);
+  }
+  for (const CounterCondition& counter : object.counters) {
+    std::string symbol = Utf16ToUtf8(std::u16string(1, counter.symbol));
+    add(counter.counter.name + " " + symbol + " " + std::to_string(counter.value));
+  }
+  return out;
+}
+
+// One effect in a few words: "+met", "trust + 1", "-> Demo/Dawn", the class name for the rest.
+std::string Summary(const SourceEffect& effect) {
+  auto field = [&effect](const char* name) -> const FieldValue* {
+    auto found = effect.fields.find(name);
+    return found == effect.fields.end() ? nullptr : &found->second;
+  };
+  const std::string& name = effect.className;
+  std::string text = name;
+  if (const FieldValue* tags = field("hashedTags")) {
+    const std::string list = Names(tags->symbols);
+    if (name.starts_with("Activate")) text = "+" + list;
+    if (name.starts_with("Deactivate")) text = "-" + list;
+    if (name == "BanishTags") text = "ban " + list;
+    if (name.ends_with("Amongst")) text += " (" + std::to_string(field("number") ? field("number")->integer : 0) + ")";
+    if (name.ends_with("Random")) text += " (random)";
+  } else if (name == "ActivateCounter" || name == "UpdateCounter") {
+    const FieldValue* counter = field("hash");
+    const FieldValue* value = field("effectValue");
+    const FieldValue* op = field("operatorToUse");
+    text = (counter ? counter->symbol.name : std::string("?")) + " " +
+           (name == "ActivateCounter" ? std::string("=")
+            : op                      ? Utf16ToUtf8(std::u16string(1, op->character))
+                                      : "?") +
+           " " +
+           (!value                     ? "0"
+            : value->text == "counter" ? value->symbol.name
+                                       : std::to_string(value->integer));
+  } else if (name == "DeactivateCounters") {
+    text = "-" + (field("hashedCounters") ? Names(field("hashedCounters")->symbols) : std::string());
+  } else if (name == "LoadFile") {
+    text = "-> " + (field("file") ? field("file")->text : std::string("?"));
+  } else if (name == "LaunchEnding") {
+    text = "ENDING";
+  }
+  return effect.delayed ? text + " (after " + std::to_string(effect.delayed) + ")" : text;
+}
+
+std::string EdgeLabel(const SourceObject& child) {
+  std::string label;
+  if (std::string conditions = Conditions(child); !conditions.empty()) label = "if " + conditions;
+  std::string effects;
+  for (const SourceEffect& effect : child.effects) effects += (effects.empty() ? "" : "; ") + Summary(effect);
+  if (!effects.empty()) label += (label.empty() ? "" : "\n") + std::string("do ") + effects;
+  return label;
+}
+
+void WriteLegend(std::ostringstream& out, bool details) {
+  out << R"dot(  subgraph cluster_legend {
+    label="Legend";
+    fontsize=10;
+    legend_start [label="start object", shape=box, peripheries=2];
+    legend_node [label="node (silent)", shape=box];
+    legend_line [label="line", shape=ellipse];
+    legend_input [label="player's choice", shape=ellipse, style=bold, color="#4a78c2"];
+    legend_ending [label="launches an ending", shape=ellipse, color=red, fontcolor=red];
+    legend_dead [label="dead end, no ending", shape=ellipse, color=orange, fontcolor=orange, style=bold];
+    legend_unreachable [label="unreachable", shape=ellipse, color=grey, fontcolor=grey, style=dotted];
+    legend_start -> legend_line [label="child", fontsize=8];
+    legend_line -> legend_node [style=dashed, label="LoadFile", fontsize=8];
+)dot";
+  if (details) out << "    legend_node -> legend_input [label=\"if conditions\\ndo effects\", fontsize=8];\n";
+  out << "  }\n";
+}
+
 }  // namespace
 
-std::string GraphWriter::Write(const std::vector<StorySource>& sources) {
+std::string GraphWriter::Write(const std::vector<StorySource>& sources, bool details) {
   static const char* s_playerColours[] = {"#4a78c2", "#c2794a", "#4ac27d", "#a44ac2"};
   std::ostringstream out;
   out << "digraph story {\n  rankdir=TB;\n  node [fontname=\"DejaVu Sans\", fontsize=10];\n";
   for (size_t s = 0; s < sources.size(); ++s) {
     const StorySource& source = sources[s];
     out << "  subgraph cluster_" << s << " {\n    label=" << Quote(source.file) << ";\n";
-    for (const SourceObject& object : source.objects) {
+    const Linter::Shape shape = Linter::ShapeOf(source);
+    for (size_t i = 0; i < source.objects.size(); ++i) {
+      const SourceObject& object = source.objects[i];
       std::string attributes = "label=" + Quote(Label(source, object));
       attributes += object.type == ObjectType::Node ? ", shape=box" : ", shape=ellipse";
       if (IsStart(object)) attributes += ", peripheries=2";
       bool ending = false;
       for (const SourceEffect& effect : object.effects) ending = ending || effect.className == "LaunchEnding";
-      if (ending) {
+      if (!shape.reachable[i]) {
+        attributes += ", color=grey, fontcolor=grey";
+      } else if (ending) {
         attributes += ", color=red, fontcolor=red";
+      } else if (shape.deadEnd[i]) {
+        attributes += ", color=orange, fontcolor=orange";
       } else if (object.input && object.players != -1) {
         for (int p = 0; p < 4; ++p) {
           if (static_cast<uint32_t>(object.players) == (1u << p)) {
@@ -65,13 +157,19 @@ std::string GraphWriter::Write(const std::vector<StorySource>& sources) {
           }
         }
       }
-      if (object.input) attributes += ", style=bold";
+      if (!shape.reachable[i])
+        attributes += object.input ? ", style=\"dotted,bold\"" : ", style=dotted";
+      else if (object.input || shape.deadEnd[i])
+        attributes += ", style=bold";
       out << "    " << NodeName(source, object.id) << " [" << attributes << "];\n";
     }
     out << "  }\n";
     for (const SourceObject& object : source.objects) {
       for (const std::string& child : object.children) {
-        out << "  " << NodeName(source, object.id) << " -> " << NodeName(source, child) << ";\n";
+        out << "  " << NodeName(source, object.id) << " -> " << NodeName(source, child);
+        const SourceObject* target = source.Find(child);
+        const std::string label = details && target ? EdgeLabel(*target) : std::string();
+        out << (label.empty() ? "" : " [label=" + Quote(label) + ", fontsize=8]") << ";\n";
       }
       for (const SourceEffect& effect : object.effects) {
         if (effect.className != "LoadFile") continue;
@@ -89,6 +187,7 @@ std::string GraphWriter::Write(const std::vector<StorySource>& sources) {
       }
     }
   }
+  WriteLegend(out, details);
   out << "}\n";
   return out.str();
 }

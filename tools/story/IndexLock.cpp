@@ -29,6 +29,12 @@ std::optional<IndexLock> IndexLock::Read(const std::string& path, Diagnostics& d
     }
     std::set<std::string> seen;
     for (const YAML::Node& id : objects) {
+      if (id.IsMap()) {
+        const YAML::Node removed = id["removed"];
+        lock.m_ids.emplace_back();
+        lock.m_removed.push_back(removed && removed.IsScalar() ? removed.Scalar() : std::string());
+        continue;
+      }
       std::string value = id.IsNull() ? std::string() : id.Scalar();
       if (!value.empty() && (!IsValidId(value) || !seen.insert(value).second)) {
         diagnostics.Error({path, id.Mark().line + 1, id.Mark().column + 1},
@@ -36,6 +42,7 @@ std::optional<IndexLock> IndexLock::Read(const std::string& path, Diagnostics& d
         return std::nullopt;
       }
       lock.m_ids.push_back(value);
+      lock.m_removed.emplace_back();
     }
     if (root["file"]) lock.m_file = root["file"].Scalar();
     if (root["languages"]) {
@@ -55,10 +62,18 @@ std::string IndexLock::ToText(const std::string& storyFile) const {
   std::ostringstream out;
   out << "# Object indices of the story file " << storyFile << ", written by quillmark-story compile.\n"
       << "# Saves name objects by index: keep this file under version control and never edit it by hand.\n"
-      << "# A '~' is the index of a removed object; it is never given to another.\n"
+      << "# {removed: id} is the index of a removed object; it is never given to another.\n"
       << "file: \"" << storyFile << "\"\n"
       << "objects:\n";
-  for (const std::string& id : m_ids) out << "  - " << (id.empty() ? std::string("~") : "\"" + id + "\"") << "\n";
+  for (size_t i = 0; i < m_ids.size(); ++i) {
+    const std::string tombstone = i < m_removed.size() ? m_removed[i] : std::string();
+    if (!m_ids[i].empty())
+      out << "  - \"" << m_ids[i] << "\"\n";
+    else if (!tombstone.empty())
+      out << "  - {removed: \"" << tombstone << "\"}\n";
+    else
+      out << "  - ~\n";
+  }
   out << "languages:\n";
   for (const std::string& language : m_languages) out << "  - \"" << language << "\"\n";
   out << "names:\n";
@@ -92,12 +107,26 @@ int IndexLock::Assign(StorySource& source) {
       m_ids.push_back(object.id);
     }
   }
-  for (std::string& id : m_ids) {
-    if (!id.empty() && !present.count(id)) id.clear();
+  m_removed.resize(m_ids.size());
+  for (size_t i = 0; i < m_ids.size(); ++i) {
+    if (!m_ids[i].empty() && !present.count(m_ids[i])) {
+      m_removed[i] = m_ids[i];
+      m_ids[i].clear();
+    }
   }
   m_names = CollectNames(source);
   m_languages = source.languages;
   return static_cast<int>(m_ids.size());
+}
+
+std::string IndexLock::IdAt(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= m_ids.size()) return {};
+  const size_t i = static_cast<size_t>(index);
+  return !m_ids[i].empty() ? m_ids[i] : i < m_removed.size() ? m_removed[i] : std::string();
+}
+
+bool IndexLock::IsRemoved(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < m_ids.size() && m_ids[static_cast<size_t>(index)].empty();
 }
 
 std::vector<std::string> CollectNames(const StorySource& source) {

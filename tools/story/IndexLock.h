@@ -31,16 +31,26 @@ class IndexLock {
 
   // Index -> id; an empty id is a hole.
   const std::vector<std::string>& ids() const { return m_ids; }
+  // Index -> the id a hole had before its object was removed (a tombstone); empty for live
+  // indices and for holes of locks written before tombstones were kept.
+  const std::vector<std::string>& removed() const { return m_removed; }
+  // The id at an index, live or removed; empty when unknown.
+  std::string IdAt(int index) const;
+  bool IsRemoved(int index) const;
   const std::vector<std::string>& names() const { return m_names; }
   // The language names in index order, so that a decompiled story gets them back.
   const std::vector<std::string>& languages() const { return m_languages; }
   // The story file the lock belongs to, as written in it; empty for a lock not yet written.
   const std::string& file() const { return m_file; }
   void SetNames(std::vector<std::string> names) { m_names = std::move(names); }
-  void SetIds(std::vector<std::string> ids) { m_ids = std::move(ids); }
+  void SetIds(std::vector<std::string> ids) {
+    m_ids = std::move(ids);
+    m_removed.assign(m_ids.size(), {});
+  }
 
  private:
   std::vector<std::string> m_ids;
+  std::vector<std::string> m_removed;
   std::vector<std::string> m_names;
   std::vector<std::string> m_languages;
   std::string m_file;

@@ -1,16 +1,38 @@
 #include "tools/story/Linter.h"
 
 #include <deque>
+#include <set>
 #include <unordered_map>
 
 #include "platform/Hash.h"
 #include "tools/story/EffectCatalogue.h"
+#include "tools/story/Suggestions.h"
 #include "tools/story/TextMarkup.h"
 
 namespace Quillmark::StoryTool {
 namespace {
 
 const int32_t kStartHash = Platform::StringToHash("Start");
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
+bool IsStart(const TagCondition& tag) { return tag.tag.hash == kStartHash && !tag.inverse; }
+
+bool HasStart(const StorySource& source) {
+  for (const SourceObject& object : source.objects) {
+    for (const TagCondition& tag : object.tags) {
+      if (IsStart(tag)) return true;
+    }
+  }
+  return false;
+}
+
+// "start", "START", "Strat": a tag meant as the entry tag, which is case-sensitive.
+bool LooksLikeStart(const TagCondition& tag) { return !IsStart(tag) && !DidYouMean(tag.tag.name, {"Start"}).empty(); }
 
 bool HasEffect(const SourceObject& object, std::string_view className) {
   for (const SourceEffect& effect : object.effects) {
@@ -29,12 +51,15 @@ void CheckTranslations(const LocalizedText& text, const StorySource& source, con
   }
 }
 
-// Every placeholder of every language of a text.
+// Every placeholder of every language of a text, each once.
 std::vector<Placeholder> PlaceholdersOf(const LocalizedText& text) {
   std::vector<Placeholder> all;
+  std::set<std::pair<std::string, std::vector<std::string>>> seen;
   for (const auto& [language, value] : text.byLanguage) {
     try {
-      for (Placeholder& p : TextMarkup::Compile(value).placeholders) all.push_back(std::move(p));
+      for (Placeholder& p : TextMarkup::Compile(value).placeholders) {
+        if (seen.emplace(p.kind, p.params).second) all.push_back(std::move(p));
+      }
     } catch (const std::invalid_argument&) {
       // Reported by the reader with its location.
     }
@@ -47,6 +72,9 @@ struct Usage {
   std::set<int32_t> activatedTags;
   std::set<int32_t> createdCounters;
   std::set<std::string> files;
+  // The names, for suggestions.
+  std::vector<std::string> tagNames;
+  std::vector<std::string> counterNames;
 };
 
 Usage CollectUsage(const std::vector<StorySource>& sources) {
@@ -59,12 +87,15 @@ Usage CollectUsage(const std::vector<StorySource>& sources) {
                                effect.className == "ActivateTagsRandom";
         if (activates) {
           if (auto f = effect.fields.find("hashedTags"); f != effect.fields.end()) {
-            for (const Symbol& tag : f->second.symbols) usage.activatedTags.insert(tag.hash);
+            for (const Symbol& tag : f->second.symbols) {
+              if (usage.activatedTags.insert(tag.hash).second) usage.tagNames.push_back(tag.name);
+            }
           }
         }
         if (effect.className == "ActivateCounter" || effect.className == "UpdateCounter") {
           if (auto f = effect.fields.find("hash"); f != effect.fields.end()) {
-            usage.createdCounters.insert(f->second.symbol.hash);
+            if (usage.createdCounters.insert(f->second.symbol.hash).second)
+              usage.counterNames.push_back(f->second.symbol.name);
           }
         }
       }
@@ -79,12 +110,18 @@ void CheckSkin(const std::string& skin, const SourceLocation& where, const LintO
   diagnostics.Warning(where, "skin '" + skin + "' is not in the skin list");
 }
 
-void CheckPlaceholders(const LocalizedText& text, const Usage& usage, const LintOptions& options,
-                       Diagnostics& diagnostics) {
+void CheckPlaceholders(const LocalizedText& text, const StorySource& source, const Usage& usage,
+                       const LintOptions& options, Diagnostics& diagnostics) {
   for (const Placeholder& p : PlaceholdersOf(text)) {
     if (p.kind == "counter" && !usage.createdCounters.count(Symbol::FromName(p.params[0]).hash)) {
       diagnostics.Warning(text.where, "the text shows counter '" + p.params[0] +
-                                          "', which no ActivateCounter or UpdateCounter creates (it reads -1)");
+                                          "', which no ActivateCounter or UpdateCounter creates (it reads -1)" +
+                                          DidYouMean(p.params[0], usage.counterNames));
+    }
+    if (p.kind == "name" && std::atoi(p.params[0].c_str()) > source.players) {
+      diagnostics.Warning(text.where, "{name:" + p.params[0] + "} names a player the story does not have (it has " +
+                                          std::to_string(source.players) +
+                                          ", {name:1} to {name:" + std::to_string(source.players) + "})");
     }
     if (p.kind == "coded" && options.codedWords && !options.codedWords->count(p.params[0])) {
       diagnostics.Warning(text.where, "coded word '" + p.params[0] + "' is not in the coded-words dictionary");
@@ -145,18 +182,17 @@ std::vector<bool> AfterEnding(const StorySource& source, const std::unordered_ma
 
 void CheckWarnings(const StorySource& source, const Usage& usage, const LintOptions& options,
                    Diagnostics& diagnostics) {
-  std::unordered_map<std::string, size_t> byId;
-  for (size_t i = 0; i < source.objects.size(); ++i) byId.emplace(source.objects[i].id, i);
-  const std::vector<bool> reachable = Reachable(source, byId);
-  const std::vector<bool> ended = AfterEnding(source, byId);
+  const Linter::Shape shape = Linter::ShapeOf(source);
+  const std::vector<bool>& reachable = shape.reachable;
+  // Without a start object everything is unreachable: the one error about the start says it all.
+  const bool started = HasStart(source);
   const int32_t allPlayers = source.players >= 32 ? -1 : static_cast<int32_t>((1u << source.players) - 1);
   for (size_t i = 0; i < source.objects.size(); ++i) {
     const SourceObject& object = source.objects[i];
-    if (!reachable[i]) {
+    if (started && !reachable[i]) {
       diagnostics.Warning(object.where, "'" + object.id + "' cannot be reached from the start objects");
     }
-    const bool switchesFile = HasEffect(object, "LoadFile");
-    if (object.children.empty() && !switchesFile && !ended[i] && !source.cutscene) {
+    if (shape.deadEnd[i]) {
       diagnostics.Warning(object.where, "'" + object.id +
                                             "' is a dead end that is not an ending (add a LaunchEnding effect, "
                                             "children, or a LoadFile)");
@@ -165,23 +201,25 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
       diagnostics.Warning(object.where, "input object '" + object.id + "' is offered to no player of the story");
     }
     for (const TagCondition& tag : object.tags) {
-      if (tag.tag.hash != kStartHash && !usage.activatedTags.count(tag.tag.hash)) {
-        diagnostics.Warning(tag.tag.where, "tag '" + tag.tag.name + "' is tested but never activated");
+      if (tag.tag.hash != kStartHash && !usage.activatedTags.count(tag.tag.hash) && (started || !LooksLikeStart(tag))) {
+        diagnostics.Warning(tag.tag.where, "tag '" + tag.tag.name + "' is tested but never activated" +
+                                               DidYouMean(tag.tag.name, usage.tagNames));
       }
     }
     for (const CounterCondition& counter : object.counters) {
       if (!usage.createdCounters.count(counter.counter.hash)) {
         diagnostics.Warning(counter.where, "counter '" + counter.counter.name +
-                                               "' is compared but never created (the condition always fails)");
+                                               "' is compared but never created (the condition always fails)" +
+                                               DidYouMean(counter.counter.name, usage.counterNames));
       }
     }
     CheckSkin(object.skin, object.where, options, diagnostics);
-    CheckPlaceholders(object.text, usage, options, diagnostics);
-    CheckPlaceholders(object.button, usage, options, diagnostics);
+    CheckPlaceholders(object.text, source, usage, options, diagnostics);
+    CheckPlaceholders(object.button, source, usage, options, diagnostics);
     for (const SourceEffect& effect : object.effects) {
       for (const auto& [name, value] : effect.fields) {
         if (name == "skin") CheckSkin(value.text, value.where, options, diagnostics);
-        if (value.kind == FieldKind::Text) CheckPlaceholders(value.localized, usage, options, diagnostics);
+        if (value.kind == FieldKind::Text) CheckPlaceholders(value.localized, source, usage, options, diagnostics);
         if (value.kind == FieldKind::Mask && value.mask == 0) {
           diagnostics.Warning(value.where, "an empty mask is read back as every player from Protobuf files");
         }
@@ -217,24 +255,40 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
 
 void Linter::CheckErrors(const StorySource& source, const LintOptions& options, Diagnostics& diagnostics) {
   std::unordered_map<std::string, const SourceObject*> byId;
+  std::vector<std::string> ids;
   bool hasStart = false;
+  const TagCondition* nearStart = nullptr;
   for (const SourceObject& object : source.objects) {
     if (object.id.empty()) continue;
     auto [it, inserted] = byId.emplace(object.id, &object);
+    if (inserted) ids.push_back(object.id);
     if (!inserted) {
       diagnostics.Error(object.where, "duplicate id '" + object.id + "' (first at line " +
                                           std::to_string(it->second->where.line) + ")");
     }
-    for (const TagCondition& tag : object.tags) hasStart = hasStart || (tag.tag.hash == kStartHash && !tag.inverse);
+    for (const TagCondition& tag : object.tags) {
+      hasStart = hasStart || IsStart(tag);
+      if (!nearStart && LooksLikeStart(tag)) nearStart = &tag;
+    }
   }
-  if (!hasStart && !source.objects.empty()) {
+  if (!hasStart && nearStart) {
+    diagnostics.Error(nearStart->tag.where, "no object is tagged Start, the entry tag, which is case-sensitive: tag '" +
+                                                nearStart->tag.name + "' is not it (did you mean 'Start'?)");
+  } else if (!hasStart && !source.objects.empty()) {
     diagnostics.Error(source.where, "no object is tagged Start: the story would offer nothing");
+  }
+  if (options.gameLanguages && !source.languages.empty() && source.languages != *options.gameLanguages) {
+    diagnostics.Error(source.languagesWhere,
+                      "languages [" + Join(source.languages) + "] are not the game's \"Languages\" setting [" +
+                          Join(*options.gameLanguages) + "] (" + options.gameLanguagesWhere.ToString() +
+                          "): the game picks a story's text by the index of its language there");
   }
   for (const SourceObject& object : source.objects) {
     for (size_t c = 0; c < object.children.size(); ++c) {
       if (!byId.count(object.children[c])) {
-        diagnostics.Error(object.childLocations[c],
-                          "child '" + object.children[c] + "' of '" + object.id + "' is no object of this file");
+        diagnostics.Error(object.childLocations[c], "child '" + object.children[c] + "' of '" + object.id +
+                                                        "' is no object of this file" +
+                                                        DidYouMean(object.children[c], ids));
       }
     }
     CheckTranslations(object.text, source, "the text of '" + object.id + "'", diagnostics);
@@ -254,7 +308,8 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
                             diagnostics);
         }
         if (value.kind == FieldKind::Object && !byId.count(value.text)) {
-          diagnostics.Error(value.where, "'" + value.text + "' is no object of this file");
+          diagnostics.Error(value.where,
+                            "'" + value.text + "' is no object of this file" + DidYouMean(value.text, ids));
         }
       }
       if (effect.className == "LoadFile") {
@@ -267,7 +322,37 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
   }
 }
 
+Linter::Shape Linter::ShapeOf(const StorySource& source) {
+  std::unordered_map<std::string, size_t> byId;
+  for (size_t i = 0; i < source.objects.size(); ++i) byId.emplace(source.objects[i].id, i);
+  Shape shape;
+  shape.reachable = Reachable(source, byId);
+  const std::vector<bool> ended = AfterEnding(source, byId);
+  for (size_t i = 0; i < source.objects.size(); ++i) {
+    const SourceObject& object = source.objects[i];
+    shape.ending.push_back(HasEffect(object, "LaunchEnding"));
+    shape.deadEnd.push_back(object.children.empty() && !HasEffect(object, "LoadFile") && !ended[i] && !source.cutscene);
+  }
+  return shape;
+}
+
+void Linter::CheckAcross(const std::vector<StorySource>& sources, Diagnostics& diagnostics) {
+  const StorySource* first = nullptr;
+  for (const StorySource& source : sources) {
+    if (source.languages.empty()) continue;
+    if (!first) {
+      first = &source;
+    } else if (source.languages != first->languages) {
+      diagnostics.Error(source.languagesWhere,
+                        "languages [" + Join(source.languages) + "] differ from [" + Join(first->languages) + "] of " +
+                            first->languagesWhere.ToString() +
+                            ": the files of one story list the same languages in the same order");
+    }
+  }
+}
+
 void Linter::Check(const std::vector<StorySource>& sources, const LintOptions& options, Diagnostics& diagnostics) {
+  CheckAcross(sources, diagnostics);
   const Usage usage = CollectUsage(sources);
   for (const StorySource& source : sources) {
     CheckErrors(source, options, diagnostics);

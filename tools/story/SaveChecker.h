@@ -2,18 +2,22 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/story/StoryRecord.h"
 #include "tools/story/IndexLock.h"
 #include "tools/story/StoryFiles.h"
 
 namespace Quillmark::StoryTool {
 
 // Whether a save file still resolves against the story files now built: the file it stands in, the
-// object it stands on, the object it was selecting, the used flags of every file it met, and that
-// the engine restores it and offers something. Saves name objects by index, so what an edit
-// removed shows up as an index past the end or an index the lock marks as removed.
+// object it stands on, the object it was selecting, every object the saved conversation shows, the
+// objects already chosen in every file it met, the tags and counters it holds, and that the engine
+// restores it and offers something. Saves name objects by index, so what an edit removed shows up
+// as an index past the end, or an index holding the inert node of a removed object (named by its
+// id when the locks are given).
 class SaveChecker {
  public:
   struct Result {
@@ -33,10 +37,16 @@ class SaveChecker {
 
  private:
   std::string Describe(const std::string& file, int index) const;
-  bool Removed(const std::string& file, int index) const;
+  // Why an index of a file no longer resolves; empty when it does.
+  std::string Gone(const std::string& file, int index) const;
+  const IStory::ObjectList* Objects(const std::string& file) const;
+  std::string SymbolName(int32_t hash) const;
+  // Tags and counters the save holds that no story file under the root tests or sets any more.
+  void CheckSymbols(const StoryRecord& record, Result& result) const;
 
   StoryFiles m_files;
   std::map<std::string, IndexLock> m_locks;
+  mutable std::map<std::string, std::optional<IStory::ObjectList>> m_objects;
 };
 
 }  // namespace Quillmark::StoryTool

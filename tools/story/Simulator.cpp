@@ -129,19 +129,33 @@ IFictionObject* SelectByBotPriority(const std::vector<IFictionObject*>& list) {
   return SelectRandom(candidates);
 }
 
-// The shortest cycle the end of a game keeps repeating, as "a -> b -> a".
-std::string Cycle(const std::vector<std::string>& tail) {
+// The loop the end of a game keeps repeating: its shortest cycle, as "a -> b -> a", started at its
+// smallest name so that one loop entered at different places reads the same; and the objects it
+// goes through, which games that wander the same loop in different orders share.
+struct Loop {
+  std::string text;
+  std::string objects;
+};
+
+Loop LoopOf(const std::vector<std::string>& tail) {
   const size_t n = tail.size();
+  std::vector<std::string> names(tail.begin(), tail.end());
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::string objects;
+  for (const std::string& name : names) objects += name + " ";
   for (size_t period = 1; period <= n / 2; ++period) {
     bool repeats = true;
     for (size_t i = n - period; i < n && repeats; ++i) repeats = tail[i] == tail[i - period];
     if (repeats) {
+      std::vector<std::string> cycle(tail.end() - static_cast<std::ptrdiff_t>(period), tail.end());
+      std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
       std::string text;
-      for (size_t i = n - period; i < n; ++i) text += tail[i] + " -> ";
-      return text + tail[n - period];
+      for (const std::string& name : cycle) text += name + " -> ";
+      return {text + cycle.front(), objects};
     }
   }
-  return "no short cycle; last: " + (tail.empty() ? std::string("?") : tail.back());
+  return {"no short cycle; last: " + (tail.empty() ? std::string("?") : tail.back()), objects};
 }
 
 }  // namespace
@@ -154,6 +168,9 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
   const std::string start = options.startFile.empty() ? impl.files[0].source.file : options.startFile;
   int players = impl.files[impl.Find(start)].source.players;
   report.coverage.assign(static_cast<size_t>(players), {0, 0});
+  // Endless games grouped by the objects their loop goes through -> the first one's cycle.
+  std::map<std::string, std::string> loopGroups;
+  std::map<std::string, std::set<std::string>> loopVariants;
 
   // visits[file][slot]; chosenBy[file][slot] bit p: player p chose it.
   std::vector<std::vector<int64_t>> visits(impl.files.size());
@@ -225,7 +242,10 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
       ++steps;
     }
     if (!finished) {
-      ++report.loops[Cycle(tail)];
+      const Loop loop = LoopOf(tail);
+      auto [group, first] = loopGroups.emplace(loop.objects, loop.text);
+      ++report.loops[group->second];
+      if (!first && loop.text != group->second) loopVariants[group->second].insert(loop.text);
       for (int p = 0; p < players; ++p) {
         if (lastActed[static_cast<size_t>(p)] < options.maxSteps - 64) report.starvedPlayers.insert(p);
       }
@@ -258,6 +278,7 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
   report.notes.push_back(
       "scenery, sound, messages, map, checkpoints and achievements need a game scene: "
       "their effects were counted, not played");
+  for (const auto& [cycle, variants] : loopVariants) report.loopVariants[cycle] = static_cast<int>(variants.size());
   return report;
 }
 
@@ -284,7 +305,13 @@ std::string SimulationReport::ToText() const {
     out << "  after " << s.where << ", player " << s.player << "'s turn: " << s.count << " game(s)\n";
   }
   out << "Loops that never end: " << loops.size() << "\n";
-  for (const auto& [cycle, count] : loops) out << "  " << cycle << ": " << count << " game(s)\n";
+  for (const auto& [cycle, count] : loops) {
+    out << "  " << cycle << ": " << count << " game(s)";
+    if (auto variants = loopVariants.find(cycle); variants != loopVariants.end()) {
+      out << " (with " << variants->second << " other order(s) through the same objects)";
+    }
+    out << "\n";
+  }
   if (!starvedPlayers.empty()) {
     out << "Players who never act again in an endless game:";
     for (int p : starvedPlayers) out << " " << p;

@@ -35,9 +35,12 @@ struct SimulationReport {
   };
 
   int runs = 0;
-  std::map<std::string, int> endings;     // "file#id" of the object that launched it -> games
-  std::map<std::string, Stuck> stuck;     // dead ends reached without an ending -> details
-  std::map<std::string, int> loops;       // the repeating cycle of a game that never ended -> games
+  std::map<std::string, int> endings;  // "file#id" of the object that launched it -> games
+  std::map<std::string, Stuck> stuck;  // dead ends reached without an ending -> details
+  // Games that never ended, grouped by the objects their loop goes through: the first game's
+  // repeating cycle -> games; and how many other cycles through the same objects were seen.
+  std::map<std::string, int> loops;
+  std::map<std::string, int> loopVariants;
   std::vector<std::string> neverVisited;  // "file#id", in file and source order
   std::map<std::string, int> files;       // story file -> games that entered it
   int longest = 0;

@@ -26,6 +26,9 @@ struct Symbol {
 struct LocalizedText {
   std::map<std::string, std::string> byLanguage;
   SourceLocation where;
+  // Where each language's string starts (the empty key: the one string for all languages), so
+  // that a merge can change one string in place.
+  std::map<std::string, SourceLocation> valueWhere;
 
   bool empty() const { return byLanguage.empty(); }
   // The text for a language, falling back on the all-languages text; nullptr when there is none.
@@ -117,6 +120,7 @@ struct StorySource {
   std::string file;  // the story file's resource path, e.g. "Demo/Chapter1"
   int players = 1;
   std::vector<std::string> languages;
+  SourceLocation languagesWhere;
   std::vector<SourceObject> objects;
   // A subtitle story of a cutscene: it simply stops at its dead ends, which are not endings.
   bool cutscene = false;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/story/EffectCatalogue.h"
+#include "tools/story/Suggestions.h"
 #include "tools/story/TextMarkup.h"
 #include "tools/story/Utf.h"
 
@@ -44,6 +45,7 @@ class Reader {
       m_diagnostics.Error(At(root["languages"] ? root["languages"] : root),
                           "'languages' must list the language names in index order, such as [English, French]");
     } else {
+      source.languagesWhere = At(root["languages"]);
       for (const YAML::Node& language : root["languages"]) {
         std::string name = String(language);
         if (std::find(source.languages.begin(), source.languages.end(), name) != source.languages.end()) {
@@ -78,12 +80,13 @@ class Reader {
       if (!seen.insert(key).second) {
         m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this " + what);
       }
-      bool found = false;
-      for (const char* k : known) found = found || key == k;
-      if (!found) {
+      const std::vector<std::string> names(known.begin(), known.end());
+      if (std::find(names.begin(), names.end(), key) == names.end()) {
+        std::string hint = DidYouMean(key, names);
         std::string list;
         for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
-        m_diagnostics.Error(At(entry.first), "unknown key '" + key + "' in " + what + " (known: " + list + ")");
+        m_diagnostics.Error(At(entry.first),
+                            "unknown key '" + key + "' in " + what + (hint.empty() ? " (known: " + list + ")" : hint));
       }
     }
   }
@@ -154,6 +157,12 @@ class Reader {
 
   int32_t Mask(const YAML::Node& node) {
     if (node.IsScalar() && node.Scalar() == "all") return -1;
+    if (node.IsScalar() && !node.Scalar().empty() && !std::isdigit(static_cast<unsigned char>(node.Scalar()[0]))) {
+      m_diagnostics.Error(At(node), "'" + node.Scalar() +
+                                        "' is no player mask: write a list of player indices such as [0, 1], or all" +
+                                        DidYouMean(node.Scalar(), {"all"}));
+      return -1;
+    }
     uint32_t bits = 0;
     for (const YAML::Node& item : ListOrOne(node)) {
       int64_t player = Integer(item, 0, 31);
@@ -179,15 +188,18 @@ class Reader {
     text.where = At(node);
     if (node.IsScalar()) {
       text.byLanguage[""] = node.Scalar();
+      text.valueWhere[""] = At(node);
       CheckText(node, node.Scalar());
     } else if (node.IsMap()) {
       for (const auto& entry : node) {
         std::string language = entry.first.Scalar();
         if (std::find(m_languages->begin(), m_languages->end(), language) == m_languages->end()) {
-          m_diagnostics.Error(At(entry.first), "'" + language + "' is not one of the story's languages");
+          m_diagnostics.Error(At(entry.first), "'" + language + "' is not one of the story's languages" +
+                                                   DidYouMean(language, *m_languages));
           continue;
         }
         text.byLanguage[language] = String(entry.second);
+        text.valueWhere[language] = At(entry.second);
         CheckText(entry.second, text.byLanguage[language]);
       }
     } else {
@@ -279,9 +291,17 @@ class Reader {
       case FieldKind::Char: {
         std::u16string units = Utf8ToUtf16(String(node));
         if (units.size() != 1) {
-          m_diagnostics.Error(At(node), std::string("'") + std::string(info.name) + "' takes exactly one character");
-        } else {
-          value.character = units[0];
+          m_diagnostics.Error(At(node), std::string("'") + std::string(info.name) + "' takes exactly one character" +
+                                            (info.choices.empty() ? "" : ": " + ListOfChoices(info.Choices(true))));
+          break;
+        }
+        value.character = units[0];
+        // Story files may hold any character; the engine acts only on these.
+        const std::vector<std::string> choices = info.Choices();
+        if (!choices.empty() && std::find(choices.begin(), choices.end(), node.Scalar()) == choices.end()) {
+          m_diagnostics.Warning(At(node), std::string("'") + std::string(info.name) + "' is " +
+                                              ListOfChoices(info.Choices(true)) + "; the engine does nothing with '" +
+                                              node.Scalar() + "'");
         }
         break;
       }
@@ -345,7 +365,10 @@ class Reader {
     effect.className = String(node["effect"]);
     const EffectInfo* info = EffectCatalogue::Find(effect.className);
     if (!info) {
-      m_diagnostics.Error(At(node["effect"]), "unknown effect '" + effect.className + "'");
+      std::vector<std::string> names;
+      for (const EffectInfo& known : EffectCatalogue::All()) names.emplace_back(known.className);
+      m_diagnostics.Error(At(node["effect"]),
+                          "unknown effect '" + effect.className + "'" + DidYouMean(effect.className, names));
       return effect;
     }
     std::set<std::string> seen;
@@ -361,9 +384,14 @@ class Reader {
       const EffectFieldInfo* field = info->Field(key);
       if (!field) {
         std::string list = "delayed";
-        for (const EffectFieldInfo& f : info->fields) list += ", " + std::string(f.name);
-        m_diagnostics.Error(At(entry.first),
-                            "effect " + effect.className + " has no field '" + key + "' (fields: " + list + ")");
+        std::vector<std::string> names = {"delayed"};
+        for (const EffectFieldInfo& f : info->fields) {
+          list += ", " + std::string(f.name);
+          names.emplace_back(f.name);
+        }
+        std::string hint = DidYouMean(key, names);
+        m_diagnostics.Error(At(entry.first), "effect " + effect.className + " has no field '" + key + "'" +
+                                                 (hint.empty() ? " (fields: " + list + ")" : hint));
         continue;
       }
       effect.fields[key] = Field(entry.second, *field);
@@ -477,6 +505,40 @@ class Reader {
   int m_players = 1;
 };
 
+std::string LineAt(const std::string& text, int index) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int i = 0; std::getline(lines, line) && i < index; ++i) {
+  }
+  return line;
+}
+
+// yaml-cpp's parser messages, said as what the author has to fix at the line they name.
+std::string PlainYamlMessage(const std::string& message, const std::string& line) {
+  if (line.find('\t') < line.find_first_not_of(" \t")) return "a tab in the indentation: indent with spaces";
+  static const std::vector<std::pair<std::string, std::string>> s_plain = {
+      {"end of map flow not found", "a '{' is never closed by its '}'"},
+      {"end of sequence flow not found", "a '[' is never closed by its ']'"},
+      {"end of map not found", "bad indentation: this line is not indented like the keys of its map"},
+      {"end of sequence not found", "bad indentation: this line is not indented like the items of its list"},
+      {"illegal map value",
+       "a ':' where no value can start: a line indented too far, or a text holding ': ' that needs quotes"},
+      {"illegal map key", "a key where none can start: check the indentation and the quotes of this line"},
+      {"illegal block entry",
+       "a list item '- ' where none can start: is a '{' or '[' above left open, or this line indented wrongly?"},
+      {"illegal flow end", "a '}' or ']' that closes nothing"},
+      {"illegal EOF in scalar", "a quoted text is never closed: the file ends inside it"},
+      {"illegal character in scalar", "a character that cannot stand there: put the text in quotes"},
+      {"illegal tab when looking for indentation", "a tab in the indentation: indent with spaces"},
+      {"unknown escape character: ", "an unknown escape after '\\' in a double-quoted text (write '\\\\' for one)"},
+      {"unknown token", "something that is no YAML: check the quotes and brackets of this line"},
+  };
+  for (const auto& [raw, plain] : s_plain) {
+    if (message.rfind(raw, 0) == 0) return plain;
+  }
+  return message;
+}
+
 }  // namespace
 
 bool IsValidId(const std::string& id) {
@@ -507,7 +569,8 @@ std::optional<StorySource> SourceReader::ReadText(const std::string& text, const
   try {
     root = YAML::Load(text);
   } catch (const YAML::Exception& fault) {
-    diagnostics.Error({path, fault.mark.line + 1, fault.mark.column + 1}, "YAML: " + fault.msg);
+    diagnostics.Error({path, fault.mark.line + 1, fault.mark.column + 1},
+                      "YAML: " + PlainYamlMessage(fault.msg, LineAt(text, fault.mark.line)));
     return std::nullopt;
   }
   try {

@@ -15,35 +15,7 @@ std::string Scalar(const std::string& text) {
   static const std::regex s_plain(R"(^[A-Za-z_][A-Za-z0-9_./\-]*$)");
   static const std::regex s_reserved(R"(^(true|false|yes|no|null|on|off|y|n|~)$)", std::regex::icase);
   if (std::regex_match(text, s_plain) && !std::regex_match(text, s_reserved)) return text;
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
-          out += buffer;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
+  return SourceWriter::Quoted(text);
 }
 
 std::string Players(int32_t mask) {
@@ -169,6 +141,38 @@ void WriteEffect(std::ostringstream& out, const SourceEffect& effect) {
 }
 
 }  // namespace
+
+std::string SourceWriter::Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (c < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
 
 std::string SourceWriter::Write(const StorySource& source) {
   std::ostringstream out;

@@ -10,6 +10,8 @@ namespace Quillmark::StoryTool {
 class SourceWriter {
  public:
   static std::string Write(const StorySource& source);
+  // A double-quoted YAML string that reads back as `text`.
+  static std::string Quoted(const std::string& text);
 };
 
 }  // namespace Quillmark::StoryTool

@@ -1,5 +1,6 @@
 #include "tools/story/StoryFiles.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -55,6 +56,20 @@ bool StoryFiles::IsSafePath(const std::string& file) {
     if (part.empty() || part == "." || part == "..") return false;
   }
   return true;
+}
+
+std::vector<std::string> StoryFiles::AllFiles() const {
+  std::vector<std::string> files;
+  const std::filesystem::path folder = m_root / "Files";
+  std::error_code fault;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, fault);
+       !fault && it != std::filesystem::recursive_directory_iterator(); it.increment(fault)) {
+    if (!it->is_regular_file()) continue;
+    const std::string file = std::filesystem::relative(it->path().parent_path(), folder).generic_string();
+    if (it->path().filename() == NameOf(file) + "_0.bytes") files.push_back(file);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 std::filesystem::path StoryFiles::ObjectsPath(const std::string& file, int language) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/story/IStory.h"
 
@@ -23,6 +24,10 @@ class StoryFiles {
 
   // A story file path from a source or a command line must stay inside the resource root.
   static bool IsSafePath(const std::string& file);
+
+  const std::filesystem::path& root() const { return m_root; }
+  // Every story file path with a first language file under the root ("Demo/Night").
+  std::vector<std::string> AllFiles() const;
 
   std::filesystem::path ObjectsPath(const std::string& file, int language) const;
   std::filesystem::path InfosPath(const std::string& file) const;

@@ -1,8 +1,12 @@
 #include "tools/story/TranslationTable.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
+
+#include "tools/story/TextMarkup.h"
 
 namespace Quillmark::StoryTool {
 namespace {
@@ -12,14 +16,34 @@ template <class Source, class Visit>
 void ForEachText(Source& source, Visit visit) {
   for (auto& object : source.objects) {
     const std::string prefix = source.file + "|" + object.id + "|";
-    if (!object.text.empty()) visit(prefix + "text", object.text);
-    if (!object.button.empty()) visit(prefix + "button", object.button);
+    if (!object.text.empty()) visit(prefix + "text", object.text, object.where);
+    if (!object.button.empty()) visit(prefix + "button", object.button, object.where);
     for (size_t e = 0; e < object.effects.size(); ++e) {
       for (auto& [name, value] : object.effects[e].fields) {
-        if (value.kind == FieldKind::Text) visit(prefix + "effect" + std::to_string(e) + "." + name, value.localized);
+        if (value.kind == FieldKind::Text)
+          visit(prefix + "effect" + std::to_string(e) + "." + name, value.localized, object.where);
       }
     }
   }
+}
+
+// The placeholders of a text as "kind:params", sorted: translations may move them, not change them.
+std::vector<std::string> PlaceholderSet(const std::string& text) {
+  std::vector<std::string> all;
+  for (const Placeholder& p : TextMarkup::Compile(text).placeholders) {
+    std::string written = "{" + p.kind;
+    for (const std::string& param : p.params) written += ":" + param;
+    all.push_back(written + "}");
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+std::string JoinPlaceholders(const std::vector<std::string>& placeholders) {
+  if (placeholders.empty()) return "none";
+  std::string out;
+  for (const std::string& p : placeholders) out += (out.empty() ? "" : " ") + p;
+  return out;
 }
 
 std::string PoString(const std::string& text) {
@@ -76,6 +100,9 @@ std::vector<TranslationEntry> ReadPo(const std::string& text, const std::string&
   TranslationEntry current;
   std::string* target = nullptr;
   bool hasKey = false;
+  // Comments come before the entry they belong to.
+  bool fuzzy = false;
+  std::string reference;
   auto flush = [&] {
     if (hasKey && !current.key.empty()) entries.push_back(current);
     current = {};
@@ -87,13 +114,25 @@ std::vector<TranslationEntry> ReadPo(const std::string& text, const std::string&
   for (int number = 1; std::getline(lines, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+    if (first == std::string::npos) continue;
+    if (line[first] == '#') {
+      flush();
+      if (line.compare(first, 2, "#:") == 0) {
+        const size_t start = line.find_first_not_of(' ', first + 2);
+        reference = start == std::string::npos ? std::string() : line.substr(start);
+      }
+      if (line.compare(first, 2, "#,") == 0 && line.find("fuzzy", first) != std::string::npos) fuzzy = true;
+      continue;
+    }
     std::string rest = line.substr(first);
     std::string value;
     if (rest.rfind("msgctxt", 0) == 0) {
       flush();
       target = &current.key;
       hasKey = true;
+      current.fuzzy = std::exchange(fuzzy, false);
+      current.reference = std::exchange(reference, std::string());
+      current.where = {path, number, static_cast<int>(first) + 1};
     } else if (rest.rfind("msgid", 0) == 0) {
       target = &current.source;
     } else if (rest.rfind("msgstr", 0) == 0) {
@@ -152,7 +191,13 @@ std::vector<TranslationEntry> ReadCsv(const std::string& text, const std::string
       diagnostics.Error({path, rowLines[r], 1}, "a row needs key, source text and translation");
       continue;
     }
-    entries.push_back({row[0], row[1], row[2], ""});
+    TranslationEntry entry;
+    entry.key = row[0];
+    entry.source = row[1];
+    entry.translation = row[2];
+    entry.fuzzy = row.size() > 3 && row[3] == "fuzzy";
+    entry.where = {path, rowLines[r], 1};
+    entries.push_back(std::move(entry));
   }
   return entries;
 }
@@ -162,12 +207,16 @@ std::vector<TranslationEntry> ReadCsv(const std::string& text, const std::string
 std::vector<TranslationEntry> TranslationTable::Extract(const StorySource& source, const std::string& from,
                                                         const std::string& to) {
   std::vector<TranslationEntry> entries;
-  ForEachText(source, [&](const std::string& key, const LocalizedText& text) {
+  ForEachText(source, [&](const std::string& key, const LocalizedText& text, const SourceLocation&) {
     const std::string* original = text.For(from);
     if (!original) return;
     auto translated = text.byLanguage.find(to);
-    entries.push_back({key, *original, translated == text.byLanguage.end() ? "" : translated->second,
-                       text.where.file + ":" + std::to_string(text.where.line)});
+    TranslationEntry entry;
+    entry.key = key;
+    entry.source = *original;
+    entry.translation = translated == text.byLanguage.end() ? "" : translated->second;
+    entry.reference = text.where.file + ":" + std::to_string(text.where.line);
+    entries.push_back(std::move(entry));
   });
   return entries;
 }
@@ -178,7 +227,8 @@ std::string TranslationTable::Write(const std::vector<TranslationEntry>& entries
   if (format == TableFormat::Csv) {
     out << "key,source,translation\n";
     for (const TranslationEntry& e : entries) {
-      out << CsvField(e.key) << ',' << CsvField(e.source) << ',' << CsvField(e.translation) << '\n';
+      out << CsvField(e.key) << ',' << CsvField(e.source) << ',' << CsvField(e.translation) << (e.fuzzy ? ",fuzzy" : "")
+          << '\n';
     }
     return out.str();
   }
@@ -186,6 +236,8 @@ std::string TranslationTable::Write(const std::vector<TranslationEntry>& entries
   for (const TranslationEntry& e : entries) {
     out << "\n";
     if (!e.reference.empty()) out << "#: " << e.reference << "\n";
+    if (e.fuzzy) out << "#, fuzzy\n";
+    if (e.fuzzy && !e.previousSource.empty()) out << "#| msgid " << PoString(e.previousSource) << "\n";
     out << "msgctxt " << PoString(e.key) << "\nmsgid " << PoString(e.source) << "\nmsgstr " << PoString(e.translation)
         << "\n";
   }
@@ -194,39 +246,77 @@ std::string TranslationTable::Write(const std::vector<TranslationEntry>& entries
 
 std::vector<TranslationEntry> TranslationTable::Read(const std::string& text, const std::string& path,
                                                      TableFormat format, Diagnostics& diagnostics) {
-  return format == TableFormat::Po ? ReadPo(text, path, diagnostics) : ReadCsv(text, path, diagnostics);
+  std::vector<TranslationEntry> entries =
+      format == TableFormat::Po ? ReadPo(text, path, diagnostics) : ReadCsv(text, path, diagnostics);
+  std::map<std::string, const TranslationEntry*> seen;
+  for (const TranslationEntry& e : entries) {
+    auto [first, inserted] = seen.emplace(e.key, &e);
+    if (!inserted) {
+      diagnostics.Error(e.where, "key '" + e.key + "' is given twice (first at line " +
+                                     std::to_string(first->second->where.line) + "): keep one translation");
+    }
+  }
+  return entries;
 }
 
-int TranslationTable::Merge(StorySource& source, const std::vector<TranslationEntry>& entries, const std::string& to,
-                            Diagnostics& diagnostics) {
-  std::map<std::string, const TranslationEntry*> byKey;
-  for (const TranslationEntry& e : entries) byKey[e.key] = &e;
+std::vector<TextChange> TranslationTable::Merge(StorySource& source, std::vector<TranslationEntry>& entries,
+                                                const MergeOptions& options, Diagnostics& diagnostics) {
+  std::map<std::string, TranslationEntry*> byKey;
+  for (TranslationEntry& e : entries) byKey.emplace(e.key, &e);
   std::set<std::string> used;
-  int changed = 0;
-  ForEachText(source, [&](const std::string& key, LocalizedText& text) {
+  std::vector<TextChange> changes;
+  ForEachText(source, [&](const std::string& key, LocalizedText& text, const SourceLocation& object) {
     auto found = byKey.find(key);
     if (found == byKey.end()) return;
     used.insert(key);
-    const std::string& translation = found->second->translation;
-    if (translation.empty()) return;
-    const std::string* current = text.For(to);
-    if (current && *current == translation) return;
+    TranslationEntry& entry = *found->second;
+    if (entry.translation.empty() || entry.fuzzy) return;
+    const std::string* original = text.For(options.from);
+    if (original && *original != entry.source) {
+      if (!options.keepStale) {
+        diagnostics.Error(entry.where, "the " + options.from + " text of '" + key +
+                                           "' changed since it was translated (now \"" + *original +
+                                           "\"): translate it again, or merge with --fuzzy keep to skip it");
+        return;
+      }
+      diagnostics.Warning(entry.where, "the " + options.from + " text of '" + key +
+                                           "' changed since it was translated: marked fuzzy, not merged");
+      entry.fuzzy = true;
+      entry.previousSource = entry.source;
+      entry.source = *original;
+      return;
+    }
+    try {
+      const std::vector<std::string> expected = PlaceholderSet(original ? *original : entry.source);
+      const std::vector<std::string> given = PlaceholderSet(entry.translation);
+      if (given != expected) {
+        diagnostics.Error(entry.where, "the translation of '" + key + "' has the placeholders " +
+                                           JoinPlaceholders(given) + ", its source text " + JoinPlaceholders(expected) +
+                                           ": keep every placeholder, as written");
+        return;
+      }
+    } catch (const std::invalid_argument& fault) {
+      diagnostics.Error(entry.where, "the translation of '" + key + "': " + fault.what());
+      return;
+    }
+    const std::string* current = text.For(options.to);
+    if (current && *current == entry.translation) return;
+    changes.push_back({text, object, options.to, entry.translation});
     // A text shared by every language is split into one per language before one of them changes.
     if (auto shared = text.byLanguage.find(""); shared != text.byLanguage.end()) {
       const std::string value = shared->second;
       text.byLanguage.erase(shared);
       for (const std::string& language : source.languages) text.byLanguage[language] = value;
     }
-    text.byLanguage[to] = translation;
-    ++changed;
+    text.byLanguage[options.to] = entry.translation;
   });
   const std::string prefix = source.file + "|";
   for (const TranslationEntry& e : entries) {
     if (e.key.rfind(prefix, 0) == 0 && !used.count(e.key)) {
-      diagnostics.Warning({source.sourcePath, 0, 0}, "the table's key '" + e.key + "' matches no text of the story");
+      diagnostics.Warning(e.where, "the table's key '" + e.key + "' matches no text of the story");
     }
   }
-  return changed;
+  return changes;
 }
 
 }  // namespace Quillmark::StoryTool

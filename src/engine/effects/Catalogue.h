@@ -14,6 +14,12 @@
 // Story files (Protobuf and NETBinary) and game saves carry these fields; a field the file does
 // not hold keeps the default given here. An absent std::optional mask behaves as the default
 // mask (every player).
+//
+// Each class lists its saved fields once, in `Fields(visitor, effect)`: by the name files and saves
+// give them, in the order saved records hold them (`delayed`, common to all, comes first and is
+// left to the codecs). Every codec walks that one list with a visitor of its own, calling
+// `visitor.Visit(name, field)` for each field and `visitor.VisitText(name, message)` for the text of
+// an AddNeutralMessage; `Self` is the class itself, const when the effect is being written.
 namespace Quillmark::Effects {
 
 // Clone and TypeName for every class of the catalogue: the copy keeps every field, the story and
@@ -23,6 +29,10 @@ class CatalogueEffect : public Effect {
  public:
   std::unique_ptr<Effect> Clone() const override { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
   std::string_view TypeName() const override { return Self::Name; }
+
+  // No saved fields; classes with fields declare their own.
+  template <class V, class S>
+  static void Fields(V&, S&) {}
 };
 
 // Music modes as the music manager knows them.
@@ -35,6 +45,11 @@ class MapDisableItem final : public CatalogueEffect<MapDisableItem> {
   static constexpr std::string_view Name = "MapDisableItem";
   std::optional<std::string> id;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("id", e.id);
+  }
+
  protected:
   void Execute() override;
 };
@@ -43,6 +58,11 @@ class MapDisableZoomedItem final : public CatalogueEffect<MapDisableZoomedItem> 
  public:
   static constexpr std::string_view Name = "MapDisableZoomedItem";
   std::optional<std::string> id;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("id", e.id);
+  }
 
  protected:
   void Execute() override;
@@ -53,6 +73,11 @@ class MapEnableItem final : public CatalogueEffect<MapEnableItem> {
   static constexpr std::string_view Name = "MapEnableItem";
   std::optional<std::string> id;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("id", e.id);
+  }
+
  protected:
   void Execute() override;
 };
@@ -61,6 +86,11 @@ class MapEnableZoomedItem final : public CatalogueEffect<MapEnableZoomedItem> {
  public:
   static constexpr std::string_view Name = "MapEnableZoomedItem";
   std::optional<std::string> id;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("id", e.id);
+  }
 
  protected:
   void Execute() override;
@@ -71,6 +101,11 @@ class MapSetActive final : public CatalogueEffect<MapSetActive> {
   static constexpr std::string_view Name = "MapSetActive";
   bool value = false;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("value", e.value);
+  }
+
  protected:
   void Execute() override;
 };
@@ -79,6 +114,11 @@ class MapSetLayer final : public CatalogueEffect<MapSetLayer> {
  public:
   static constexpr std::string_view Name = "MapSetLayer";
   int32_t layer = 0;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("layer", e.layer);
+  }
 
  protected:
   void Execute() override;
@@ -89,6 +129,11 @@ class MapSetPlayerPos final : public CatalogueEffect<MapSetPlayerPos> {
   static constexpr std::string_view Name = "MapSetPlayerPos";
   std::optional<std::string> id;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("id", e.id);
+  }
+
  protected:
   void Execute() override;
 };
@@ -98,6 +143,12 @@ class MapSetZoomActive final : public CatalogueEffect<MapSetZoomActive> {
   static constexpr std::string_view Name = "MapSetZoomActive";
   std::optional<std::string> id;
   bool value = false;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("id", e.id);
+    v.Visit("value", e.value);
+  }
 
  protected:
   void Execute() override;
@@ -116,6 +167,16 @@ class ActivateCounter final : public CatalogueEffect<ActivateCounter> {
   int32_t min = 0;
   int32_t max = 0;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hash", e.hash);
+    v.Visit("effectValue", e.effectValue);
+    v.Visit("valueIsCounter", e.valueIsCounter);
+    v.Visit("behavior", e.behavior);
+    v.Visit("min", e.min);
+    v.Visit("max", e.max);
+  }
+
  protected:
   void Execute() override;
 };
@@ -128,6 +189,14 @@ class UpdateCounter final : public CatalogueEffect<UpdateCounter> {
   char16_t operatorToUse = 0;
   bool valueIsCounter = false;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hash", e.hash);
+    v.Visit("effectValue", e.effectValue);
+    v.Visit("operatorToUse", e.operatorToUse);
+    v.Visit("valueIsCounter", e.valueIsCounter);
+  }
+
  protected:
   void Execute() override;
 };
@@ -136,6 +205,11 @@ class DeactivateCounters final : public CatalogueEffect<DeactivateCounters> {
  public:
   static constexpr std::string_view Name = "DeactivateCounters";
   std::vector<int32_t> hashedCounters;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hashedCounters", e.hashedCounters);
+  }
 
  protected:
   void Execute() override;
@@ -149,6 +223,12 @@ class ActivateTags final : public CatalogueEffect<ActivateTags> {
   std::vector<int32_t> hashedTags;
   std::optional<PlayersMask> mask;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hashedTags", e.hashedTags);
+    v.Visit("mask", e.mask);
+  }
+
  protected:
   void Execute() override;
 };
@@ -159,6 +239,13 @@ class ActivateTagsAmongst final : public CatalogueEffect<ActivateTagsAmongst> {
   std::vector<int32_t> hashedTags;
   int32_t number = 0;
   std::optional<PlayersMask> mask;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hashedTags", e.hashedTags);
+    v.Visit("mask", e.mask);
+    v.Visit("number", e.number);
+  }
 
  protected:
   void Execute() override;
@@ -171,6 +258,13 @@ class ActivateTagsRandom final : public CatalogueEffect<ActivateTagsRandom> {
   float percent = 0;  // a fraction: 1 always acts
   std::optional<PlayersMask> mask;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hashedTags", e.hashedTags);
+    v.Visit("mask", e.mask);
+    v.Visit("percent", e.percent);
+  }
+
  protected:
   void Execute() override;
 };
@@ -181,6 +275,12 @@ class BanishTags final : public CatalogueEffect<BanishTags> {
   std::vector<int32_t> hashedTags;
   std::optional<PlayersMask> mask;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hashedTags", e.hashedTags);
+    v.Visit("mask", e.mask);
+  }
+
  protected:
   void Execute() override;
 };
@@ -190,6 +290,12 @@ class DeactivateTags final : public CatalogueEffect<DeactivateTags> {
   static constexpr std::string_view Name = "DeactivateTags";
   std::vector<int32_t> hashedTags;
   std::optional<PlayersMask> mask;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hashedTags", e.hashedTags);
+    v.Visit("mask", e.mask);
+  }
 
  protected:
   void Execute() override;
@@ -202,6 +308,13 @@ class DeactivateTagsAmongst final : public CatalogueEffect<DeactivateTagsAmongst
   int32_t number = 0;
   std::optional<PlayersMask> mask;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hashedTags", e.hashedTags);
+    v.Visit("mask", e.mask);
+    v.Visit("number", e.number);
+  }
+
  protected:
   void Execute() override;
 };
@@ -213,6 +326,13 @@ class DeactivateTagsRandom final : public CatalogueEffect<DeactivateTagsRandom> 
   float percent = 0;
   std::optional<PlayersMask> mask;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hashedTags", e.hashedTags);
+    v.Visit("mask", e.mask);
+    v.Visit("percent", e.percent);
+  }
+
  protected:
   void Execute() override;
 };
@@ -223,6 +343,11 @@ class LoadFile final : public CatalogueEffect<LoadFile> {
  public:
   static constexpr std::string_view Name = "LoadFile";
   std::string file;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("file", e.file);
+  }
 
  protected:
   void Execute() override;
@@ -242,6 +367,11 @@ class SetMaxPunchlines final : public CatalogueEffect<SetMaxPunchlines> {
   static constexpr int32_t DefaultNumber = 4;
   int32_t number = DefaultNumber;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("number", e.number);
+  }
+
  protected:
   void Execute() override;
 };
@@ -253,6 +383,12 @@ class UpdateBotPriority final : public CatalogueEffect<UpdateBotPriority> {
   static constexpr std::string_view Name = "UpdateBotPriority";
   int32_t targetPunchlineId = 0;
   uint8_t valueToAdd = 0;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("targetPunchlineId", e.targetPunchlineId);
+    v.Visit("valueToAdd", e.valueToAdd);
+  }
 
  protected:
   void Execute() override;
@@ -272,6 +408,11 @@ class SendEndId final : public CatalogueEffect<SendEndId> {
   static constexpr std::string_view Name = "SendEndId";
   std::optional<std::string> id;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("id", e.id);
+  }
+
  protected:
   void Execute() override;
 };
@@ -282,6 +423,11 @@ class CreateCheckpoint final : public CatalogueEffect<CreateCheckpoint> {
   static constexpr std::string_view DefaultName = "Checkpoint";
   std::string name{DefaultName};
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("name", e.name);
+  }
+
  protected:
   void Execute() override;
 };
@@ -290,6 +436,11 @@ class SetActiveCheckpoint final : public CatalogueEffect<SetActiveCheckpoint> {
  public:
   static constexpr std::string_view Name = "SetActiveCheckpoint";
   std::optional<std::string> name;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("name", e.name);
+  }
 
  protected:
   void Execute() override;
@@ -301,6 +452,12 @@ class CompleteAchievement final : public CatalogueEffect<CompleteAchievement> {
   std::string name;
   PlayersMask mask;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("name", e.name);
+    v.Visit("mask", e.mask);
+  }
+
  protected:
   void Execute() override;
 };
@@ -310,6 +467,12 @@ class UpdateCodedWord final : public CatalogueEffect<UpdateCodedWord> {
   static constexpr std::string_view Name = "UpdateCodedWord";
   std::optional<std::string> key;
   int32_t index = 0;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("key", e.key);
+    v.Visit("index", e.index);
+  }
 
  protected:
   void Execute() override;
@@ -328,6 +491,14 @@ class AddNeutralMessage final : public CatalogueEffect<AddNeutralMessage> {
   const std::optional<std::string>& text() const { return m_text; }
   void SetText(std::optional<std::string> text) { m_text = std::move(text); }
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("hasDynamicText", e.hasDynamicText);
+    v.Visit("skin", e.skin);
+    v.Visit("mask", e.mask);
+    v.VisitText("m_text", e);
+  }
+
  protected:
   void Execute() override;
 
@@ -342,6 +513,13 @@ class AddPicture final : public CatalogueEffect<AddPicture> {
   std::string skin;
   PlayersMask mask;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("picture", e.picture);
+    v.Visit("skin", e.skin);
+    v.Visit("mask", e.mask);
+  }
+
  protected:
   void Execute() override;
 };
@@ -351,6 +529,11 @@ class ChangeBackground final : public CatalogueEffect<ChangeBackground> {
   static constexpr std::string_view Name = "ChangeBackground";
   std::string background;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("background", e.background);
+  }
+
  protected:
   void Execute() override;
 };
@@ -359,6 +542,11 @@ class ChangeCharacter final : public CatalogueEffect<ChangeCharacter> {
  public:
   static constexpr std::string_view Name = "ChangeCharacter";
   std::string character;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("character", e.character);
+  }
 
  protected:
   void Execute() override;
@@ -370,6 +558,12 @@ class ChangeMusic final : public CatalogueEffect<ChangeMusic> {
   std::string music;
   MusicMode mode = MusicMode::Loop;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("music", e.music);
+    v.Visit("mode", e.mode);
+  }
+
  protected:
   void Execute() override;
 };
@@ -379,6 +573,11 @@ class PlayKinematic final : public CatalogueEffect<PlayKinematic> {
   static constexpr std::string_view Name = "PlayKinematic";
   std::string kinematic;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("kinematic", e.kinematic);
+  }
+
  protected:
   void Execute() override;
 };
@@ -387,6 +586,11 @@ class PlaySound final : public CatalogueEffect<PlaySound> {
  public:
   static constexpr std::string_view Name = "PlaySound";
   std::string sound;
+
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("sound", e.sound);
+  }
 
  protected:
   void Execute() override;
@@ -398,8 +602,33 @@ class EnableBackgroundPanel final : public CatalogueEffect<EnableBackgroundPanel
   int32_t id = 0;
   PlayersMask mask;
 
+  template <class V, class Self>
+  static void Fields(V& v, Self& e) {
+    v.Visit("id", e.id);
+    v.Visit("mask", e.mask);
+  }
+
  protected:
   void Execute() override;
 };
+
+// Every class of the catalogue, for the codecs that dispatch on the class.
+template <class... E>
+struct EffectClassList {};
+
+using EffectClasses =
+    EffectClassList<MapDisableItem, MapDisableZoomedItem, MapEnableItem, MapEnableZoomedItem, MapSetActive, MapSetLayer,
+                    MapSetPlayerPos, MapSetZoomActive, ActivateCounter, UpdateCounter, DeactivateCounters, ActivateTags,
+                    DeactivateTags, BanishTags, ActivateTagsAmongst, DeactivateTagsAmongst, ActivateTagsRandom,
+                    DeactivateTagsRandom, LoadFile, PreventPlayerSwitch, SetMaxPunchlines, UpdateBotPriority,
+                    LaunchEnding, SendEndId, CreateCheckpoint, SetActiveCheckpoint, CompleteAchievement,
+                    UpdateCodedWord, AddNeutralMessage, AddPicture, ChangeBackground, ChangeCharacter, ChangeMusic,
+                    PlayKinematic, PlaySound, EnableBackgroundPanel>;
+
+// Calls `f.template operator()<E>()` for every class E of the catalogue.
+template <class F>
+void ForEachEffectClass(F&& f) {
+  [&]<class... E>(EffectClassList<E...>) { (f.template operator()<E>(), ...); }(EffectClasses{});
+}
 
 }  // namespace Quillmark::Effects

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/presentation/PresentationPort.h"
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/FictionRandom.h"
-#include "flow/queue/Queue.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 
@@ -14,8 +14,8 @@ namespace Quillmark::Effects {
 namespace {
 
 int32_t LocalPlayer() {
-  const Queue* queue = Queue::instance();
-  return queue ? queue->player() : -1;
+  const PresentationPort* port = PresentationPort::current();
+  return port ? port->LocalPlayer() : -1;
 }
 
 }  // namespace
@@ -36,7 +36,8 @@ std::string FolderSetting(std::string_view key) {
 }
 
 void Post(std::string_view eventName, QueueParameters parameters) {
-  if (Queue* queue = Queue::instance()) queue->Add(Platform::StringToHash(eventName), std::move(parameters));
+  if (PresentationPort* port = PresentationPort::current())
+    port->Add(Platform::StringToHash(eventName), std::move(parameters));
 }
 
 std::vector<int32_t> ChooseAmongst(const std::vector<int32_t>& hashedTags, int32_t number) {

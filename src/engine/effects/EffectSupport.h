@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/presentation/QueueObject.h"
 #include "engine/story/PlayersMask.h"
-#include "flow/queue/QueueObject.h"
 
 // Helpers shared by the effects' behaviours.
 namespace Quillmark::Effects {

@@ -2,12 +2,12 @@
 // presentation queue.
 #include <algorithm>
 
-#include "display/MessageData.h"
 #include "engine/effects/Catalogue.h"
 #include "engine/effects/EffectSupport.h"
+#include "engine/presentation/EventNames.h"
 #include "engine/story/IStory.h"
+#include "engine/story/MessageData.h"
 #include "engine/texts/FictionRegex.h"
-#include "flow/queue/EventNames.h"
 
 namespace Quillmark::Effects {
 

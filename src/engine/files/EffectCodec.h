@@ -17,7 +17,7 @@ class Effect;
 class EffectCodec {
  public:
   // Builds the effect named by the message's subtype field with its construction defaults, then
-  // applies the fields present. Strings are moved out of the message. Throws StoryFileError (the
+  // applies the fields present, as the class's field list names them. Throws StoryFileError (the
   // message names the field, not the file) when there is no subtype or a value is out of range.
   static std::shared_ptr<Effects::Effect> Decode(qm::story::Effect& message);
 

@@ -1,6 +1,7 @@
 #include "engine/files/NrbfStoryCodec.h"
 
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,7 +12,7 @@
 #include "engine/files/RecordBuilder.h"
 #include "engine/files/StoryFileError.h"
 #include "engine/story/CustomPunchline.h"
-#include "flow/save/DataManager.h"
+#include "formats/nrbf/Reader.h"
 #include "formats/nrbf/Writer.h"
 
 namespace Quillmark {
@@ -126,128 +127,52 @@ class Record {
 
 // --- Effects -----------------------------------------------------------------------------------
 
-template <class E>
-void ReadTags(const Record& r, E& e) {
-  e.hashedTags = r.Ints("hashedTags");
-  e.mask = r.Mask("mask");
-}
+// Reads each field from the record's member of that name; a member the record lacks keeps the
+// construction default.
+class FromRecord {
+ public:
+  explicit FromRecord(const Record& record) : m_record(record) {}
 
-void Fill(const Record& r, fx::MapDisableItem& e) { e.id = r.String("id"); }
-void Fill(const Record& r, fx::MapDisableZoomedItem& e) { e.id = r.String("id"); }
-void Fill(const Record& r, fx::MapEnableItem& e) { e.id = r.String("id"); }
-void Fill(const Record& r, fx::MapEnableZoomedItem& e) { e.id = r.String("id"); }
-void Fill(const Record& r, fx::MapSetActive& e) { e.value = r.Get<bool>("value", e.value); }
-void Fill(const Record& r, fx::MapSetLayer& e) { e.layer = r.Get<int32_t>("layer", e.layer); }
-void Fill(const Record& r, fx::MapSetPlayerPos& e) { e.id = r.String("id"); }
-void Fill(const Record& r, fx::MapSetZoomActive& e) {
-  e.id = r.String("id");
-  e.value = r.Get<bool>("value", e.value);
-}
-void Fill(const Record& r, fx::ActivateCounter& e) {
-  e.hash = r.Get<int32_t>("hash", e.hash);
-  e.effectValue = r.Get<int32_t>("effectValue", e.effectValue);
-  e.valueIsCounter = r.Get<bool>("valueIsCounter", e.valueIsCounter);
-  e.behavior = r.Char("behavior", e.behavior);
-  e.min = r.Get<int32_t>("min", e.min);
-  e.max = r.Get<int32_t>("max", e.max);
-}
-void Fill(const Record& r, fx::UpdateCounter& e) {
-  e.hash = r.Get<int32_t>("hash", e.hash);
-  e.effectValue = r.Get<int32_t>("effectValue", e.effectValue);
-  e.operatorToUse = r.Char("operatorToUse", e.operatorToUse);
-  e.valueIsCounter = r.Get<bool>("valueIsCounter", e.valueIsCounter);
-}
-void Fill(const Record& r, fx::DeactivateCounters& e) { e.hashedCounters = r.Ints("hashedCounters"); }
-void Fill(const Record& r, fx::ActivateTags& e) { ReadTags(r, e); }
-void Fill(const Record& r, fx::DeactivateTags& e) { ReadTags(r, e); }
-void Fill(const Record& r, fx::BanishTags& e) { ReadTags(r, e); }
-void Fill(const Record& r, fx::ActivateTagsAmongst& e) {
-  ReadTags(r, e);
-  e.number = r.Get<int32_t>("number", e.number);
-}
-void Fill(const Record& r, fx::DeactivateTagsAmongst& e) {
-  ReadTags(r, e);
-  e.number = r.Get<int32_t>("number", e.number);
-}
-void Fill(const Record& r, fx::ActivateTagsRandom& e) {
-  ReadTags(r, e);
-  e.percent = r.Get<float>("percent", e.percent);
-}
-void Fill(const Record& r, fx::DeactivateTagsRandom& e) {
-  ReadTags(r, e);
-  e.percent = r.Get<float>("percent", e.percent);
-}
-void Fill(const Record& r, fx::LoadFile& e) { e.file = r.String("file").value_or(e.file); }
-void Fill(const Record&, fx::PreventPlayerSwitch&) {}
-void Fill(const Record& r, fx::SetMaxPunchlines& e) { e.number = r.Get<int32_t>("number", e.number); }
-void Fill(const Record& r, fx::UpdateBotPriority& e) {
-  e.targetPunchlineId = r.Get<int32_t>("targetPunchlineId", e.targetPunchlineId);
-  e.valueToAdd = r.Get<uint8_t>("valueToAdd", e.valueToAdd);
-}
-void Fill(const Record&, fx::LaunchEnding&) {}
-void Fill(const Record& r, fx::SendEndId& e) { e.id = r.String("id"); }
-void Fill(const Record& r, fx::CreateCheckpoint& e) { e.name = r.String("name").value_or(e.name); }
-void Fill(const Record& r, fx::SetActiveCheckpoint& e) { e.name = r.String("name"); }
-void Fill(const Record& r, fx::CompleteAchievement& e) {
-  e.name = r.String("name").value_or(e.name);
-  e.mask = r.Mask("mask").value_or(e.mask);
-}
-void Fill(const Record& r, fx::UpdateCodedWord& e) {
-  e.key = r.String("key");
-  e.index = r.Get<int32_t>("index", e.index);
-}
-void Fill(const Record& r, fx::AddNeutralMessage& e) {
-  e.hasDynamicText = r.Get<bool>("hasDynamicText", e.hasDynamicText);
-  e.skin = r.String("skin");
-  e.mask = r.Mask("mask");
-  e.SetText(r.String("m_text"));
-}
-void Fill(const Record& r, fx::AddPicture& e) {
-  e.picture = r.String("picture").value_or(e.picture);
-  e.skin = r.String("skin").value_or(e.skin);
-  e.mask = r.Mask("mask").value_or(e.mask);
-}
-void Fill(const Record& r, fx::ChangeBackground& e) { e.background = r.String("background").value_or(e.background); }
-void Fill(const Record& r, fx::ChangeCharacter& e) { e.character = r.String("character").value_or(e.character); }
-void Fill(const Record& r, fx::ChangeMusic& e) {
-  e.music = r.String("music").value_or(e.music);
-  // An enumeration member is recorded as its underlying Int32.
-  const int32_t mode = r.Get<int32_t>("mode", static_cast<int32_t>(e.mode));
-  if (mode != 0 && mode != 1) r.Fail("mode", "is " + std::to_string(mode) + ", not a music mode (0 or 1)");
-  e.mode = static_cast<fx::MusicMode>(mode);
-}
-void Fill(const Record& r, fx::PlayKinematic& e) { e.kinematic = r.String("kinematic").value_or(e.kinematic); }
-void Fill(const Record& r, fx::PlaySound& e) { e.sound = r.String("sound").value_or(e.sound); }
-void Fill(const Record& r, fx::EnableBackgroundPanel& e) {
-  e.id = r.Get<int32_t>("id", e.id);
-  e.mask = r.Mask("mask").value_or(e.mask);
-}
+  void Visit(std::string_view name, std::string& value) { value = m_record.String(name).value_or(value); }
+  void Visit(std::string_view name, std::optional<std::string>& value) { value = m_record.String(name); }
+  template <class T>
+    requires std::is_arithmetic_v<T> && (!std::is_same_v<T, char16_t>)
+  void Visit(std::string_view name, T& value) {
+    value = m_record.Get<T>(name, value);
+  }
+  void Visit(std::string_view name, char16_t& value) { value = m_record.Char(name, value); }
+  void Visit(std::string_view name, std::vector<int32_t>& values) { values = m_record.Ints(name); }
+  void Visit(std::string_view name, PlayersMask& mask) { mask = m_record.Mask(name).value_or(mask); }
+  void Visit(std::string_view name, std::optional<PlayersMask>& mask) { mask = m_record.Mask(name); }
+  void Visit(std::string_view name, fx::MusicMode& mode) {
+    // An enumeration member is recorded as its underlying Int32.
+    const int32_t number = m_record.Get<int32_t>(name, static_cast<int32_t>(mode));
+    if (number != 0 && number != 1) m_record.Fail(name, "is " + std::to_string(number) + ", not a music mode (0 or 1)");
+    mode = static_cast<fx::MusicMode>(number);
+  }
+  void VisitText(std::string_view name, fx::AddNeutralMessage& message) { message.SetText(m_record.String(name)); }
+
+ private:
+  const Record& m_record;
+};
 
 using EffectReader = std::shared_ptr<fx::Effect> (*)(const Record&);
 
 template <class E>
 std::shared_ptr<fx::Effect> Build(const Record& r) {
   auto effect = std::make_shared<E>();
-  Fill(r, *effect);
+  FromRecord visitor(r);
+  E::Fields(visitor, *effect);
   effect->delayed = r.Get<uint8_t>("delayed", 0);
   return effect;
 }
 
-template <class... E>
-std::unordered_map<std::string_view, EffectReader> ReadersOf() {
-  return {{E::Name, &Build<E>}...};
-}
-
 const std::unordered_map<std::string_view, EffectReader>& EffectReaders() {
-  static const auto readers =
-      ReadersOf<fx::MapDisableItem, fx::MapDisableZoomedItem, fx::MapEnableItem, fx::MapEnableZoomedItem,
-                fx::MapSetActive, fx::MapSetLayer, fx::MapSetPlayerPos, fx::MapSetZoomActive, fx::ActivateCounter,
-                fx::UpdateCounter, fx::DeactivateCounters, fx::ActivateTags, fx::DeactivateTags, fx::BanishTags,
-                fx::ActivateTagsAmongst, fx::DeactivateTagsAmongst, fx::ActivateTagsRandom, fx::DeactivateTagsRandom,
-                fx::LoadFile, fx::PreventPlayerSwitch, fx::SetMaxPunchlines, fx::UpdateBotPriority, fx::LaunchEnding,
-                fx::SendEndId, fx::CreateCheckpoint, fx::SetActiveCheckpoint, fx::CompleteAchievement,
-                fx::UpdateCodedWord, fx::AddNeutralMessage, fx::AddPicture, fx::ChangeBackground, fx::ChangeCharacter,
-                fx::ChangeMusic, fx::PlayKinematic, fx::PlaySound, fx::EnableBackgroundPanel>();
+  static const auto readers = [] {
+    std::unordered_map<std::string_view, EffectReader> all;
+    fx::ForEachEffectClass([&]<class E>() { all.emplace(E::Name, &Build<E>); });
+    return all;
+  }();
   return readers;
 }
 
@@ -336,7 +261,7 @@ std::unique_ptr<IFictionObject> ReadObject(const Record& r, size_t objectCount) 
 Value ReadRoot(std::span<const uint8_t> bytes, std::string_view expected) {
   Value root;
   try {
-    root = DataManager::LoadBinaryData(bytes);
+    root = Nrbf::Read(bytes);
   } catch (const Nrbf::Error& e) {
     throw StoryFileError("not a valid binary object stream: " + std::string(e.what()));
   }

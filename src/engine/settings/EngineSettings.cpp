@@ -4,8 +4,8 @@
 
 #include "engine/files/FileLoader.h"
 #include "engine/settings/QuillmarkLogger.h"
-#include "flow/save/DataManager.h"
 #include "formats/nrbf/Collections.h"
+#include "formats/nrbf/Reader.h"
 #include "platform/Log.h"
 #include "platform/resources/Resources.h"
 
@@ -29,7 +29,7 @@ void EngineSettings::OnServiceDestroy() { FileLoader::SetSerializationModeSource
 
 void EngineSettings::Load(std::span<const uint8_t> bytes, std::string_view origin) {
   try {
-    m_fields = EngineSettingsContainer::FromValue(DataManager::LoadBinaryData(bytes));
+    m_fields = EngineSettingsContainer::FromValue(Nrbf::Read(bytes));
   } catch (const std::exception& e) {
     throw SettingsError("The engine settings " + std::string(origin) + " cannot be read: " + e.what());
   }

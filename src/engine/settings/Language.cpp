@@ -5,7 +5,6 @@
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/FictionLanguage.h"
 #include "engine/settings/SystemLanguage.h"
-#include "flow/texts/MultilangText.h"
 #include "platform/Log.h"
 
 namespace Quillmark {
@@ -31,7 +30,8 @@ void Language::SetLanguage(int32_t index) {
   }
   m_current = index;
   FictionLanguage::SetIndex(index);
-  MultilangText::ChangeLanguage(lang());
+  const std::string name = lang();
+  Changing().Invoke(name);
   m_onChange.Invoke(index);
 }
 
@@ -43,6 +43,11 @@ bool Language::SetLanguage(std::string_view language) {
     }
   }
   return false;
+}
+
+Platform::EventList<std::string_view>& Language::Changing() {
+  static Platform::EventList<std::string_view> event;
+  return event;
 }
 
 std::string Language::GetLanguageNameAt(int32_t index) const {

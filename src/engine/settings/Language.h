@@ -27,7 +27,7 @@ class Language : public Platform::ProcessService<Language> {
   int32_t count() const { return static_cast<int32_t>(m_languages.size()); }
 
   // Nothing when index is already current. Otherwise stories load in the new language from their
-  // next file, the interface texts are reloaded, then OnChange is raised. An index outside the
+  // next file, Changing is raised (the interface texts reload), then OnChange. An index outside the
   // list is refused with a warning.
   void SetLanguage(int32_t index);
   // The first language of that name; nothing when there is none. Returns whether one matched.
@@ -37,6 +37,10 @@ class Language : public Platform::ProcessService<Language> {
 
   // Raised with the new index after each change.
   Platform::EventList<int32_t>& OnChange() { return m_onChange; }
+
+  // Raised with the new language's name on every change, before OnChange: the pieces above the
+  // engine that follow the language (the interface texts) subscribe here once for the process.
+  static Platform::EventList<std::string_view>& Changing();
 
   static std::string Abbreviation(std::string_view language);
 

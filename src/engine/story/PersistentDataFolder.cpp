@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "engine/story/StoryNrbf.h"
-#include "flow/save/DataManager.h"
-#include "flow/save/TemporaryFolder.h"
+#include "formats/nrbf/File.h"
 #include "platform/core/Application.h"
 #include "platform/system/DataFolders.h"
+#include "platform/system/TemporaryFolder.h"
 
 namespace Quillmark {
 
@@ -19,7 +19,7 @@ std::optional<std::filesystem::path>& RootOverride() {
 }
 
 PersistentDataFolder::Container ReadContainer(const std::filesystem::path& file) {
-  const auto graph = DataManager::LoadBinaryData(file);
+  const auto graph = Nrbf::ReadFile(file);
   if (!graph) return {};
   try {
     return StoryNrbf::ToPersistentData(*graph);
@@ -40,7 +40,7 @@ void PersistentDataFolder::SetRoot(std::optional<std::filesystem::path> root) { 
 std::filesystem::path PersistentDataFolder::Root() {
   if (RootOverride()) return *RootOverride();
   // The temporary folder service deletes the folder when the application quits.
-  if (Platform::Application::TryCurrent()) return TemporaryFolder::instance().path();
+  if (Platform::Application::TryCurrent()) return Platform::TemporaryFolder::instance().path();
   return Platform::DataFolders::TemporaryPath();
 }
 
@@ -59,7 +59,7 @@ void PersistentDataFolder::Write(const std::string& name, const Container& conta
   if (m_guid.empty() || !IsPlainFileName(name))
     throw std::invalid_argument("Invalid persistent data file name: " + name);
   Create();
-  DataManager::SaveBinaryData(m_path / name, StoryNrbf::FromPersistentData(container));
+  Nrbf::WriteFile(m_path / name, StoryNrbf::FromPersistentData(container));
   m_known[name] = container;
 }
 

@@ -7,13 +7,19 @@ namespace Quillmark {
 
 std::string Punchline::GetText() const { return m_hasDynamicText ? FictionRegex::Substitute(m_text) : m_text; }
 
+std::string Punchline::GetText(const PlaceholderValues& kept) const {
+  return m_hasDynamicText ? FictionRegex::Substitute(m_text, &kept, nullptr) : m_text;
+}
+
 std::string Punchline::GetButtonText() const {
   if (!m_buttonText) return GetText();
   return m_hasDynamicText ? FictionRegex::Substitute(*m_buttonText) : *m_buttonText;
 }
 
 PunchlineText Punchline::GetTextData() const {
-  return PunchlineText(GetText(), story() ? story()->file() : std::string(), GetIdx(), PunchlineText::TextType);
+  PunchlineText data(std::string(), story() ? story()->file() : std::string(), GetIdx(), PunchlineText::TextType);
+  data.text = m_hasDynamicText ? FictionRegex::Substitute(m_text, nullptr, &data.resolved) : m_text;
+  return data;
 }
 
 }  // namespace Quillmark

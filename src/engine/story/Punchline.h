@@ -18,6 +18,8 @@ class Punchline : public Node {
 
   // The line, resolved by the text substitution each time when the line has dynamic text.
   std::string GetText() const;
+  // The line with the placeholders found in `kept` reading as kept there.
+  std::string GetText(const PlaceholderValues& kept) const;
   // The button text when there is one, else the line.
   std::string GetButtonText() const;
   bool HasCustomButtonText() const { return m_buttonText.has_value(); }

@@ -3,8 +3,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Quillmark {
+
+// The placeholders of a text as they resolved when it was made, in order: the placeholder as written
+// between its brackets (kind hash and parameters, trimmed) and what it read. Only values that do not
+// depend on the language are kept (counters, names; not coded words).
+using PlaceholderValues = std::vector<std::pair<std::string, std::string>>;
 
 // One displayed line and how to find it again: the story file, the object index in it, the
 // kind of text ("Text", "EffectText", "Picture") and, for effect texts, the effect position.
@@ -26,6 +33,9 @@ struct PunchlineText {
   int32_t id = 0;
   std::string type;
   std::optional<std::string> additionnalData;
+  // Kept so that a restored conversation reads as it was shown; not part of the record's own fields
+  // in saves (the display keeps them under a key of their own).
+  PlaceholderValues resolved;
 
   friend bool operator==(const PunchlineText&, const PunchlineText&) = default;
 };

@@ -123,6 +123,25 @@ void GameSystem::AddToQueue(std::span<const int32_t> punchlines) {
   if (m_participantsFound) ForEachParticipant([](FictionStateObject& p) { p.OnStartLoading(); });
 }
 
+void GameSystem::QueueRestartSelection(int32_t punchline) {
+  const int32_t indices[] = {punchline};
+  AddToQueue(indices);
+  m_restartSelection = true;
+}
+
+void GameSystem::DropUnofferedRestartSelection() {
+  if (!m_restartSelection || m_queue.empty()) return;
+  m_restartSelection = false;
+  Platform::Log::Warning("The saved selection (object " + std::to_string(m_queue.front()) + " of " + m_story->file() +
+                             ") is not offered at the first turn: the game goes on without it",
+                         gameObject().name);
+  m_queue.Clear();
+  if (!m_loading) return;
+  Log("Loading is done", QuillmarkLogger::OK);
+  m_loading = false;
+  ForEachParticipant([](FictionStateObject& p) { p.OnStopLoading(); });
+}
+
 bool GameSystem::IsThisPlayerTurn() const {
   return m_player == -1 || (m_story && m_player == m_story->currentPlayer());
 }
@@ -212,7 +231,9 @@ Platform::Task GameSystem::MoveNextTask() {
       if (IFictionObject* queued = m_queue.TakeIfOffered(m_story->fictionObjects(), list)) {
         list = {queued};
         label = "Loading turn";
+        m_restartSelection = false;
       } else {
+        if (isThisPlayer || m_player == -1) DropUnofferedRestartSelection();
         autoSelect = false;
         label = "Player turn";
         if (!isThisPlayer && m_player != -1) {
@@ -226,6 +247,8 @@ Platform::Task GameSystem::MoveNextTask() {
         }
       }
     }
+    // Choosing before telling: every participant shows and follows the one line the story plays.
+    if (autoSelect && list.size() > 1) list = {SelectRandom(list)};
     Log(label, QuillmarkLogger::Strong);
     ForEachParticipant([&](FictionStateObject& p) { p.MoveNext(list, isThisPlayer || m_player == -1, autoSelect); });
     if (!autoSelect) co_return;

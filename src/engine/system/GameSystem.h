@@ -59,6 +59,11 @@ class GameSystem : public Platform::Component {
   // Offers the next objects from the story's current state (after queuing the partner's moves).
   void MoveNext(IFictionObject* obj = nullptr);
   void AddToQueue(std::span<const int32_t> punchlines);
+  // Queues the one selection a restarted young game replays. Unlike the partner's moves, it belongs
+  // to the first turn of this device: when that turn does not offer it (the story or the random
+  // draws before it differ from the saved game's), it is dropped with a warning and the loading
+  // state ends, so that the game is played and saved from there on.
+  void QueueRestartSelection(int32_t punchline);
 
   bool IsThisPlayerTurn() const;
   void ActivateOnline() { m_online = true; }
@@ -86,6 +91,7 @@ class GameSystem : public Platform::Component {
   Platform::Task SelectionTask(IFictionObject* obj, std::function<void()> onValidation);
   Platform::Task MoveNextTask();
   void StartSelection(IFictionObject* obj, std::function<void()> onValidation = {});
+  void DropUnofferedRestartSelection();
   // Calls fn on every participant still alive, in order.
   template <class Fn>
   void ForEachParticipant(Fn fn) const;
@@ -98,6 +104,8 @@ class GameSystem : public Platform::Component {
   bool m_participantsFound = false;
   SelectionQueue m_queue;
   bool m_loading = false;
+  // The queue holds a restart's selection, not yet matched against a turn of this device.
+  bool m_restartSelection = false;
   IFictionObject* m_current = nullptr;
   IFictionObject* m_last = nullptr;
   uint32_t m_stack = 0;

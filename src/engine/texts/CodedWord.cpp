@@ -11,7 +11,8 @@ const std::string& CodedWord::GetValue() const {
 void CodedWord::SetTraduction(int index) {
   if (m_traductions.empty()) return;
   const int last = static_cast<int>(m_traductions.size()) - 1;
-  m_currentTrad = m_traductions[static_cast<size_t>(std::clamp(index, 0, last))];
+  m_tradIndex = std::clamp(index, 0, last);
+  m_currentTrad = m_traductions[static_cast<size_t>(*m_tradIndex)];
 }
 
 }  // namespace Quillmark

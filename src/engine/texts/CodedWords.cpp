@@ -5,6 +5,7 @@
 
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/FictionLanguage.h"
+#include "formats/nrbf/Collections.h"
 #include "platform/Log.h"
 #include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
@@ -106,6 +107,41 @@ void CodedWords::UpdateTraduction(std::string_view key, int index) {
 }
 
 std::string CodedWords::GenerateCoded(const std::string& from) { return m_generator->Generate(from); }
+
+void CodedWords::SaveData(Nrbf::Hashtable& data) {
+  Nrbf::Dictionary forms(Nrbf::ElementType::String(), Nrbf::ElementType::String());
+  Nrbf::Dictionary decoded(Nrbf::ElementType::String(), Nrbf::ElementType::Primitive(Nrbf::PrimitiveType::Int32));
+  for (const CodedWord& word : m_words) {
+    forms.Set(Nrbf::Value::String(word.key()), Nrbf::Value::String(word.coded()));
+    if (word.tradIndex()) decoded.Set(Nrbf::Value::String(word.key()), Nrbf::Value(int32_t{*word.tradIndex()}));
+  }
+  data.Set(s_formsKey, forms.ToValue());
+  data.Set(s_decodedKey, decoded.ToValue());
+}
+
+void CodedWords::LoadData(const Nrbf::Hashtable& data) {
+  // Read in full first, so that an entry that cannot be read changes nothing.
+  std::vector<std::pair<std::string, std::string>> forms;
+  std::vector<std::pair<std::string, int32_t>> decoded;
+  auto read = [&data](std::string_view key, auto&& add) {
+    const Nrbf::Value* entry = data.Find(key);
+    if (!entry || entry->IsNull()) return;
+    try {
+      for (const auto& e : Nrbf::Dictionary::FromValue(*entry).entries()) add(e.key.AsString(), e.value);
+    } catch (const Nrbf::Error& error) {
+      throw std::runtime_error("The saved \"" + std::string(key) + "\" cannot be read: " + error.what());
+    }
+  };
+  read(s_formsKey, [&forms](const std::string& key, const Nrbf::Value& v) { forms.emplace_back(key, v.AsString()); });
+  read(s_decodedKey,
+       [&decoded](const std::string& key, const Nrbf::Value& v) { decoded.emplace_back(key, v.As<int32_t>()); });
+  for (CodedWord& word : m_words) {
+    for (const auto& [key, form] : forms)
+      if (key == word.key()) word.SetCoded(form);
+    for (const auto& [key, index] : decoded)
+      if (key == word.key()) word.SetTraduction(index);
+  }
+}
 
 std::vector<CodedWord> CodedWords::Get() {
   std::vector<CodedWord> words;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/system/IGameDataHolder.h"
 #include "engine/texts/CodedWord.h"
 #include "engine/texts/CodedWordsGenerator.h"
 #include "platform/core/Component.h"
@@ -14,12 +15,25 @@ namespace Quillmark {
 // The coded-word dictionary of the scene, read from the resource "CodedWords" with the translations
 // of the story language at the time it is made; each word gets a new invented form every time.
 // One per scene: made on first use on a new object "Coded Words"; a second one removes itself.
-class CodedWords : public Platform::Component {
+//
+// A game keeps what its players have decoded: the invented forms and the unlocked translations are
+// saved with it (as a game-data holder: "CodedWords", key to invented form, and "CodedWordsDecoded",
+// key to translation index), so a resumed game reads as it was played, in the language now chosen.
+class CodedWords : public Platform::Component, public IGameDataHolder {
  public:
   static constexpr std::string_view s_resourcePath = "CodedWords";
+  static constexpr std::string_view s_formsKey = "CodedWords";
+  static constexpr std::string_view s_decodedKey = "CodedWordsDecoded";
 
   // The live dictionary, made when the scene has none.
   static CodedWords& instance();
+  // The live dictionary, or null when none was made.
+  static CodedWords* existing() { return s_instance; }
+
+  // Words of the table that the dictionary does not hold are ignored. Throws std::runtime_error
+  // naming the entry when it cannot be read; nothing is changed then.
+  void LoadData(const Nrbf::Hashtable& data) override;
+  void SaveData(Nrbf::Hashtable& data) override;
 
   // The current form of the first word with that key; empty text for an unknown key.
   std::string GetWordValue(std::string_view key) const;

@@ -15,6 +15,9 @@ class FictionMatchResolver {
 
   int32_t type() const { return m_type; }
   virtual std::string Resolve(const std::vector<std::string>& parameters) const = 0;
+  // Whether a shown text keeps the value read here when the conversation is restored: true for values
+  // that mean the same in every language.
+  virtual bool KeepsValue() const { return true; }
 
  protected:
   explicit FictionMatchResolver(std::string_view kindName);
@@ -29,6 +32,8 @@ class CodedWordResolver final : public FictionMatchResolver {
  public:
   CodedWordResolver();
   std::string Resolve(const std::vector<std::string>& parameters) const override;
+  // A coded word reads in the language of the moment and with what the players have decoded since.
+  bool KeepsValue() const override { return false; }
 
  private:
   bool m_toUpper = false;

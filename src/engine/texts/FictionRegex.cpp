@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -50,15 +51,28 @@ std::vector<std::string> SplitAtBlanks(const std::string& text) {
   return pieces;
 }
 
-std::string Resolve(std::string_view captured) {
-  const std::vector<std::string> pieces = SplitAtBlanks(Trim(captured));
+std::string Resolve(std::string_view captured, const PlaceholderValues* kept, PlaceholderValues* made) {
+  const std::string placeholder = Trim(captured);
+  const std::vector<std::string> pieces = SplitAtBlanks(placeholder);
   int32_t kind = 0;
   const std::string& first = pieces.front();
   auto [end, ec] = std::from_chars(first.data(), first.data() + first.size(), kind);
   // A kind too large for 32 bits names no resolver, like any other unknown kind.
   if (ec != std::errc() || end != first.data() + first.size()) return {};
-  for (const auto& resolver : FictionRegex::Resolvers())
-    if (resolver->type() == kind) return resolver->Resolve(pieces);
+  for (const auto& resolver : FictionRegex::Resolvers()) {
+    if (resolver->type() != kind) continue;
+    if (!resolver->KeepsValue()) return resolver->Resolve(pieces);
+    std::string value;
+    const auto found =
+        kept ? std::find_if(kept->begin(), kept->end(), [&](const auto& v) { return v.first == placeholder; })
+             : PlaceholderValues::const_iterator();
+    if (kept && found != kept->end())
+      value = found->second;
+    else
+      value = resolver->Resolve(pieces);
+    if (made) made->emplace_back(placeholder, value);
+    return value;
+  }
   return {};
 }
 
@@ -75,7 +89,9 @@ const std::vector<std::unique_ptr<FictionMatchResolver>>& FictionRegex::Resolver
 
 void FictionRegex::Reset() { g_resolvers.clear(); }
 
-std::string FictionRegex::Substitute(const std::string& input) {
+std::string FictionRegex::Substitute(const std::string& input) { return Substitute(input, nullptr, nullptr); }
+
+std::string FictionRegex::Substitute(const std::string& input, const PlaceholderValues* kept, PlaceholderValues* made) {
   const pcre2_code* code = Pattern();
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(pcre2_match_data_create_from_pattern(code, nullptr));
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(input.data());
@@ -87,7 +103,7 @@ std::string FictionRegex::Substitute(const std::string& input) {
     if (found < 0) break;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());
     output.append(input, copied, ovector[0] - copied);
-    output += Resolve(std::string_view(input).substr(ovector[2], ovector[3] - ovector[2]));
+    output += Resolve(std::string_view(input).substr(ovector[2], ovector[3] - ovector[2]), kept, made);
     copied = ovector[1];
     // A match is never empty (it holds at least "<0 >"), so the search always moves on.
     position = ovector[1];

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/story/PunchlineText.h"
 #include "engine/texts/FictionMatchResolver.h"
 
 namespace Quillmark {
@@ -18,6 +19,9 @@ class FictionRegex {
   // Every placeholder replaced by its resolver's result, and by nothing when no resolver has its
   // kind. The output is not scanned again. Main thread, or any thread while no resolver is made.
   static std::string Substitute(const std::string& input);
+  // As above; a placeholder found in `kept` reads as kept there instead of resolving again, and
+  // `made` (when given) receives the values worth keeping, in order (see PlaceholderValues).
+  static std::string Substitute(const std::string& input, const PlaceholderValues* kept, PlaceholderValues* made);
 
   // The resolvers in the order they are asked; made on the first substitution.
   static const std::vector<std::unique_ptr<FictionMatchResolver>>& Resolvers();

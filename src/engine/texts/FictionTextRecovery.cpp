@@ -43,7 +43,7 @@ void Recover(PunchlineText& record, const TextGetter& getter, const IStory::Obje
     record.text.clear();
     return;
   }
-  record.text = getter.Get(*objects[static_cast<size_t>(record.id)], record.additionnalData);
+  record.text = getter.Get(*objects[static_cast<size_t>(record.id)], record.additionnalData, record.resolved);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 namespace Quillmark {
 
-// Sets the texts of saved lines from the story files again, in the language now selected and with
-// placeholders resolved against the current state: a conversation saved in English reads in French
-// once French is chosen. Records with id -1 keep their text; records of an unknown type become empty.
+// Sets the texts of saved lines from the story files again, in the language now selected: a
+// conversation saved in English reads in French once French is chosen. Placeholders read as the
+// record kept them when it was shown (its `resolved` values), and the others (coded words, records
+// saved without values) against the current state. Records with id -1 keep their text; records of
+// an unknown type become empty.
 class FictionTextRecovery {
  public:
   // Loads each story file once (records grouped by file). A missing file throws, as loading does.

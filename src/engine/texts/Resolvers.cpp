@@ -3,11 +3,11 @@
 #include <charconv>
 
 #include "engine/settings/EngineSettings.h"
+#include "engine/settings/PlayerSettings.h"
 #include "engine/story/Story.h"
 #include "engine/texts/CodedWords.h"
 #include "engine/texts/FictionMatchResolver.h"
 #include "engine/texts/SettingColor.h"
-#include "flow/save/PlayerSettings.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/story/PunchlineText.h"
+
 namespace Quillmark {
 
 class IFictionObject;
@@ -14,13 +16,16 @@ class TextGetter {
   virtual ~TextGetter() = default;
 
   const std::string& type() const { return m_type; }
-  std::string Get(const IFictionObject& obj, const std::optional<std::string>& additionnalData) const {
-    return GetText(obj, additionnalData);
+  // Placeholders found in `kept` read as kept there.
+  std::string Get(const IFictionObject& obj, const std::optional<std::string>& additionnalData,
+                  const PlaceholderValues& kept = {}) const {
+    return GetText(obj, additionnalData, kept);
   }
 
  protected:
   explicit TextGetter(std::string_view type) : m_type(type) {}
-  virtual std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData) const = 0;
+  virtual std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData,
+                              const PlaceholderValues& kept) const = 0;
 
  private:
   std::string m_type;
@@ -32,7 +37,8 @@ class MainTextGetter final : public TextGetter {
   MainTextGetter();
 
  protected:
-  std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData) const override;
+  std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData,
+                      const PlaceholderValues& kept) const override;
 };
 
 // "EffectText": the text of the neutral-message effect at the position additionnalData names.
@@ -41,7 +47,8 @@ class EffectTextGetter final : public TextGetter {
   EffectTextGetter();
 
  protected:
-  std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData) const override;
+  std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData,
+                      const PlaceholderValues& kept) const override;
 };
 
 }  // namespace Quillmark

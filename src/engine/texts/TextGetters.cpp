@@ -9,15 +9,16 @@ namespace Quillmark {
 
 MainTextGetter::MainTextGetter() : TextGetter("Text") {}
 
-std::string MainTextGetter::GetText(const IFictionObject& obj, const std::optional<std::string>&) const {
+std::string MainTextGetter::GetText(const IFictionObject& obj, const std::optional<std::string>&,
+                                    const PlaceholderValues& kept) const {
   const auto* punchline = dynamic_cast<const Punchline*>(&obj);
-  return punchline ? punchline->GetText() : std::string();
+  return punchline ? punchline->GetText(kept) : std::string();
 }
 
 EffectTextGetter::EffectTextGetter() : TextGetter("EffectText") {}
 
-std::string EffectTextGetter::GetText(const IFictionObject& obj,
-                                      const std::optional<std::string>& additionnalData) const {
+std::string EffectTextGetter::GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData,
+                                      const PlaceholderValues& kept) const {
   if (!additionnalData) return {};
   size_t position = 0;
   const std::string& text = *additionnalData;
@@ -25,7 +26,7 @@ std::string EffectTextGetter::GetText(const IFictionObject& obj,
   if (ec != std::errc() || end != text.data() + text.size() || position >= obj.effects().size()) return {};
   const auto* message = dynamic_cast<const Effects::AddNeutralMessage*>(obj.effects()[position].get());
   if (!message || !message->text()) return {};
-  return message->hasDynamicText ? FictionRegex::Substitute(*message->text()) : *message->text();
+  return message->hasDynamicText ? FictionRegex::Substitute(*message->text(), &kept, nullptr) : *message->text();
 }
 
 }  // namespace Quillmark

@@ -1,6 +1,6 @@
 #include "flow/loader/CheckpointButton.h"
 
-#include "flow/queue/EventNames.h"
+#include "engine/presentation/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"

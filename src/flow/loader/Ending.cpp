@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "flow/queue/EventNames.h"
+#include "engine/presentation/EventNames.h"
 #include "flow/queue/Queue.h"
 #include "flow/queue/QueueCallback.h"
 #include "platform/Hash.h"

@@ -7,17 +7,18 @@
 #include <utility>
 
 #include "engine/settings/FictionRandom.h"
+#include "engine/settings/PlayerSettings.h"
 #include "engine/story/IFictionObject.h"
 #include "engine/story/Story.h"
 #include "engine/story/StoryFileSource.h"
 #include "engine/story/StoryNrbf.h"
 #include "engine/system/GameSystem.h"
 #include "engine/system/IGameDataHolder.h"
+#include "engine/texts/CodedWords.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/loader/PunchlineList.h"
 #include "flow/save/ADataManager.h"
 #include "flow/save/OfflineDataManager.h"
-#include "flow/save/PlayerSettings.h"
 #include "platform/Log.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/Find.h"
@@ -31,6 +32,14 @@ constexpr std::string_view s_gameDataKey = "GameData";
 constexpr std::string_view s_turnsKey = "Turns";
 constexpr std::string_view s_randomStateKey = "RandomState";
 constexpr std::string_view s_punchlinesKey = "punchlines";
+constexpr std::string_view s_seedKey = "Seed";
+constexpr std::string_view s_requestIdKey = "RequestID";
+
+// A save that reads well but stands on an object the story no longer has.
+class StoryChangedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 GameLoader::OnlineDataManagerFactory& OnlineFactory() {
   static GameLoader::OnlineDataManagerFactory s_factory;
@@ -53,13 +62,50 @@ struct SavedGame {
   // A young game: the saved selection and player.
   int32_t lastPunchlineIdx = -1;
   int32_t player = 0;
+  // The seed of the game's random stream, kept from the first save on (older saves lack it).
+  std::optional<int32_t> seed;
   // An older one: the whole state.
   StoryData story;
   FictionRandom::State randomState{};
 };
 
+// A table without "GameData" is a new game only while it holds nothing that a saved turn writes:
+// the character names the loader copies in at start, online the request counter.
+void RefuseTableWithoutGameData(const GameDataTable& data) {
+  for (const auto& entry : data.entries()) {
+    const std::string* key = entry.key.IsString() ? &entry.key.AsString() : nullptr;
+    if (key && (*key == s_requestIdKey || (key->starts_with("Name") && key->size() > 4))) continue;
+    throw std::runtime_error("it holds " + (key ? "\"" + *key + "\"" : entry.key.Describe()) +
+                             " but no \"GameData\": it is damaged");
+  }
+}
+
+std::optional<int32_t> FindSeed(const GameDataTable& data) {
+  const Nrbf::Value* seed = data.Find(s_seedKey);
+  if (!seed) return std::nullopt;
+  if (const int32_t* value = seed->Get<int32_t>()) return *value;
+  throw std::runtime_error("\"Seed\" holds " + seed->Describe() + " instead of a whole number");
+}
+
+// The object a restored save was selecting must be one of the story's input lines: out of range it
+// cannot be selected, and anything else is the inert node the story keeps where an object was
+// removed.
+void CheckSelectedObject(const StoryData& saved) {
+  const Story& story = *saved.story();
+  const auto& objects = story.fictionObjects();
+  const int32_t index = saved.lastPunchlineIdx();
+  if (index < 0 || static_cast<size_t>(index) >= objects.size())
+    throw std::runtime_error("its \"GameData\" names object " + std::to_string(index) +
+                             " (\"lastPunchlineIdx\") as the selection, but " + story.file() + " has objects 0 to " +
+                             std::to_string(static_cast<int64_t>(objects.size()) - 1));
+  if (!objects[static_cast<size_t>(index)]->isPlayerInput())
+    throw StoryChangedError("the story was changed since this save: the line it was playing (object " +
+                            std::to_string(index) + " of " + story.file() + ") was removed");
+}
+
 SavedGame ReadSavedGame(const GameDataTable& data, StoryFileSource& source) {
   SavedGame saved;
+  saved.seed = FindSeed(data);
   const std::optional<int32_t> turns = FindTurns(data);
   if (!turns) throw std::runtime_error("it holds \"GameData\" but no \"Turns\"");
   saved.turns = *turns;
@@ -92,6 +138,7 @@ SavedGame ReadSavedGame(const GameDataTable& data, StoryFileSource& source) {
     throw std::runtime_error(std::string("its \"GameData\" cannot be restored: ") + e.what());
   }
   if (!saved.story.story()) throw std::runtime_error("its \"GameData\" holds no story");
+  CheckSelectedObject(saved.story);
   return saved;
 }
 
@@ -166,22 +213,70 @@ void GameLoader::LoadGame() {
 }
 
 void GameLoader::LoadCallback(const std::shared_ptr<GameDataTable>& data) {
-  if (!m_input) return;
+  if (!m_input || m_resume != Resume::Pending) return;
   try {
     if (!data) throw std::runtime_error("the data manager handed over no table");
     if (!m_game) throw std::runtime_error("the scene has no game system");
     ResumeFrom(*data);
+  } catch (const StoryChangedError& e) {
+    // Kept for ResumeAtLastCheckpoint or StartAgain, which the player chooses between.
+    m_resume = Resume::StoryChanged;
+    m_loadError = SaveName() + " cannot be resumed: " + e.what();
+    Platform::Log::Error(m_loadError, gameObject().name);
+    return;
   } catch (const std::exception& e) {
-    Fail(SaveName() + " cannot be resumed: " + e.what());
+    // A new game is NewGame from just before its story is started.
+    Fail((m_resume == Resume::NewGame ? std::string("The new game cannot start: ")
+                                      : SaveName() + " cannot be resumed: ") +
+         e.what());
   }
   m_input.reset();
+}
+
+void GameLoader::ResumeAtLastCheckpoint() {
+  if (m_resume != Resume::StoryChanged || !m_dataManager) return;
+  const std::optional<std::string> checkpoint = m_dataManager->LastCheckpoint();
+  if (!checkpoint) return;
+  m_checkpointTried = true;
+  try {
+    m_dataManager->LoadCheckpoint(*checkpoint);
+  } catch (const std::exception& e) {
+    m_input.reset();
+    return Fail("The checkpoint \"" + *checkpoint + "\" cannot be loaded: " + e.what());
+  }
+  m_resume = Resume::Pending;
+  m_loadError.clear();
+  LoadGame();
+}
+
+void GameLoader::StartAgain() {
+  if (m_resume != Resume::StoryChanged || !m_dataManager) return;
+  try {
+    m_dataManager->DeleteSave();
+  } catch (const std::exception& e) {
+    m_input.reset();
+    return Fail(e.what());
+  }
+  m_resume = Resume::Pending;
+  m_loadError.clear();
+  LoadGame();
+}
+
+bool GameLoader::CanResumeAtCheckpoint() const {
+  return m_resume == Resume::StoryChanged && !m_checkpointTried && m_dataManager && m_dataManager->LastCheckpoint();
 }
 
 void GameLoader::ResumeFrom(GameDataTable& data) {
   StoryFileSource& source = m_source ? *m_source : StoryFileSource::Default();
   if (!data.Contains(s_gameDataKey)) {
+    RefuseTableWithoutGameData(data);
     FictionRandom::InitState(m_input->seed);
-    if (m_input->online) m_game->ActivateOnline();
+    if (m_input->online) {
+      m_game->ActivateOnline();
+    } else {
+      // A young game restarted from its save replays the same random draws.
+      data.Set(s_seedKey, m_input->seed);
+    }
     AddPlayerNamesToGameData(data);
     data.Set(s_turnsKey, int32_t{0});
     m_resume = Resume::NewGame;
@@ -190,16 +285,15 @@ void GameLoader::ResumeFrom(GameDataTable& data) {
   }
 
   SavedGame saved = ReadSavedGame(data, source);
-  FictionRandom::InitState(m_input->seed);
+  const int32_t seed = !m_input->online && saved.seed ? *saved.seed : m_input->seed;
+  FictionRandom::InitState(seed);
   if (m_input->online) m_game->ActivateOnline();
   ExtractPlayerNameFromGameData(data);
   if (saved.turns <= 1) {
+    if (!m_input->online) data.Set(s_seedKey, seed);
     // A save made before any turn has no selection to replay: queuing -1 would hold the game in
     // its loading state, where no turn is ever saved again.
-    if (saved.lastPunchlineIdx >= 0) {
-      const int32_t index[] = {saved.lastPunchlineIdx};
-      m_game->AddToQueue(index);
-    }
+    if (saved.lastPunchlineIdx >= 0) m_game->QueueRestartSelection(saved.lastPunchlineIdx);
     m_resume = Resume::Restarted;
     m_game->Start(m_input->file, saved.player, MaxPunchlines(m_input->maxPunchlines));
     return;
@@ -208,6 +302,7 @@ void GameLoader::ResumeFrom(GameDataTable& data) {
   Story::SetCurrent(saved.story.story().get());
   FictionRandom::SetState(saved.randomState);
   m_justLoaded = true;
+  if (data.Contains(CodedWords::s_formsKey)) CodedWords::instance();
   for (IGameDataHolder* holder : Holders()) holder->LoadData(data);
   m_resume = Resume::Restored;
   m_game->Load(saved.story);
@@ -306,8 +401,12 @@ std::string GameLoader::SaveName() const {
 
 std::vector<IGameDataHolder*> GameLoader::Holders() const {
   std::vector<IGameDataHolder*> holders;
+  // The coded words are made on first use, often after the holders were collected; they come
+  // first, so that the conversation restored after them reads with what was decoded.
+  IGameDataHolder* words = CodedWords::existing();
+  if (words) holders.push_back(words);
   for (const auto& ref : m_gameDataHolders)
-    if (auto* holder = dynamic_cast<IGameDataHolder*>(ref.Get())) holders.push_back(holder);
+    if (auto* holder = dynamic_cast<IGameDataHolder*>(ref.Get()); holder && holder != words) holders.push_back(holder);
   return holders;
 }
 

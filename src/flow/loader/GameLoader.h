@@ -38,7 +38,9 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   static constexpr int32_t s_maxNamedPlayers = 32;
 
   // How the game is being resumed, known once the load sequence has run.
-  enum class Resume { Pending, NewGame, Restarted, Restored, Failed };
+  // StoryChanged: the save stands on an object the story no longer has; nothing is started until
+  // ResumeAtLastCheckpoint or StartAgain is called.
+  enum class Resume { Pending, NewGame, Restarted, Restored, Failed, StoryChanged };
 
   using OnlineDataManagerFactory = std::function<std::unique_ptr<IDataManager>()>;
   // The online subsystem registers how its data manager is made; without it an online game cannot
@@ -65,9 +67,11 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   bool IsLegitPlayerTurn(const IFictionObject* obj) const;
   // "Turns" + 1 (a missing count counts as 0).
   static void IncrementTurns(GameDataTable& data);
-  // Resumes or starts the game from the loaded table (once; later calls are ignored). A table with
-  // "GameData" but without "Turns", or without "RandomState" from two turns on, is refused:
-  // nothing is started and loadError() says why.
+  // Resumes or starts the game from the loaded table (once; later calls are ignored). Refused, with
+  // nothing started and loadError() saying why: a table with "GameData" but without "Turns", or
+  // without "RandomState" from two turns on, or whose selected object is out of range; a table
+  // without "GameData" that holds more than character names. An offline game keeps its seed under
+  // "Seed", so that a restarted young game draws what the saved one drew.
   void LoadCallback(const std::shared_ptr<GameDataTable>& data);
   // The save's outcome, on the main thread: an error vetoes the selection; "Already been updated"
   // also queues the partner's moves listed under "punchlines".
@@ -75,6 +79,13 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   // The character names "Name1" to "Name32" from the player settings into the table, and back.
   static void AddPlayerNamesToGameData(GameDataTable& data);
   static void ExtractPlayerNameFromGameData(const GameDataTable& data);
+
+  // After StoryChanged: whether a checkpoint of this game is there to resume from (one not tried yet).
+  bool CanResumeAtCheckpoint() const;
+  // After StoryChanged: copies the last checkpoint over the save and resumes that.
+  void ResumeAtLastCheckpoint();
+  // After StoryChanged: deletes the save and starts a new game.
+  void StartAgain();
 
   // Copies the save file to the named checkpoint (the create-checkpoint effect calls it).
   void CreateCheckpoint(const std::string& checkpointName) override;
@@ -85,7 +96,8 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   void LoadLastCheckpoint();
 
   Resume resume() const { return m_resume; }
-  // Empty unless the load sequence failed; then it names the save and what is wrong with it.
+  // Empty unless the load sequence failed or found the story changed; then it names the save and
+  // what is wrong with it.
   const std::string& loadError() const { return m_loadError; }
   bool justLoaded() const { return m_justLoaded; }
   bool removeSaveAtStart() const { return m_removeSaveAtStart; }
@@ -115,6 +127,7 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   std::unique_ptr<IDataManager> m_dataManager;
   StoryFileSource* m_source = nullptr;  // not owned; null: the game's story file loader
   Resume m_resume = Resume::Pending;
+  bool m_checkpointTried = false;
   std::string m_loadError;
   // "Turns" before the save in progress, put back when that save fails.
   int32_t m_turnsBeforeSave = 0;

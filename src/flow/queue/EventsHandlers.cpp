@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/queue/EventNames.h"
+#include "engine/presentation/EventNames.h"
 #include "platform/Hash.h"
 
 namespace Quillmark {

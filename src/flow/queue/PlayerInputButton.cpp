@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 
@@ -29,13 +30,21 @@ void PlayerInputButton::Start() {
   }
   m_waitListener = queue->WaitForInput.Add([this](bool waiting) { gameObject().SetActive(waiting); });
   if (auto* button = GetComponent<Platform::Button>()) {
-    button->onClick.Add([this] {
-      if (auto* source = GetComponent<Platform::AudioSource>(); source && m_clickSound)
-        source->PlayOneShot(m_clickSound);
-      if (Queue* live = Queue::instance()) live->PressInput();
-    });
+    button->onClick.Add([this] { Press(); });
   }
   gameObject().SetActive(false);
+}
+
+void PlayerInputButton::Update() {
+  using Platform::KeyCode;
+  if (Platform::Input::GetKeyDown(KeyCode::Space) || Platform::Input::GetKeyDown(KeyCode::Return) ||
+      Platform::Input::GetKeyDown(KeyCode::KeypadEnter))
+    Press();
+}
+
+void PlayerInputButton::Press() {
+  if (auto* source = GetComponent<Platform::AudioSource>(); source && m_clickSound) source->PlayOneShot(m_clickSound);
+  if (Queue* live = Queue::instance()) live->PressInput();
 }
 
 void PlayerInputButton::OnDestroy() {

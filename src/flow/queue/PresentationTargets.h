@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "display/MessageData.h"
-#include "flow/queue/QueueParameter.h"
+#include "engine/presentation/QueueParameter.h"
+#include "engine/story/MessageData.h"
 
 namespace Quillmark {
 

@@ -35,11 +35,13 @@ void Queue::Awake() {
     return;
   }
   s_instance = this;
+  Register();
   m_timer = 0;
 }
 
 void Queue::OnDestroy() {
   if (s_instance == this) s_instance = nullptr;
+  Unregister();
 }
 
 void Queue::Start() {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/presentation/PresentationPort.h"
+#include "engine/presentation/QueueObject.h"
 #include "engine/system/FictionStateObject.h"
 #include "flow/queue/EventsHandler.h"
 #include "flow/queue/QueueEvent.h"
-#include "flow/queue/QueueObject.h"
 #include "platform/ui/EventList.h"
 
 namespace Quillmark {
@@ -17,12 +18,13 @@ namespace Quillmark {
 // The presentation queue: runs posted events one at a time on the frame loop, waiting between two
 // either a time or the player's tap, as the timing policy decides. Lives with its scene; the first
 // live queue wins and later ones destroy themselves. It takes part in the game loop only to learn
-// the local player (`player()`), which effects read to decide whether a message concerns them.
-class Queue : public FictionStateObject {
+// the local player (`player()`), which effects read through the presentation port to decide whether
+// a message concerns them.
+class Queue : public FictionStateObject, public PresentationPort {
  public:
   static Queue* instance() { return s_instance; }
 
-  void Add(int32_t hash, QueueParameters parameters = {});
+  void Add(int32_t hash, QueueParameters parameters = {}) override;
   void Insert(int32_t hash, QueueParameters parameters = {});
   // The player's tap on the continue control.
   void PressInput();
@@ -35,6 +37,8 @@ class Queue : public FictionStateObject {
   void SetNoDelay(bool value) { m_noDelay = value; }
   bool pause() const { return m_pause; }
   void SetPause(bool value) { m_pause = value; }
+
+  int32_t LocalPlayer() const override { return player(); }
 
   // Pending events, the head first.
   const std::deque<QueueObject>& queue() const { return m_queue; }

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "flow/queue/QueueParameter.h"
+#include "engine/presentation/QueueParameter.h"
 
 namespace Quillmark {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/queue/QueueObject.h"
+#include "engine/presentation/QueueObject.h"
 
 namespace Quillmark {
 

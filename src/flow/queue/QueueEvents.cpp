@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/presentation/EventNames.h"
 #include "engine/story/Story.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/QueueCallback.h"
 
 namespace Quillmark {

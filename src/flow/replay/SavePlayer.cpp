@@ -4,14 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/presentation/EventNames.h"
 #include "engine/settings/FictionRandom.h"
 #include "engine/story/IFictionObject.h"
-#include "flow/queue/EventNames.h"
 #include "flow/queue/Queue.h"
-#include "flow/save/AtomicFile.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 #include "platform/core/Awaitables.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/DataFolders.h"
 #include "platform/ui/Text.h"
 
@@ -23,7 +23,7 @@ namespace {
 constexpr size_t s_maxFileSize = 1u << 20;
 
 std::optional<std::string> ReadText(const std::filesystem::path& file) {
-  const auto bytes = AtomicFile::Read(file, s_maxFileSize);
+  const auto bytes = Platform::AtomicFile::Read(file, s_maxFileSize);
   if (!bytes) return std::nullopt;
   std::string text(bytes->begin(), bytes->end());
   // Files written with an editor end with a line break.

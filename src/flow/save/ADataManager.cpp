@@ -1,9 +1,10 @@
 #include "flow/save/ADataManager.h"
 
-#include "flow/save/AtomicFile.h"
+#include "flow/save/CrashLeftovers.h"
 #include "flow/save/SaveFile.h"
-#include "flow/save/SaveFileError.h"
 #include "flow/save/SaveIo.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/SaveFileError.h"
 
 #include "formats/nrbf/SaveFileFormat.h"
 #include "platform/Log.h"
@@ -43,6 +44,7 @@ void ADataManager::GetData(const TableCallback& callback) {
 std::shared_ptr<GameDataTable> ADataManager::LoadDataFromGameSaveFile() {
   // A write still queued would otherwise be overtaken by this read.
   SaveIo::WaitIdle();
+  CrashLeftovers::RemoveFrom(m_persistentFolder);
   if (auto table = SaveFile::Read(m_gameSaveFilePath)) {
     m_data = std::move(*table);
   }
@@ -96,7 +98,7 @@ void ADataManager::WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data,
     std::string error = encodeError;
     if (error.empty()) {
       try {
-        AtomicFile::Write(path, file);
+        Platform::AtomicFile::Write(path, file);
       } catch (const std::exception& e) {
         error = e.what();
       }
@@ -123,14 +125,14 @@ std::optional<std::filesystem::path> ADataManager::CheckpointPath(const std::str
 void ADataManager::CreateCheckpoint(const std::string& name) {
   if (auto checkpoint = CheckpointPath(name)) {
     SaveIo::WaitIdle();
-    AtomicFile::Copy(m_gameSaveFilePath, *checkpoint);
+    Platform::AtomicFile::Copy(m_gameSaveFilePath, *checkpoint);
   }
 }
 
 void ADataManager::LoadCheckpoint(const std::string& name) {
   if (auto checkpoint = CheckpointPath(name)) {
     SaveIo::WaitIdle();
-    AtomicFile::Copy(*checkpoint, m_gameSaveFilePath);
+    Platform::AtomicFile::Copy(*checkpoint, m_gameSaveFilePath);
   }
 }
 
@@ -139,8 +141,36 @@ void ADataManager::DeleteSave() {
   std::error_code ec;
   std::filesystem::remove(m_gameSaveFilePath, ec);
   if (ec) {
-    throw SaveFileError(m_gameSaveFilePath, "cannot delete it: " + ec.message());
+    throw Platform::SaveFileError(m_gameSaveFilePath, "cannot delete it: " + ec.message());
   }
+  m_data = std::make_shared<GameDataTable>();
+}
+
+std::optional<std::string> ADataManager::LastCheckpoint() const {
+  // The name's place in the file name, found by naming a checkpoint with a character no name holds.
+  const std::string pattern = ConstructCheckpointFileName(std::string(1, '\0'));
+  const std::size_t at = pattern.find('\0');
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::string prefix = pattern.substr(0, at);
+  const std::string suffix = pattern.substr(at + 1);
+  std::optional<std::string> latest;
+  std::filesystem::file_time_type latestTime;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(m_persistentFolder, ec)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() <= prefix.size() + suffix.size() || !file.starts_with(prefix) || !file.ends_with(suffix) ||
+        !entry.is_regular_file(ec)) {
+      continue;
+    }
+    const auto written = entry.last_write_time(ec);
+    if (!ec && (!latest || written > latestTime)) {
+      latest = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+      latestTime = written;
+    }
+  }
+  return latest;
 }
 
 }  // namespace Quillmark

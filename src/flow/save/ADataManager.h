@@ -19,22 +19,25 @@ class ADataManager : public IDataManager {
   void GetData(const TableCallback& callback) override;
   /// Copies the save file to the checkpoint `name` (overwriting); nothing when there is no save file.
   /// A name that is not a plain file name (separators, "..") is refused with an error in the log.
-  /// The file operations below throw SaveFileError when the disk refuses them.
+  /// The file operations below throw Platform::SaveFileError when the disk refuses them.
   void CreateCheckpoint(const std::string& name) override;
   /// Copies the checkpoint `name` over the save file; nothing when there is no such checkpoint.
   void LoadCheckpoint(const std::string& name) override;
-  /// Deletes the save file when it exists.
+  /// Deletes the save file when it exists; the current table starts empty again.
   void DeleteSave() override;
+  /// The checkpoint of this manager's naming whose file was written last.
+  std::optional<std::string> LastCheckpoint() const override;
 
   /// Reads the save file into a new current table and returns it; the current table unchanged when
-  /// there is no file. Throws SaveFileError for a file that cannot be read or decoded.
+  /// there is no file. Throws Platform::SaveFileError for a file that cannot be read or decoded. First
+  /// removes the temporary files that writes killed before their rename left in the folder.
   std::shared_ptr<GameDataTable> LoadDataFromGameSaveFile();
   /// LoadDataFromGameSaveFile with the file work on the save thread; `callback` comes on the main
   /// thread with an empty error and the table, or the error's message and the unchanged table; not at
   /// all when the manager is destroyed by then.
   void LoadDataFromGameSaveFileAsync(
       std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& table)> callback);
-  /// Makes `data` the current table and writes the save file. Throws SaveFileError.
+  /// Makes `data` the current table and writes the save file. Throws Platform::SaveFileError.
   void WriteGameDataOnDisk(std::shared_ptr<GameDataTable> data);
   /// As WriteGameDataOnDisk, with the file written on the save thread (the table is encoded at once,
   /// so the caller may use it again as soon as this returns); `callback` comes on the main thread with

@@ -1,10 +1,10 @@
 #include "flow/save/DataManager.h"
 
-#include "flow/save/AtomicFile.h"
-#include "flow/save/SaveFileError.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/SaveFileError.h"
 
+#include "formats/nrbf/File.h"
 #include "formats/nrbf/Reader.h"
-#include "formats/nrbf/Writer.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -14,26 +14,18 @@ namespace Quillmark {
 Nrbf::Value DataManager::LoadBinaryData(std::span<const std::uint8_t> bytes) { return Nrbf::Read(bytes); }
 
 std::optional<Nrbf::Value> DataManager::LoadBinaryData(const std::filesystem::path& path) {
-  auto bytes = AtomicFile::Read(path);
-  if (!bytes) {
-    return std::nullopt;
-  }
-  try {
-    return Nrbf::Read(*bytes);
-  } catch (const Nrbf::Error& e) {
-    throw SaveFileError(path, e.what());
-  }
+  return Nrbf::ReadFile(path);
 }
 
 void DataManager::SaveBinaryData(const std::filesystem::path& path, const Nrbf::Value& root) {
-  AtomicFile::Write(path, Nrbf::Write(root));
+  Nrbf::WriteFile(path, root);
 }
 
 void DataManager::SaveXmlDocument(const std::filesystem::path& path, const pugi::xml_document& document) {
   std::ostringstream text;
   document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
   const std::string bytes = text.str();
-  AtomicFile::Write(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  Platform::AtomicFile::Write(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::unique_ptr<pugi::xml_document> DataManager::LoadXmlDocument(std::span<const std::uint8_t> bytes,
@@ -48,14 +40,15 @@ std::unique_ptr<pugi::xml_document> DataManager::LoadXmlDocument(std::span<const
 }
 
 std::unique_ptr<pugi::xml_document> DataManager::LoadXmlDocument(const std::filesystem::path& path) {
-  auto bytes = AtomicFile::Read(path);
+  auto bytes = Platform::AtomicFile::Read(path);
   if (!bytes) {
     return nullptr;
   }
   auto document = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result result = document->load_buffer(bytes->data(), bytes->size());
   if (!result) {
-    throw SaveFileError(path, "XML error at offset " + std::to_string(result.offset) + ": " + result.description());
+    throw Platform::SaveFileError(path,
+                                  "XML error at offset " + std::to_string(result.offset) + ": " + result.description());
   }
   return document;
 }

@@ -29,18 +29,18 @@ class DataManager {
  public:
   /// Decodes a binary-object stream; throws Nrbf::FormatError (offset and record) for a bad one.
   static Nrbf::Value LoadBinaryData(std::span<const std::uint8_t> bytes);
-  /// The file's graph, or nothing when the file does not exist. Throws SaveFileError naming the file.
+  /// The file's graph, or nothing when the file does not exist. Throws Platform::SaveFileError naming the file.
   static std::optional<Nrbf::Value> LoadBinaryData(const std::filesystem::path& path);
-  /// Writes the graph's encoding as the file. Throws SaveFileError, or Nrbf::Error for a graph the
+  /// Writes the graph's encoding as the file. Throws Platform::SaveFileError, or Nrbf::Error for a graph the
   /// format cannot hold.
   static void SaveBinaryData(const std::filesystem::path& path, const Nrbf::Value& root);
 
-  /// Writes the document as UTF-8 without a byte-order mark. Throws SaveFileError.
+  /// Writes the document as UTF-8 without a byte-order mark. Throws Platform::SaveFileError.
   static void SaveXmlDocument(const std::filesystem::path& path, const pugi::xml_document& document);
   /// Parses XML; throws std::runtime_error naming `source` and the offset for malformed text.
   static std::unique_ptr<pugi::xml_document> LoadXmlDocument(std::span<const std::uint8_t> bytes,
                                                              const std::string& source = "XML data");
-  /// The file's document, or nullptr when the file does not exist. Throws SaveFileError naming the file.
+  /// The file's document, or nullptr when the file does not exist. Throws Platform::SaveFileError naming the file.
   static std::unique_ptr<pugi::xml_document> LoadXmlDocument(const std::filesystem::path& path);
 
   template <XmlObject T>

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Quillmark {
@@ -35,6 +36,8 @@ class IDataManager {
   virtual void CreateCheckpoint(const std::string& name) = 0;
   virtual void LoadCheckpoint(const std::string& name) = 0;
   virtual void DeleteSave() = 0;
+  /// The name of the checkpoint written last for this game, when there is one.
+  virtual std::optional<std::string> LastCheckpoint() const { return std::nullopt; }
   /// Fills the start parameters this manager owns, then calls `callback`.
   virtual void PopulateInputData(std::shared_ptr<InputData> input, std::function<void()> callback) = 0;
 };

@@ -1,6 +1,6 @@
 #include "flow/save/OfflineDataManager.h"
 
-#include "flow/save/PlayerSettings.h"
+#include "engine/settings/PlayerSettings.h"
 
 #include "formats/Digest.h"
 #include "platform/Log.h"

@@ -18,7 +18,7 @@ class OfflineDataManager final : public ADataManager {
   explicit OfflineDataManager(std::filesystem::path persistentFolder);
 
   /// Synchronous: calls `callback` with the save file's table (an empty table when there is none).
-  /// Throws SaveFileError for a save file that cannot be read or decoded; the file is left as it is.
+  /// Throws Platform::SaveFileError for a save file that cannot be read or decoded; the file is left as it is.
   void Load(TableCallback callback) override;
   /// Writes the save file on the save thread, then calls `callback` (empty error, or the message,
   /// which is also logged as "Catch exception : {message}"). The index is not used offline.

@@ -1,25 +1,25 @@
 #include "flow/save/SaveFile.h"
 
-#include "flow/save/AtomicFile.h"
-#include "flow/save/SaveFileError.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/SaveFileError.h"
 
 #include "formats/nrbf/SaveFileFormat.h"
 
 namespace Quillmark::SaveFile {
 
 void Write(const std::filesystem::path& path, const GameDataTable& table) {
-  AtomicFile::Write(path, Nrbf::WrapGameData(Nrbf::EncodeGameData(table)));
+  Platform::AtomicFile::Write(path, Nrbf::WrapGameData(Nrbf::EncodeGameData(table)));
 }
 
 std::optional<std::vector<std::uint8_t>> ReadGameData(const std::filesystem::path& path) {
-  auto file = AtomicFile::Read(path);
+  auto file = Platform::AtomicFile::Read(path);
   if (!file) {
     return std::nullopt;
   }
   try {
     return Nrbf::UnwrapGameData(*file);
   } catch (const Nrbf::Error& e) {
-    throw SaveFileError(path, std::string("not a save file: ") + e.what());
+    throw Platform::SaveFileError(path, std::string("not a save file: ") + e.what());
   }
 }
 
@@ -31,7 +31,7 @@ std::optional<std::shared_ptr<GameDataTable>> Read(const std::filesystem::path& 
   try {
     return std::make_shared<GameDataTable>(Nrbf::DecodeGameData(*gameData));
   } catch (const Nrbf::Error& e) {
-    throw SaveFileError(path, std::string("corrupt game data: ") + e.what());
+    throw Platform::SaveFileError(path, std::string("corrupt game data: ") + e.what());
   }
 }
 

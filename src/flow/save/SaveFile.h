@@ -14,14 +14,14 @@
 namespace Quillmark::SaveFile {
 
 /// Writes the table's save file (crash-safe: the previous file survives any failure). Throws
-/// SaveFileError, or Nrbf::Error for a table holding a value the format cannot hold.
+/// Platform::SaveFileError, or Nrbf::Error for a table holding a value the format cannot hold.
 void Write(const std::filesystem::path& path, const GameDataTable& table);
 
 /// The game-data bytes as stored in the file (what its hash is computed over), or nothing when the file
-/// does not exist. Throws SaveFileError for a file that cannot be read or is no save file.
+/// does not exist. Throws Platform::SaveFileError for a file that cannot be read or is no save file.
 std::optional<std::vector<std::uint8_t>> ReadGameData(const std::filesystem::path& path);
 
-/// The table of the file, or nothing when the file does not exist. Throws SaveFileError naming the file
+/// The table of the file, or nothing when the file does not exist. Throws Platform::SaveFileError naming the file
 /// and what is wrong with it.
 std::optional<std::shared_ptr<GameDataTable>> Read(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/settings/Language.h"
 #include "platform/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/resources/Assets.h"
@@ -33,6 +34,15 @@ void MultilangText::ChangeLanguage(std::string_view language) {
   }
   s_document = std::move(document);
   onLangChange().Invoke();
+}
+
+void MultilangText::FollowLanguage() {
+  static bool s_following = false;
+  if (s_following) return;
+  s_following = true;
+  Language::Changing().Add([](std::string_view language) { ChangeLanguage(language); });
+  if (const Language* language = Language::TryInstance(); language && language->index() >= 0)
+    ChangeLanguage(language->lang());
 }
 
 std::string MultilangText::GetTextAtIndex(int32_t index) {

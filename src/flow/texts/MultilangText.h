@@ -21,6 +21,9 @@ class MultilangText : public Platform::Component {
  public:
   // Loads "Data/Text/" + language; a missing file is logged and keeps the previous texts.
   static void ChangeLanguage(std::string_view language);
+  // From now on every language change loads that language's texts; the current language, when one
+  // is chosen, is loaded at once. Later calls change nothing.
+  static void FollowLanguage();
   // The text at a position of the current language, or empty text.
   static std::string GetTextAtIndex(int32_t index);
   // Raised after each language load.

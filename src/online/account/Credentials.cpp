@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "flow/save/AtomicFile.h"
 #include "flow/save/DataManager.h"
-#include "flow/save/SaveFileError.h"
 #include "formats/nrbf/Value.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/SaveFileError.h"
 
 namespace Quillmark {
 
@@ -37,11 +37,12 @@ Nrbf::Value OneStringRecord(std::string_view type, const char* member, const std
 std::string ReadOneString(const Nrbf::Value& root, std::string_view type, const char* member,
                           const std::filesystem::path& file) {
   const Nrbf::ClassObject* record = root.FindClass(type);
-  if (!record) throw SaveFileError(file, "expected a " + std::string(type) + " record, found " + root.Describe());
+  if (!record)
+    throw Platform::SaveFileError(file, "expected a " + std::string(type) + " record, found " + root.Describe());
   try {
     return record->Get(member).AsString();
   } catch (const Nrbf::Error& e) {
-    throw SaveFileError(file, std::string(member) + ": " + e.what());
+    throw Platform::SaveFileError(file, std::string(member) + ": " + e.what());
   }
 }
 
@@ -53,7 +54,7 @@ bool IsSealed(const std::vector<std::uint8_t>& bytes) {
 void RemoveFile(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  if (ec) throw SaveFileError(path, "cannot delete it: " + ec.message());
+  if (ec) throw Platform::SaveFileError(path, "cannot delete it: " + ec.message());
 }
 
 }  // namespace
@@ -79,33 +80,34 @@ std::string Credentials::Key(bool create) const {
       sodium_memzero(key.data(), key.size());
       if (!written) {
         RemoveFile(path);
-        throw SaveFileError(path, "cannot write the key");
+        throw Platform::SaveFileError(path, "cannot write the key");
       }
     } else if (errno != EEXIST) {
-      throw SaveFileError(path, std::string("cannot create the key: ") + std::strerror(errno));
+      throw Platform::SaveFileError(path, std::string("cannot create the key: ") + std::strerror(errno));
     }
   }
-  const auto bytes = AtomicFile::Read(path, 1024);
-  if (!bytes) throw SaveFileError(path, "the key of the stored credentials is missing");
+  const auto bytes = Platform::AtomicFile::Read(path, 1024);
+  if (!bytes) throw Platform::SaveFileError(path, "the key of the stored credentials is missing");
   if (bytes->size() != crypto_secretbox_KEYBYTES)
-    throw SaveFileError(path, "the key is " + std::to_string(bytes->size()) + " bytes instead of " +
-                                  std::to_string(crypto_secretbox_KEYBYTES));
+    throw Platform::SaveFileError(path, "the key is " + std::to_string(bytes->size()) + " bytes instead of " +
+                                            std::to_string(crypto_secretbox_KEYBYTES));
   return std::string(bytes->begin(), bytes->end());
 }
 
 std::optional<std::string> Credentials::LoadToken() const {
   const std::filesystem::path path = credentialsPath();
-  const auto bytes = AtomicFile::Read(path, 64 * 1024);
+  const auto bytes = Platform::AtomicFile::Read(path, 64 * 1024);
   if (!bytes) return std::nullopt;
   if (!IsSealed(*bytes)) {
     try {
       return ReadOneString(DataManager::LoadBinaryData(*bytes), s_credentialsType, "token", path);
     } catch (const Nrbf::Error& e) {
-      throw SaveFileError(path, std::string("neither sealed nor a Credentials record: ") + e.what());
+      throw Platform::SaveFileError(path, std::string("neither sealed nor a Credentials record: ") + e.what());
     }
   }
   const size_t header = s_sealedMarker.size() + crypto_secretbox_NONCEBYTES;
-  if (bytes->size() < header + crypto_secretbox_MACBYTES) throw SaveFileError(path, "the sealed token is cut short");
+  if (bytes->size() < header + crypto_secretbox_MACBYTES)
+    throw Platform::SaveFileError(path, "the sealed token is cut short");
   std::string key = Key(false);
   const std::uint8_t* nonce = bytes->data() + s_sealedMarker.size();
   const std::uint8_t* box = bytes->data() + header;
@@ -114,12 +116,13 @@ std::optional<std::string> Credentials::LoadToken() const {
   const int opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(token.data()), box, boxSize, nonce,
                                                 reinterpret_cast<const unsigned char*>(key.data()));
   sodium_memzero(key.data(), key.size());
-  if (opened != 0) throw SaveFileError(path, "the sealed token does not open with the key " + keyPath().string());
+  if (opened != 0)
+    throw Platform::SaveFileError(path, "the sealed token does not open with the key " + keyPath().string());
   return token;
 }
 
 bool Credentials::IsPlain() const {
-  const auto bytes = AtomicFile::Read(credentialsPath(), 64 * 1024);
+  const auto bytes = Platform::AtomicFile::Read(credentialsPath(), 64 * 1024);
   return bytes && !IsSealed(*bytes);
 }
 
@@ -132,7 +135,7 @@ void Credentials::SaveToken(const std::string& token) const {
   crypto_secretbox_easy(file.data() + header, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
                         file.data() + s_sealedMarker.size(), reinterpret_cast<const unsigned char*>(key.data()));
   sodium_memzero(key.data(), key.size());
-  AtomicFile::Write(credentialsPath(), file);
+  Platform::AtomicFile::Write(credentialsPath(), file);
   std::error_code ignored;
   std::filesystem::permissions(credentialsPath(),
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);

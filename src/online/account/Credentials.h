@@ -20,20 +20,20 @@ class Credentials {
   explicit Credentials(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
   bool Exists() const;
-  // The stored token, or nothing when there is no credentials file. Throws SaveFileError naming the
+  // The stored token, or nothing when there is no credentials file. Throws Platform::SaveFileError naming the
   // file when it cannot be read or opened (a damaged file, a lost or different key).
   std::optional<std::string> LoadToken() const;
   // True when the stored file is in the plain form (it is sealed at the next save).
   bool IsPlain() const;
   // Seals `token` into the credentials file, replacing it; makes the key when there is none.
-  // Throws SaveFileError.
+  // Throws Platform::SaveFileError.
   void SaveToken(const std::string& token) const;
 
   // The user name of the account as last reported by the server ("username.bytes", not secret).
   std::optional<std::string> LoadUserName() const;
   void SaveUserName(const std::string& name) const;
 
-  // Signing out: removes the credentials file, its key and the user-name file. Throws SaveFileError
+  // Signing out: removes the credentials file, its key and the user-name file. Throws Platform::SaveFileError
   // when one cannot be removed.
   void Remove() const;
 

@@ -2,16 +2,16 @@
 
 #include <filesystem>
 
+#include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystem.h"
 #include "flow/popup/Popup.h"
 #include "flow/save/OfflineDataManager.h"
-#include "flow/save/PlayerSettings.h"
 #include "flow/save/SaveIo.h"
+#include "flow/scenes/ApplicationManager.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
 #include "online/network/ServerResponse.h"
-#include "online/room/Delay.h"
 #include "online/room/RoomHistory.h"
 #include "platform/Log.h"
 #include "platform/core/Awaitables.h"
@@ -23,13 +23,6 @@ namespace Quillmark {
 
 namespace {
 
-CheckRoomUpdate::SceneReload& Reload() {
-  static CheckRoomUpdate::SceneReload s_reload = [] {
-    Platform::SceneManager::LoadScene(Platform::SceneManager::GetActiveScene().name());
-  };
-  return s_reload;
-}
-
 // Moves `from` over `to` in one step: `to` is replaced only once `from` is safely in its place.
 bool MoveOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
@@ -39,8 +32,6 @@ bool MoveOver(const std::filesystem::path& from, const std::filesystem::path& to
 }
 
 }  // namespace
-
-void CheckRoomUpdate::SetSceneReload(SceneReload reload) { Reload() = std::move(reload); }
 
 void CheckRoomUpdate::Start() { m_game = Platform::FindObjectOfType<GameSystem>(); }
 
@@ -152,8 +143,8 @@ void CheckRoomUpdate::CreateOfflineSave() {
   }
   AsyncNetwork::instance().MakeRequest("DeleteRoom", nullptr, {room});
   PlayerSettings::instance().Add("Online", Nrbf::Value(false));
-  // Reloaded from a task of the application, outside this scene that the reload destroys.
-  Delay::After(0, [] { Reload()(); });
+  // The game scene again, now offline: it resumes the moved save against the bot.
+  ApplicationManager::instance().LoadScene(Platform::SceneManager::GetActiveScene().name());
 }
 
 }  // namespace Quillmark

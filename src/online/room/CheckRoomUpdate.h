@@ -26,11 +26,6 @@ class CheckRoomUpdate : public FictionStateObject {
   static constexpr double s_safeWait = 0.2;
   static constexpr double s_questionWait = 0.5;
 
-  // How the scene is reloaded after the conversion to an offline game; by default the active scene
-  // is loaded again. The app sets one that keeps what its frontends follow.
-  using SceneReload = std::function<void()>;
-  static void SetSceneReload(SceneReload reload);
-
   void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
 
   // The reply to one poll: the partner's moves are queued, or the partner's leaving is told.

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
-#include "flow/save/AtomicFile.h"
 #include "flow/save/DataManagerUtility.h"
-#include "flow/save/PlayerSettings.h"
 #include "flow/save/SaveFile.h"
 #include "flow/save/SaveIo.h"
 #include "formats/nrbf/SaveFileFormat.h"
@@ -21,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/core/Find.h"
 #include "platform/core/MainThread.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/DataFolders.h"
 
 namespace Quillmark {
@@ -233,7 +233,7 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
     FullUpdate::Outcome outcome = FullUpdate::Run(std::move(request), [](double seconds) { Delay::Sleep(seconds); });
     if (outcome.error.empty() && outcome.updated) {
       try {
-        AtomicFile::Write(path, file);
+        Platform::AtomicFile::Write(path, file);
       } catch (const std::exception& e) {
         // The room has the move; the next load takes the server's copy.
         Platform::Log::Error(std::string("The room's save is not written: ") + e.what());

@@ -11,12 +11,8 @@ CanvasGroup& CanvasFade::Group() {
   return *m_group;
 }
 
-void CanvasFade::Begin() { m_origin = Group().alpha; }
+std::optional<float> CanvasFade::Current() { return Group().alpha; }
 
-void CanvasFade::Apply(float eased) { Group().alpha = m_origin + (target - m_origin) * eased; }
-
-void CanvasFade::ReadSettings(const AnimationSettings& settings) {
-  if (const float* t = settings.Get<float>("Target")) target = *t;
-}
+void CanvasFade::Show(float value) { Group().alpha = value; }
 
 }  // namespace Platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/animation/ShowHideAnimation.h"
+#include "platform/animation/ValueFade.h"
 
 namespace Platform {
 
@@ -9,26 +9,21 @@ class FieldList;
 
 class CanvasGroup;
 
-// Fades the canvas group on its object (made when missing): alpha = origin + (target − origin) ×
-// eased progress, the origin being the group's alpha when the fade first runs. Settings: "Target".
-class CanvasFade final : public ShowHideAnimation {
+// Fades the alpha of the canvas group on its object (made when missing). Fades in by default.
+class CanvasFade final : public ValueFade {
  public:
+  CanvasFade() : ValueFade(1, 0) {}
+
   static void Fields(FieldList<CanvasFade>& fields);  // authored fields of templates
 
-  float target = 1;
-
-  float origin() const { return m_origin; }
-
  protected:
-  void Begin() override;
-  void Apply(float eased) override;
-  void ReadSettings(const AnimationSettings& settings) override;
+  std::optional<float> Current() override;
+  void Show(float value) override;
 
  private:
   CanvasGroup& Group();
 
   CanvasGroup* m_group = nullptr;
-  float m_origin = 0;
 };
 
 }  // namespace Platform

@@ -5,16 +5,13 @@
 
 namespace Platform {
 
-void VolumeFade::Begin() {
-  if (const auto* source = GetComponent<AudioSource>()) m_origin = source->volume;
+std::optional<float> VolumeFade::Current() {
+  if (const auto* source = GetComponent<AudioSource>()) return source->volume;
+  return std::nullopt;
 }
 
-void VolumeFade::Apply(float eased) {
-  if (auto* source = GetComponent<AudioSource>()) source->volume = m_origin + (target - m_origin) * eased;
-}
-
-void VolumeFade::ReadSettings(const AnimationSettings& settings) {
-  if (const float* t = settings.Get<float>("Target")) target = *t;
+void VolumeFade::Show(float value) {
+  if (auto* source = GetComponent<AudioSource>()) source->volume = value;
 }
 
 }  // namespace Platform

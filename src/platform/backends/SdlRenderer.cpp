@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/Log.h"
 #include "platform/layout/Screen.h"
@@ -29,11 +30,59 @@ Rect ToScreen(const Transform2D& world, const Rect& r) {
 
 float RotationOf(const Transform2D& world) { return std::atan2(world.b, world.a) * 180.0f / 3.14159265358979f; }
 
+// How many screen pixels one box unit of the x axis covers.
+float ScaleOf(const Transform2D& world) { return std::hypot(world.a, world.b); }
+
+// A rasterised piece not drawn for this many frames is let go.
+constexpr uint64_t s_textLifetime = 120;
+
 }  // namespace
+
+size_t SdlRenderer::TextKeyHash::operator()(const TextKey& key) const {
+  const size_t h = std::hash<std::string>()(key.piece);
+  return h ^ (std::hash<const void*>()(key.font) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)) ^ key.rgb;
+}
 
 SdlRenderer::~SdlRenderer() {
   for (auto& [file, texture] : m_textures)
     if (texture) SDL_DestroyTexture(texture);
+  for (auto& [key, text] : m_texts) SDL_DestroyTexture(text.texture);
+}
+
+void SdlRenderer::SetFrame(int x, int y, int width, int height) {
+  m_framed = true;
+  m_frame[0] = x;
+  m_frame[1] = y;
+  m_frame[2] = width;
+  m_frame[3] = height;
+}
+
+const SdlRenderer::TextTexture* SdlRenderer::PieceTexture(void* font, const std::string& piece, uint32_t rgb) {
+  TextKey key{font, rgb, piece};
+  if (auto it = m_texts.find(key); it != m_texts.end()) {
+    it->second.lastFrame = m_frameCount;
+    return &it->second;
+  }
+  const SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(font), piece.c_str(), color);
+  if (!surface) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(m_renderer, surface);
+  TextTexture made{texture, surface->w, surface->h, m_frameCount};
+  SDL_FreeSurface(surface);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return &m_texts.emplace(std::move(key), made).first->second;
+}
+
+void SdlRenderer::ForgetUnusedTexts() {
+  for (auto it = m_texts.begin(); it != m_texts.end();) {
+    if (m_frameCount - it->second.lastFrame > s_textLifetime) {
+      SDL_DestroyTexture(it->second.texture);
+      it = m_texts.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 SDL_Texture* SdlRenderer::SpriteTexture(const std::filesystem::path& file) {
@@ -48,10 +97,19 @@ SDL_Texture* SdlRenderer::SpriteTexture(const std::filesystem::path& file) {
 }
 
 void SdlRenderer::Draw(Color background) {
+  ++m_frameCount;
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(m_renderer, Byte(background.r), Byte(background.g), Byte(background.b), Byte(background.a));
   SDL_RenderSetClipRect(m_renderer, nullptr);
+  SDL_RenderSetViewport(m_renderer, nullptr);
+  // The border around a framed game: a dark grey that tells the game's edge from its black.
+  SDL_SetRenderDrawColor(m_renderer, 24, 24, 28, 255);
   SDL_RenderClear(m_renderer);
+  if (m_framed) {
+    const SDL_Rect frame{m_frame[0], m_frame[1], m_frame[2], m_frame[3]};
+    SDL_RenderSetViewport(m_renderer, &frame);
+  }
+  SDL_SetRenderDrawColor(m_renderer, Byte(background.r), Byte(background.g), Byte(background.b), Byte(background.a));
+  SDL_RenderFillRect(m_renderer, nullptr);
   RenderTree::Build(m_items);
   for (const RenderItem& item : m_items) {
     if (item.color.a <= 0) continue;
@@ -69,6 +127,7 @@ void SdlRenderer::Draw(Color background) {
       DrawText(item);
   }
   SDL_RenderSetClipRect(m_renderer, nullptr);
+  if (m_frameCount % 60 == 0) ForgetUnusedTexts();
 }
 
 void SdlRenderer::DrawImage(const RenderItem& item) {
@@ -116,6 +175,9 @@ void SdlRenderer::DrawText(const RenderItem& item) {
   const TextLayoutResult& layout = text.Generate();
   const TextSettings settings = text.Settings();
   if (!settings.font) return;
+  // Rasterised at the size it covers on the screen, so a scaled canvas gets sharp text.
+  const float scale = ScaleOf(item.world);
+  const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(layout.fontSize) * scale)));
   for (size_t i = 0; i < layout.lines.size(); ++i) {
     const TextLine& line = layout.lines[i];
     Vector2 pen = layout.LineOrigin(i, item.rect, text.alignment);
@@ -129,23 +191,17 @@ void SdlRenderer::DrawText(const RenderItem& item) {
       const FontStyle fontStyle = static_cast<FontStyle>(style);
       const Color color =
           run.color ? Color{run.color->r, run.color->g, run.color->b, run.color->a * item.groupAlpha} : item.color;
-      TTF_Font* handle = settings.font->Handle(layout.fontSize, fontStyle);
-      SDL_Surface* surface =
-          handle ? TTF_RenderUTF8_Blended(handle, piece.c_str(), {Byte(color.r), Byte(color.g), Byte(color.b), 255})
-                 : nullptr;
-      if (!surface) continue;
-      SDL_Texture* texture = SDL_CreateTextureFromSurface(m_renderer, surface);
-      if (texture) {
-        SDL_SetTextureAlphaMod(texture, Byte(color.a));
-        const float width = static_cast<float>(settings.font->MeasureWidth(piece, layout.fontSize, fontStyle));
-        const Rect box{pen.x, pen.y - static_cast<float>(surface->h), static_cast<float>(surface->w),
-                       static_cast<float>(surface->h)};
-        const SDL_FRect dst = ToSdl(ToScreen(item.world, box));
-        SDL_RenderCopyF(m_renderer, texture, nullptr, &dst);
-        SDL_DestroyTexture(texture);
-        pen.x += width;
+      const float width = static_cast<float>(settings.font->MeasureWidth(piece, layout.fontSize, fontStyle));
+      void* handle = settings.font->Handle(pixelSize, fontStyle);
+      const uint32_t rgb = (uint32_t{Byte(color.r)} << 16) | (uint32_t{Byte(color.g)} << 8) | Byte(color.b);
+      if (const TextTexture* drawn = handle ? PieceTexture(handle, piece, rgb) : nullptr) {
+        SDL_SetTextureAlphaMod(drawn->texture, Byte(color.a));
+        const Vector2 topLeft = item.world.Apply(pen);
+        const SDL_FRect dst{topLeft.x, static_cast<float>(Screen::height()) - topLeft.y,
+                            static_cast<float>(drawn->width), static_cast<float>(drawn->height)};
+        SDL_RenderCopyF(m_renderer, drawn->texture, nullptr, &dst);
       }
-      SDL_FreeSurface(surface);
+      pen.x += width;
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
 #include "platform/input/Input.h"
@@ -42,16 +44,36 @@ KeyCode KeyOf(SDL_Keycode key) {
   }
 }
 
-Vector2 PointerAt(int x, int y) { return {static_cast<float>(x), static_cast<float>(Screen::height() - y)}; }
+// The desktop area left for windows by panels and docks; the whole display where that is unknown.
+Resolution UsableArea() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) return {usable.w, usable.h};
+  SDL_DisplayMode display;
+  if (SDL_GetDesktopDisplayMode(0, &display) == 0) return {display.w, display.h};
+  return {};
+}
 
 }  // namespace
+
+Vector2 WindowFrontend::PointerAt(int x, int y) const {
+  return {static_cast<float>(x - m_frame.x), static_cast<float>(m_frame.y + m_frame.h - y)};
+}
+
+void WindowFrontend::SetWindowSize(int width, int height) {
+  m_frame = FrameIn({width, height}, m_aspect);
+  Screen::SetResolution(m_frame.w, m_frame.h, Screen::fullScreenMode());
+  m_drawer->SetFrame(m_frame.x, m_frame.y, m_frame.w, m_frame.h);
+}
 
 WindowFrontend::WindowFrontend(WindowDef def) {
   if (def.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw ResourceError(std::string("cannot start the video: ") + SDL_GetError());
-  m_window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height,
-                              def.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+  m_aspect = static_cast<float>(std::max(1, def.width)) / static_cast<float>(std::max(1, def.height));
+  const Resolution size =
+      def.offscreen ? Resolution{def.width, def.height} : FitWindow({def.width, def.height}, UsableArea());
+  m_window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                              size.height, def.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
   if (m_window)
     m_renderer = SDL_CreateRenderer(m_window, -1, def.offscreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
   if (!m_window || !m_renderer) {
@@ -63,9 +85,10 @@ WindowFrontend::WindowFrontend(WindowDef def) {
   m_drawer = std::make_unique<SdlRenderer>(m_renderer);
   SDL_DisplayMode display;
   if (SDL_GetDesktopDisplayMode(0, &display) == 0) Screen::SetDisplay({display.w, display.h});
-  Screen::SetResolution(def.width, def.height, FullScreenMode::Windowed);
-  m_width = def.width;
-  m_height = def.height;
+  Screen::SetResolution(size.width, size.height, FullScreenMode::Windowed);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(m_window, &width, &height);
+  SetWindowSize(width, height);
   SDL_StartTextInput();
 }
 
@@ -78,17 +101,18 @@ WindowFrontend::~WindowFrontend() {
 }
 
 void WindowFrontend::ApplyScreenRequest() {
-  if (Screen::width() == m_width && Screen::height() == m_height && Screen::fullScreenMode() == m_mode) return;
+  if (Screen::width() == m_frame.w && Screen::height() == m_frame.h && Screen::fullScreenMode() == m_mode) return;
   const bool windowed = Screen::fullScreenMode() == FullScreenMode::Windowed ||
                         Screen::fullScreenMode() == FullScreenMode::MaximizedWindow;
   SDL_SetWindowFullscreen(m_window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (windowed) SDL_SetWindowSize(m_window, Screen::width(), Screen::height());
+  if (windowed) {
+    const Resolution size = FitWindow({Screen::width(), Screen::height()}, UsableArea());
+    SDL_SetWindowSize(m_window, size.width, size.height);
+  }
+  m_mode = Screen::fullScreenMode();
   int width = 0, height = 0;
   SDL_GetWindowSize(m_window, &width, &height);
-  Screen::SetResolution(width, height, Screen::fullScreenMode());
-  m_width = width;
-  m_height = height;
-  m_mode = Screen::fullScreenMode();
+  SetWindowSize(width, height);
 }
 
 void WindowFrontend::Poll() {
@@ -100,11 +124,7 @@ void WindowFrontend::Poll() {
         if (Application* app = Application::TryCurrent()) app->Quit();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          Screen::SetResolution(e.window.data1, e.window.data2, Screen::fullScreenMode());
-          m_width = e.window.data1;
-          m_height = e.window.data2;
-        }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SetWindowSize(e.window.data1, e.window.data2);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

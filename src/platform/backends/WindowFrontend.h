@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/backends/SdlRenderer.h"
+#include "platform/backends/WindowFit.h"
 #include "platform/input/InputFrontend.h"
 #include "platform/layout/Screen.h"
 
@@ -15,16 +16,19 @@ namespace Platform {
 
 struct WindowDef {
   std::string title = "Quillmark";
+  // The size asked for, and the story's shape: a display too small for it gets a smaller window of
+  // the same shape, and a window resized to another shape frames the game in that shape.
   int width = 720;
   int height = 1280;
   bool offscreen = false;  // SDL's "offscreen" video driver and the software renderer: no display needed
 };
 
 // The SDL window frontend: mouse, touch-like clicks, keys and typed text become Input events; each
-// frame draws the render walk and presents it. Its size is the Screen's: a resize by the user is
-// written to Screen, and a size or mode asked for with Screen::SetResolution is applied to the
-// window at the next input phase. Offscreen it draws the same pictures without a display, for
-// screenshots in tests.
+// frame draws the render walk and presents it. The game is drawn in the frame of the story's shape
+// centred in the window (framed presentation), and the Screen is that frame: a resize by the user
+// re-frames it, and a size or mode asked for with Screen::SetResolution is applied to the window at
+// the next input phase. Offscreen it draws the same pictures without a display, for screenshots in
+// tests.
 class WindowFrontend final : public InputFrontend {
  public:
   // Throws ResourceError when SDL cannot make the window or its renderer.
@@ -40,10 +44,13 @@ class WindowFrontend final : public InputFrontend {
 
  private:
   void ApplyScreenRequest();
+  // Re-frames the game in a window of this size and tells the Screen.
+  void SetWindowSize(int width, int height);
+  Vector2 PointerAt(int x, int y) const;
 
   SDL_Window* m_window = nullptr;
-  int m_width = 0;
-  int m_height = 0;
+  float m_aspect = 1;
+  PixelRect m_frame;  // where the game is drawn in the window; its size is the Screen's
   FullScreenMode m_mode = FullScreenMode::Windowed;
   SDL_Renderer* m_renderer = nullptr;
   std::unique_ptr<SdlRenderer> m_drawer;

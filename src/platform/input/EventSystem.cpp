@@ -1,6 +1,7 @@
 #include "platform/input/EventSystem.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -23,6 +24,7 @@ struct Press {
 
 struct State {
   Press press;
+  Ref<Component> hovered;
   Ref<GameObject> selected;
   int64_t lastFrame = -1;
 };
@@ -108,6 +110,17 @@ void PointerUp(Vector2 position) {
     if (auto* drag = Alive<IDragHandler>(p.drag)) drag->OnEndDrag(data);
 }
 
+// Once a frame at most: each look under the pointer walks the whole interface.
+void Hover(Vector2 position) {
+  Component* now = FindHandler<IPointerEnterHandler>(Hit(position));
+  Component* before = S().hovered.Get();
+  if (now == before) return;
+  const PointerEventData data{position, position, {}, 0, nullptr};
+  S().hovered = now;
+  if (auto* left = dynamic_cast<IPointerEnterHandler*>(before)) left->OnPointerExit(data);
+  if (auto* entered = dynamic_cast<IPointerEnterHandler*>(now)) entered->OnPointerEnter(data);
+}
+
 void Scroll(Vector2 position, float amount) {
   GameObject* hit = Hit(position);
   if (Component* c = FindHandler<IScrollHandler>(hit))
@@ -133,16 +146,20 @@ void EventSystem::RunFrame() {
 }
 
 void EventSystem::Route(const std::vector<InputEvent>& events) {
+  std::optional<Vector2> pointer;
   for (const InputEvent& e : events) {
     switch (e.type) {
       case InputEvent::Type::PointerDown:
         PointerDown(e.position);
+        pointer = e.position;
         break;
       case InputEvent::Type::PointerMove:
         PointerMove(e.position);
+        pointer = e.position;
         break;
       case InputEvent::Type::PointerUp:
         PointerUp(e.position);
+        pointer = e.position;
         break;
       case InputEvent::Type::Scroll:
         Scroll(e.position, e.scroll);
@@ -157,6 +174,7 @@ void EventSystem::Route(const std::vector<InputEvent>& events) {
         break;
     }
   }
+  if (pointer) Hover(*pointer);
 }
 
 GameObject* EventSystem::currentSelectedGameObject() { return S().selected.Get(); }

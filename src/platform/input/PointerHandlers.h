@@ -44,6 +44,15 @@ class IDragHandler {
   virtual void OnEndDrag(const PointerEventData&) {}
 };
 
+// The pointer came over the handler's object (or one of its children) or left it; the nearest
+// handler from the topmost element under the pointer upward is the one hovered.
+class IPointerEnterHandler {
+ public:
+  virtual ~IPointerEnterHandler() = default;
+  virtual void OnPointerEnter(const PointerEventData& event) = 0;
+  virtual void OnPointerExit(const PointerEventData& event) = 0;
+};
+
 class IScrollHandler {
  public:
   virtual ~IScrollHandler() = default;

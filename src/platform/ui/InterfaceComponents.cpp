@@ -3,6 +3,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/animation/CanvasFade.h"
 #include "platform/animation/EnterFromRight.h"
+#include "platform/animation/OnOffAnimation.h"
 #include "platform/animation/ScaleAnimation.h"
 #include "platform/animation/VolumeFade.h"
 #include "platform/audio/AudioMixer.h"
@@ -100,6 +101,8 @@ void Image::Fields(FieldList<Image>& f) {
   GraphicFields(f);
   QM_FIELD(f, sprite);
   QM_FIELD(f, type);
+  // The same field under a name that a template can write beside the component's own "type".
+  f.Add("imageType", &Image::type);
   QM_FIELD(f, preserveAspect);
   QM_FIELD(f, fillCenter);
 }
@@ -126,7 +129,19 @@ void CanvasGroup::Fields(FieldList<CanvasGroup>& f) {
   QM_FIELD(f, ignoreParentGroups);
 }
 
-void Button::Fields(FieldList<Button>& f) { SelectableFields(f); }
+void Button::Fields(FieldList<Button>& f) {
+  SelectableFields(f);
+  const auto state = [&f](const char* name, Color Button::*color) {
+    f.Add(name, [color](Button& b, const nlohmann::json& j) {
+      b.*color = Value<Color>(j);
+      b.colorTint = true;
+    });
+  };
+  state("normalColor", &Button::normalColor);
+  state("highlightedColor", &Button::highlightedColor);
+  state("pressedColor", &Button::pressedColor);
+  state("disabledColor", &Button::disabledColor);
+}
 
 void Toggle::Fields(FieldList<Toggle>& f) {
   SelectableFields(f);
@@ -238,6 +253,7 @@ void RegisterInterfaceComponents() {
   r.Register<VolumeFade>("VolumeFade");
   r.Register<ScaleAnimation>("ScaleAnimation");
   r.Register<EnterFromRight>("EnterFromRight");
+  r.Register<OnOffAnimation>("OnOffAnimation");
 }
 
 }  // namespace Platform

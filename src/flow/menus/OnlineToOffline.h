@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace Quillmark {
+
+// Makes an online room's save ("<room>.save" in the data folder) the offline game: it is renamed over
+// "offline.save" in one step, so a failure leaves the previous offline game in place rather than no
+// game at all. Returns the error text, empty on success (a room id that is not a plain file name, a
+// room without a save, a disk that refuses).
+std::string ConvertRoomSaveToOffline(const std::string& roomId);
+
+}  // namespace Quillmark

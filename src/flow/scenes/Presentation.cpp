@@ -1,0 +1,9 @@
+#include "flow/scenes/Presentation.h"
+
+#include "platform/layout/Screen.h"
+
+namespace Quillmark::Presentation {
+
+bool IsFramed() { return !s_mobilePlatform && Platform::Screen::width() >= Platform::Screen::height(); }
+
+}  // namespace Quillmark::Presentation

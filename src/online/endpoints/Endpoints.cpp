@@ -1,0 +1,84 @@
+#include "online/endpoints/Endpoints.h"
+
+#include "online/network/NetworkData.h"
+
+namespace Quillmark::Network {
+
+ServerResponse Query_AcceptInvitation::HandleResponse(const std::string& res) {
+  std::string room = FlatMember(res, member());
+  NetworkData::instance().room = room;
+  return room;
+}
+
+// The login and password are kept before the request is sent, so a failed sign-in keeps them too.
+void Query_Authenticate::OnPayloadGeneration(const std::vector<std::string>& values) {
+  if (values.size() < 2) return;
+  NetworkData& data = NetworkData::instance();
+  data.username = values[0];
+  data.password = values[1];
+}
+
+ServerResponse Query_Authenticate::HandleResponse(const std::string& res) {
+  std::string token = FlatMember(res, member());
+  NetworkData& data = NetworkData::instance();
+  data.token = token;
+  data.connected = true;
+  return token;
+}
+
+ServerResponse Query_CheckRoomUpdate::HandleResponse(const std::string& res) {
+  FlatMap map = FromJsonToDictionary(res);
+  if (const auto found = map.find("requestId"); found != map.end())
+    NetworkData::instance().request = ParseInt("requestId", found->second);
+  return map;
+}
+
+void Query_Create::OnPayloadGeneration(const std::vector<std::string>& values) {
+  if (values.size() < 3) return;
+  NetworkData& data = NetworkData::instance();
+  data.username = values[0];
+  data.password = values[2];
+}
+
+ServerResponse Query_Create::HandleResponse(const std::string& res) {
+  std::string token = FlatMember(res, member());
+  NetworkData& data = NetworkData::instance();
+  data.token = token;
+  data.connected = true;
+  return token;
+}
+
+ServerResponse Query_UpdateRoom::HandleResponse(const std::string& res) {
+  FlatMap map = FromJsonToDictionary(res);
+  const auto found = map.find("requestId");
+  if (found == map.end()) throw DecodeError("the reply has no member \"requestId\"");
+  NetworkData::instance().request = ParseInt("requestId", found->second);
+  return map;
+}
+
+namespace {
+
+template <class... Q>
+std::vector<std::unique_ptr<Query>> Make() {
+  std::vector<std::unique_ptr<Query>> queries;
+  queries.reserve(sizeof...(Q));
+  (queries.push_back(std::make_unique<Q>()), ...);
+  return queries;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Query>> MakeEndpoints() {
+  return Make<Query_AcceptInvitation, Query_AddFriend, Query_AssociateDevice, Query_Authenticate, Query_ChangeEmail,
+              Query_ChangePassword, Query_CheckInvitation, Query_CheckRoomUpdate, Query_CheckStatus,
+              Query_CheckWaitingRoom, Query_ConfirmFriendship, Query_Create, Query_DeleteAccount, Query_DeleteFriend,
+              Query_DeleteInvitation, Query_DeleteRoom, Query_DissociateDevice, Query_EmailExists,
+              Query_EnterWaitingRoom, Query_ExitWaitingRoom, Query_FindWaitingRoom, Query_GetConfirmedFriends,
+              Query_GetFriends, Query_GetInfo, Query_GetInvitations, Query_GetNews, Query_GetRoomData, Query_GetRooms,
+              Query_GetRoomsNumber, Query_GetSave, Query_GetSaveHash, Query_GetWaitingFriends,
+              Query_HasFriendshipRequests, Query_HasInvitations, Query_HasNewMessages, Query_InviteFriend,
+              Query_ListenForNotifications, Query_ResetPassword, Query_SearchFriend, Query_UpdateRoom,
+              Query_UsernameExists>();
+}
+
+}  // namespace Quillmark::Network

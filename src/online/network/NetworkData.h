@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/core/ProcessService.h"
+
+namespace Quillmark {
+
+// The connection record shared by the whole online client: one per process, on the kept scene
+// object "Network Data", made on first use. Main thread only.
+class NetworkData : public Platform::ProcessService<NetworkData> {
+ public:
+  static constexpr std::string_view s_objectName = "Network Data";
+
+  // The client holds a token that the server accepted.
+  bool connected = false;
+  // Bearer token sent with every endpoint that requires authentication.
+  std::string token;
+  // Login and password of the last sign-in or registration; the password is kept in memory only,
+  // for signing in again when the token expires.
+  std::string username;
+  std::string password;
+  // Id of the current online room.
+  std::string room;
+  // The room's request counter as last known by this device.
+  int32_t request = 0;
+};
+
+}  // namespace Quillmark

@@ -1,0 +1,81 @@
+#include "online/servers/ServerActions.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "online/network/AsyncNetwork.h"
+#include "online/servers/Latency.h"
+#include "online/servers/ServerFile.h"
+#include "platform/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/Ref.h"
+
+using Quillmark::AsyncNetwork;
+using Quillmark::Server;
+using Quillmark::ServerFile;
+using Quillmark::Network::Latency;
+
+void SwitchServer::Execute() { AsyncNetwork::instance().SwitchServer(m_idx); }
+
+void SaveServerIntoFile::Execute() {
+  const std::vector<Server>& servers = AsyncNetwork::instance().servers();
+  if (servers.empty()) {
+    Platform::Log::Warning("No server list: the choice of server is not stored", name());
+    return;
+  }
+  const int last = static_cast<int>(servers.size()) - 1;
+  try {
+    ServerFile::Write(servers[static_cast<size_t>(std::clamp(m_idx, 0, last))].id);
+  } catch (const std::exception& fault) {
+    Platform::Log::Error(fault.what(), name());
+  }
+}
+
+void SetServerFromFile::Execute() {
+  AsyncNetwork& network = AsyncNetwork::instance();
+  if (const std::optional<int> index = ServerFile::ReadIndex(network.servers())) network.SwitchServer(*index);
+}
+
+void GetServerIdFromFile::Execute() {
+  if (const std::optional<int> index = ServerFile::ReadIndex(AsyncNetwork::instance().servers()))
+    onIdFound.Invoke(*index);
+}
+
+namespace Quillmark::Network {
+
+namespace {
+
+// The quickest server's index, or nothing (logged) when a URL cannot be parsed.
+std::optional<int> Fastest(const std::vector<Server>& servers) {
+  try {
+    Latency::GetDomains(servers);
+    return Latency::SelectFatestAmongst(Latency::MeasurePingsOf(servers));
+  } catch (const std::exception& fault) {
+    Platform::Log::Error(std::string("The servers cannot be measured: ") + fault.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void GetTheFatestServer::Execute() {
+  if (m_measuring) return;
+  m_measuring = true;
+  // The worker keeps only its own copy of the list and hands the index back through the main
+  // thread's queue; it is never joined, so leaving the menu does not wait for it.
+  std::thread([servers = AsyncNetwork::instance().servers(), self = Platform::Ref<GetTheFatestServer>(this)] {
+    const std::optional<int> index = Fastest(servers);
+    Platform::MainThread::Post([self, index] {
+      GetTheFatestServer* live = self.Get();
+      if (!live) return;
+      live->m_measuring = false;
+      if (index) live->onFatestServerFound.Invoke(*index);
+    });
+  }).detach();
+}
+
+void GetTheFatestServerSync::Execute() {
+  if (const std::optional<int> index = Fastest(AsyncNetwork::instance().servers())) onFatestServerFound.Invoke(*index);
+}
+
+}  // namespace Quillmark::Network

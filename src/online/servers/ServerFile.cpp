@@ -1,0 +1,38 @@
+#include "online/servers/ServerFile.h"
+
+#include <charconv>
+
+#include "platform/Log.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/DataFolders.h"
+
+namespace Quillmark {
+
+std::filesystem::path ServerFile::Path() { return Platform::DataFolders::PersistentPath() / s_fileName; }
+
+std::optional<int> ServerFile::ReadIndex(const std::vector<Server>& servers) {
+  const std::filesystem::path path = Path();
+  std::optional<std::vector<uint8_t>> bytes;
+  try {
+    bytes = Platform::AtomicFile::Read(path, 4096);
+  } catch (const std::exception& fault) {
+    Platform::Log::Warning(fault.what());
+    return std::nullopt;
+  }
+  if (!bytes) return 0;
+  const std::string content(bytes->begin(), bytes->end());
+  for (size_t i = 0; i < servers.size(); ++i)
+    if (!servers[i].id.empty() && servers[i].id == content) return static_cast<int>(i);
+  int index = 0;
+  const char* end = content.data() + content.size();
+  const auto [stop, error] = std::from_chars(content.data(), end, index);
+  if (error == std::errc() && stop == end && !content.empty()) return index;
+  Platform::Log::Warning("The server file " + path.string() + " names no server of the list (\"" + content + "\")");
+  return std::nullopt;
+}
+
+void ServerFile::Write(const std::string& id) {
+  Platform::AtomicFile::Write(Path(), std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
+}
+
+}  // namespace Quillmark

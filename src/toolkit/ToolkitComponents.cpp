@@ -1,0 +1,36 @@
+#include "toolkit/ToolkitComponents.h"
+
+#include "platform/resources/ComponentRegistry.h"
+#include "toolkit/settings/DropDownSettings.h"
+#include "toolkit/settings/FromItemEditableTextUpdater.h"
+#include "toolkit/settings/GameSettingsManager.h"
+#include "toolkit/settings/SettingActions.h"
+#include "toolkit/settings/SliderSettings.h"
+#include "toolkit/settings/StartupSettings.h"
+#include "toolkit/social/AchievementsPanel.h"
+#include "toolkit/social/SocialCenter.h"
+
+namespace Quillmark {
+
+void RegisterToolkitComponents() {
+  Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
+  r.Register<FromItemEditableTextUpdater>("FromItemEditableTextUpdater");
+  r.Register<GameSettingsManager>("GameSettingsManager");
+  r.Register<SliderSetting>("SliderSetting");
+  r.Register<VolumeSetting>("VolumeSetting");
+  r.Register<DropDownSetting>("DropDownSetting");
+  r.Register<LanguageSetting>("LanguageSetting");
+  r.Register<SetDropDownLanguage>("SetDropDownLanguage");
+  r.Register<ApplySavedSettings>("ApplySavedSettings");
+  r.Register<LanguageSetupFromCLI>("LanguageSetupFromCLI");
+  r.Register<SetEnglish>("SetEnglish");
+  r.Register<SetLang>("SetLang");
+  r.Register<PCOnlySetting>("PCOnlySetting");
+  r.Register<WindowedSetting>("WindowedSetting");
+  r.Register<Helper::Social::SocialCenter>("SocialCenter");
+  r.Register<Helper::Social::OpenAchievementsAction>("OpenAchievementsAction");
+  r.Register<Helper::Social::SocialObject>("SocialObject");
+  r.Register<Helper::Social::AchievementsPanel>("AchievementsPanel");
+}
+
+}  // namespace Quillmark

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "flow/queue/Queue.h"
+#include "platform/Log.h"
