@@ -19,7 +19,6 @@
 #include "online/rooms/Friends.h"
 #include "online/rooms/RoomEntry.h"
 #include "platform/core/Application.h"
-#include "platform/core/Awaitables.h"
 
 namespace Quillmark::App {
 
@@ -61,27 +60,12 @@ void SignedIn(std::function<void()> then, std::function<void(const std::string&)
 struct OnlineGame {
   Rooms::RoomEntry entry;
   bool opening = true;
-  // The session the frontends were last handed.
-  const GameSession* followed = nullptr;
+  Platform::ListenerId reloads = 0;
 };
 
 std::unique_ptr<OnlineGame>& CurrentGame() {
   static std::unique_ptr<OnlineGame> s_game;
   return s_game;
-}
-
-// Going on offline reloads the game scene, and with it its session: the new one is handed on.
-Platform::Task FollowReloads(std::function<void(GameSession&)> opened) {
-  for (;;) {
-    co_await Platform::NextFrame{};
-    OnlineGame* game = CurrentGame().get();
-    if (!game) co_return;
-    GameSession* session = GameSession::instance();
-    if (session && !game->opening && session != game->followed) {
-      game->followed = session;
-      opened(*session);
-    }
-  }
 }
 
 }  // namespace
@@ -186,7 +170,10 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
 
 bool OnlineGameOpening() { return CurrentGame() && CurrentGame()->opening; }
 
-void EndOnlineGame() { CurrentGame().reset(); }
+void EndOnlineGame() {
+  if (CurrentGame()) GameSession::Opened.Remove(CurrentGame()->reloads);
+  CurrentGame().reset();
+}
 
 void StartOnlineGame(const CommandLine& options, RunStatus& status, std::function<void(GameSession&)> opened) {
   ChooseServer(options.online);
@@ -197,7 +184,6 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     if (CurrentGame()) CurrentGame()->opening = false;
     Platform::Application::Current().Quit();
   };
-  Platform::Application::Current().StartTask(FollowReloads(opened));
 
   const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
   Rooms::Seat seat;
@@ -209,11 +195,11 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     std::cerr << "quillmark: playing in room " << room << '\n';
     try {
       GameSession& session = OpenGameScene(options);
-      if (CurrentGame()) {
-        CurrentGame()->opening = false;
-        CurrentGame()->followed = &session;
-      }
       opened(session);
+      if (!CurrentGame()) return;
+      CurrentGame()->opening = false;
+      // Going on offline reloads the game scene, and with it its session: the new one is handed on.
+      CurrentGame()->reloads = GameSession::Opened.Add(opened);
     } catch (const std::exception& e) {
       fail(e.what());
     }
