@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"NothingInRange", "3-8-12-", 6, 6, {}},
                       // Moved by more than the history holds: the whole history is replayed.
                       Case{"MovedBeyondTheHistory", "3-8-", 1, 9, {3, 8}}, Case{"EmptyHistory", "", 1, 2, {}},
-                      Case{"EmptyEntriesSkipped", "3--8-", 1, 4, {8}}, Case{"NotAnIndex", "3-x-8-", 1, 4, {}},
-                      Case{"NegativeIsNotAnIndex", "3--1-", 1, 3, {}}),
+                      Case{"EmptyEntriesSkipped", "3--8-", 2, 4, {8}}, Case{"NotAnIndex", "3-x-8-", 1, 4, {}},
+                      Case{"SignedIsNotAnIndex", "3-+1-", 1, 3, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(RoomHistoryAllMoves, ReadsEveryEntryInOrder) {
