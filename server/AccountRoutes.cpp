@@ -204,6 +204,11 @@ Reply ResetConfirm(Context& ctx, const Call& call) {
   return done ? html(200, "Your password has been changed.") : html(400, "This link has expired.");
 }
 
+Response ResetBusy() {
+  return TextReply(503, Page("<p>Too many attempts at the moment. Please try again in a minute.</p>"),
+                   "text/html; charset=utf-8");
+}
+
 Reply DeleteAccount(Context& ctx, const Call& call) {
   std::vector<std::string> topics;
   const std::string& me = call.user->id;
@@ -230,15 +235,15 @@ Reply DeleteAccount(Context& ctx, const Call& call) {
 
 std::vector<Route> AccountRoutes() {
   return {
-      {"POST", "auth/register", Auth::None, Register},
-      {"POST", "auth/signin", Auth::None, SignIn},
+      {"POST", "auth/register", Auth::None, Register, Work::Password},
+      {"POST", "auth/signin", Auth::None, SignIn, Work::Password},
       {"GET", "account/exists", Auth::None, Exists},
       {"GET", "account/info", Auth::Token, Info},
       {"POST", "account/email/update", Auth::Token, ChangeEmail},
-      {"POST", "account/password/update", Auth::Token, ChangePassword},
+      {"POST", "account/password/update", Auth::Token, ChangePassword, Work::Password},
       {"POST", "account/password/reset", Auth::None, ResetPassword},
       {"GET", "account/password/reset/form", Auth::None, ResetForm},
-      {"POST", "account/password/reset/confirm", Auth::None, ResetConfirm},
+      {"POST", "account/password/reset/confirm", Auth::None, ResetConfirm, Work::Password, ResetBusy},
       {"POST", "account/delete", Auth::Token, DeleteAccount},
   };
 }

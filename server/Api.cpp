@@ -63,17 +63,36 @@ Api::Api(const Config& config, Database& db, Publisher& publisher, Mailer& maile
 
 Api::~Api() = default;
 
-Reply Api::Handle(const Request& request) const {
-  const Route* route = nullptr;
-  bool pathKnown = false;
+namespace {
+
+// The route of the request; `pathKnown` tells a wrong method from an unknown path.
+const Route* FindRoute(const Request& request, bool& pathKnown) {
+  pathKnown = false;
   for (const Route& r : AllRoutes()) {
     if (request.path != r.path) continue;
     pathKnown = true;
-    if (request.method == r.method) {
-      route = &r;
-      break;
-    }
+    if (request.method == r.method) return &r;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+Work Api::WorkOf(const Request& request) const {
+  bool pathKnown;
+  const Route* route = FindRoute(request, pathKnown);
+  return route ? route->work : Work::Quick;
+}
+
+Response Api::Busy(const Request& request) const {
+  bool pathKnown;
+  const Route* route = FindRoute(request, pathKnown);
+  return route && route->busy ? route->busy() : ErrorReply("Too many attempts");
+}
+
+Reply Api::Handle(const Request& request) const {
+  bool pathKnown;
+  const Route* route = FindRoute(request, pathKnown);
   if (!route)
     return pathKnown ? TextReply(405, R"({"error":"Method not allowed"})", "application/json")
                      : TextReply(404, R"({"error":"Not found"})", "application/json");
@@ -94,7 +113,9 @@ Reply Api::Handle(const Request& request) const {
       }
       call.user = std::get<User>(std::move(who));
     }
-    return route->handler(*m_context, call);
+    Reply reply = route->handler(*m_context, call);
+    if (auto* hold = std::get_if<Hold>(&reply); hold && call.user) hold->owner = call.user->id;
+    return reply;
   } catch (const std::exception& e) {
     // The path only, never the query or body. A database message may name a user name, never a
     // password or token: those are stored only as hashes.

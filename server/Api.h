@@ -22,6 +22,10 @@ class Api {
   // Never throws: a failure inside a handler is answered with status 500 and logged without
   // request values.
   Reply Handle(const Request& request) const;
+  // Which pool the request's handler runs on (cheap: no database work).
+  Work WorkOf(const Request& request) const;
+  // The answer to a password request that finds the password pool's queue full.
+  Response Busy(const Request& request) const;
 
  private:
   std::unique_ptr<Context> m_context;

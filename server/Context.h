@@ -62,6 +62,10 @@ struct Route {
   const char* path;
   Auth auth;
   Handler handler;
+  // Handlers that hash passwords run on the password pool; when its queue is full they are not run
+  // and `busy` answers (nullptr: the error "Too many attempts").
+  Work work = Work::Quick;
+  Response (*busy)() = nullptr;
 };
 
 std::vector<Route> AccountRoutes();

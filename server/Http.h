@@ -34,6 +34,7 @@ struct Response {
 // A long-poll: the session waits on `topics` until `check` yields a reply or the deadline passes,
 // then answers `expire()`. Both callbacks may run on any worker thread, several times.
 struct Hold {
+  std::string owner;  // the account holding it: each account holds a bounded number at once
   std::vector<std::string> topics;
   std::chrono::milliseconds limit{25000};
   std::function<std::optional<Response>()> check;
@@ -41,6 +42,10 @@ struct Hold {
 };
 
 using Reply = std::variant<Response, Hold>;
+
+// What a request's handler costs: quick (database round trips) or a password hash (Argon2id, about
+// half a second and 64 MiB), which runs on its own bounded pool so it never holds up the others.
+enum class Work { Quick, Password };
 
 Response JsonReply(const nlohmann::json& body);
 // The server's own failures: status 200 with {"error": text}, which is what the client decodes.

@@ -2,11 +2,14 @@
 
 #include "HttpServer.h"
 
+#include "LimitLog.h"
+
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -23,7 +26,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// A connection may wait this long for its next request; once the request's first byte has come its
+// headers must be complete within `headerTimeoutSeconds`, and its body within kBodyTimeout.
 constexpr auto kIdleTimeout = std::chrono::seconds(60);
+constexpr auto kBodyTimeout = std::chrono::seconds(60);
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
 
 Request Convert(const http::request<http::string_body>& in, const std::string& remote, bool trustForwardedFor) {
@@ -63,10 +69,13 @@ struct HttpServer::Impl {
   AccessLog& log;
   asio::io_context ioc;
   asio::thread_pool workers;
+  asio::thread_pool passwords;
   tcp::acceptor acceptor;
   asio::signal_set signals;
   std::atomic<bool> stopping{false};
   std::atomic<int> sessions{0};
+  std::atomic<int> passwordJobs{0};  // running and waiting on the password pool
+  LimitLog limits;
 
   Impl(const Config& c, const Api& a, Hub& h, AccessLog& l)
       : config(c),
@@ -75,43 +84,126 @@ struct HttpServer::Impl {
         log(l),
         ioc(c.ioThreads),
         workers(static_cast<size_t>(c.workers)),
+        passwords(static_cast<size_t>(c.passwordThreads)),
         acceptor(ioc),
         signals(ioc) {}
 
-  // Runs `f` on the worker pool and resumes on the caller's executor. `f` is held by reference
-  // (the caller's frame outlives the wait): g++ 12 mishandles coroutine lambdas that own
-  // non-trivial captures.
+  // Runs `f` on `pool` and resumes on the caller's executor. `f` is held by reference (the
+  // caller's frame outlives the wait): g++ 12 mishandles coroutine lambdas that own non-trivial
+  // captures.
   template <class F>
-  asio::awaitable<std::invoke_result_t<const F&>> OnWorker(const F& f) {
+  asio::awaitable<std::invoke_result_t<const F&>> On(asio::thread_pool& pool, const F& f) {
     const F* fp = &f;
     co_return co_await asio::co_spawn(
-        workers, [fp]() -> asio::awaitable<std::invoke_result_t<const F&>> { co_return (*fp)(); }, asio::use_awaitable);
+        pool, [fp]() -> asio::awaitable<std::invoke_result_t<const F&>> { co_return (*fp)(); }, asio::use_awaitable);
   }
 
-  asio::awaitable<Response> Answer(Request request) {
+  // The reply, or nothing when the client closed the connection during a held poll.
+  asio::awaitable<std::optional<Response>> Answer(Request request, std::weak_ptr<beast::tcp_stream> peer) {
     const auto handle = [this, &request] { return api.Handle(request); };
-    Reply reply = co_await OnWorker(handle);
+    if (api.WorkOf(request) == Work::Password) {
+      struct Slot {
+        std::atomic<int>& jobs;
+        ~Slot() { --jobs; }
+      } slot{passwordJobs};
+      if (++passwordJobs > config.passwordThreads + config.passwordQueue) {
+        limits.Reached("password hashing queue full (passwordThreads, passwordQueue)");
+        co_return api.Busy(request);
+      }
+      // Password handlers answer at once: they hold no polls.
+      co_return std::get<Response>(co_await On(passwords, handle));
+    }
+    Reply reply = co_await On(workers, handle);
     if (auto* response = std::get_if<Response>(&reply)) co_return std::move(*response);
     Hold hold = std::move(std::get<Hold>(reply));
-    co_return co_await Wait(std::move(hold));
+    co_return co_await Wait(std::move(hold), std::move(peer));
+  }
+
+  // The held polls of each account, oldest first, with what ends each at once.
+  std::mutex heldMutex;
+  std::map<std::string, std::deque<std::pair<std::uint64_t, std::function<void()>>>> held;
+  std::uint64_t nextHeld = 0;
+
+  // Counts a new held poll of `owner`; beyond the cap the account's oldest one is answered now.
+  std::uint64_t AddHeld(const std::string& owner, std::function<void()> end) {
+    std::function<void()> oldest;
+    std::uint64_t id;
+    {
+      std::lock_guard lock(heldMutex);
+      auto& polls = held[owner];
+      if (static_cast<int>(polls.size()) >= config.maxPollsPerAccount) {
+        oldest = std::move(polls.front().second);
+        polls.pop_front();
+      }
+      id = ++nextHeld;
+      polls.emplace_back(id, std::move(end));
+    }
+    if (oldest) {
+      limits.Reached("held polls of one account (maxPollsPerAccount)");
+      oldest();
+    }
+    return id;
+  }
+
+  void RemoveHeld(const std::string& owner, std::uint64_t id) {
+    std::lock_guard lock(heldMutex);
+    auto it = held.find(owner);
+    if (it == held.end()) return;
+    auto& polls = it->second;
+    for (auto p = polls.begin(); p != polls.end(); ++p)
+      if (p->first == id) {
+        polls.erase(p);
+        break;
+      }
+    if (polls.empty()) held.erase(it);
   }
 
   // Holds a long-poll: subscribed before each check, so a commit between the check and the wait
-  // still wakes it.
-  asio::awaitable<Response> Wait(Hold hold) {
+  // still wakes it. It ends early when the account holds too many (answered with the time-out
+  // answer) or when the client closes the connection (not answered: nobody is left to read it,
+  // and the descriptor is freed at once).
+  asio::awaitable<std::optional<Response>> Wait(Hold hold, std::weak_ptr<beast::tcp_stream> peer) {
     auto executor = co_await asio::this_coro::executor;
     auto timer = std::make_shared<asio::steady_timer>(executor);
     auto woken = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto gone = std::make_shared<std::atomic<bool>>(false);
     const Hub::Id id = hub.Subscribe(hold.topics, [timer, woken, executor] {
       woken->store(true);
       asio::post(executor, [timer] { timer->cancel(); });
     });
+    const std::uint64_t heldId = AddHeld(hold.owner, [timer, ended, executor] {
+      ended->store(true);
+      asio::post(executor, [timer] { timer->cancel(); });
+    });
+    // Readable during a hold means closed (or a pipelined request, which is left for later).
+    if (auto stream = peer.lock())
+      stream->socket().async_wait(tcp::socket::wait_read, [peer, timer, gone](const boost::system::error_code& ec) {
+        if (ec) return;
+        auto s = peer.lock();
+        if (!s) return;
+        char c;
+        boost::system::error_code peekError;
+        const size_t n = s->socket().receive(asio::buffer(&c, 1), tcp::socket::message_peek, peekError);
+        if (n == 0 || peekError) {
+          gone->store(true);
+          timer->cancel();
+        }
+      });
     const auto deadline = Clock::now() + hold.limit;
     std::optional<Response> result;
+    const auto finish = [&] {
+      hub.Unsubscribe(id);
+      RemoveHeld(hold.owner, heldId);
+      if (auto stream = peer.lock()) {
+        boost::system::error_code ignored;
+        stream->socket().cancel(ignored);
+      }
+    };
     try {
-      while (!stopping && Clock::now() < deadline) {
-        result = co_await OnWorker(hold.check);
-        if (result || stopping) break;
+      while (!stopping && !ended->load() && !gone->load() && Clock::now() < deadline) {
+        result = co_await On(workers, hold.check);
+        if (result || stopping || ended->load() || gone->load()) break;
         if (!woken->exchange(false)) {
           timer->expires_at(deadline);
           boost::system::error_code ec;
@@ -119,13 +211,16 @@ struct HttpServer::Impl {
           woken->store(false);
         }
       }
-      if (!result) result = co_await OnWorker(hold.expire);
+      if (gone->load())
+        result.reset();
+      else if (!result)
+        result = co_await On(workers, hold.expire);
     } catch (...) {
-      hub.Unsubscribe(id);
+      finish();
       throw;
     }
-    hub.Unsubscribe(id);
-    co_return std::move(*result);
+    finish();
+    co_return result;
   }
 
   // Connections waiting for their next request, closed at once by a stop.
@@ -150,21 +245,40 @@ struct HttpServer::Impl {
     idle.clear();
   }
 
-  asio::awaitable<void> Session(std::shared_ptr<beast::tcp_stream> owned) {
+  // Open connections per client address; not counted behind a proxy, where every connection
+  // comes from the proxy.
+  std::mutex addressMutex;
+  std::map<std::string, int> perAddress;
+
+  bool AdmitAddress(const std::string& address) {
+    if (config.trustForwardedFor) return true;
+    std::lock_guard lock(addressMutex);
+    int& n = perAddress[address];
+    if (n >= config.maxConnectionsPerAddress) return false;
+    ++n;
+    return true;
+  }
+
+  void ReleaseAddress(const std::string& address) {
+    if (config.trustForwardedFor) return;
+    std::lock_guard lock(addressMutex);
+    auto it = perAddress.find(address);
+    if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
+  }
+
+  asio::awaitable<void> Session(std::shared_ptr<beast::tcp_stream> owned, std::string remote) {
     beast::tcp_stream& stream = *owned;
     const std::weak_ptr<beast::tcp_stream> weak = owned;
     const auto executor = stream.get_executor();
     ++sessions;
     struct Count {
-      std::atomic<int>& n;
-      ~Count() { --n; }
-    } count{sessions};
-    std::string remote;
-    {
-      boost::system::error_code ec;
-      auto endpoint = stream.socket().remote_endpoint(ec);
-      remote = ec ? "unknown" : endpoint.address().to_string();
-    }
+      Impl& impl;
+      const std::string& remote;
+      ~Count() {
+        --impl.sessions;
+        impl.ReleaseAddress(remote);
+      }
+    } count{*this, remote};
     beast::flat_buffer buffer(config.maxHeaderBytes + 4096);
     while (!stopping) {
       http::request_parser<http::string_body> parser;
@@ -181,8 +295,23 @@ struct HttpServer::Impl {
         MarkBusy(idleId);
         break;
       }
-      co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      // Waiting for the next request (idle), then its headers against their own short time-out,
+      // so that a client trickling header lines cannot hold the connection for long.
+      if (buffer.size() == 0) {
+        const size_t n =
+            co_await stream.async_read_some(buffer.prepare(4096), asio::redirect_error(asio::use_awaitable, ec));
+        buffer.commit(n);
+      }
       MarkBusy(idleId);
+      if (!ec) {
+        stream.expires_after(std::chrono::seconds(config.headerTimeoutSeconds));
+        co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec == beast::error::timeout) limits.Reached("request headers too slow (headerTimeoutSeconds)");
+      }
+      if (!ec) {
+        stream.expires_after(kBodyTimeout);
+        co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      }
       if (ec) {
         // A malformed or oversized request is answered before closing; a closed one is not.
         int status = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
@@ -209,7 +338,14 @@ struct HttpServer::Impl {
       const std::string method = request.method, path = request.path;
       Response response;
       try {
-        response = co_await Answer(std::move(request));
+        auto answered = co_await Answer(std::move(request), weak);
+        if (!answered) {
+          // The client went away during a held poll: nothing to write, the connection closes.
+          log.Write({remote, method, path, 499,
+                     std::chrono::duration<double, std::milli>(Clock::now() - started).count(), 0});
+          break;
+        }
+        response = std::move(*answered);
       } catch (const std::exception& e) {
         std::cerr << "quillmark-server: /" << path << " failed: " << e.what() << "\n";
         response = TextReply(500, R"({"error":"Server error"})", "application/json");
@@ -241,13 +377,25 @@ struct HttpServer::Impl {
           co_await acceptor.async_accept(asio::make_strand(ioc), asio::redirect_error(asio::use_awaitable, ec));
       if (ec) {
         if (stopping || ec == asio::error::operation_aborted) break;
+        if (ec == asio::error::no_descriptors || ec.value() == ENFILE)
+          limits.Reached("out of file descriptors (raise LimitNOFILE)");
         // Out of descriptors and the like: pause rather than spin.
         asio::steady_timer pause(ioc, std::chrono::milliseconds(50));
         co_await pause.async_wait(asio::use_awaitable);
         continue;
       }
+      boost::system::error_code addressError;
+      auto endpoint = socket.remote_endpoint(addressError);
+      std::string remote = addressError ? "unknown" : endpoint.address().to_string();
+      if (!AdmitAddress(remote)) {
+        limits.Reached("connections from one address (maxConnectionsPerAddress)");
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        continue;
+      }
       auto executor = socket.get_executor();
-      asio::co_spawn(executor, Session(std::make_shared<beast::tcp_stream>(std::move(socket))), asio::detached);
+      asio::co_spawn(executor, Session(std::make_shared<beast::tcp_stream>(std::move(socket)), std::move(remote)),
+                     asio::detached);
     }
   }
 
@@ -266,7 +414,10 @@ struct HttpServer::Impl {
 HttpServer::HttpServer(const Config& config, const Api& api, Hub& hub, AccessLog& log)
     : m_impl(std::make_unique<Impl>(config, api, hub, log)) {}
 
-HttpServer::~HttpServer() { m_impl->workers.join(); }
+HttpServer::~HttpServer() {
+  m_impl->workers.join();
+  m_impl->passwords.join();
+}
 
 unsigned short HttpServer::Listen() {
   auto& acceptor = m_impl->acceptor;

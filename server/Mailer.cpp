@@ -45,52 +45,62 @@ void OutboxMailer::Send(const Mail& mail) {
   CheckHeaderValue(mail.to);
   CheckHeaderValue(mail.subject);
   std::filesystem::create_directories(m_folder);
+  // The messages hold reset links: readable by the server's user only.
+  std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
   const auto name = std::filesystem::path(m_folder) / (RandomHex(8) + ".eml");
   const auto temporary = name.string() + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary);
-    out << Message("quillmark-server", mail);
+    out << Message(m_from, mail);
     if (!out) throw std::runtime_error("cannot write to the outbox " + m_folder);
   }
   std::filesystem::rename(temporary, name);
+  if (m_written) m_written();
 }
 
-SmtpMailer::SmtpMailer(std::string url, std::string user, std::string password, std::string from)
-    : m_url(std::move(url)), m_user(std::move(user)), m_password(std::move(password)), m_from(std::move(from)) {}
+namespace {
 
-void SmtpMailer::Send(const Mail& mail) {
-  CheckHeaderValue(mail.to);
-  CheckHeaderValue(mail.subject);
-  CURL* curl = curl_easy_init();
-  if (!curl) throw std::runtime_error("cannot start the mail client");
-  Upload upload{Message(m_from, mail)};
-  curl_slist* recipients = curl_slist_append(nullptr, ("<" + mail.to + ">").c_str());
-  curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
-  if (!m_user.empty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
-  }
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + m_from + ">").c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-  CURLcode rc = curl_easy_perform(curl);
-  curl_slist_free_all(recipients);
-  curl_easy_cleanup(curl);
-  if (rc != CURLE_OK) throw std::runtime_error(std::string("mail not sent: ") + curl_easy_strerror(rc));
+int Progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
 }
 
-std::unique_ptr<Mailer> MakeMailer(const Config& config) {
-  if (config.smtpUrl.empty()) return std::make_unique<OutboxMailer>(config.dataDir + "/outbox");
+}  // namespace
+
+Delivery SmtpDelivery(const Config& config) {
   std::string password;
   if (!config.smtpPasswordFile.empty()) {
     std::ifstream in(config.smtpPasswordFile);
     std::getline(in, password);
   }
-  return std::make_unique<SmtpMailer>(config.smtpUrl, config.smtpUser, password, config.mailFrom);
+  return [url = config.smtpUrl, user = config.smtpUser, password, from = config.mailFrom](
+             const std::string& to, const std::string& message, const std::atomic<bool>& cancel) {
+    CheckHeaderValue(to);
+    CURL* curl = curl_easy_init();
+    if (!curl) throw std::runtime_error("cannot start the mail client");
+    Upload upload{message};
+    curl_slist* recipients = curl_slist_append(nullptr, ("<" + to + ">").c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (!user.empty()) {
+      curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+      curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&cancel));
+    CURLcode rc = curl_easy_perform(curl);
+    curl_slist_free_all(recipients);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK) throw std::runtime_error(std::string("mail not sent: ") + curl_easy_strerror(rc));
+  };
 }
 
 }  // namespace Quillmark::Server

@@ -1,7 +1,9 @@
 #pragma once
-// Outgoing mail (password resets). SMTP through libcurl when configured; otherwise each message is
-// written as a file in an outbox folder for the operator to forward.
-#include <memory>
+// Outgoing mail (password resets). A handler only writes the message as a file in the outbox
+// folder, which is quick; without SMTP the operator forwards those files, with SMTP the MailSender
+// delivers them in the background, so a slow or silent mail server never holds up a request.
+#include <atomic>
+#include <functional>
 #include <string>
 
 #include "Config.h"
@@ -23,22 +25,22 @@ class Mailer {
 
 class OutboxMailer final : public Mailer {
  public:
-  explicit OutboxMailer(std::string folder) : m_folder(std::move(folder)) {}
+  // `written` runs after each message is in the folder (to wake a sender).
+  explicit OutboxMailer(std::string folder, std::string from = "quillmark-server", std::function<void()> written = {})
+      : m_folder(std::move(folder)), m_from(std::move(from)), m_written(std::move(written)) {}
   void Send(const Mail& mail) override;
 
  private:
-  std::string m_folder;
+  std::string m_folder, m_from;
+  std::function<void()> m_written;
 };
 
-class SmtpMailer final : public Mailer {
- public:
-  SmtpMailer(std::string url, std::string user, std::string password, std::string from);
-  void Send(const Mail& mail) override;
+// Hands one finished message to a mail server; throws std::runtime_error with the reason. Gives up
+// soon after `cancel` becomes true.
+using Delivery =
+    std::function<void(const std::string& to, const std::string& message, const std::atomic<bool>& cancel)>;
 
- private:
-  std::string m_url, m_user, m_password, m_from;
-};
-
-std::unique_ptr<Mailer> MakeMailer(const Config& config);
+// SMTP through libcurl, with the configured server, account and sender (TLS required).
+Delivery SmtpDelivery(const Config& config);
 
 }  // namespace Quillmark::Server

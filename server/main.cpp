@@ -1,4 +1,6 @@
 // quillmark-server: the game server. Commands: serve (the default), migrate, news.
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include "Database.h"
 #include "HttpServer.h"
 #include "Hub.h"
+#include "MailSender.h"
 #include "Mailer.h"
 #include "Migrations.h"
 #include "PostgresPublisher.h"
@@ -39,6 +42,16 @@ std::unique_ptr<qs::Database> Open(const qs::Config& config) {
   return qs::OpenDatabase(url, static_cast<size_t>(config.dbConnections));
 }
 
+// Every held poll and every connection takes a descriptor: use all the hard limit allows.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  const rlim_t before = limit.rlim_cur;
+  limit.rlim_cur = limit.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &limit) == 0)
+    std::cerr << "quillmark-server: descriptor limit raised from " << before << " to " << limit.rlim_cur << "\n";
+}
+
 int Serve(const qs::Config& config) {
   if (config.secret.empty()) {
     std::cerr << "quillmark-server: no server secret: set \"secret\" or \"secretFile\" (the same value the game's "
@@ -49,6 +62,7 @@ int Serve(const qs::Config& config) {
     std::cerr << "quillmark-server: warning: \"publicUrl\" is not set, so the links in password-reset mails lead "
                  "nowhere; set it to the address players reach this server at\n";
   std::filesystem::create_directories(config.dataDir);
+  RaiseDescriptorLimit();
   auto db = Open(config);
   qs::Migrate(*db);
   qs::Hub hub;
@@ -57,8 +71,13 @@ int Serve(const qs::Config& config) {
     publisher = std::make_unique<qs::PostgresPublisher>(config.DatabaseUrl(), hub);
   else
     publisher = std::make_unique<qs::LocalPublisher>(hub);
-  auto mailer = qs::MakeMailer(config);
-  qs::Api api(config, *db, *publisher, *mailer);
+  const std::string outbox = config.dataDir + "/outbox";
+  std::unique_ptr<qs::MailSender> sender;
+  if (!config.smtpUrl.empty()) sender = std::make_unique<qs::MailSender>(outbox, qs::SmtpDelivery(config));
+  qs::OutboxMailer mailer(outbox, config.mailFrom, [&sender] {
+    if (sender) sender->Wake();
+  });
+  qs::Api api(config, *db, *publisher, mailer);
   qs::AccessLog log(config.accessLog);
   qs::HttpServer server(config, api, hub, log);
   const unsigned short port = server.Listen();

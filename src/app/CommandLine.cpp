@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -106,6 +107,12 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
          o.transcript = std::filesystem::path(v);
          return {};
        }},
+      {"--pace",
+       [](CommandLine& o, const std::string& v) -> std::string {
+         if (v != "real" && v != "tap") return "--pace expects real or tap, not \"" + v + "\"";
+         o.pace = v == "tap" ? Pace::Tap : Pace::RealTime;
+         return {};
+       }},
       {"--screenshots",
        [](CommandLine& o, const std::string& v) -> std::string {
          o.screenshots = std::filesystem::path(v);
@@ -121,6 +128,29 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
   return s_options;
 }
 
+// Options without a value.
+const std::map<std::string, bool CommandLine::*, std::less<>>& Flags() {
+  static const std::map<std::string, bool CommandLine::*, std::less<>> s_flags = {
+      {"--autoplay", &CommandLine::autoplay},
+      {"--new", &CommandLine::newGame},
+      {"--quiet-scenery", &CommandLine::quietScenery},
+  };
+  return s_flags;
+}
+
+// The command words; without one the start menu opens.
+const std::map<std::string, Command, std::less<>>& Commands() {
+  static const std::map<std::string, Command, std::less<>> s_commands = {
+      {"play", Command::Play}, {"quicktest", Command::QuickTest}, {"stories", Command::Stories}};
+  return s_commands;
+}
+
+std::string CommandNames() {
+  std::string names;
+  for (const auto& [name, command] : Commands()) names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
 // The menus choose the game themselves: only where to find and keep things, and how to show them.
 std::string CheckMenusOptions(const CommandLine& o, const std::vector<std::string>& given) {
   static const std::set<std::string, std::less<>> s_menusOptions = {"--ui", "--lang", "-language", "--resources",
@@ -134,8 +164,14 @@ std::string CheckMenusOptions(const CommandLine& o, const std::vector<std::strin
   return {};
 }
 
-std::string CheckCombination(const CommandLine& o) {
+std::string CheckCombination(const CommandLine& o, const std::vector<std::string>& options) {
+  const auto given = [&](std::string_view option) {
+    return std::find(options.begin(), options.end(), option) != options.end();
+  };
   const bool unattended = o.frontend == Frontend::Headless || o.frontend == Frontend::Offscreen;
+  if (o.frontend != Frontend::Terminal)
+    for (const char* option : {"--pace", "--quiet-scenery"})
+      if (given(option)) return std::string(option) + " is for the terminal: leave it out or use --ui terminal";
   if (o.choose && o.autoplay) return "--choose and --autoplay exclude each other: give one of them";
   if ((o.choose || o.autoplay) && !unattended)
     return std::string(o.choose ? "--choose" : "--autoplay") +
@@ -153,30 +189,43 @@ std::string CheckCombination(const CommandLine& o) {
 
 std::string Usage() {
   return "usage: quillmark play [--ui terminal|window|headless|offscreen] [--story FILE] [--player N]\n"
-         "                      [--lang NAME] [--resources DIR] [--data-dir DIR] [--seed N]\n"
+         "                      [--lang NAME] [--new] [--resources DIR] [--data-dir DIR] [--seed N]\n"
          "                      [--choose LIST|--autoplay] [--transcript FILE] [--answer yes|no]\n"
-         "                      [--screenshots DIR]\n"
+         "                      [--screenshots DIR] [--pace real|tap] [--quiet-scenery]\n"
          "       quillmark [--ui terminal|window] [--lang NAME] [--resources DIR] [--data-dir DIR]\n"
+         "       quillmark stories [--resources DIR]\n"
          "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n"
          "       quillmark --help\n"
          "\n"
          "  (none)     the start menu: new game, continue, settings, achievements\n"
          "  play       the game scene, straight away, offline against the bot\n"
+         "  stories    the story files of the resource root, with their languages and players\n"
          "  quicktest  the developer test screen: the lines a story file offers, in the terminal\n"
          "\n"
-         "  --ui          terminal (default), window, headless (no output, simulated clock), or\n"
-         "                offscreen (as headless, drawing the window's pictures into PNG files)\n"
-         "  --story       story file as a resource path (Demo/Night); default: the settings' one\n"
-         "  --player      the local player, 0 to 31; -1 plays every side\n"
-         "  --lang        language name of the settings' list (English, French, ...); also -language\n"
-         "  --resources   the resource root (default: ./resources)\n"
-         "  --data-dir    where saves live (default: $XDG_DATA_HOME/quillmark)\n"
-         "  --seed        seed of the game's random stream, for a new game\n"
-         "  --choose      headless, offscreen: 0-based button indices used in order, then the run stops\n"
-         "  --autoplay    headless, offscreen: every local turn chosen by the bot's rule until the end\n"
-         "  --transcript  writes every executed presentation event to FILE, one line each\n"
-         "  --answer      how headless runs answer popups (default: yes)\n"
-         "  --screenshots offscreen: the folder for a PNG file of each new picture, listed in frames.txt\n";
+         "  --ui             terminal (default), window, headless (no output, simulated clock), or\n"
+         "                   offscreen (as headless, drawing the window's pictures into PNG files)\n"
+         "  --story          story file as a resource path (Demo/Night); default: the settings' one\n"
+         "  --player         the local player, from 0 to the story's players - 1; -1 plays every side\n"
+         "  --lang           language name of the settings' list (English, French, ...); also -language\n"
+         "  --new            start over: a new game even when one is saved\n"
+         "  --resources      the resource root (default: ./resources)\n"
+         "  --data-dir       where saves live (default: $XDG_DATA_HOME/quillmark, else\n"
+         "                   ~/.local/share/quillmark)\n"
+         "  --seed           seed of the game's random stream, for a new game\n"
+         "  --choose         headless, offscreen: 0-based button indices used in order, then the run stops\n"
+         "  --autoplay       headless, offscreen: every local turn chosen by the bot's rule until the end\n"
+         "  --transcript     writes every executed presentation event to FILE, one line each\n"
+         "  --answer         how headless runs answer popups (default: yes)\n"
+         "  --screenshots    offscreen: the folder for a PNG file of each new picture, listed in frames.txt\n"
+         "  --pace           terminal: real (default) plays the conversation in real time, Enter\n"
+         "                   skips a wait; tap waits for Enter before each message\n"
+         "  --quiet-scenery  terminal: no lines for music, sounds, characters, the map, cutscenes\n"
+         "\n"
+         "In the terminal: type the number of a line and Enter to send it; Enter skips a wait; y or n\n"
+         "answers a question; q and Enter, Ctrl-C or Ctrl-D quit, keeping the game saved. The game is\n"
+         "saved after every turn and goes on at the next start; --new starts over (the old save stays\n"
+         "as offline.save.bak in the data folder until the new game is saved). At the end of a story\n"
+         "the terminal asks whether to play again.\n";
 }
 
 bool IsSafeResourcePath(const std::string& path) {
@@ -196,14 +245,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   size_t i = 0;
   if (i < arguments.size() && !arguments[i].starts_with("-")) {
     const std::string& command = arguments[i++];
-    if (command == "quicktest") {
-      options.command = Command::QuickTest;
-    } else if (command == "play") {
-      options.command = Command::Play;
-    } else {
-      result.error = "unknown command \"" + command + "\": the commands are play and quicktest";
+    const auto named = Commands().find(command);
+    if (named == Commands().end()) {
+      result.error = "unknown command \"" + command + "\": the commands are " + CommandNames();
       return result;
     }
+    options.command = named->second;
   }
   std::vector<std::string> given;
   for (; i < arguments.size(); ++i) {
@@ -212,8 +259,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       options.help = true;
       continue;
     }
-    if (argument == "--autoplay") {
-      options.autoplay = true;
+    if (const auto flag = Flags().find(argument); flag != Flags().end()) {
+      options.*(flag->second) = true;
       given.push_back(argument);
       continue;
     }
@@ -243,12 +290,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     result.error = option->second(options, arguments[++i]);
     if (!result.error.empty()) return result;
   }
-  if (options.help) return result;
+  if (options.help || options.command == Command::Stories) return result;
   if (options.command == Command::QuickTest) {
     if (options.quickTestFile.empty()) result.error = "quicktest needs a story file (like Demo/Night)";
     return result;
   }
-  result.error = options.command == Command::Menus ? CheckMenusOptions(options, given) : CheckCombination(options);
+  result.error =
+      options.command == Command::Menus ? CheckMenusOptions(options, given) : CheckCombination(options, given);
   return result;
 }
 

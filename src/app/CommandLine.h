@@ -9,8 +9,10 @@
 namespace Quillmark::App {
 
 // Menus: no command word, the start scene.
-enum class Command { Menus, Play, QuickTest };
+enum class Command { Menus, Play, QuickTest, Stories };
 enum class Frontend { Terminal, Window, Headless, Offscreen };
+// How the terminal runs the conversation: in real time, or a press of Enter for each message.
+enum class Pace { RealTime, Tap };
 
 // What the command line asks for. Parsing never exits: errors come back as text for main to print.
 struct CommandLine {
@@ -32,6 +34,11 @@ struct CommandLine {
   std::optional<std::filesystem::path> screenshots;
   // How popups are answered when nobody is there to answer them.
   bool answerYes = true;
+  // Starts a new game even when a save exists; the old save is kept aside until the new one is written.
+  bool newGame = false;
+  Pace pace = Pace::RealTime;
+  // The terminal leaves out music, sounds, characters, the map and cutscenes.
+  bool quietScenery = false;
   bool help = false;
   // quicktest: the story file to try.
   std::string quickTestFile;

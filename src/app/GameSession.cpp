@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include "scenery/cutscene/Kinematic.h"
+
 #include "engine/presentation/EventNames.h"
 #include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
@@ -144,11 +146,18 @@ bool GameSession::waitingForWorker() const {
 }
 
 bool GameSession::waitingForTap() const {
+  if (const Kinematic* cutscene = Platform::FindObjectOfType<Kinematic>(); cutscene && cutscene->waitingForTap())
+    return true;
   const Queue* queue = m_queue.Get();
   return queue && !queue->pause() && !queue->queue().empty() && queue->mode() == QueueMode::Input;
 }
 
 void GameSession::Tap() {
+  // A cutscene holds the queue while it plays: the tap is for its subtitles.
+  if (Kinematic* cutscene = Platform::FindObjectOfType<Kinematic>(); cutscene && cutscene->waitingForTap()) {
+    cutscene->OnClick();
+    return;
+  }
   if (Queue* queue = m_queue.Get()) queue->PressInput();
 }
 

@@ -7,6 +7,8 @@ namespace Quillmark::App {
 // How a run ended, told by whoever ended it; main turns it into the exit status.
 struct RunStatus {
   std::string error;  // empty: the run ended as asked
+  // The player asked, at the end of the story, for a new game.
+  bool playAgain = false;
 
   void Fail(std::string why) {
     if (error.empty()) error = std::move(why);

@@ -5,20 +5,35 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 #include "app/EventNames.h"
 #include "app/GameSession.h"
-#include "app/LineReader.h"
+#include "app/Interrupt.h"
+#include "app/TerminalPacing.h"
 #include "app/TerminalText.h"
+#include "app/TerminalTexts.h"
+#include "display/MessagesCreator.h"
 #include "display/UIManager.h"
+#include "engine/presentation/EventNames.h"
 #include "engine/presentation/QueueObject.h"
+#include "engine/settings/FictionLanguage.h"
+#include "engine/story/CustomPunchline.h"
+#include "engine/story/Story.h"
+#include "engine/system/GameSystem.h"
 #include "flow/popup/Popup.h"
+#include "flow/queue/Queue.h"
 #include "platform/core/Find.h"
+#include "platform/core/Time.h"
+#include "scenery/Background.h"
 
 namespace Quillmark::App {
 
 namespace {
+
+namespace Key = TerminalKey;
+using TerminalTexts::Say;
 
 constexpr const char* s_bold = "\033[1m";
 constexpr const char* s_faint = "\033[2m";
@@ -35,23 +50,79 @@ size_t TerminalWidth() {
   return 80;
 }
 
-// The scenery events, as the short label of their line.
-const std::map<std::string, std::string, std::less<>>& SceneryLabels() {
-  static const std::map<std::string, std::string, std::less<>> s_labels = {
-      {"ChangeBackground", "scenery"}, {"ChangeCharacter", "character"}, {"ChangeMusic", "music"},
-      {"PlaySound", "sound"},          {"PlayKinematic", "cutscene"},    {"MapSetActive", "map shown"},
-      {"MapSetLayer", "map layer"},    {"MapSetZoomActive", "map zone"}};
-  return s_labels;
+// The last part of a resource path: "Musics/rain_loop" -> "rain_loop".
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string TextParameter(const QueueObject& evt, size_t index) {
+  if (index >= evt.parameters.size()) return {};
+  const std::string* text = evt.parameters[index].Get<std::string>();
+  return text ? *text : std::string();
+}
+
+bool BoolParameter(const QueueObject& evt, size_t index) {
+  if (index >= evt.parameters.size()) return false;
+  const bool* value = evt.parameters[index].Get<bool>();
+  return value && *value;
+}
+
+std::optional<std::string> SkinOf(const IFictionObject* line) {
+  const auto* punchline = dynamic_cast<const CustomPunchline*>(line);
+  return punchline ? punchline->skin : std::nullopt;
+}
+
+// Whom the player plays: the skin of most lines the story offers that player alone.
+std::optional<std::string> PlayerSkin(const Story& story, int32_t player) {
+  std::map<std::string, int> counts;
+  for (const auto& object : story.fictionObjects())
+    if (object && object->isPlayerInput() && object->mask().value() == (1 << player))
+      if (const auto skin = SkinOf(object.get())) ++counts[*skin];
+  const auto most =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == counts.end() ? std::nullopt : std::optional<std::string>(most->first);
+}
+
+// A skin drawn in the middle of the screen is narration: nobody types it.
+bool IsNarration(const std::string& skin) {
+  const auto* messages = Platform::FindObjectOfType<MessagesCreator>(true);
+  const Skin* found = messages ? messages->LoadTextSkin(skin) : nullptr;
+  return found && found->anchor == Anchor::Center;
 }
 
 }  // namespace
 
-TerminalFrontend::TerminalFrontend(std::ostream& out)
+TerminalFrontend::TerminalFrontend(std::ostream& out, LineReader& input, TerminalDef def, RunStatus& status)
     : m_out(out),
+      m_input(input),
+      m_def(def),
+      m_status(status),
       m_width(TerminalWidth()),
       m_styled(::isatty(STDOUT_FILENO) != 0),
       m_interface([this](const std::string& text, bool emphasised) { Line(text, emphasised ? s_bold : nullptr); },
                   [this](const std::string& text) { Prompt(text); }, m_width) {}
+
+std::optional<bool> TerminalFrontend::Ask(std::ostream& out, LineReader& input, const std::string& question) {
+  for (const auto& line : Wrap(question, TerminalWidth())) out << line << '\n';
+  out << Say(Key::YesNo) << std::flush;
+  while (!Interrupted()) {
+    if (const auto line = input.Take()) {
+      if (*line == "q" || *line == "quit") break;
+      if (const auto yes = TerminalTexts::YesOrNo(*line)) {
+        out << '\n';
+        return yes;
+      }
+      out << Say(Key::YesNo) << std::flush;
+    } else if (input.closed()) {
+      break;
+    } else {
+      input.Wait(100);
+    }
+  }
+  out << '\n';
+  return std::nullopt;
+}
 
 void TerminalFrontend::Poll() {
   GameSession* session = GameSession::instance();
@@ -61,34 +132,37 @@ void TerminalFrontend::Poll() {
   const bool popupShown = popup && popup->isShown();
   if (popupShown && !m_popupAsked) {
     Line("! " + StripMarkup(popup->message()), s_bold);
-    Prompt(popup->type() == Popup::Type::ValidationBox ? "[y/n] " : "[Enter] ");
+    Prompt(popup->type() == Popup::Type::ValidationBox ? Say(Key::YesNo) : Say(Key::Enter) + " ");
   }
   m_popupAsked = popupShown;
   const bool questionShown = session && !session->question().empty();
   if (questionShown && !m_questionAsked) {
     Line("! " + session->question(), s_bold);
-    Prompt("[y/n] ");
+    Prompt(Say(Key::YesNo));
   }
   m_questionAsked = questionShown;
   if (!session && !popupShown) m_interface.Refresh();
-  if (session && (session->finished() || !session->failure().empty())) {
+  if (session && (!session->failure().empty() || (session->finished() && !m_def.askPlayAgain))) {
     Platform::Application::Current().Quit();
     return;
   }
+  Pace();
   ReadInput();
 }
 
 void TerminalFrontend::Follow(GameSession& session) {
   m_followed = &session;
+  m_places = BackgroundNames::Load(FictionLanguage::index());
+  // A game opened from the menus starts afresh, whatever the last one showed.
   m_historyShown = false;
+  m_introduced = false;
+  m_askingAgain = false;
+  m_lastSkin.reset();
+  m_waitEnds.reset();
   m_interface.Reset();
   session.EventExecuted.Add([this](const QueueObject& evt) { Show(evt); });
   session.ButtonsOffered.Add([this](const auto&) { ShowOffer(); });
-  session.TapAwaited.Add([this] {
-    ShowHistory();
-    Prompt("  [Enter] ");
-  });
-  session.DeadEnd.Add([this](bool ending) { Line(ending ? "— The End —" : "— the story stops here —", s_bold); });
+  session.DeadEnd.Add([this](bool ending) { ShowEnd(ending); });
 }
 
 void TerminalFrontend::WatchDisplay() {
@@ -99,37 +173,91 @@ void TerminalFrontend::WatchDisplay() {
   // included (it is shown directly, not through the queue).
   display->MessageShown.Add([this](const MessageData& message) {
     ShowHistory();
-    ShowMessage(message, message.thisPlayer);
+    ShowMessage(message);
   });
 }
 
+void TerminalFrontend::Introduce() {
+  if (m_introduced) return;
+  const auto* system = Platform::FindObjectOfType<GameSystem>(true);
+  if (!system || !system->story()) return;
+  m_introduced = true;
+  if (PlaysEverySide()) {
+    Line(Say(Key::EverySide), s_bold);
+  } else if (const auto skin = PlayerSkin(*system->story(), system->player())) {
+    if (const auto who = TerminalTexts::Speaker(*skin)) Line(Say(Key::YouAre, {*who}), s_bold);
+  }
+  Line("");
+}
+
+bool TerminalFrontend::PlaysEverySide() const {
+  const auto* system = Platform::FindObjectOfType<GameSystem>(true);
+  return system && system->player() < 0;
+}
+
 void TerminalFrontend::ShowHistory() {
+  Introduce();
   const UIManager* display = m_display.Get();
   if (m_historyShown || !display || display->restoredConversation().empty()) return;
   m_historyShown = true;
-  for (const MessageData& message : display->restoredConversation()) ShowMessage(message, message.thisPlayer);
-  Line("— resumed —", s_faint);
+  for (const MessageData& message : display->restoredConversation()) ShowMessage(message);
+  Line(Say(Key::Resumed), s_faint);
+  Line("");
+  // Where the story stands now: the place the saved game shows.
+  if (const auto* background = Platform::FindObjectOfType<Background>(true)) ShowPlace(background->currentName());
 }
 
-void TerminalFrontend::ShowMessage(const MessageData& message, bool own) {
+void TerminalFrontend::ShowPlace(const std::string& background) {
+  const std::string place = m_places.Find(background);
+  if (place.empty()) return;
+  Line("— " + place + " —", s_bold);
+  Line("");
+  m_lastSkin.reset();
+}
+
+void TerminalFrontend::ShowMessage(const MessageData& message) {
+  const bool own = message.thisPlayer;
+  const auto align = [&](const std::string& text) {
+    if (!own) return text;
+    const size_t length = DisplayLength(text);
+    return length + 1 < m_width ? std::string(m_width - length - 1, ' ') + text : text;
+  };
+  if (message.skin != m_lastSkin && (!own || PlaysEverySide()))
+    if (const auto who = TerminalTexts::Speaker(message.skin)) Line(align(TerminalTexts::AsLabel(*who)), s_faint);
+  m_lastSkin = message.skin;
   if (message.data.type == PunchlineText::PictureType) {
-    Line("[picture: " + message.data.text + "]", s_faint);
-    return;
+    Line(align(Say(Key::Picture)), s_faint);
+  } else {
+    for (const auto& line : Bubble(message.data.text, m_width, own)) Line(line, own ? s_bold : nullptr);
   }
-  for (const auto& line : Bubble(message.data.text, m_width, own)) Line(line, own ? s_bold : nullptr);
   Line("");
 }
 
 void TerminalFrontend::Show(const QueueObject& evt) {
   ShowHistory();
   const std::string name = EventNameOf(evt.hash);
-  if (name == "LaunchEnding") {
-    Line("~ ending", s_faint);
-  } else if (const auto label = SceneryLabels().find(name); label != SceneryLabels().end()) {
-    std::string text = "~ " + label->second;
-    for (const auto& parameter : evt.parameters) text += " " + parameter.ToString();
-    Line(text, s_faint);
-  }
+  if (name == EventName::ChangeBackground)
+    ShowPlace(NameOf(TextParameter(evt, 0)));
+  else if (!m_def.quietScenery)
+    ShowScenery(name, evt);
+}
+
+void TerminalFrontend::ShowScenery(const std::string& name, const QueueObject& evt) {
+  const std::string resource = NameOf(TextParameter(evt, 0));
+  std::optional<std::string> line;
+  if (name == EventName::ChangeMusic)
+    line = TerminalTexts::Find("Music", resource).value_or(Say(Key::Music));
+  else if (name == EventName::PlaySound)
+    line = TerminalTexts::Find("Sound", resource).value_or(Say(Key::Sound));
+  else if (name == EventName::ChangeCharacter)
+    line = TerminalTexts::Find("Character", resource);  // most changes only clear the stage
+  else if (name == EventName::PlayKinematic)
+    line = TerminalTexts::Find("Cutscene", resource).value_or(Say(Key::Cutscene));
+  else if (name == EventName::MapSetActive)
+    line = Say(BoolParameter(evt, 0) ? Key::MapShown : Key::MapHidden);
+  else if (name == EventName::MapSetZoomActive && BoolParameter(evt, 1))
+    line = Say(Key::MapZone);
+  if (line) Line(*line, s_faint);
 }
 
 void TerminalFrontend::ShowOffer() {
@@ -138,7 +266,54 @@ void TerminalFrontend::ShowOffer() {
   for (size_t i = 0; i < offer.size(); ++i)
     for (const auto& line : Wrap(std::to_string(i + 1) + ") " + StripMarkup(offer[i].text), m_width - 4))
       Line("  " + line);
-  Prompt("choose 1-" + std::to_string(offer.size()) + " (q quits) > ");
+  std::string prompt;
+  if (PlaysEverySide() && !offer.empty())
+    if (const auto skin = SkinOf(offer.front().line))
+      if (const auto who = TerminalTexts::Speaker(*skin)) prompt = Say(Key::Turn, {TerminalTexts::AsLabel(*who)});
+  prompt += offer.size() == 1 ? Say(Key::ChooseOne) : Say(Key::Choose, {std::to_string(offer.size())});
+  Prompt(prompt);
+}
+
+void TerminalFrontend::ShowEnd(bool ending) {
+  Line(ending ? Say(Key::TheEnd) : Say(Key::StoryStops), s_bold);
+  Line("");
+  if (!m_def.askPlayAgain) return;
+  m_askingAgain = true;
+  Prompt(Say(Key::PlayAgain) + " " + Say(Key::YesNo));
+}
+
+void TerminalFrontend::Pace() {
+  GameSession* session = m_followed.Get();
+  if (!session || !session->waitingForTap()) {
+    m_waitEnds.reset();
+    return;
+  }
+  if (!m_waitEnds)
+    StartWait();
+  else if (Platform::Time::time() >= *m_waitEnds)
+    Tap();
+}
+
+void TerminalFrontend::StartWait() {
+  ShowHistory();
+  if (m_def.pace == Pace::Tap) {
+    m_waitEnds = std::numeric_limits<double>::infinity();
+    Prompt("  " + Say(Key::Enter) + " ");
+    return;
+  }
+  const Queue* queue = Queue::instance();
+  if (!queue || queue->queue().empty()) return;
+  const TapWait wait = WaitBefore(queue->queue().front());
+  m_waitEnds = Platform::Time::time() + wait.seconds;
+  // The cue is a terminal's: written to a file it would stay behind as a line of its own.
+  if (m_styled && !wait.typist.empty() && !IsNarration(wait.typist))
+    if (const auto who = TerminalTexts::Speaker(wait.typist)) Prompt(Say(Key::Typing, {TerminalTexts::AsLabel(*who)}));
+}
+
+void TerminalFrontend::Tap() {
+  m_waitEnds.reset();
+  EndPrompt();
+  if (GameSession* session = m_followed.Get()) session->Tap();
 }
 
 void TerminalFrontend::Prompt(const std::string& text) {
@@ -168,16 +343,27 @@ void TerminalFrontend::Line(const std::string& text, const char* style) {
 
 void TerminalFrontend::ReadInput() {
   if (!m_typed) m_typed = m_input.Take();
+  if (!m_typed) {
+    // Nobody can answer any more: the game ends here, its save kept.
+    if (m_input.closed()) {
+      Line("");
+      Stop();
+    }
+    return;
+  }
+  // In real time, Enter hurries the story on: it ends the wait in progress, or does nothing.
+  const bool asked = PopupShown() || m_askingAgain || (m_followed && !m_followed->question().empty());
+  if (m_def.pace == Pace::RealTime && m_typed->empty() && !asked) {
+    m_typed.reset();
+    if (m_waitEnds) Tap();
+    return;
+  }
   // Lines typed ahead wait for the prompt they answer: one answer per frame, since each changes
   // what is awaited next.
-  if (m_typed && (*m_typed == "q" || *m_typed == "quit" || Awaiting())) {
+  if (*m_typed == "q" || *m_typed == "quit" || Awaiting()) {
     const std::string line = std::move(*m_typed);
     m_typed.reset();
     Answer(line);
-  } else if (!m_typed && m_input.closed()) {
-    // Nobody can answer any more: the game ends here, its save kept.
-    Line("");
-    Stop();
   }
 }
 
@@ -188,11 +374,17 @@ void TerminalFrontend::Stop() {
     Platform::Application::Current().Quit();
 }
 
+bool TerminalFrontend::PopupShown() const {
+  const Popup* popup = Popup::TryInstance();
+  return popup && popup->isShown();
+}
+
 bool TerminalFrontend::Awaiting() const {
-  if (const Popup* popup = Popup::TryInstance(); popup && popup->isShown()) return true;
+  if (PopupShown() || m_askingAgain) return true;
   const GameSession* session = m_followed.Get();
   if (!session) return m_interface.Awaiting();
-  return !session->offer().empty() || session->waitingForTap() || !session->question().empty();
+  return !session->offer().empty() || !session->question().empty() ||
+         (m_def.pace == Pace::Tap && session->waitingForTap());
 }
 
 void TerminalFrontend::Answer(const std::string& input) {
@@ -201,12 +393,24 @@ void TerminalFrontend::Answer(const std::string& input) {
     return;
   }
   if (Popup* popup = Popup::TryInstance(); popup && popup->isShown()) {
-    if (input.empty() || input == "y" || input == "yes")
+    const auto yes = input.empty() ? std::optional<bool>(true) : TerminalTexts::YesOrNo(input);
+    if (popup->type() != Popup::Type::ValidationBox || (yes && *yes))
       popup->Validate();
-    else if (input == "n" || input == "no")
+    else if (yes)
       popup->Cancel();
     else
-      Prompt("[y/n] ");
+      Prompt(Say(Key::YesNo));
+    return;
+  }
+  if (m_askingAgain) {
+    const auto yes = TerminalTexts::YesOrNo(input);
+    if (!yes) {
+      Prompt(Say(Key::PlayAgain) + " " + Say(Key::YesNo));
+      return;
+    }
+    EndPrompt();
+    m_status.playAgain = *yes;
+    Stop();
     return;
   }
   GameSession* session = m_followed.Get();
@@ -215,12 +419,10 @@ void TerminalFrontend::Answer(const std::string& input) {
     return;
   }
   if (!session->question().empty()) {
-    if (input.empty() || input == "y" || input == "yes")
-      session->AnswerQuestion(true);
-    else if (input == "n" || input == "no")
-      session->AnswerQuestion(false);
+    if (const auto yes = input.empty() ? std::optional<bool>(true) : TerminalTexts::YesOrNo(input))
+      session->AnswerQuestion(*yes);
     else
-      Prompt("[y/n] ");
+      Prompt(Say(Key::YesNo));
     return;
   }
   if (!session->offer().empty()) {
@@ -230,11 +432,11 @@ void TerminalFrontend::Answer(const std::string& input) {
       Line("");
       session->Choose(static_cast<size_t>(number - 1));
     } else {
-      Prompt("a number from 1 to " + std::to_string(count) + ", or q > ");
+      Prompt(Say(Key::NotOffered, {std::to_string(count)}));
     }
     return;
   }
-  if (session->waitingForTap()) session->Tap();
+  if (session->waitingForTap()) Tap();
 }
 
 }  // namespace Quillmark::App

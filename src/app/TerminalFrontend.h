@@ -5,10 +5,13 @@
 #include <ostream>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/InterfaceTerminal.h"
 #include "app/LineReader.h"
+#include "app/RunStatus.h"
 #include "platform/core/Ref.h"
 #include "platform/input/InputFrontend.h"
+#include "scenery/BackgroundNames.h"
 
 namespace Quillmark {
 struct MessageData;
@@ -20,47 +23,80 @@ namespace Quillmark::App {
 
 class GameSession;
 
+struct TerminalDef {
+  Pace pace = Pace::RealTime;
+  bool quietScenery = false;
+  // At the end of the story, ask whether to play again (without the menus to go back to).
+  bool askPlayAgain = true;
+};
+
 // The conversation as text in the terminal (and, outside the game, the interface scenes through
-// InterfaceTerminal): the local player's lines on the right, the partner's
-// and the system's on the left, pictures and scenery as short lines, the offered lines numbered.
-// Input is read a line at a time without blocking the frame loop: a number chooses, Enter
-// continues, q quits; popups are asked as prompts. Only bold and faint are used, so the text stays
-// readable in the terminal's own colours.
+// InterfaceTerminal): who speaks above their messages, the local player's
+// lines on the right, the others' on the left, places and scenery as short lines, the offered lines
+// numbered. By default the conversation runs in real time, the partner "typing" between messages,
+// and Enter skips a wait; in tap mode every wait asks for Enter. Input is read a line at a time
+// without blocking the frame loop: a number chooses, q quits; popups and the question at the end
+// are asked as prompts. Every word of its own comes from the interface texts. Only bold and faint
+// are used, so the text stays readable in the terminal's own colours.
 class TerminalFrontend final : public Platform::InputFrontend {
  public:
-  explicit TerminalFrontend(std::ostream& out);
+  // `input` outlives the frontend: lines typed ahead stay in it from one game to the next.
+  TerminalFrontend(std::ostream& out, LineReader& input, TerminalDef def, RunStatus& status);
+
+  // A yes-or-no question asked before a game runs. Nothing when the input ends, q is typed or the
+  // run is interrupted first.
+  static std::optional<bool> Ask(std::ostream& out, LineReader& input, const std::string& question);
 
  protected:
   void Poll() override;
 
  private:
   void Follow(GameSession& session);
+  void Introduce();
   void Show(const QueueObject& evt);
-  void ShowMessage(const MessageData& message, bool own);
+  void ShowScenery(const std::string& name, const QueueObject& evt);
+  // A background's place name, when it has one.
+  void ShowPlace(const std::string& background);
+  void ShowMessage(const MessageData& message);
   void WatchDisplay();
   void ShowHistory();
   void ShowOffer();
+  void ShowEnd(bool ending);
+  void Pace();
+  void StartWait();
+  void Tap();
   void Prompt(const std::string& text);
   void EndPrompt();
   void Line(const std::string& text, const char* style = nullptr);
   void Answer(const std::string& input);
   void ReadInput();
-  // A popup, the offered lines or a wait for the tap expects an answer.
+  bool PopupShown() const;
+  // A popup, the offered lines, the question at the end or (in tap mode) a wait expects an answer.
   bool Awaiting() const;
+  bool PlaysEverySide() const;
   // Quits once the turn in progress is saved.
   void Stop();
 
   std::ostream& m_out;
+  LineReader& m_input;
+  TerminalDef m_def;
+  RunStatus& m_status;
   size_t m_width;
   bool m_styled;
   Platform::Ref<GameSession> m_followed;
   bool m_popupAsked = false;
+  bool m_introduced = false;
   bool m_questionAsked = false;
   // The restored conversation is shown once, before anything else of the session.
   bool m_historyShown = false;
+  bool m_askingAgain = false;
   Platform::Ref<UIManager> m_display;
+  BackgroundNames m_places;
+  // The skin of the last message shown: a speaker's name is shown when the speaker changes.
+  std::optional<std::string> m_lastSkin;
+  // While the queue waits for a tap: the game time at which the wait ends by itself.
+  std::optional<double> m_waitEnds;
   bool m_promptOpen = false;
-  LineReader m_input;
   // The line typed ahead that waits for the prompt it answers.
   std::optional<std::string> m_typed;
   InterfaceTerminal m_interface;

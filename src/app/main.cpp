@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -9,11 +11,15 @@
 #include "app/GameStart.h"
 #include "app/HeadlessFrontend.h"
 #include "app/Interrupt.h"
+#include "app/LineReader.h"
 #include "app/MenuStart.h"
 #include "app/OffscreenFrontend.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
+#include "app/SavedGame.h"
+#include "app/StoryList.h"
 #include "app/TerminalFrontend.h"
+#include "app/TerminalTexts.h"
 #include "app/Transcript.h"
 #include "platform/Log.h"
 #include "platform/backends/WindowFrontend.h"
@@ -24,12 +30,13 @@ namespace {
 
 using namespace Quillmark::App;
 
-std::unique_ptr<Platform::Frontend> MakeFrontend(const CommandLine& options, RunStatus& status) {
+std::unique_ptr<Platform::Frontend> MakeFrontend(const CommandLine& options, LineReader& input, RunStatus& status) {
   switch (options.frontend) {
     case Frontend::Headless:
       return std::make_unique<HeadlessFrontend>(options.choose, options.answerYes, status);
     case Frontend::Terminal:
-      return std::make_unique<TerminalFrontend>(std::cout);
+      return std::make_unique<TerminalFrontend>(
+          std::cout, input, TerminalDef{options.pace, options.quietScenery, options.command == Command::Play}, status);
     case Frontend::Window:
       return std::make_unique<Platform::WindowFrontend>();
     case Frontend::Offscreen:
@@ -45,7 +52,26 @@ void Transcribe(GameSession& session, std::shared_ptr<Transcript> transcript) {
   session.DeadEnd.Add([transcript](bool ending) { transcript->WriteDeadEnd(ending); });
 }
 
-int Play(const CommandLine& options, int argc, char** argv) {
+// A saved game of another story than the one asked for is never replaced unasked: the terminal
+// asks, the other frontends stop with an error. Returns false when the run should end here.
+bool SettleOtherStory(const CommandLine& options, LineReader& input, bool& startOver) {
+  if (startOver || options.story.empty()) return true;
+  const auto saved = SavedGame::StoryFile();
+  if (!saved || SavedGame::SameStory(*saved, options.story)) return true;
+  if (options.frontend != Frontend::Terminal)
+    throw std::runtime_error("the saved game \"" + SavedGame::SavePath().string() + "\" is of " + *saved + ", not " +
+                             options.story + ": give --new to start " + options.story + " (the saved game is kept as " +
+                             SavedGame::BackupPath().filename().string() + " until the new one is saved)");
+  const auto answer =
+      TerminalFrontend::Ask(std::cout, input, TerminalTexts::Say(TerminalKey::OtherStory, {*saved, options.story}));
+  if (!answer) return false;
+  startOver = *answer;
+  if (!startOver) std::cout << TerminalTexts::Say(TerminalKey::GoingOn, {*saved}) << "\n\n";
+  return true;
+}
+
+// One game, from the scene's start to the end of its frame loop.
+int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& input, bool startOver, bool& playAgain) {
   RunStatus status;
   Platform::ApplicationDef def;
   if (options.frontend != Frontend::Headless && options.frontend != Frontend::Offscreen)
@@ -58,20 +84,39 @@ int Play(const CommandLine& options, int argc, char** argv) {
   RegisterComponents();
   PrepareServices(options);
   PrepareRunServices(argc, argv);
+  const bool menus = options.command == Command::Menus;
+  if (!menus) {
+    CheckPlayer(options, StoryToPlay(options));
+    if (!SettleOtherStory(options, input, startOver)) return 0;
+    if (startOver) SavedGame::StartOver();
+  }
   auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;
-  app.SetFrontend(MakeFrontend(options, status));
-  if (options.command == Command::Menus) {
+  app.SetFrontend(MakeFrontend(options, input, status));
+  if (menus) {
     OpenStartScene(options);
   } else {
     GameSession& session = OpenGameScene(options);
     if (transcript) Transcribe(session, transcript);
   }
   app.Run();
+  SavedGame::Settle();
   if (const GameSession* session = GameSession::instance())
     if (const std::string failure = session->failure(); !failure.empty()) status.Fail(failure);
   if (!status.error.empty()) {
     std::cerr << "quillmark: " << status.error << '\n';
     return 1;
+  }
+  playAgain = status.playAgain && !Interrupted();
+  return 0;
+}
+
+int Play(const CommandLine& options, int argc, char** argv) {
+  LineReader input(STDIN_FILENO);
+  SavedGame::Settle();
+  bool startOver = options.newGame;
+  for (bool again = true; again; startOver = true) {
+    again = false;
+    if (const int status = PlayOnce(options, argc, argv, input, startOver, again); status != 0) return status;
   }
   return 0;
 }
@@ -93,7 +138,18 @@ int main(int argc, char** argv) {
   try {
     if (options.dataDir) Platform::DataFolders::SetPersistentPath(*options.dataDir);
     Platform::TemporaryFolderCleanup cleanup;
-    return options.command == Command::QuickTest ? RunQuickTest(options, std::cout) : Play(options, argc, argv);
+    switch (options.command) {
+      case Command::QuickTest:
+        return RunQuickTest(options, std::cout);
+      case Command::Stories: {
+        Platform::Application app;
+        return RunStories(options, std::cout);
+      }
+      case Command::Menus:
+      case Command::Play:
+        return Play(options, argc, argv);
+    }
+    return 0;
   } catch (const std::exception& e) {
     std::cerr << "quillmark: " << e.what() << '\n';
     return 1;

@@ -67,6 +67,8 @@ TEST_F(InterfaceTextsTest, MessagesByKeyLastEntryWinsUnknownKeyTakesTheFirst) {
   EXPECT_EQ(HardCodedMessages::GetMessage("No such key"), "Offline");
   MultilangText::ChangeLanguage("French");
   EXPECT_EQ(HardCodedMessages::GetMessage("Erase current game"), "Effacer la partie ?");
+  EXPECT_EQ(HardCodedMessages::FindMessage("Erase current game"), "Effacer la partie ?");
+  EXPECT_EQ(HardCodedMessages::FindMessage("No such key"), std::nullopt) << "an unlisted key has no text to find";
 }
 
 TEST_F(InterfaceTextsTest, LabelsUpdateOnLanguageChangeAndEditablePartsReset) {

@@ -46,6 +46,7 @@ class ServerProcess {
   ServerProcess(const std::string& dataDir, const std::string& db, const std::vector<std::string>& extra = {});
   ~ServerProcess();
   int port() const { return m_port; }
+  pid_t pid() const { return m_pid; }
   // SIGTERM and wait (bounded); returns the exit status, or -1 when it had to be killed.
   int Terminate();
   void Kill();

@@ -54,6 +54,14 @@ std::string HardCodedMessages::GetMessage(std::string_view type) {
   return MultilangText::GetTextAtIndex(index);
 }
 
+std::optional<std::string> HardCodedMessages::FindMessage(std::string_view type) {
+  std::optional<int32_t> index;
+  for (pugi::xml_node entry : Messages().children())
+    if (entry.type() == pugi::node_element && type == entry.child("type").text().get()) index = IndexOf(entry);
+  if (!index) return std::nullopt;
+  return MultilangText::GetTextAtIndex(*index);
+}
+
 void HardCodedMessages::Unload() { g_system.reset(); }
 
 }  // namespace Quillmark

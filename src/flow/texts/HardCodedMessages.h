@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ class HardCodedMessages {
   // The text of the key in the current language. An unknown key gives the first entry's text; when
   // a key is listed twice the later entry wins.
   static std::string GetMessage(std::string_view type);
+  // The text of a key the system file lists, in the current language; nothing for an unlisted key,
+  // for callers that have a better fallback than the first entry.
+  static std::optional<std::string> FindMessage(std::string_view type);
   // Forgets the loaded system file (tests).
   static void Unload();
 };
