@@ -139,6 +139,9 @@ TEST_F(LoopsLiveTest, ASignOutDropsTheHeldRequestAndTheLoopWaitsForTheNextSignIn
   const std::string alice = data().token;
   network().Disconnect();
   ASSERT_TRUE(StepUntil([&] { return network().requestsInFlight() == 0; }));
+  // The server holds the dropped poll until its hold ends (2 s here); a notification made before
+  // then would go to that closed connection.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
   // Meant for alice, who has gone: nobody asks for it while no one is signed in.
   server().Post("friend/add", {{"emailOrUsername", "alice"}}, bob);
   m_app.Step(120);
