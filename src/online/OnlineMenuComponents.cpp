@@ -6,9 +6,9 @@
 #include "online/menus/ListItems.h"
 #include "online/menus/Pullers.h"
 #include "online/menus/RoomActions.h"
+#include "online/network/AsyncNetwork.h"
 #include "online/notifications/InGameNotificationsDisplayer.h"
 #include "online/reports/VersionChecker.h"
-#include "online/network/AsyncNetwork.h"
 #include "platform/resources/ComponentRegistry.h"
 #include "toolkit/validation/InputValidation.h"
 
@@ -18,13 +18,12 @@ namespace {
 
 // The account forms ask the game server whether a new user name or e-mail address is taken.
 bool AskServer(const std::string& endpoint, const std::string& value, Helper::UI::ServerLookup::Answer answer) {
-  return AsyncNetwork::instance().MakeRequest(
-             endpoint,
-             [answer](const std::string& error, const ServerResponse& response) {
-               const bool* exists = response.Get<bool>();
-               answer(error, exists && *exists);
-             },
-             {value}) != 0;
+  return AsyncNetwork::instance().MakeRequest(endpoint,
+                                              [answer](const std::string& error, const ServerResponse& response) {
+                                                const bool* exists = response.Get<bool>();
+                                                answer(error, exists && *exists);
+                                              },
+                                              {value}) != 0;
 }
 
 }  // namespace
@@ -82,7 +81,6 @@ void RegisterOnlineMenuComponents() {
   registry.Register<OnEnableOfflineEvent>("OnEnableOfflineEvent");
   registry.Register<NetworkPanel>("NetworkPanel");
   registry.Register<RefreshButton>("RefreshButton");
-  registry.Register<OnlineOnlyButton>("OnlineOnlyButton");
   registry.Register<FriendInvitationActivationListModule>("FriendInvitationActivationListModule");
   registry.Register<GameInvitationActivationListModule>("GameInvitationActivationListModule");
   registry.Register<GameInvitationAcceptedPanel>("GameInvitationAcceptedPanel");

@@ -119,8 +119,8 @@ TEST(MenuOrder, ReceivedEntriesComeBeforeSentOnes) {
 
 TEST_F(MenuListsTest, InvitationsAreListedUnderReceivedThenSent) {
   auto& puller = MakePuller<Helper::UI::GameInvitationsPuller>("Invitation");
-  puller.Callback("", Invitations{{Invitation("a", true), Invitation("b", false), Invitation("c", true),
-                                   Invitation("d", false)}});
+  puller.Callback(
+      "", Invitations{{Invitation("a", true), Invitation("b", false), Invitation("c", true), Invitation("d", false)}});
   EXPECT_EQ(Shown(), (std::vector<std::string>{"separator:Received", "entry:partner-b", "entry:partner-d",
                                                "separator:Sent", "entry:partner-c", "entry:partner-a"}));
 

@@ -1,6 +1,5 @@
 #include "online/menus/Activations.h"
 
-#include "engine/settings/PlayerSettings.h"
 #include "flow/popup/Popup.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "online/endpoints/ReplyRecords.h"
@@ -180,14 +179,6 @@ void RefreshButton::OnDestroy() {
   if (m_button) m_button->onClick.Remove(m_click);
 }
 
-void OnlineOnlyButton::Start() {
-  auto* button = GetComponent<Platform::Button>();
-  if (!button) return;
-  const Quillmark::Nrbf::Value online = Quillmark::PlayerSettings::instance().Get("Online");
-  const bool* value = online.Get<bool>();
-  button->interactable = value && *value;
-}
-
 void InvitationActivationListModule::OnSelection(ListItem* item) {
   if (!item) gameObject().SetActive(false);
 }
@@ -245,8 +236,7 @@ void GameInvitationAcceptedPanel::OnSelection(ListItem* item) {
     action->id = installed ? data.id : std::string();
     if (auto* button = action->GetComponent<Platform::Button>()) button->interactable = installed;
   }
-  if (!installed)
-    Quillmark::Popup::instance().Activate(Quillmark::HardCodedMessages::GetMessage(s_notInstalled));
+  if (!installed) Quillmark::Popup::instance().Activate(Quillmark::HardCodedMessages::GetMessage(s_notInstalled));
   if (partnerName) partnerName->SetText(data.avatarName);
   if (username) {
     std::string text = m_usernameTemplate.empty() ? std::string("Username") : m_usernameTemplate;

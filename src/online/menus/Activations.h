@@ -163,12 +163,6 @@ class RefreshButton : public Platform::Component {
   Platform::ListenerId m_click = 0, m_fetch = 0, m_error = 0, m_response = 0;
 };
 
-// Its button is interactable only when the player setting "Online" is true.
-class OnlineOnlyButton : public Platform::Component {
- protected:
-  void Start() override;
-};
-
 // Shown for a selection of its kind only; hidden when the selection is cleared.
 class InvitationActivationListModule : public ListModule {
  public:

@@ -1,8 +1,8 @@
 #include "online/menus/FriendActions.h"
 
 #include "flow/popup/Popup.h"
-#include "online/menus/MenuValues.h"
 #include "flow/texts/HardCodedMessages.h"
+#include "online/menus/MenuValues.h"
 
 namespace Helper::UI {
 
