@@ -129,7 +129,8 @@ void AsyncNetwork::Send(RequestId id, Request& request) {
   } else {
     http.url += "?" + payload.query;
   }
-  if (query.RequireAuth()) http.headers.push_back("Authorization: Bearer " + NetworkData::instance().token);
+  request.sentToken = NetworkData::instance().token;
+  if (query.RequireAuth()) http.headers.push_back("Authorization: Bearer " + request.sentToken);
   if (query.RequireSecret()) http.headers.push_back("X-Secret: " + Network::RequestSignature(m_secret, request.values));
   http.timeoutSeconds = query.GetTimeout();
   try {
@@ -183,6 +184,12 @@ void AsyncNetwork::Complete(RequestId id, const HttpReply& reply) {
 bool AsyncNetwork::Renew(RequestId id, Request& request) {
   NetworkData& data = NetworkData::instance();
   if (request.renewals >= s_maxRenewals) return false;
+  ++request.renewals;
+  if (!data.token.empty() && data.token != request.sentToken) {
+    // Another request renewed the token since this one left: repeat it with the new one.
+    Send(id, request);
+    return true;
+  }
   if (data.password.empty()) {
     // A token restored from the stored credentials: there is nothing to sign in with.
     Disconnect();
@@ -191,13 +198,15 @@ bool AsyncNetwork::Renew(RequestId id, Request& request) {
   }
   Network::Query* signIn = GetQuery("Query_Authenticate");
   if (!signIn) return false;
-  ++request.renewals;
-  Add(
+  // Requests that expire together wait for one sign-in.
+  m_awaitingSignIn.push_back(id);
+  if (m_signIn != 0 && m_requests.contains(m_signIn)) return true;
+  m_signIn = Add(
       *signIn, {data.username, data.password},
-      [this, id](const std::string&, const ServerResponse&) {
-        const auto found = m_requests.find(id);
-        if (found == m_requests.end()) return;
-        Send(id, found->second);
+      [this](const std::string&, const ServerResponse&) {
+        m_signIn = 0;
+        for (const RequestId waiting : std::exchange(m_awaitingSignIn, {}))
+          if (const auto found = m_requests.find(waiting); found != m_requests.end()) Send(waiting, found->second);
       },
       nullptr);
   return true;
@@ -235,6 +244,8 @@ void AsyncNetwork::CancelRequests(const Platform::Component& owner) {
 void AsyncNetwork::KillAllRequests() {
   m_requests.clear();
   m_unsent.clear();
+  m_awaitingSignIn.clear();
+  m_signIn = 0;
   if (m_transfers) m_transfers->CancelAll();
 }
 
