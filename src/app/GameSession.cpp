@@ -3,6 +3,7 @@
 #include "scenery/cutscene/Kinematic.h"
 
 #include "engine/presentation/EventNames.h"
+#include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
@@ -43,6 +44,7 @@ void GameSession::OnExecuted(const QueueObject& evt) {
 
 void GameSession::Update() {
   AskAboutTheChangedStory();
+  if (waitingForWorker()) m_lastActivity = Platform::Time::time();
   if (m_quitRequested && !m_selecting) {
     Platform::Application::Current().Quit();
     return;
@@ -132,6 +134,15 @@ void GameSession::AnswerQuestion(bool yes) {
     loader->StartAgain();
   else
     m_declined = loader->loadError();
+}
+
+bool GameSession::waitingForWorker() const {
+  // Writing the turn's save and switching story files run on other threads; however long the disk
+  // takes, they are progress. On a loaded machine they can outlast the idle limit of a clock that
+  // runs a fixed step per frame.
+  const GameLoader* loader = m_selecting ? Platform::FindObjectOfType<GameLoader>() : nullptr;
+  const GameSystem* game = Platform::FindObjectOfType<GameSystem>();
+  return (loader && loader->saving()) || (game && game->movingNext());
 }
 
 bool GameSession::waitingForTap() const {
