@@ -186,6 +186,51 @@ def characters(out):
     Canvas(4, 4, (0, 0, 0, 0)).save(os.path.join(out, "Characters", "empty.png"))
 
 
+def figure(coat, hat=False):
+    # A silhouette seen from afar, for the cutscene: coat, head, legs.
+    c = Canvas(70, 180, (0, 0, 0, 0))
+    c.rect(18, 40, 52, 120, coat)
+    c.rect(20, 118, 32, 180, coat)
+    c.rect(38, 118, 50, 180, coat)
+    c.disc(35, 24, 16, coat)
+    if hat:
+        c.rect(12, 8, 58, 14, coat)
+    return c
+
+
+def cutscenes(out):
+    figure((14, 12, 18, 255)).save(os.path.join(out, "Cutscenes", "figure.png"))
+    figure((40, 62, 100, 255), hat=True).save(os.path.join(out, "Cutscenes", "cop.png"))
+
+
+def city_map(out):
+    """The map's paper: the harbour town from above, streets, quays and water; and the inside of
+    the warehouse for its zoomed view."""
+    rng = random.Random(5)
+    c = Canvas(300, 300, (30, 34, 44, 255))
+    water_top = 210
+    for y in range(water_top, 300):
+        for x in range(300):
+            c.blend(x, y, (34, 64, 92), 0.9)
+    for x in range(0, 300, 38):  # streets
+        c.rect(x, 0, x + 4, water_top, (58, 62, 74))
+    for y in range(20, water_top, 44):
+        c.rect(0, y, 300, y + 4, (58, 62, 74))
+    c.rect(0, water_top - 8, 300, water_top, (70, 66, 60))  # the quay
+    for _ in range(40):  # roofs
+        x, y = rng.randrange(6, 280), rng.randrange(6, water_top - 20)
+        c.rect(x, y, x + rng.randint(8, 18), y + rng.randint(8, 16), (44, 48, 60))
+    c.save(os.path.join(out, "Map", "city.png"))
+
+    inside = Canvas(300, 300, (40, 34, 30, 255))
+    for i in range(6):
+        x = 20 + i * 46
+        inside.rect(x, 120, x + 36, 260, (92, 70, 44))
+        inside.rect(x + 10, 150, x + 26, 170, (220, 180, 70), 0.5)
+    inside.rect(0, 260, 300, 300, (26, 22, 20))
+    inside.save(os.path.join(out, "Map", "warehouse.png"))
+
+
 def pictures(out):
     rng = random.Random(11)
     ledger = Canvas(512, 384, (230, 220, 190, 255))
@@ -270,6 +315,8 @@ def main():
     backgrounds(args.out)
     characters(args.out)
     pictures(args.out)
+    cutscenes(args.out)
+    city_map(args.out)
     skins(args.out, args.skins)
 
 

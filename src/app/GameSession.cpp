@@ -1,6 +1,9 @@
 #include "app/GameSession.h"
 
+#include "scenery/cutscene/Kinematic.h"
+
 #include "engine/presentation/EventNames.h"
+#include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
@@ -41,6 +44,7 @@ void GameSession::OnExecuted(const QueueObject& evt) {
 
 void GameSession::Update() {
   AskAboutTheChangedStory();
+  if (waitingForWorker()) m_lastActivity = Platform::Time::time();
   if (m_quitRequested && !m_selecting) {
     Platform::Application::Current().Quit();
     return;
@@ -132,12 +136,28 @@ void GameSession::AnswerQuestion(bool yes) {
     m_declined = loader->loadError();
 }
 
+bool GameSession::waitingForWorker() const {
+  // Writing the turn's save and switching story files run on other threads; however long the disk
+  // takes, they are progress. On a loaded machine they can outlast the idle limit of a clock that
+  // runs a fixed step per frame.
+  const GameLoader* loader = m_selecting ? Platform::FindObjectOfType<GameLoader>() : nullptr;
+  const GameSystem* game = Platform::FindObjectOfType<GameSystem>();
+  return (loader && loader->saving()) || (game && game->movingNext());
+}
+
 bool GameSession::waitingForTap() const {
+  if (const Kinematic* cutscene = Platform::FindObjectOfType<Kinematic>(); cutscene && cutscene->waitingForTap())
+    return true;
   const Queue* queue = m_queue.Get();
   return queue && !queue->pause() && !queue->queue().empty() && queue->mode() == QueueMode::Input;
 }
 
 void GameSession::Tap() {
+  // A cutscene holds the queue while it plays: the tap is for its subtitles.
+  if (Kinematic* cutscene = Platform::FindObjectOfType<Kinematic>(); cutscene && cutscene->waitingForTap()) {
+    cutscene->OnClick();
+    return;
+  }
   if (Queue* queue = m_queue.Get()) queue->PressInput();
 }
 

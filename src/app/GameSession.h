@@ -54,6 +54,9 @@ class GameSession : public FictionStateObject {
   // The save stands on a line the story no longer has; empty otherwise. A run that cannot ask
   // the player stops with it.
   std::string storyChanged() const;
+  // The turn's save is being written or the story is switching files, on another thread: the game
+  // is busy, not idle.
+  bool waitingForWorker() const;
   // The story has ended and everything it posted has been shown.
   bool finished() const { return m_finished; }
   // Game time of the last event, offer or selection: how long the game has been idle.

@@ -1,7 +1,9 @@
 #include "app/HeadlessFrontend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/GameSession.h"
 #include "engine/system/BotChoice.h"
@@ -37,6 +39,9 @@ void HeadlessFrontend::Poll() {
     session->Tap();
   } else if (!session->offer().empty()) {
     Choose(*session);
+  } else if (session->waitingForWorker()) {
+    // Frames of the simulated clock cost nothing to skip: leave the processor to the disk's work.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   } else if (Platform::Time::time() - session->lastActivity() > s_idleLimit) {
     m_status.Fail("the game made no progress for " + std::to_string(static_cast<int>(s_idleLimit)) +
                   " s of game time: nothing to tap and no buttons offered");

@@ -90,7 +90,7 @@ std::string OffscreenFrontend::PendingAction() {
   if (const Popup* popup = Popup::TryInstance(); popup && popup->isShown()) return "popup";
   if (!session || session->finished() || !session->failure().empty()) return "end";
   if (session->waitingForTap()) return "tap";
-  if (!session->offer().empty()) return "buttons";
+  if (!session->offer().empty()) return "buttons " + std::to_string(session->offer().size());
   return {};
 }
 

@@ -16,8 +16,9 @@ namespace Quillmark::App {
 // Plays like the headless frontend, on the simulated clock, and draws the window's pictures without
 // a display: each time the picture has changed and come to rest (no animation moving it between two
 // frames), and always just before the player's tap or choice, it is written as DIR/NNNN.png. The
-// file DIR/frames.txt lists each picture with why it was taken ("tap", "buttons", "change", "end")
-// and the presentation events executed since the previous one, so tests find the pictures they check.
+// file DIR/frames.txt lists each picture with why it was taken ("tap", "buttons N" with N buttons
+// offered, "popup", "change", "end") and the presentation events executed since the previous one,
+// so tests find the pictures they check.
 class OffscreenFrontend final : public Platform::Frontend {
  public:
   // Throws when the folder cannot be made or SDL cannot draw offscreen.
@@ -30,7 +31,7 @@ class OffscreenFrontend final : public Platform::Frontend {
  private:
   // A digest of what the interface shows: texts, pictures, places and opacities.
   static uint64_t Picture();
-  // Why the player is about to act ("tap", "buttons", "popup", "end"); empty while it waits.
+  // Why the player is about to act ("tap", "buttons N", "popup", "end"); empty while it waits.
   static std::string PendingAction();
   bool Resting() const;
   void Save(const std::string& reason);

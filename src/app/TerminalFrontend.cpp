@@ -26,6 +26,7 @@
 #include "flow/queue/Queue.h"
 #include "platform/core/Find.h"
 #include "platform/core/Time.h"
+#include "scenery/Background.h"
 
 namespace Quillmark::App {
 
@@ -202,6 +203,16 @@ void TerminalFrontend::ShowHistory() {
   for (const MessageData& message : display->restoredConversation()) ShowMessage(message);
   Line(Say(Key::Resumed), s_faint);
   Line("");
+  // Where the story stands now: the place the saved game shows.
+  if (const auto* background = Platform::FindObjectOfType<Background>(true)) ShowPlace(background->currentName());
+}
+
+void TerminalFrontend::ShowPlace(const std::string& background) {
+  const std::string place = m_places.Find(background);
+  if (place.empty()) return;
+  Line("— " + place + " —", s_bold);
+  Line("");
+  m_lastSkin.reset();
 }
 
 void TerminalFrontend::ShowMessage(const MessageData& message) {
@@ -225,16 +236,10 @@ void TerminalFrontend::ShowMessage(const MessageData& message) {
 void TerminalFrontend::Show(const QueueObject& evt) {
   ShowHistory();
   const std::string name = EventNameOf(evt.hash);
-  if (name == EventName::ChangeBackground) {
-    const std::string place = m_places.Find(NameOf(TextParameter(evt, 0)));
-    if (!place.empty()) {
-      Line("— " + place + " —", s_bold);
-      Line("");
-      m_lastSkin.reset();
-    }
-  } else if (!m_def.quietScenery) {
+  if (name == EventName::ChangeBackground)
+    ShowPlace(NameOf(TextParameter(evt, 0)));
+  else if (!m_def.quietScenery)
     ShowScenery(name, evt);
-  }
 }
 
 void TerminalFrontend::ShowScenery(const std::string& name, const QueueObject& evt) {

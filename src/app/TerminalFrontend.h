@@ -55,6 +55,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void Introduce();
   void Show(const QueueObject& evt);
   void ShowScenery(const std::string& name, const QueueObject& evt);
+  // A background's place name, when it has one.
+  void ShowPlace(const std::string& background);
   void ShowMessage(const MessageData& message);
   void WatchDisplay();
   void ShowHistory();

@@ -14,6 +14,7 @@
 #include "display/MobileUIManager.h"
 #include "display/Recipients.h"
 #include "display/SkinAnimation.h"
+#include "display/EndScreen.h"
 #include "engine/settings/ConfigurationFactory.h"
 #include "platform/core/Find.h"
 #include "platform/resources/ComponentRegistry.h"
@@ -55,6 +56,7 @@ void RegisterDisplayComponents() {
   r.Register<ItalicRemover>("ItalicRemover");
   r.Register<SafeAreaResize>("SafeAreaResize");
   r.Register<ScrollRectUtilities>("ScrollRectUtilities");
+  r.Register<EndScreen>("EndScreen");
 
   RegisterDisplaySettings();
   ConfigurationFactory::RegisterTarget("UI Manager Data", FinderOf<UIManager>());

@@ -9,6 +9,7 @@
 #include "toolkit/settings/StartupSettings.h"
 #include "toolkit/social/AchievementsPanel.h"
 #include "toolkit/social/SocialCenter.h"
+#include "toolkit/validation/InputValidation.h"
 
 namespace Quillmark {
 
@@ -31,6 +32,13 @@ void RegisterToolkitComponents() {
   r.Register<Helper::Social::OpenAchievementsAction>("OpenAchievementsAction");
   r.Register<Helper::Social::SocialObject>("SocialObject");
   r.Register<Helper::Social::AchievementsPanel>("AchievementsPanel");
+  r.Register<Helper::UI::InputValidation>("InputValidation");
+  r.Register<Helper::UI::UsernameValidation>("UsernameValidation");
+  r.Register<Helper::UI::EmailValidation>("EmailValidation");
+  r.Register<Helper::UI::ConfirmPasswordValidation>("ConfirmPasswordValidation");
+  r.Register<Helper::UI::InputValidationButton>("InputValidationButton");
+  r.Register<Helper::UI::InputFieldError>("InputFieldError");
+  r.Register<Helper::UI::InputFieldReset>("InputFieldReset");
 }
 
 }  // namespace Quillmark

@@ -19,30 +19,31 @@ TEST_P(BadCommandLine, IsRefusedWithAMessageNamingTheValue) {
   EXPECT_NE(result.error.find(GetParam().message), std::string::npos) << result.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine,
-                         testing::Values(BadCase{{"fly"}, "unknown command \"fly\""},
-                                         BadCase{{"play", "--fast"}, "unknown option \"--fast\""},
-                                         BadCase{{"play", "--ui"}, "option --ui needs a value"},
-                                         BadCase{{"play", "--ui", "web"}, "not \"web\""},
-                                         BadCase{{"play", "--player", "two"}, "--player expects"},
-                                         BadCase{{"play", "--player", "32"}, "not \"32\""},
-                                         BadCase{{"play", "--player", "-2"}, "not \"-2\""},
-                                         BadCase{{"play", "--seed", "7x"}, "--seed expects a whole number"},
-                                         BadCase{{"play", "--seed", "99999999999"}, "--seed expects"},
-                                         BadCase{{"play", "--ui", "headless", "--choose", "0,,1"}, "not \"0,,1\""},
-                                         BadCase{{"play", "--ui", "headless", "--choose", "1,"}, "--choose expects"},
-                                         BadCase{{"play", "--ui", "headless", "--choose", "-1"}, "--choose expects"},
-                                         BadCase{{"play", "--ui", "headless", "--choose", "0", "--autoplay"},
-                                                 "exclude each other"},
-                                         BadCase{{"play", "--autoplay"}, "use it with --ui headless"},
-                                         BadCase{{"play", "--ui", "headless"}, "give --choose LIST or --autoplay"},
-                                         BadCase{{"play", "--answer", "maybe"}, "--answer expects yes or no"},
-                                         BadCase{{"play", "--story", "../../etc/passwd"}, "inside the resource root"},
-                                         BadCase{{"play", "--story", "/etc/passwd"}, "inside the resource root"},
-                                         BadCase{{"play", "--story", "Demo//Night"}, "inside the resource root"},
-                                         BadCase{{"quicktest"}, "quicktest needs a story file"},
-                                         BadCase{{"quicktest", "Demo/../../x"}, "inside the resource root"},
-                                         BadCase{{"quicktest", "Demo/Night", "Demo/Dawn"}, "one story file"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLine,
+    testing::Values(
+        BadCase{{"fly"}, "unknown command \"fly\""}, BadCase{{"play", "--fast"}, "unknown option \"--fast\""},
+        BadCase{{"play", "--ui"}, "option --ui needs a value"}, BadCase{{"play", "--ui", "web"}, "not \"web\""},
+        BadCase{{"play", "--player", "two"}, "--player expects"}, BadCase{{"play", "--player", "32"}, "not \"32\""},
+        BadCase{{"play", "--player", "-2"}, "not \"-2\""},
+        BadCase{{"play", "--seed", "7x"}, "--seed expects a whole number"},
+        BadCase{{"play", "--seed", "99999999999"}, "--seed expects"},
+        BadCase{{"play", "--ui", "headless", "--choose", "0,,1"}, "not \"0,,1\""},
+        BadCase{{"play", "--ui", "headless", "--choose", "1,"}, "--choose expects"},
+        BadCase{{"play", "--ui", "headless", "--choose", "-1"}, "--choose expects"},
+        BadCase{{"play", "--ui", "headless", "--choose", "0", "--autoplay"}, "exclude each other"},
+        BadCase{{"play", "--autoplay"}, "use it with --ui headless"},
+        BadCase{{"play", "--ui", "headless"}, "give --choose LIST or --autoplay"},
+        BadCase{{"play", "--answer", "maybe"}, "--answer expects yes or no"},
+        BadCase{{"play", "--ui", "offscreen", "--autoplay"}, "needs --screenshots DIR"},
+        BadCase{{"play", "--ui", "offscreen", "--screenshots", "s"}, "give --choose LIST or --autoplay"},
+        BadCase{{"play", "--ui", "headless", "--autoplay", "--screenshots", "s"}, "use it with --ui offscreen"},
+        BadCase{{"play", "--story", "../../etc/passwd"}, "inside the resource root"},
+        BadCase{{"play", "--story", "/etc/passwd"}, "inside the resource root"},
+        BadCase{{"play", "--story", "Demo//Night"}, "inside the resource root"},
+        BadCase{{"quicktest"}, "quicktest needs a story file"},
+        BadCase{{"quicktest", "Demo/../../x"}, "inside the resource root"},
+        BadCase{{"quicktest", "Demo/Night", "Demo/Dawn"}, "one story file"}));
 
 TEST(CommandLine, ReadsEveryOptionOfPlay) {
   const auto result =

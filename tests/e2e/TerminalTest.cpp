@@ -104,4 +104,22 @@ TEST(Terminal, InRealTimeTheConversationGoesOnWithoutEnter) {
   EXPECT_EQ(text.find("[Enter]"), std::string::npos) << text;
 }
 
+// A resumed game shows the conversation so far at once, with its speakers, then where the story
+// stands, before the story goes on.
+TEST(Terminal, AResumedGameShowsItsConversationThenThePlaceItStandsIn) {
+  ScratchFolder folder;
+  const auto played = E2e::RunQuillmark({"play", "--ui", "headless", "--seed", "1", "--choose", "0,0,0,0",
+                                         "--resources", QM_RESOURCES, "--data-dir", (folder / "data").string()});
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  ASSERT_EQ(RunScript(folder, "printf 'q\\n' | { sleep 2; cat; } | $Q play --resources \"$R\" --data-dir \"$D\""), 0)
+      << ReadFile(folder / "err");
+  const std::string out = ReadFile(folder / "out");
+  const size_t history = out.find("The recruit\n");
+  const size_t resumed = out.find("— resumed —\n\n");
+  ASSERT_NE(resumed, std::string::npos) << out;
+  EXPECT_LT(history, resumed) << out;
+  const std::string next = E2e::Lines(out.substr(resumed)).at(2);
+  EXPECT_TRUE(next.starts_with("— ") && next.ends_with(" —")) << "the place after the history: " << next;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "CannedServer.h"
 #include "OnlineFixture.h"
+#include "online/endpoints/ReplyRecords.h"
 
 namespace Quillmark::Testing {
 namespace {
@@ -56,6 +57,34 @@ TEST_F(BrokenServerTest, ATokenThatKeepsExpiringIsRenewedThreeTimesThenReported)
   EXPECT_TRUE(server.requests().back().Has("Authorization: Bearer fresh"));
 }
 
+TEST_F(BrokenServerTest, RequestsThatExpireTogetherWaitForOneSignIn) {
+  CannedServer server([](const CannedServer::Request& request) {
+    if (request.Has("POST /auth/signin")) return CannedServer::Json(R"({"token": "fresh"})");
+    if (request.Has("Authorization: Bearer fresh")) return CannedServer::Json(R"({"username": "alice"})");
+    return CannedServer::Json(R"({"error": "Expired Authorization token"})");
+  });
+  Use(server);
+  NetworkData& data = NetworkData::instance();
+  data.username = "alice";
+  data.password = "password1";
+  data.token = "old";
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i)
+    network().MakeRequest("GetInfo", [&](const std::string& error, const ServerResponse& response) {
+      EXPECT_EQ(error, "");
+      if (const auto* info = response.Get<Network::AccountInfo>()) names.push_back(info->username);
+    });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (network().requestsInFlight() > 0 && std::chrono::steady_clock::now() < until) {
+    m_app.Step();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  EXPECT_EQ(names, std::vector<std::string>(5, "alice"));
+  int signIns = 0;
+  for (const auto& request : server.requests()) signIns += request.Has("POST /auth/signin") ? 1 : 0;
+  EXPECT_EQ(signIns, 1);
+}
+
 TEST_F(BrokenServerTest, RepliesThatCannotBeReadReachTheCallerAsAnError) {
   CannedServer server([](const CannedServer::Request& request) {
     if (request.Has("/rooms/count")) return CannedServer::Json(R"({"count": "many"})");
@@ -86,6 +115,15 @@ TEST_F(BrokenServerTest, AServerThatClosesWithoutAReplyIsATransportError) {
   const Outcome outcome = Call("GetInfo");
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_NE(outcome.error.find("Cannot reach the server"), std::string::npos) << outcome.error;
+}
+
+TEST_F(BrokenServerTest, AServerAddressThatCannotBeReachedGivesAnError) {
+  for (const char* url : {"not a url", "ftp://127.0.0.1/", "file:///etc/"}) {
+    network().SetServers({{"bad", url, ""}});
+    const Outcome outcome = Call("CheckStatus");
+    EXPECT_EQ(outcome.calls, 1) << url;
+    EXPECT_NE(outcome.error.find("Cannot reach the server"), std::string::npos) << url << ": " << outcome.error;
+  }
 }
 
 }  // namespace

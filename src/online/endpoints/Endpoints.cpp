@@ -4,26 +4,35 @@
 
 namespace Quillmark::Network {
 
+namespace {
+
+// The login and password are kept before the request is sent, so a failed sign-in keeps them too.
+void KeepLogin(const std::vector<std::string>& values, size_t passwordIndex) {
+  if (values.size() <= passwordIndex) return;
+  NetworkData& data = NetworkData::instance();
+  data.username = values[0];
+  data.password = values[passwordIndex];
+}
+
+std::string TakeToken(std::string token) {
+  NetworkData& data = NetworkData::instance();
+  data.token = token;
+  data.connected = true;
+  return token;
+}
+
+}  // namespace
+
 ServerResponse Query_AcceptInvitation::HandleResponse(const std::string& res) {
   std::string room = FlatMember(res, member());
   NetworkData::instance().room = room;
   return room;
 }
 
-// The login and password are kept before the request is sent, so a failed sign-in keeps them too.
-void Query_Authenticate::OnPayloadGeneration(const std::vector<std::string>& values) {
-  if (values.size() < 2) return;
-  NetworkData& data = NetworkData::instance();
-  data.username = values[0];
-  data.password = values[1];
-}
+void Query_Authenticate::OnPayloadGeneration(const std::vector<std::string>& values) { KeepLogin(values, 1); }
 
 ServerResponse Query_Authenticate::HandleResponse(const std::string& res) {
-  std::string token = FlatMember(res, member());
-  NetworkData& data = NetworkData::instance();
-  data.token = token;
-  data.connected = true;
-  return token;
+  return TakeToken(FlatMember(res, member()));
 }
 
 ServerResponse Query_CheckRoomUpdate::HandleResponse(const std::string& res) {
@@ -33,20 +42,9 @@ ServerResponse Query_CheckRoomUpdate::HandleResponse(const std::string& res) {
   return map;
 }
 
-void Query_Create::OnPayloadGeneration(const std::vector<std::string>& values) {
-  if (values.size() < 3) return;
-  NetworkData& data = NetworkData::instance();
-  data.username = values[0];
-  data.password = values[2];
-}
+void Query_Create::OnPayloadGeneration(const std::vector<std::string>& values) { KeepLogin(values, 2); }
 
-ServerResponse Query_Create::HandleResponse(const std::string& res) {
-  std::string token = FlatMember(res, member());
-  NetworkData& data = NetworkData::instance();
-  data.token = token;
-  data.connected = true;
-  return token;
-}
+ServerResponse Query_Create::HandleResponse(const std::string& res) { return TakeToken(FlatMember(res, member())); }
 
 ServerResponse Query_UpdateRoom::HandleResponse(const std::string& res) {
   FlatMap map = FromJsonToDictionary(res);

@@ -82,11 +82,16 @@ template <>
 void Members(const json& j, ConfirmedFriends& r) {
   Member(j, "friends", r.friends);
 }
-template <>
-void Members(const json& j, Friends::Data& r) {
+// The two friend records have the same members.
+template <class Data>
+void FriendMembers(const json& j, Data& r) {
   Member(j, "username", r.username);
   Member(j, "confirmed", r.confirmed);
   Member(j, "invited", r.invited);
+}
+template <>
+void Members(const json& j, Friends::Data& r) {
+  FriendMembers(j, r);
 }
 template <>
 void Members(const json& j, Friends& r) {
@@ -94,9 +99,7 @@ void Members(const json& j, Friends& r) {
 }
 template <>
 void Members(const json& j, WaitingFriends::Data& r) {
-  Member(j, "username", r.username);
-  Member(j, "confirmed", r.confirmed);
-  Member(j, "invited", r.invited);
+  FriendMembers(j, r);
 }
 template <>
 void Members(const json& j, WaitingFriends& r) {

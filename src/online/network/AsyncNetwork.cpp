@@ -1,6 +1,7 @@
 #include "online/network/AsyncNetwork.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/QuillmarkLogger.h"
@@ -128,15 +129,23 @@ void AsyncNetwork::Send(RequestId id, Request& request) {
   } else {
     http.url += "?" + payload.query;
   }
-  if (query.RequireAuth()) http.headers.push_back("Authorization: Bearer " + NetworkData::instance().token);
+  request.sentToken = NetworkData::instance().token;
+  if (query.RequireAuth()) http.headers.push_back("Authorization: Bearer " + request.sentToken);
   if (query.RequireSecret()) http.headers.push_back("X-Secret: " + Network::RequestSignature(m_secret, request.values));
   http.timeoutSeconds = query.GetTimeout();
-  m_transfers->Start(id, http);
+  try {
+    m_transfers->Start(id, http);
+  } catch (const std::exception& fault) {
+    // Reported on the next frame, as any reply is, so the caller is not called back from inside
+    // MakeRequest.
+    m_unsent.emplace_back(id, std::string("The request cannot be sent: ") + fault.what());
+  }
 }
 
 void AsyncNetwork::Update() {
   DropDeadOwners();
   if (m_requests.empty()) return;
+  for (auto& [id, error] : std::exchange(m_unsent, {})) Finish(id, error, {});
   for (const auto& [id, reply] : m_transfers->Step()) Complete(id, reply);
 }
 
@@ -175,6 +184,12 @@ void AsyncNetwork::Complete(RequestId id, const HttpReply& reply) {
 bool AsyncNetwork::Renew(RequestId id, Request& request) {
   NetworkData& data = NetworkData::instance();
   if (request.renewals >= s_maxRenewals) return false;
+  ++request.renewals;
+  if (!data.token.empty() && data.token != request.sentToken) {
+    // Another request renewed the token since this one left: repeat it with the new one.
+    Send(id, request);
+    return true;
+  }
   if (data.password.empty()) {
     // A token restored from the stored credentials: there is nothing to sign in with.
     Disconnect();
@@ -183,13 +198,15 @@ bool AsyncNetwork::Renew(RequestId id, Request& request) {
   }
   Network::Query* signIn = GetQuery("Query_Authenticate");
   if (!signIn) return false;
-  ++request.renewals;
-  Add(
+  // Requests that expire together wait for one sign-in.
+  m_awaitingSignIn.push_back(id);
+  if (m_signIn != 0 && m_requests.contains(m_signIn)) return true;
+  m_signIn = Add(
       *signIn, {data.username, data.password},
-      [this, id](const std::string&, const ServerResponse&) {
-        const auto found = m_requests.find(id);
-        if (found == m_requests.end()) return;
-        Send(id, found->second);
+      [this](const std::string&, const ServerResponse&) {
+        m_signIn = 0;
+        for (const RequestId waiting : std::exchange(m_awaitingSignIn, {}))
+          if (const auto found = m_requests.find(waiting); found != m_requests.end()) Send(waiting, found->second);
       },
       nullptr);
   return true;
@@ -226,6 +243,9 @@ void AsyncNetwork::CancelRequests(const Platform::Component& owner) {
 
 void AsyncNetwork::KillAllRequests() {
   m_requests.clear();
+  m_unsent.clear();
+  m_awaitingSignIn.clear();
+  m_signIn = 0;
   if (m_transfers) m_transfers->CancelAll();
 }
 

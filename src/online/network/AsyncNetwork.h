@@ -89,6 +89,7 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
     Platform::Ref<const Platform::Component> owner;
     bool owned = false;
     int renewals = 0;
+    std::string sentToken;  // the token the last try carried
   };
 
   RequestId Add(Network::Query& query, std::vector<std::string> values, RequestCallback callback,
@@ -108,6 +109,9 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
   std::vector<std::unique_ptr<Network::Query>> m_queries;
   std::unique_ptr<HttpTransfers> m_transfers;
   std::unordered_map<RequestId, Request> m_requests;
+  std::vector<std::pair<RequestId, std::string>> m_unsent;  // requests libcurl refused, with why
+  RequestId m_signIn = 0;                                   // the sign-in that renews the token
+  std::vector<RequestId> m_awaitingSignIn;
   RequestId m_lastId = 0;
 };
 

@@ -150,7 +150,12 @@ void SdlRenderer::DrawImage(const RenderItem& item) {
     return;
   }
   // Nine slices: corners keep their size (in box units: pixels per unit over 100), the rest stretch.
-  const float unit = 100.0f / sprite.pixelsPerUnit;
+  // A box smaller than its borders draws them smaller, in proportion, rather than overlapping.
+  float unit = 100.0f / sprite.pixelsPerUnit;
+  const float across = (sprite.border.left + sprite.border.right) * unit;
+  const float down = (sprite.border.top + sprite.border.bottom) * unit;
+  if (across > box.width && across > 0) unit *= box.width / across;
+  if (down > box.height && down > 0) unit = std::min(unit, 100.0f / sprite.pixelsPerUnit * box.height / down);
   const float sx[4] = {0, sprite.border.left, static_cast<float>(sprite.width) - sprite.border.right,
                        static_cast<float>(sprite.width)};
   const float sy[4] = {0, sprite.border.top, static_cast<float>(sprite.height) - sprite.border.bottom,

@@ -7,6 +7,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
+#include "platform/input/Focus.h"
 #include "platform/input/Input.h"
 #include "platform/layout/Screen.h"
 
@@ -125,6 +126,8 @@ void WindowFrontend::Poll() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SetWindowSize(e.window.data1, e.window.data2);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Focus::Set(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Focus::Set(false);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

@@ -53,6 +53,8 @@ class Kinematic : public Platform::Component {
   int32_t part() const { return m_part; }
   bool waiting() const { return m_wait; }
   bool complete() const { return m_complete; }
+  // A subtitle is up and the next one comes with the player's tap.
+  bool waitingForTap() const { return m_playing && !m_complete && !m_wait; }
 
  protected:
   void Update() override;

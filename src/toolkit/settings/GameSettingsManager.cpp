@@ -13,6 +13,8 @@ void GameSettingsManager::Fields(Platform::FieldList<GameSettingsManager>& f) {
 void GameSettingsManager::Awake() { m_path = SettingsFile::PathOf(m_filePath); }
 
 void GameSettingsManager::Start() {
+  // Also here: a manager made in code is given its file after it woke.
+  if (!m_path) m_path = SettingsFile::PathOf(m_filePath);
   Load();
   for (const auto& setting : m_settings)
     if (Setting* target = setting.Get()) m_listeners.emplace_back(setting, target->onChanged.Add([this] { Save(); }));

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "engine/settings/Language.h"
+#include "flow/save/DataManager.h"
+#include "formats/nrbf/Collections.h"
+#include "platform/Log.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Slider.h"
+#include "toolkit/ToolkitComponents.h"
+#include "toolkit/ToolkitFixture.h"
+#include "toolkit/settings/DropDownSettings.h"
+#include "toolkit/settings/GameSettingsManager.h"
+#include "toolkit/settings/ProcessArguments.h"
+#include "toolkit/settings/SliderSettings.h"
+#include "toolkit/settings/StartupSettings.h"
+
+namespace {
+
+using Quillmark::GameSettingsManager;
+using Quillmark::Language;
+using Quillmark::Nrbf::Hashtable;
+using Quillmark::Nrbf::Value;
+
+class SettingsTest : public ::testing::Test, public ToolkitTest::Fixture {
+ protected:
+  static constexpr const char* s_file = "settings.bytes";
+
+  // A settings screen: a music slider, an effects slider and the language drop-down, as the shipped
+  // one has them; the manager is added last so that its references are filled first.
+  GameSettingsManager& Screen(const char* musicName = "Music Volume", const char* fxName = "FX Volume") {
+    // Made inactive and shown once filled, as a scene file's objects wake with their fields set.
+    Platform::GameObject& screen = Platform::GameObject::Create("Settings");
+    screen.SetActive(false);
+    music = &Volume(screen, musicName, "MusicVolume");
+    fx = &Volume(screen, fxName, "FXVolume");
+    Platform::GameObject& language = Platform::GameObject::Create("Language", &screen);
+    languageDropdown = &language.AddComponent<Platform::Dropdown>();
+    languageDropdown->AddOptions({"English", "French"});
+    languageSetting = &language.AddComponent<Quillmark::LanguageSetting>();
+    auto& manager = screen.AddComponent<GameSettingsManager>();
+    manager.m_filePath = s_file;
+    manager.m_settings = {music, fx, languageSetting};
+    screen.SetActive(true);
+    return manager;
+  }
+  Quillmark::VolumeSetting& Volume(Platform::GameObject& parent, const char* name, const char* parameter) {
+    Platform::GameObject& object = Platform::GameObject::Create(name, &parent);
+    object.AddComponent<Platform::Slider>().SetValueWithoutNotify(0.5f);
+    auto& volume = object.AddComponent<Quillmark::VolumeSetting>();
+    volume.mixer = "Default";
+    volume.parameter = parameter;
+    volume.min = -30;
+    volume.max = 0;
+    return volume;
+  }
+  Hashtable Stored() const {
+    const auto root = Quillmark::DataManager::LoadBinaryData(data.path() / s_file);
+    return root ? Hashtable::FromValue(*root) : Hashtable();
+  }
+  void Store(const Hashtable& table) const {
+    Quillmark::DataManager::SaveBinaryData(data.path() / s_file, table.ToValue());
+  }
+  static Platform::Slider& SliderOf(Quillmark::VolumeSetting& setting) {
+    return *setting.GetComponent<Platform::Slider>();
+  }
+
+  Quillmark::VolumeSetting* music = nullptr;
+  Quillmark::VolumeSetting* fx = nullptr;
+  Platform::Dropdown* languageDropdown = nullptr;
+  Quillmark::LanguageSetting* languageSetting = nullptr;
+};
+
+TEST_F(SettingsTest, ADragSavesOnceSomeTimeAfterItStops) {
+  Screen();
+  app.Step();
+  int saves = 0;
+  music->onChanged.Add([&] { ++saves; });
+  for (float value : {0.6f, 0.7f, 0.8f, 0.9f}) {
+    SliderOf(*music).SetValue(value);
+    Wait(0.3);
+  }
+  EXPECT_EQ(saves, 0) << "still moving: every movement starts the delay again";
+  EXPECT_FALSE(std::filesystem::exists(data.path() / s_file));
+  Wait(0.5);
+  EXPECT_EQ(saves, 1);
+  ASSERT_TRUE(Stored().Find("Music Volume"));
+  EXPECT_FLOAT_EQ(Stored().Find("Music Volume")->As<float>(), 0.9f);
+  Wait(2);
+  EXPECT_EQ(saves, 1) << "one save per drag";
+}
+
+TEST_F(SettingsTest, ADropDownSavesAtEveryChange) {
+  Screen();
+  app.Step();
+  languageDropdown->SetValue(1);
+  EXPECT_EQ(Stored().Find("Language")->As<int32_t>(), 1);
+  EXPECT_EQ(Language::instance().lang(), "French");
+  languageDropdown->SetValue(0);
+  EXPECT_EQ(Stored().Find("Language")->As<int32_t>(), 0);
+  EXPECT_EQ(Language::instance().lang(), "English");
+}
+
+TEST_F(SettingsTest, VolumeZeroIsSilenceAndOtherValuesSpanTheLimits) {
+  Screen();
+  app.Step();
+  for (const auto& [value, decibels] : {std::pair{0.0f, -80.0f}, {0.001f, -29.97f}, {0.5f, -15.0f}, {1.0f, 0.0f}}) {
+    music->SetVolume(value);
+    EXPECT_NEAR(Decibels("MusicVolume"), decibels, 1e-3) << value;
+  }
+  SliderOf(*fx).SetValue(0);
+  EXPECT_EQ(Decibels("FXVolume"), -80) << "a slider moved to 0 is heard at once as silence";
+}
+
+TEST_F(SettingsTest, StoredValuesComeBackOnTheNextScreenAndTheLanguageWithThem) {
+  Hashtable table;
+  table.Set("Music Volume", Value(0.25f));
+  table.Set("FX Volume", Value(0.0f));
+  table.Set("Language", Value(int32_t{1}));
+  table.Set("Windowed", Value(true));
+  Store(table);
+  Screen();
+  app.Step();
+  EXPECT_FLOAT_EQ(SliderOf(*music).value(), 0.25f);
+  EXPECT_NEAR(Decibels("MusicVolume"), -22.5f, 1e-4);
+  EXPECT_EQ(Decibels("FXVolume"), -80);
+  EXPECT_EQ(languageDropdown->value(), 1);
+  EXPECT_TRUE(languageSetting->initialized());
+  EXPECT_EQ(Language::instance().lang(), "French");
+  SliderOf(*music).SetValue(0.75f);
+  Wait(1);
+  EXPECT_TRUE(Stored().Find("Windowed")) << "keys of other screens survive a save";
+}
+
+TEST_F(SettingsTest, WithoutAFileTheLanguageDropDownShowsTheCurrentLanguage) {
+  Language::instance().SetLanguage(1);
+  Screen();
+  app.Step();
+  EXPECT_EQ(languageDropdown->value(), 1);
+  EXPECT_FALSE(languageSetting->initialized());
+  EXPECT_FLOAT_EQ(SliderOf(*music).value(), 0.5f) << "the scene's value stays";
+}
+
+TEST_F(SettingsTest, SettingsWhoseObjectsShareANameShareOneEntry) {
+  Screen("Volume", "Volume");
+  app.Step();
+  SliderOf(*music).SetValue(0.9f);
+  Wait(1);
+  const Hashtable stored = Stored();
+  EXPECT_EQ(stored.size(), 2u) << "Volume and Language";
+  EXPECT_FLOAT_EQ(stored.Find("Volume")->As<float>(), 0.5f) << "the later setting of the list writes last";
+}
+
+TEST_F(SettingsTest, AStoredValueOfTheWrongTypeIsIgnoredWithAWarning) {
+  Hashtable table;
+  table.Set("Music Volume", Value::String("loud"));
+  table.Set("Language", Value(2.5f));
+  Store(table);
+  Platform::LogCapture log;
+  Screen();
+  app.Step();
+  EXPECT_FLOAT_EQ(SliderOf(*music).value(), 0.5f);
+  EXPECT_EQ(Language::instance().lang(), "English");
+  EXPECT_TRUE(log.Contains("\"Music Volume\"", Platform::LogLevel::Warning));
+  EXPECT_TRUE(log.Contains("\"Language\"", Platform::LogLevel::Warning));
+}
+
+TEST_F(SettingsTest, AnUnreadableFileMeansDefaultsAndIsReplacedByTheNextSave) {
+  data.Write(s_file, "not a settings file");
+  Platform::LogCapture log;
+  Screen();
+  app.Step();
+  EXPECT_TRUE(log.Contains("cannot be read", Platform::LogLevel::Warning));
+  languageDropdown->SetValue(1);
+  EXPECT_EQ(Stored().Find("Language")->As<int32_t>(), 1);
+}
+
+TEST_F(SettingsTest, TheStartUpAppliesStoredVolumesAndLanguage) {
+  Hashtable table;
+  table.Set("Music Volume", Value(0.0f));
+  table.Set("FX Volume", Value(0.5f));
+  table.Set("Language", Value(int32_t{1}));
+  Store(table);
+  auto& startup = Platform::GameObject::Create("Start-up").AddComponent<Quillmark::ApplySavedSettings>();
+  startup.fileName = s_file;
+  startup.fxLimits = {-40, -10};
+  app.Step();
+  EXPECT_EQ(Decibels("MusicVolume"), -80);
+  EXPECT_FLOAT_EQ(Decibels("FXVolume"), -25);
+  EXPECT_EQ(Language::instance().lang(), "French");
+}
+
+TEST_F(SettingsTest, TheCommandLineNamesTheLanguage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  for (const Case& c : {Case{{"-language", "French"}, "French"}, Case{{"--lang", "French"}, "French"},
+                        Case{{"--data-dir", "x", "-language"}, "English"}, Case{{}, "English"},
+                        Case{{"-language", "Klingon"}, "English"}}) {
+    Language::instance().SetLanguage(std::string_view("English"));
+    Quillmark::ProcessArguments::Set(c.arguments);
+    Platform::GameObject::Create("Start-up").AddComponent<Quillmark::LanguageSetupFromCLI>();
+    app.Step();
+    EXPECT_EQ(Language::instance().lang(), c.expected) << (c.arguments.empty() ? "" : c.arguments.back());
+  }
+  Quillmark::ProcessArguments::Set({});
+}
+
+TEST_F(SettingsTest, SetEnglishChoosesTheLanguageNamedEnglish) {
+  Language::instance().SetLanguage(std::string_view("French"));
+  Platform::GameObject::Create("English").AddComponent<Quillmark::SetEnglish>();
+  app.Step();
+  EXPECT_EQ(Language::instance().lang(), "English");
+}
+
+TEST_F(SettingsTest, TheLanguageDropDownListsTheLanguagesInTheCurrentOne) {
+  Platform::GameObject& object = Platform::GameObject::Create("Language");
+  auto& dropdown = object.AddComponent<Platform::Dropdown>();
+  object.AddComponent<Quillmark::SetDropDownLanguage>();
+  app.Step();
+  ASSERT_EQ(dropdown.options().size(), 2u);
+  EXPECT_EQ(dropdown.options()[1].text, "Français");
+  Language::instance().SetLanguage(1);
+  EXPECT_EQ(dropdown.options()[0].text, "Anglais");
+}
+
+}  // namespace
