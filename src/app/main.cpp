@@ -14,6 +14,7 @@
 #include "app/LineReader.h"
 #include "app/MenuStart.h"
 #include "app/OffscreenFrontend.h"
+#include "app/OnlineCommands.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
 #include "app/SavedGame.h"
@@ -85,7 +86,8 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   PrepareServices(options);
   PrepareRunServices(argc, argv);
   const bool menus = options.command == Command::Menus;
-  if (!menus) {
+  // Online, the room names the story and the player, and the offline save is not touched.
+  if (!menus && !options.online.online) {
     CheckPlayer(options, StoryToPlay(options));
     if (!SettleOtherStory(options, input, startOver)) return 0;
     if (startOver) SavedGame::StartOver();
@@ -94,11 +96,16 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   app.SetFrontend(MakeFrontend(options, input, status));
   if (menus) {
     OpenStartScene(options);
+  } else if (options.online.online) {
+    StartOnlineGame(options, status, [transcript](GameSession& session) {
+      if (transcript) Transcribe(session, transcript);
+    });
   } else {
     GameSession& session = OpenGameScene(options);
     if (transcript) Transcribe(session, transcript);
   }
   app.Run();
+  EndOnlineGame();
   SavedGame::Settle();
   if (const GameSession* session = GameSession::instance())
     if (const std::string failure = session->failure(); !failure.empty()) status.Fail(failure);
@@ -145,6 +152,9 @@ int main(int argc, char** argv) {
         Platform::Application app;
         return RunStories(options, std::cout);
       }
+      case Command::Account:
+      case Command::Friends:
+        return RunOnlineCommand(options, std::cout);
       case Command::Menus:
       case Command::Play:
         return Play(options, argc, argv);
