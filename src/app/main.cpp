@@ -17,6 +17,7 @@
 #include "app/OnlineCommands.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
+#include "app/SoundOutput.h"
 #include "app/SavedGame.h"
 #include "app/StoryList.h"
 #include "app/TerminalFrontend.h"
@@ -81,6 +82,8 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   // The terminal's screen is the story's: the engine's log goes to a file in the data folder.
   if (options.frontend == Frontend::Terminal)
     Platform::Log::WriteToFile(Platform::DataFolders::PersistentPath() / "quillmark.log");
+  // A player hears the game; unattended runs keep the simulated mixer.
+  if (options.frontend == Frontend::Terminal || options.frontend == Frontend::Window) UseSoundDevice();
   app.StartTask(QuitOnInterrupt());
   RegisterComponents();
   PrepareServices(options);
