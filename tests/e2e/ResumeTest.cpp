@@ -117,10 +117,14 @@ objects:
   - id: start
     type: node
     tags: [Start]
-    children: [heads, tails, shrug]
+    children: [intro]
     effects:
       - {effect: ActivateTagsRandom, hashedTags: [coin], percent: 0.5}
       - {effect: ActivateTagsRandom, hashedTags: [rain], percent: 0.5}
+  - id: intro
+    skin: Narrator
+    text: "A coin spins."
+    children: [heads, tails, shrug]
   - id: heads
     input: true
     players: [0]
