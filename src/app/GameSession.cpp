@@ -14,7 +14,9 @@
 namespace Quillmark::App {
 
 void GameSession::Awake() {
-  if (!s_instance) s_instance = this;
+  if (s_instance) return;
+  s_instance = this;
+  Opened.Invoke(*this);
 }
 
 void GameSession::OnDestroy() {

@@ -67,6 +67,9 @@ class GameSession : public FictionStateObject {
   Platform::EventList<const std::vector<IChoiceButtons::ShownLine>&> ButtonsOffered;
   Platform::EventList<> TapAwaited;
   Platform::EventList<bool> DeadEnd;
+  // Raised when a session becomes the running one (a game scene opened or reloaded), before it
+  // executes anything: what follows a game across reloads subscribes here.
+  static inline Platform::EventList<GameSession&> Opened;
 
  protected:
   void Awake() override;

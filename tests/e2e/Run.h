@@ -78,7 +78,11 @@ inline Outcome Run(const std::string& program, const std::vector<std::string>& a
   return outcome;
 }
 
-// Runs the real game executable.
-inline Outcome RunQuillmark(const std::vector<std::string>& arguments) { return Run(QM_QUILLMARK, arguments); }
+// Runs the real game executable; the sound of the frontends that play it goes to SDL's dummy
+// driver unless the environment names another, so tests need no sound device.
+inline Outcome RunQuillmark(const std::vector<std::string>& arguments) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return Run(QM_QUILLMARK, arguments);
+}
 
 }  // namespace E2e
