@@ -8,6 +8,7 @@
 #include "online/menus/RoomActions.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/notifications/InGameNotificationsDisplayer.h"
+#include "online/reports/SendBug.h"
 #include "online/reports/VersionChecker.h"
 #include "platform/resources/ComponentRegistry.h"
 #include "toolkit/validation/InputValidation.h"
@@ -88,6 +89,7 @@ void RegisterOnlineMenuComponents() {
   registry.Register<NotificationListener>("NotificationListener");
   registry.Register<AskUserPermissionToShowNotifications>("AskUserPermissionToShowNotifications");
   registry.Register<VersionChecker>("VersionChecker");
+  registry.Register<SendBug>("SendBug");
 }
 
 }  // namespace Quillmark
