@@ -17,8 +17,8 @@
 #include "app/OnlineCommands.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
-#include "app/SoundOutput.h"
 #include "app/SavedGame.h"
+#include "app/SoundOutput.h"
 #include "app/StoryList.h"
 #include "app/TerminalFrontend.h"
 #include "app/TerminalTexts.h"
@@ -98,6 +98,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;
   app.SetFrontend(MakeFrontend(options, input, status));
   if (menus) {
+    ChooseServer(options.online);
     OpenStartScene(options);
   } else if (options.online.online) {
     StartOnlineGame(options, status, [transcript](GameSession& session) {

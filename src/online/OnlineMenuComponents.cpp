@@ -50,6 +50,7 @@ void RegisterOnlineMenuComponents() {
   registry.Register<SetResetPasswordLang>("SetResetPasswordLang");
   registry.Register<DisplayError>("DisplayError");
   registry.Register<NetworkActionEvents>("NetworkActionEvents");
+  registry.Register<ConfirmEvent>("ConfirmEvent");
   registry.Register<List>("List");
   registry.Register<Friend>("Friend");
   registry.Register<FriendshipInvitation>("FriendshipInvitation");
@@ -58,6 +59,7 @@ void RegisterOnlineMenuComponents() {
   registry.Register<FriendsPuller>("FriendsPuller");
   registry.Register<FriendshipInvitationsPuller>("FriendshipInvitationsPuller");
   registry.Register<GameInvitationsPuller>("GameInvitationsPuller");
+  registry.Register<FetchAction>("FetchAction");
   registry.Register<EnterWaitingRoom>("EnterWaitingRoom");
   registry.Register<ExitWaitingRoom>("ExitWaitingRoom");
   registry.Register<StartFriend>("StartFriend");

@@ -12,13 +12,13 @@
 #include "flow/SaveTestSupport.h"
 #include "flow/save/DataManagerUtility.h"
 #include "flow/save/SaveFile.h"
-#include "online/reports/AppVersion.h"
 #include "online/account/Credentials.h"
+#include "online/reports/AppVersion.h"
 #include "online/reports/BugReport.h"
 #include "online/reports/SendBug.h"
-#include "platform/ui/InputField.h"
 #include "online/servers/ServerFile.h"
 #include "platform/system/DataFolders.h"
+#include "platform/ui/InputField.h"
 
 namespace Quillmark::Testing {
 namespace {

@@ -173,7 +173,8 @@ class InvitationActivationListModule : public ListModule {
   template <class T>
   static void Fields(Platform::FieldList<T>& f) {
     ListModule::Fields(f);
-    f.Add("type", &InvitationActivationListModule::type);
+    // Authored as "invitationType": "type" names the component in scene files.
+    f.Add("invitationType", &InvitationActivationListModule::type);
   }
 
  protected:

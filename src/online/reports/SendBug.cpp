@@ -50,9 +50,10 @@ void SendBug::Execute() {
 }
 
 void SendBug::Post(BugReport::Bug bug) {
-  BugReport::instance().Send(bug, [ref = Platform::Ref<SendBug>(this)](const std::string& error, const std::string& text) {
-    if (ref) ref->Callback(error, ServerResponse(text));
-  });
+  BugReport::instance().Send(bug,
+                             [ref = Platform::Ref<SendBug>(this)](const std::string& error, const std::string& text) {
+                               if (ref) ref->Callback(error, ServerResponse(text));
+                             });
 }
 
 }  // namespace Helper::UI
