@@ -140,8 +140,11 @@ const std::map<std::string, bool CommandLine::*, std::less<>>& Flags() {
 
 // The command words; without one the start menu opens.
 const std::map<std::string, Command, std::less<>>& Commands() {
-  static const std::map<std::string, Command, std::less<>> s_commands = {
-      {"play", Command::Play}, {"quicktest", Command::QuickTest}, {"stories", Command::Stories}};
+  static const std::map<std::string, Command, std::less<>> s_commands = {{"play", Command::Play},
+                                                                         {"quicktest", Command::QuickTest},
+                                                                         {"stories", Command::Stories},
+                                                                         {"account", Command::Account},
+                                                                         {"friends", Command::Friends}};
   return s_commands;
 }
 
@@ -194,7 +197,8 @@ std::string Usage() {
          "                      [--screenshots DIR] [--pace real|tap] [--quiet-scenery]\n"
          "       quillmark [--ui terminal|window] [--lang NAME] [--resources DIR] [--data-dir DIR]\n"
          "       quillmark stories [--resources DIR]\n"
-         "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n"
+         "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n" +
+         OnlineUsage() +
          "       quillmark --help\n"
          "\n"
          "  (none)     the start menu: new game, continue, settings, achievements\n"
@@ -251,6 +255,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       return result;
     }
     options.command = named->second;
+    if (options.command == Command::Account || options.command == Command::Friends) {
+      result.error = ParseOnlineCommand(command, options.online, arguments, i);
+      if (!result.error.empty()) return result;
+    }
   }
   std::vector<std::string> given;
   for (; i < arguments.size(); ++i) {
@@ -277,6 +285,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       options.quickTestFile = argument;
       continue;
     }
+    if (auto online = ParseOnlineOption(options.online, arguments, i)) {
+      given.push_back(argument);
+      result.error = std::move(*online);
+      if (!result.error.empty()) return result;
+      continue;
+    }
     const auto option = ValueOptions().find(argument);
     if (option == ValueOptions().end()) {
       result.error = "unknown option \"" + argument + "\"";
@@ -294,6 +308,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   if (options.command == Command::QuickTest) {
     if (options.quickTestFile.empty()) result.error = "quicktest needs a story file (like Demo/Night)";
     return result;
+  }
+  if (options.command != Command::Menus) {
+    result.error = CheckOnlineCombination(options.online, options.command == Command::Play);
+    if (options.command != Command::Play || !result.error.empty()) return result;
   }
   result.error =
       options.command == Command::Menus ? CheckMenusOptions(options, given) : CheckCombination(options, given);

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/OnlineOptions.h"
+
 namespace Quillmark::App {
 
 // Menus: no command word, the start scene.
-enum class Command { Menus, Play, QuickTest, Stories };
+enum class Command { Menus, Play, QuickTest, Stories, Account, Friends };
 enum class Frontend { Terminal, Window, Headless, Offscreen };
 // How the terminal runs the conversation: in real time, or a press of Enter for each message.
 enum class Pace { RealTime, Tap };
@@ -42,6 +44,8 @@ struct CommandLine {
   bool help = false;
   // quicktest: the story file to try.
   std::string quickTestFile;
+  // account, friends and play --online.
+  OnlineOptions online;
 };
 
 struct ParseResult {

@@ -3,6 +3,7 @@
 #include "scenery/cutscene/Kinematic.h"
 
 #include "engine/presentation/EventNames.h"
+#include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
 #include "flow/queue/Queue.h"
 #include "platform/Hash.h"
@@ -13,7 +14,9 @@
 namespace Quillmark::App {
 
 void GameSession::Awake() {
-  if (!s_instance) s_instance = this;
+  if (s_instance) return;
+  s_instance = this;
+  Opened.Invoke(*this);
 }
 
 void GameSession::OnDestroy() {
@@ -43,6 +46,7 @@ void GameSession::OnExecuted(const QueueObject& evt) {
 
 void GameSession::Update() {
   AskAboutTheChangedStory();
+  if (waitingForWorker()) m_lastActivity = Platform::Time::time();
   if (m_quitRequested && !m_selecting) {
     Platform::Application::Current().Quit();
     return;
@@ -132,6 +136,15 @@ void GameSession::AnswerQuestion(bool yes) {
     loader->StartAgain();
   else
     m_declined = loader->loadError();
+}
+
+bool GameSession::waitingForWorker() const {
+  // Writing the turn's save and switching story files run on other threads; however long the disk
+  // takes, they are progress. On a loaded machine they can outlast the idle limit of a clock that
+  // runs a fixed step per frame.
+  const GameLoader* loader = m_selecting ? Platform::FindObjectOfType<GameLoader>() : nullptr;
+  const GameSystem* game = Platform::FindObjectOfType<GameSystem>();
+  return (loader && loader->saving()) || (game && game->movingNext());
 }
 
 bool GameSession::waitingForTap() const {

@@ -54,6 +54,9 @@ class GameSession : public FictionStateObject {
   // The save stands on a line the story no longer has; empty otherwise. A run that cannot ask
   // the player stops with it.
   std::string storyChanged() const;
+  // The turn's save is being written or the story is switching files, on another thread: the game
+  // is busy, not idle.
+  bool waitingForWorker() const;
   // The story has ended and everything it posted has been shown.
   bool finished() const { return m_finished; }
   // Game time of the last event, offer or selection: how long the game has been idle.
@@ -64,6 +67,9 @@ class GameSession : public FictionStateObject {
   Platform::EventList<const std::vector<IChoiceButtons::ShownLine>&> ButtonsOffered;
   Platform::EventList<> TapAwaited;
   Platform::EventList<bool> DeadEnd;
+  // Raised when a session becomes the running one (a game scene opened or reloaded), before it
+  // executes anything: what follows a game across reloads subscribes here.
+  static inline Platform::EventList<GameSession&> Opened;
 
  protected:
   void Awake() override;

@@ -17,6 +17,7 @@
 #include "flow/loader/GameLoaderData.h"
 #include "flow/loader/LoaderComponents.h"
 #include "online/OnlineComponents.h"
+#include "online/room/RoomComponents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/resources/ComponentRegistry.h"
@@ -52,6 +53,7 @@ void RegisterComponents() {
   RegisterSceneryComponents();
   RegisterToolkitComponents();
   RegisterOnlineComponents();
+  RegisterRoomComponents();
   // The game scene carries its session, so that a reloaded game keeps what the frontends follow.
   Platform::ComponentRegistry::Shared().Register<GameSession>("GameSession");
 }
@@ -88,7 +90,7 @@ GameSession& OpenGameScene(const CommandLine& options) {
   if (options.player) loaderData->player = *options.player;
 
   PlayerSettings& players = PlayerSettings::instance();
-  players.Add("Online", Nrbf::Value(false));
+  players.Add("Online", Nrbf::Value(options.online.online));
   players.Add("Player", Nrbf::Value(loaderData->player));
 
   if (!Platform::SceneManager::CanLoad(s_gameScene))

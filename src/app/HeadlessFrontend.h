@@ -27,6 +27,8 @@ class HeadlessFrontend final : public Platform::InputFrontend {
 
  private:
   void Choose(GameSession& session);
+  static bool WaitsForTheServer();
+  static void WaitForTheServer();
 
   std::optional<std::vector<int>> m_choices;
   size_t m_next = 0;

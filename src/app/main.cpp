@@ -14,8 +14,10 @@
 #include "app/LineReader.h"
 #include "app/MenuStart.h"
 #include "app/OffscreenFrontend.h"
+#include "app/OnlineCommands.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
+#include "app/SoundOutput.h"
 #include "app/SavedGame.h"
 #include "app/StoryList.h"
 #include "app/TerminalFrontend.h"
@@ -80,12 +82,15 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   // The terminal's screen is the story's: the engine's log goes to a file in the data folder.
   if (options.frontend == Frontend::Terminal)
     Platform::Log::WriteToFile(Platform::DataFolders::PersistentPath() / "quillmark.log");
+  // A player hears the game; unattended runs keep the simulated mixer.
+  if (options.frontend == Frontend::Terminal || options.frontend == Frontend::Window) UseSoundDevice();
   app.StartTask(QuitOnInterrupt());
   RegisterComponents();
   PrepareServices(options);
   PrepareRunServices(argc, argv);
   const bool menus = options.command == Command::Menus;
-  if (!menus) {
+  // Online, the room names the story and the player, and the offline save is not touched.
+  if (!menus && !options.online.online) {
     CheckPlayer(options, StoryToPlay(options));
     if (!SettleOtherStory(options, input, startOver)) return 0;
     if (startOver) SavedGame::StartOver();
@@ -94,11 +99,16 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   app.SetFrontend(MakeFrontend(options, input, status));
   if (menus) {
     OpenStartScene(options);
+  } else if (options.online.online) {
+    StartOnlineGame(options, status, [transcript](GameSession& session) {
+      if (transcript) Transcribe(session, transcript);
+    });
   } else {
     GameSession& session = OpenGameScene(options);
     if (transcript) Transcribe(session, transcript);
   }
   app.Run();
+  EndOnlineGame();
   SavedGame::Settle();
   if (const GameSession* session = GameSession::instance())
     if (const std::string failure = session->failure(); !failure.empty()) status.Fail(failure);
@@ -145,6 +155,9 @@ int main(int argc, char** argv) {
         Platform::Application app;
         return RunStories(options, std::cout);
       }
+      case Command::Account:
+      case Command::Friends:
+        return RunOnlineCommand(options, std::cout);
       case Command::Menus:
       case Command::Play:
         return Play(options, argc, argv);

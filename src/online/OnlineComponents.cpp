@@ -1,5 +1,6 @@
 #include "online/OnlineComponents.h"
 
+#include "online/OnlineMenuComponents.h"
 #include "online/servers/ServerActions.h"
 #include "online/ui/NetworkLoop.h"
 #include "online/ui/ServerResponseInterpreter.h"
@@ -24,6 +25,7 @@ void RegisterOnlineComponents() {
   registry.Register<GetNewsInterpreter>("GetNewsInterpreter");
   registry.Register<GetRoomsInterpreter>("GetRoomsInterpreter");
   registry.Register<ListenForNotificationInterpreter>("ListenForNotificationInterpreter");
+  RegisterOnlineMenuComponents();
 }
 
 }  // namespace Quillmark

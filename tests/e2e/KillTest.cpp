@@ -9,7 +9,8 @@
 #include <random>
 #include <thread>
 
-#include "Run.h"
+#include "e2e/Fixture.h"
+#include "e2e/Run.h"
 
 namespace {
 
@@ -44,6 +45,74 @@ TEST(Kill, AGameKilledAtAnyMomentLeavesASaveThatLoads) {
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
   }
   EXPECT_GT(killed, 0) << "no run was still going when it was killed";
+}
+
+// A story in two files: the switch to the second runs on the story loader's thread.
+constexpr const char* s_firstFile = R"(file: Fixture/SlowA
+players: 2
+languages: [English]
+objects:
+  - id: start
+    type: node
+    tags: [Start]
+    children: [hello]
+  - id: hello
+    input: true
+    players: [0]
+    skin: Cop
+    text: "Let's go."
+    children: [reply]
+  - id: reply
+    input: true
+    players: [1]
+    skin: Recruit
+    text: "Where?"
+    children: [move]
+  - id: move
+    input: true
+    players: [0]
+    skin: Cop
+    text: "Across town."
+    effects: [{effect: LoadFile, file: Fixture/SlowB}]
+)";
+constexpr const char* s_secondFile = R"(file: Fixture/SlowB
+players: 2
+languages: [English]
+objects:
+  - id: start
+    type: node
+    tags: [Start]
+    children: [arrive]
+  - id: arrive
+    skin: Narrator
+    text: "They are there."
+    children: [bye]
+  - id: bye
+    input: true
+    players: [0]
+    skin: Cop
+    text: "Bye."
+    effects: [{effect: LaunchEnding}]
+)";
+
+// On a loaded machine a save or a file switch can wait long for the disk, while the headless clock
+// runs its fixed step per frame: that wait is progress, not a game that is stuck.
+TEST(Kill, WritesSlowToReachTheDiskAreNotAStuckGame) {
+  E2e::ScratchFolder folder;
+  E2e::FixtureRoot root(folder);
+  ASSERT_EQ(root.Compile("slow_a", s_firstFile), "");
+  ASSERT_EQ(root.Compile("slow_b", s_secondFile), "");
+  // The first flushes: both saves' (file and folder) and the switch's persistent data.
+  const std::string slowDisk = "QM_SLOW_FSYNC=1000,6 LD_PRELOAD=" + E2e::Quote(QM_SLOW_FSYNC);
+  const auto transcript = folder / "transcript";
+  const E2e::Outcome run = E2e::Run(QM_QUILLMARK,
+                                    E2e::HeadlessOn(root, folder / "data", "Fixture/SlowA",
+                                                    {"--seed", "1", "--autoplay", "--transcript", transcript.string()}),
+                                    slowDisk);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const auto lines = E2e::Lines(E2e::ReadFile(transcript));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "DeadEnd\ttrue");
 }
 
 }  // namespace

@@ -58,12 +58,14 @@ inline std::string Quote(const std::string& argument) {
   return quoted + "'";
 }
 
-// Runs a program with the arguments, standard input closed.
-inline Outcome Run(const std::string& program, const std::vector<std::string>& arguments) {
+// Runs a program with the arguments, standard input closed; `environment` ("NAME=value ...", quoted
+// as the shell needs) is set for it alone.
+inline Outcome Run(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& environment = "") {
   static int s_run = 0;
   const auto base = std::filesystem::temp_directory_path() /
                     ("quillmark-e2e-run-" + std::to_string(::getpid()) + "-" + std::to_string(s_run++));
-  std::string command = Quote(program);
+  std::string command = environment + (environment.empty() ? "" : " ") + Quote(program);
   for (const auto& argument : arguments) command += " " + Quote(argument);
   command += " </dev/null >" + Quote(base.string() + ".out") + " 2>" + Quote(base.string() + ".err");
   const int status = std::system(command.c_str());
@@ -76,7 +78,11 @@ inline Outcome Run(const std::string& program, const std::vector<std::string>& a
   return outcome;
 }
 
-// Runs the real game executable.
-inline Outcome RunQuillmark(const std::vector<std::string>& arguments) { return Run(QM_QUILLMARK, arguments); }
+// Runs the real game executable; the sound of the frontends that play it goes to SDL's dummy
+// driver unless the environment names another, so tests need no sound device.
+inline Outcome RunQuillmark(const std::vector<std::string>& arguments) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return Run(QM_QUILLMARK, arguments);
+}
 
 }  // namespace E2e

@@ -32,6 +32,8 @@ class LiveServer {
   void Pause();
   void Resume();
   std::string Log() const;
+  // The server's data folder; its SQLite database is "q.db" there.
+  const std::string& dir() const { return m_dir; }
   // A form POST outside the game's request layer (a second player's move, say); the reply body.
   std::string Post(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields,
                    const std::string& token) const;

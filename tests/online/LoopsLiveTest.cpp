@@ -124,6 +124,35 @@ TEST_F(LoopsLiveTest, NotificationsReachTheCenterUntilTheLoopIsDisabled) {
   EXPECT_EQ(network().requestsInFlight(), 0u);
 }
 
+TEST_F(LoopsLiveTest, ASignOutDropsTheHeldRequestAndTheLoopWaitsForTheNextSignIn) {
+  ASSERT_NO_FATAL_FAILURE(Register("alice"));
+  const std::string bob = Other("bob");
+  auto [loop, interpreter] = Make<ListenForNotifications, ListenForNotificationInterpreter>("Notifications");
+  (void)interpreter;
+  std::vector<Notification> received;
+  NotificationsCenter::instance().onNotificationReceived.Add(
+      [&](const Notification& notification) { received.push_back(notification); });
+  loop->infinite = true;
+  loop->Execute();
+  m_app.Step(5);
+  EXPECT_EQ(network().requestsInFlight(), 1u);
+  const std::string alice = data().token;
+  network().Disconnect();
+  ASSERT_TRUE(StepUntil([&] { return network().requestsInFlight() == 0; }));
+  // The server holds the dropped poll until its hold ends (2 s here); a notification made before
+  // then would go to that closed connection.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // Meant for alice, who has gone: nobody asks for it while no one is signed in.
+  server().Post("friend/add", {{"emailOrUsername", "alice"}}, bob);
+  m_app.Step(120);
+  EXPECT_TRUE(received.empty());
+  EXPECT_TRUE(loop->isLooping());
+  data().token = alice;
+  data().connected = true;
+  ASSERT_TRUE(StepUntil([&] { return !received.empty(); }));
+  EXPECT_EQ(received[0].type, "friend_request");
+}
+
 TEST_F(LoopsLiveTest, ErrorsMakeTheLoopWaitLongerEachTimeUpToEightSeconds) {
   ASSERT_NO_FATAL_FAILURE(Register("alice"));
   Platform::GameObject& object = Platform::GameObject::Create("Loop");

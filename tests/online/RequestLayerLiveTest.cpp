@@ -120,14 +120,21 @@ TEST_F(RequestLayerLiveTest, ARequestEndsWithItsOwnerAndOnlyItsOwner) {
 
 TEST_F(RequestLayerLiveTest, KillAllRequestsStopsEveryonesRequests) {
   ASSERT_NO_FATAL_FAILURE(Register("alice"));
+  const Outcome lobby = Call("EnterWaitingRoom", {"Ann", "0", "Demo/Night"});
+  ASSERT_EQ(lobby.error, "");
   Platform::GameObject& object = Platform::GameObject::Create("Owner");
   const Owner& owner = object.AddComponent<Owner>();
+  // Held polls: the server answers them only when the hold ends.
   auto outcome = std::make_shared<Outcome>();
-  for (int i = 0; i < 5; ++i) network().MakeRequest("GetInfo", Recorder(outcome), {}, i % 2 ? &owner : nullptr);
-  m_app.Step();
+  for (int i = 0; i < 5; ++i)
+    network().MakeRequest("CheckWaitingRoom", Recorder(outcome), {lobby.response.Text()}, i % 2 ? &owner : nullptr);
+  m_app.Step(10);
+  ASSERT_EQ(outcome->calls, 0);
   network().KillAllRequests();
   EXPECT_EQ(network().requestsInFlight(), 0u);
-  EXPECT_EQ(Call("GetInfo").error, "");
+  // A poll sent after them comes back after theirs would have.
+  const Outcome later = Call("CheckWaitingRoom", {lobby.response.Text()});
+  EXPECT_EQ(later.error, "");
   m_app.Step(5);
   EXPECT_EQ(outcome->calls, 0);
 }

@@ -211,8 +211,10 @@ Platform::Task GameSystem::MoveNextTask() {
   // Held for the same reason as in the selection task: an asynchronous file switch may take frames.
   const std::shared_ptr<Story> story = m_story;
   MoveNextResult result;
+  m_movingNext = true;
   co_await story->MoveNext(result);
   if (story != m_story) co_return;
+  m_movingNext = false;
 
   std::vector<IFictionObject*> list = result.result ? std::move(*result.result) : std::vector<IFictionObject*>{};
   if (list.empty()) {

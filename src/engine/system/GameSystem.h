@@ -74,6 +74,8 @@ class GameSystem : public Platform::Component {
   bool ending() const { return m_ending; }
   void SetEnding(bool value) { m_ending = value; }
   bool loading() const { return m_loading; }
+  // The story is working out the next objects: a file switch may run on its loader's thread.
+  bool movingNext() const { return m_movingNext; }
   IFictionObject* last() const { return m_last; }
   size_t queue() const { return m_queue.size(); }
   uint32_t maxStackAuthorized() const { return m_maxStackAuthorized; }
@@ -104,6 +106,7 @@ class GameSystem : public Platform::Component {
   bool m_participantsFound = false;
   SelectionQueue m_queue;
   bool m_loading = false;
+  bool m_movingNext = false;
   // The queue holds a restart's selection, not yet matched against a turn of this device.
   bool m_restartSelection = false;
   IFictionObject* m_current = nullptr;

@@ -342,6 +342,7 @@ void GameLoader::SaveSelection(IFictionObject* obj) {
     m_game->Save(*table);
     for (IGameDataHolder* holder : Holders()) holder->SaveData(*table);
     const Platform::Ref<GameLoader> self(this);
+    m_saving = true;
     m_dataManager->Save(m_game->IndexOf(obj), table,
                         [self, mainThread = m_mainThread](const std::string& error,
                                                           const std::shared_ptr<GameDataTable>& additionalData) {
@@ -359,6 +360,7 @@ void GameLoader::SaveSelection(IFictionObject* obj) {
 }
 
 void GameLoader::SaveCallback(const std::string& error, const std::shared_ptr<GameDataTable>& additionalData) {
+  m_saving = false;
   m_error = error;
   m_cancel = !error.empty();
   if (m_cancel && m_dataManager) {

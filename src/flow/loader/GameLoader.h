@@ -100,6 +100,8 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   // what is wrong with it.
   const std::string& loadError() const { return m_loadError; }
   bool justLoaded() const { return m_justLoaded; }
+  // The save of the selection in progress is being written (the game system waits for it).
+  bool saving() const { return m_saving; }
   bool removeSaveAtStart() const { return m_removeSaveAtStart; }
   const std::string& lastCheckpoint() const { return m_lastCheckpoint; }
   // Null before Initialize.
@@ -128,6 +130,7 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   StoryFileSource* m_source = nullptr;  // not owned; null: the game's story file loader
   Resume m_resume = Resume::Pending;
   bool m_checkpointTried = false;
+  bool m_saving = false;
   std::string m_loadError;
   // "Turns" before the save in progress, put back when that save fails.
   int32_t m_turnsBeforeSave = 0;

@@ -69,7 +69,13 @@ Platform::Task NetworkLoop::Loop() {
     m_async.Start();
     m_failed = false;
     NetworkFunction();
-    co_await m_async;
+    Platform::WaitUntil answered([this] { return !m_async.keepWaiting() || !Connected(); });
+    co_await answered;
+    if (m_async.keepWaiting()) {
+      // Signed out meanwhile: the reply would belong to the account that left.
+      AsyncNetwork::instance().CancelRequests(*this);
+      continue;
+    }
     if (m_failed) {
       co_await Platform::WaitSeconds(m_backoff);
       m_backoff = std::min(m_backoff * 2, s_maxBackoff);

@@ -96,7 +96,47 @@ SDL_Texture* SdlRenderer::SpriteTexture(const std::filesystem::path& file) {
   return texture;
 }
 
+uint64_t SdlRenderer::Digest(const std::vector<RenderItem>& items) {
+  uint64_t digest = 1469598103934665603ull;
+  const auto mix = [&digest](const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+  };
+  for (const RenderItem& item : items) {
+    mix(&item.graphic, sizeof item.graphic);
+    mix(&item.world, sizeof item.world);
+    mix(&item.rect, sizeof item.rect);
+    mix(&item.color, sizeof item.color);
+    const Rect clip = item.clip.value_or(Rect{});
+    mix(&clip, sizeof clip);
+    if (item.image) {
+      const void* sprite = item.image->sprite.get();
+      mix(&sprite, sizeof sprite);
+      const int type = static_cast<int>(item.image->type);
+      mix(&type, sizeof type);
+    } else if (item.text) {
+      const size_t text = std::hash<std::string>()(item.text->text());
+      mix(&text, sizeof text);
+      mix(&item.text->fontSize, sizeof item.text->fontSize);
+    }
+  }
+  return digest;
+}
+
+bool SdlRenderer::Walk() {
+  RenderTree::Build(m_items);
+  const uint64_t digest = Digest(m_items);
+  const bool changed = digest != m_digest;
+  m_digest = digest;
+  return changed;
+}
+
 void SdlRenderer::Draw(Color background) {
+  Walk();
+  DrawWalked(background);
+}
+
+void SdlRenderer::DrawWalked(Color background) {
   ++m_frameCount;
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(m_renderer, nullptr);
@@ -110,7 +150,6 @@ void SdlRenderer::Draw(Color background) {
   }
   SDL_SetRenderDrawColor(m_renderer, Byte(background.r), Byte(background.g), Byte(background.b), Byte(background.a));
   SDL_RenderFillRect(m_renderer, nullptr);
-  RenderTree::Build(m_items);
   for (const RenderItem& item : m_items) {
     if (item.color.a <= 0) continue;
     if (item.clip) {

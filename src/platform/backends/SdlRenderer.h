@@ -32,6 +32,10 @@ class SdlRenderer {
   void SetFrame(int x, int y, int width, int height);
   // Clears to `background` and draws every item of the current scenes (does not present).
   void Draw(Color background = Color::Black());
+  // Walks the current scenes; false when they show exactly what the last walk found, so a frame
+  // where nothing changed need not be drawn again. DrawWalked() then draws that walk.
+  bool Walk();
+  void DrawWalked(Color background = Color::Black());
   // Rasterised text pieces held now (benchmarks and tests watch the cache).
   size_t cachedTexts() const { return m_texts.size(); }
 
@@ -57,7 +61,10 @@ class SdlRenderer {
   const TextTexture* PieceTexture(void* font, const std::string& piece, uint32_t rgb);
   void ForgetUnusedTexts();
 
+  static uint64_t Digest(const std::vector<RenderItem>& items);
+
   SDL_Renderer* m_renderer;
+  uint64_t m_digest = 0;
   bool m_framed = false;
   int m_frame[4] = {0, 0, 0, 0};
   uint64_t m_frameCount = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Errors.h"
+#include "platform/input/Focus.h"
 #include "platform/input/Input.h"
 #include "platform/layout/Screen.h"
 
@@ -60,6 +61,7 @@ Vector2 WindowFrontend::PointerAt(int x, int y) const {
 }
 
 void WindowFrontend::SetWindowSize(int width, int height) {
+  m_exposed = true;
   m_frame = FrameIn({width, height}, m_aspect);
   Screen::SetResolution(m_frame.w, m_frame.h, Screen::fullScreenMode());
   m_drawer->SetFrame(m_frame.x, m_frame.y, m_frame.w, m_frame.h);
@@ -125,6 +127,9 @@ void WindowFrontend::Poll() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SetWindowSize(e.window.data1, e.window.data2);
+        m_exposed = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Focus::Set(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Focus::Set(false);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -159,7 +164,10 @@ void WindowFrontend::Poll() {
 }
 
 void WindowFrontend::Render() {
-  m_drawer->Draw();
+  // A frame that shows what the last one showed is not drawn again: an idle game costs the walk.
+  if (!m_drawer->Walk() && !m_exposed) return;
+  m_exposed = false;
+  m_drawer->DrawWalked();
   SDL_RenderPresent(m_renderer);
 }
 

@@ -53,6 +53,8 @@ class WindowFrontend final : public InputFrontend {
   PixelRect m_frame;  // where the game is drawn in the window; its size is the Screen's
   FullScreenMode m_mode = FullScreenMode::Windowed;
   SDL_Renderer* m_renderer = nullptr;
+  // The window must be drawn again whatever the interface shows (it was uncovered or resized).
+  bool m_exposed = true;
   std::unique_ptr<SdlRenderer> m_drawer;
 };
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "online/account/Credentials.h"
+
+namespace Quillmark::Account {
+
+// The end of an account step: an empty error on success, else the server's error text or why the
+// step failed. Called once, on the main thread.
+using Done = std::function<void(const std::string& error)>;
+
+// The stored sign-in of the persistent folder.
+Credentials Stored();
+
+// Registers a new account ("Create", signed with the server's secret) and keeps its token: the
+// token sealed in the credentials file, the user name in the user-name file. The password is kept
+// in NetworkData for this run only (to sign in again when the token expires), never written.
+void Register(const std::string& name, const std::string& email, const std::string& password, Done done);
+// Signs in with a user name or an e-mail address, and keeps the token as Register does.
+void SignIn(const std::string& login, const std::string& password, Done done);
+// Signs in again with the stored token: "GetInfo" checks it; accepted, the client is connected and
+// the user name file is brought up to date; a 401 means the server no longer knows it, and the
+// stored files are removed. Without stored credentials: "Not signed in".
+void Restore(Done done);
+// Forgets the sign-in: the token, the credentials, their key and the user-name file.
+void SignOut(Done done);
+
+}  // namespace Quillmark::Account

@@ -1,0 +1,161 @@
+#include "online/account/Credentials.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "flow/save/DataManager.h"
+#include "formats/nrbf/Value.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/SaveFileError.h"
+
+namespace Quillmark {
+
+namespace {
+
+// The sealed form: this marker, the nonce, then the box (the token and its authenticator).
+constexpr std::string_view s_sealedMarker = "QMSEALED";
+constexpr std::string_view s_credentialsType = "Credentials";
+constexpr std::string_view s_userNameType = "SetUsername+Username";
+
+void InitSodium() {
+  static const int s_ready = sodium_init();
+  if (s_ready < 0) throw std::runtime_error("libsodium cannot be initialised");
+}
+
+Nrbf::Value OneStringRecord(std::string_view type, const char* member, const std::string& text) {
+  auto classType = std::make_shared<const Nrbf::ClassType>(Nrbf::ClassType{
+      std::string(type), std::string(Nrbf::kGameLibrary), {{member, Nrbf::TypeRef::String()}}, true, false});
+  return std::make_shared<Nrbf::ClassObject>(classType, std::vector<Nrbf::Value>{Nrbf::Value::String(text)});
+}
+
+std::string ReadOneString(const Nrbf::Value& root, std::string_view type, const char* member,
+                          const std::filesystem::path& file) {
+  const Nrbf::ClassObject* record = root.FindClass(type);
+  if (!record)
+    throw Platform::SaveFileError(file, "expected a " + std::string(type) + " record, found " + root.Describe());
+  try {
+    return record->Get(member).AsString();
+  } catch (const Nrbf::Error& e) {
+    throw Platform::SaveFileError(file, std::string(member) + ": " + e.what());
+  }
+}
+
+bool IsSealed(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() >= s_sealedMarker.size() &&
+         std::memcmp(bytes.data(), s_sealedMarker.data(), s_sealedMarker.size()) == 0;
+}
+
+void RemoveFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (ec) throw Platform::SaveFileError(path, "cannot delete it: " + ec.message());
+}
+
+}  // namespace
+
+bool Credentials::Exists() const {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(credentialsPath(), ec);
+}
+
+std::string Credentials::Key(bool create) const {
+  InitSodium();
+  const std::filesystem::path path = keyPath();
+  if (create && !std::filesystem::exists(path)) {
+    std::filesystem::create_directories(m_folder);
+    std::string key(crypto_secretbox_KEYBYTES, '\0');
+    randombytes_buf(key.data(), key.size());
+    // Created readable by this user only, and never replaced: a second writer's key would orphan
+    // the credentials sealed under the first.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+      ::close(fd);
+      sodium_memzero(key.data(), key.size());
+      if (!written) {
+        RemoveFile(path);
+        throw Platform::SaveFileError(path, "cannot write the key");
+      }
+    } else if (errno != EEXIST) {
+      throw Platform::SaveFileError(path, std::string("cannot create the key: ") + std::strerror(errno));
+    }
+  }
+  const auto bytes = Platform::AtomicFile::Read(path, 1024);
+  if (!bytes) throw Platform::SaveFileError(path, "the key of the stored credentials is missing");
+  if (bytes->size() != crypto_secretbox_KEYBYTES)
+    throw Platform::SaveFileError(path, "the key is " + std::to_string(bytes->size()) + " bytes instead of " +
+                                            std::to_string(crypto_secretbox_KEYBYTES));
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> Credentials::LoadToken() const {
+  const std::filesystem::path path = credentialsPath();
+  const auto bytes = Platform::AtomicFile::Read(path, 64 * 1024);
+  if (!bytes) return std::nullopt;
+  if (!IsSealed(*bytes)) {
+    try {
+      return ReadOneString(DataManager::LoadBinaryData(*bytes), s_credentialsType, "token", path);
+    } catch (const Nrbf::Error& e) {
+      throw Platform::SaveFileError(path, std::string("neither sealed nor a Credentials record: ") + e.what());
+    }
+  }
+  const size_t header = s_sealedMarker.size() + crypto_secretbox_NONCEBYTES;
+  if (bytes->size() < header + crypto_secretbox_MACBYTES)
+    throw Platform::SaveFileError(path, "the sealed token is cut short");
+  std::string key = Key(false);
+  const std::uint8_t* nonce = bytes->data() + s_sealedMarker.size();
+  const std::uint8_t* box = bytes->data() + header;
+  const size_t boxSize = bytes->size() - header;
+  std::string token(boxSize - crypto_secretbox_MACBYTES, '\0');
+  const int opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(token.data()), box, boxSize, nonce,
+                                                reinterpret_cast<const unsigned char*>(key.data()));
+  sodium_memzero(key.data(), key.size());
+  if (opened != 0)
+    throw Platform::SaveFileError(path, "the sealed token does not open with the key " + keyPath().string());
+  return token;
+}
+
+bool Credentials::IsPlain() const {
+  const auto bytes = Platform::AtomicFile::Read(credentialsPath(), 64 * 1024);
+  return bytes && !IsSealed(*bytes);
+}
+
+void Credentials::SaveToken(const std::string& token) const {
+  std::string key = Key(true);
+  std::vector<std::uint8_t> file(s_sealedMarker.begin(), s_sealedMarker.end());
+  const size_t header = file.size() + crypto_secretbox_NONCEBYTES;
+  file.resize(header + crypto_secretbox_MACBYTES + token.size());
+  randombytes_buf(file.data() + s_sealedMarker.size(), crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(file.data() + header, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                        file.data() + s_sealedMarker.size(), reinterpret_cast<const unsigned char*>(key.data()));
+  sodium_memzero(key.data(), key.size());
+  Platform::AtomicFile::Write(credentialsPath(), file);
+  std::error_code ignored;
+  std::filesystem::permissions(credentialsPath(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
+}
+
+std::optional<std::string> Credentials::LoadUserName() const {
+  const std::filesystem::path path = userNamePath();
+  const auto root = DataManager::LoadBinaryData(path);
+  if (!root) return std::nullopt;
+  return ReadOneString(*root, s_userNameType, "value", path);
+}
+
+void Credentials::SaveUserName(const std::string& name) const {
+  DataManager::SaveBinaryData(userNamePath(), OneStringRecord(s_userNameType, "value", name));
+}
+
+void Credentials::Remove() const {
+  RemoveFile(credentialsPath());
+  RemoveFile(keyPath());
+  RemoveFile(userNamePath());
+}
+
+}  // namespace Quillmark

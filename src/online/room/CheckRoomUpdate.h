@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/system/FictionStateObject.h"
+#include "online/room/Retry.h"
+#include "platform/core/AsyncOperation.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TaskHandle.h"
+
+namespace Quillmark {
+
+class GameSystem;
+class ServerResponse;
+
+// The participant that, during the partner's turns of an online game, asks the server again and
+// again whether the room has moved on, and hands the partner's moves to the game system to replay.
+// When the partner has left it offers to go on alone: the room's save becomes the offline game
+// (by rename over "offline.save") and the scene is reloaded to play it against the bot.
+// Main thread only.
+class CheckRoomUpdate : public FictionStateObject {
+ public:
+  static constexpr double s_safeWait = 0.2;
+  static constexpr double s_questionWait = 0.5;
+
+  void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
+
+  // The reply to one poll: the partner's moves are queued, or the partner's leaving is told.
+  void Callback(const std::string& error, const ServerResponse& response);
+  // The answer to "PartnerQuit": true goes on offline.
+  void OfflineCheck(bool result);
+  // The room's save becomes the offline game, the room is left, and the scene reloads offline.
+  void CreateOfflineSave();
+
+  bool polling() const { return m_polling; }
+  bool stopped() const { return m_stopped; }
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  Platform::Task Check();
+  Platform::Task AskToReplace();
+
+  Platform::Ref<GameSystem> m_game;
+  int32_t m_lastRequestID = 0;
+  bool m_updated = false;
+  bool m_stopped = false;
+  bool m_polling = false;
+  bool m_failed = false;
+  Platform::AsyncOperation m_called;
+  Retry::Backoff m_backoff;
+};
+
+}  // namespace Quillmark

@@ -1,0 +1,17 @@
+#include "online/room/RoomComponents.h"
+
+#include "online/room/CheckRoomUpdate.h"
+#include "online/room/InGameNotifications.h"
+#include "online/room/OnlineDataManager.h"
+#include "platform/resources/ComponentRegistry.h"
+
+namespace Quillmark {
+
+void RegisterRoomComponents() {
+  Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
+  r.Register<CheckRoomUpdate>("CheckRoomUpdate");
+  r.Register<InGameNotifications>("InGameNotifications");
+  OnlineDataManager::Register();
+}
+
+}  // namespace Quillmark

@@ -1,0 +1,203 @@
+// Two players on two devices play the demo story through a real server: the way into the room,
+// the game to an ending on both sides, the partner leaving, a device killed and restarted.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "OnlineDevices.h"
+
+namespace {
+
+using E2e::Conversation;
+using E2e::Describe;
+using E2e::Device;
+using E2e::Line;
+
+// The player numbers of the demo story's characters, and the skins their lines are shown with.
+constexpr const char* s_playerSkins[] = {"Cop", "Recruit"};
+
+class OnlineGame : public ::testing::Test {
+ protected:
+  OnlineGame()
+      : server(folder / "server"), alice(server, folder / "alice", "alice"), bob(server, folder / "bob", "bob") {}
+
+  void SetUp() override {
+    for (const Device* device : {&alice, &bob}) {
+      const E2e::Outcome registered = device->Register();
+      ASSERT_EQ(registered.exitCode, 0) << registered.err;
+    }
+  }
+
+  void Befriend() {
+    const E2e::Outcome asked = alice.Command({"friends", "add", "bob"});
+    ASSERT_EQ(asked.exitCode, 0) << asked.err;
+    const E2e::Outcome listed = bob.Command({"friends", "list"});
+    EXPECT_NE(listed.out.find("requests received: alice"), std::string::npos) << listed.out;
+    const E2e::Outcome accepted = bob.Command({"friends", "accept", "alice"});
+    ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
+    EXPECT_NE(alice.Command({"friends", "list"}).out.find("friends: bob"), std::string::npos);
+  }
+
+  // Both devices' conversations are the same lines, and each shows its own player's lines as its own.
+  static void ExpectTheSameConversation(const std::vector<Line>& a, int playerA, const std::vector<Line>& b,
+                                        int playerB) {
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b) << "alice:\n" << Describe(a) << "bob:\n" << Describe(b);
+    ExpectOwnLines(a, playerA);
+    ExpectOwnLines(b, playerB);
+  }
+  static void ExpectOwnLines(const std::vector<Line>& lines, int player) {
+    int own = 0;
+    for (const Line& line : lines) {
+      if (line.speaker == s_playerSkins[0] || line.speaker == s_playerSkins[1]) {
+        EXPECT_EQ(line.own, line.speaker == s_playerSkins[player]) << line.speaker << ": " << line.text;
+      }
+      own += line.own ? 1 : 0;
+    }
+    EXPECT_GT(own, 0) << "the device's player said nothing";
+  }
+  static bool EndsInAnEnding(const std::filesystem::path& transcript) {
+    const auto rows = E2e::Lines(E2e::ReadFile(transcript));
+    return !rows.empty() && rows.back() == "DeadEnd\ttrue";
+  }
+
+  // Signs in as the device's player with a token of its own and leaves the room, as the player's
+  // other device or the menus would.
+  void LeaveRoom(const Device& device, const std::string& room) {
+    const auto token = nlohmann::json::parse(
+        Post("auth/signin", "login=" + device.name() + "&password=" + device.password(), {}), nullptr, false);
+    ASSERT_TRUE(token.contains("token")) << token.dump();
+    const std::string left = Post("room/leave", "id=" + room, token["token"].get<std::string>());
+    EXPECT_EQ(left, "{}");
+  }
+  std::string Post(const std::string& path, const std::string& form, const std::string& token) {
+    CURL* curl = curl_easy_init();
+    std::string body;
+    const std::string url = server.url() + path;
+    curl_slist* headers =
+        token.empty() ? nullptr : curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+          static_cast<std::string*>(user)->append(data, size * count);
+          return size * count;
+        });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return body;
+  }
+
+  E2e::ScratchFolder folder;
+  E2e::GameServer server;
+  Device alice;
+  Device bob;
+};
+
+TEST_F(OnlineGame, FriendsInviteAcceptAndPlayToAnEnding) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--autoplay"});
+  auto invited = bob.Play({"--accept", "--autoplay"});
+  EXPECT_EQ(inviter->Wait(), 0) << E2e::ReadFile(alice.errors());
+  EXPECT_EQ(invited->Wait(), 0) << E2e::ReadFile(bob.errors());
+  EXPECT_FALSE(alice.Room().empty());
+  EXPECT_EQ(alice.Room(), bob.Room());
+  EXPECT_TRUE(EndsInAnEnding(alice.transcript()));
+  EXPECT_TRUE(EndsInAnEnding(bob.transcript()));
+  ExpectTheSameConversation(Conversation(alice.transcript()), 0, Conversation(bob.transcript()), 1);
+  // Each device keeps the room's save; neither made an offline game.
+  EXPECT_TRUE(std::filesystem::exists(alice.data() / (alice.Room() + ".save")));
+  EXPECT_TRUE(std::filesystem::exists(bob.data() / (bob.Room() + ".save")));
+  EXPECT_FALSE(std::filesystem::exists(bob.data() / "offline.save"));
+}
+
+TEST_F(OnlineGame, TheWaitingRoomPairsTwoStrangers) {
+  auto first = bob.Play({"--random", "--player", "1", "--autoplay"});
+  auto second = alice.Play({"--random", "--player", "0", "--autoplay"});
+  EXPECT_EQ(first->Wait(), 0) << E2e::ReadFile(bob.errors());
+  EXPECT_EQ(second->Wait(), 0) << E2e::ReadFile(alice.errors());
+  EXPECT_EQ(alice.Room(), bob.Room());
+  EXPECT_TRUE(EndsInAnEnding(alice.transcript()));
+  ExpectTheSameConversation(Conversation(alice.transcript()), 0, Conversation(bob.transcript()), 1);
+}
+
+TEST_F(OnlineGame, WhenThePartnerLeavesTheOtherGoesOnOfflineAgainstTheBot) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--autoplay"});
+  // Bob plays two lines and stops; then he leaves the room.
+  auto invited = bob.Play({"--accept", "--choose", "0,0"});
+  ASSERT_EQ(invited->Wait(), 0) << E2e::ReadFile(bob.errors());
+  const std::string room = bob.Room();
+  ASSERT_FALSE(room.empty());
+  LeaveRoom(bob, room);
+  EXPECT_EQ(inviter->Wait(), 0) << E2e::ReadFile(alice.errors());
+  EXPECT_TRUE(EndsInAnEnding(alice.transcript())) << E2e::ReadFile(alice.transcript());
+  // The room's save became the offline game, by a move, not a copy.
+  EXPECT_TRUE(std::filesystem::exists(alice.data() / "offline.save"));
+  EXPECT_FALSE(std::filesystem::exists(alice.data() / (room + ".save")));
+  // Bob's two lines are in Alice's conversation before the bot's.
+  const std::vector<Line> bobs = Conversation(bob.transcript());
+  const std::vector<Line> alices = Conversation(alice.transcript());
+  ASSERT_GE(alices.size(), bobs.size());
+  EXPECT_TRUE(std::equal(bobs.begin(), bobs.end(), alices.begin())) << Describe(alices);
+}
+
+TEST_F(OnlineGame, ADeviceKilledMidGameResumesFromTheRoomAndFinishesTheSameGame) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--autoplay"});
+  auto invited = bob.Play({"--accept", "--autoplay"});
+  // Killed once a few turns are played, with no chance to write anything more.
+  ASSERT_TRUE(E2e::WaitFor([&] { return Conversation(bob.transcript()).size() >= 12; }));
+  invited->Kill();
+  const std::string room = bob.Room();
+  ASSERT_FALSE(room.empty());
+  auto resumed = bob.Play({"--room", room, "--autoplay"}, 1);
+  EXPECT_EQ(resumed->Wait(), 0) << E2e::ReadFile(bob.errors(1));
+  EXPECT_EQ(inviter->Wait(), 0) << E2e::ReadFile(alice.errors());
+  EXPECT_TRUE(EndsInAnEnding(bob.transcript(1)));
+  // What Bob's second run showed is how Alice's game went on to its end.
+  const std::vector<Line> alices = Conversation(alice.transcript());
+  const std::vector<Line> after = Conversation(bob.transcript(1));
+  ASSERT_FALSE(after.empty());
+  ASSERT_LE(after.size(), alices.size());
+  EXPECT_TRUE(std::equal(after.begin(), after.end(), alices.end() - static_cast<std::ptrdiff_t>(after.size())))
+      << "alice:\n"
+      << Describe(alices) << "bob after the restart:\n"
+      << Describe(after);
+  ExpectOwnLines(after, 1);
+}
+
+TEST_F(OnlineGame, CommandsWithoutASignInOrAServerSayWhatIsMissing) {
+  Device carol(server, folder / "carol", "carol");
+  const E2e::Outcome whoami = carol.Command({"account", "whoami"});
+  EXPECT_EQ(whoami.exitCode, 1);
+  EXPECT_NE(whoami.err.find("not signed in"), std::string::npos) << whoami.err;
+  const E2e::Outcome wrong =
+      carol.Command({"account", "signin", "--name", "alice", "--password-stdin"}, std::string("not-her-password\n"));
+  EXPECT_EQ(wrong.exitCode, 1);
+  EXPECT_NE(wrong.err.find("Wrong login or password"), std::string::npos) << wrong.err;
+  EXPECT_FALSE(std::filesystem::exists(carol.data() / "credentials.bytes"));
+
+  // Signing in keeps no password; signing out removes what was kept.
+  const E2e::Outcome signedIn =
+      carol.Command({"account", "signin", "--name", "alice", "--password-stdin"}, alice.password() + "\n");
+  ASSERT_EQ(signedIn.exitCode, 0) << signedIn.err;
+  EXPECT_EQ(carol.Command({"account", "whoami"}).out, "alice\n");
+  EXPECT_EQ(E2e::ReadFile(carol.data() / "credentials.bytes").find(alice.password()), std::string::npos);
+  EXPECT_EQ(carol.Command({"account", "signout"}).exitCode, 0);
+  for (const char* file : {"credentials.bytes", "credentials.key", "username.bytes"})
+    EXPECT_FALSE(std::filesystem::exists(carol.data() / file)) << file;
+  EXPECT_EQ(carol.Command({"account", "whoami"}).exitCode, 1);
+
+  // An invitation to someone who is no friend is refused with the server's word for it.
+  auto lonely = alice.Play({"--invite", "nobody", "--autoplay"});
+  EXPECT_EQ(lonely->Wait(), 1);
+  EXPECT_NE(E2e::ReadFile(alice.errors()).find("quillmark: "), std::string::npos);
+}
+
+}  // namespace
