@@ -109,6 +109,12 @@ TEST_F(BrokenServerTest, TheReasonPhraseIsTakenFromTheStatusLine) {
   EXPECT_EQ(Call("GetRooms").error, "HTTP/1.1 503 Service Unavailable");
 }
 
+TEST_F(BrokenServerTest, AStatusLineWithoutAReasonGetsTheStandardPhrase) {
+  CannedServer server([](const CannedServer::Request&) { return CannedServer::Json("{}", "HTTP/1.1 401"); });
+  Use(server);
+  EXPECT_EQ(Call("GetInfo").error, "HTTP/1.1 401 Unauthorized");
+}
+
 TEST_F(BrokenServerTest, AServerThatClosesWithoutAReplyIsATransportError) {
   CannedServer server([](const CannedServer::Request&) { return std::string(); });
   Use(server);

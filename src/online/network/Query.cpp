@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <memory>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -112,7 +113,46 @@ Form Query::CreatePostRequestPayload(const std::vector<std::string>& parameters,
 }
 
 std::string Query::StatusError(long status, std::string_view reason) {
+  if (reason.empty()) reason = StandardReason(status);
   return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason);
+}
+
+std::string_view Query::StandardReason(long status) {
+  static constexpr std::pair<long, std::string_view> s_reasons[] = {
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {402, "Payment Required"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {405, "Method Not Allowed"},
+      {406, "Not Acceptable"},
+      {407, "Proxy Authentication Required"},
+      {408, "Request Timeout"},
+      {409, "Conflict"},
+      {410, "Gone"},
+      {411, "Length Required"},
+      {412, "Precondition Failed"},
+      {413, "Content Too Large"},
+      {414, "URI Too Long"},
+      {415, "Unsupported Media Type"},
+      {416, "Range Not Satisfiable"},
+      {417, "Expectation Failed"},
+      {421, "Misdirected Request"},
+      {422, "Unprocessable Content"},
+      {426, "Upgrade Required"},
+      {428, "Precondition Required"},
+      {429, "Too Many Requests"},
+      {431, "Request Header Fields Too Large"},
+      {500, "Internal Server Error"},
+      {501, "Not Implemented"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway Timeout"},
+      {505, "HTTP Version Not Supported"},
+  };
+  for (const auto& [code, reason] : s_reasons)
+    if (code == status) return reason;
+  return "Error";
 }
 
 void Query::HandleResponse(const HttpReply& res, ServerResponseWrapper& wrapper) {

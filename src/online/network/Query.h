@@ -80,8 +80,11 @@ class Query {
   // What a caller receives for a reply that the endpoint's decoder cannot read.
   static constexpr std::string_view s_invalidReply = "Invalid server reply";
 
-  // The status error text: "HTTP/1.1 401 Unauthorized".
+  // The status error text: "HTTP/1.1 401 Unauthorized". Without a reason phrase (HTTP/2 has none,
+  // and some servers send none) the standard phrase of the code stands in, so callers that compare
+  // the text see the same one whatever the server speaks.
   static std::string StatusError(long status, std::string_view reason);
+  static std::string_view StandardReason(long status);
 
  protected:
   // Decoder pieces for the endpoint classes.
