@@ -29,9 +29,9 @@ struct Config {
   size_t maxHeaderBytes = 16 * 1024;
   size_t maxBodyBytes = 4 * 1024 * 1024;
   size_t maxSaveBytes = 16 * 1024 * 1024;  // inflated size of one uploaded save
-  int ioThreads = 2;
-  int workers = 8;
-  int dbConnections = 8;
+  int ioThreads = 4;
+  int workers = 32;  // they wait on the database, and more of them waiting means larger commit groups
+  int dbConnections = 16;
   unsigned long long passwordOps = 2;  // libsodium's interactive Argon2id cost
   size_t passwordMemBytes = 64 * 1024 * 1024;
   RateLimit signInPerAddress{20, 60};

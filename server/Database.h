@@ -63,7 +63,9 @@ class Database {
   virtual std::string_view Dialect() const = 0;
   // Runs `body` in one transaction: committed when it returns, rolled back when it throws. A
   // transient conflict (busy database, serialization failure, lost connection) reruns the body, so
-  // it must have no effects outside the session. Thread-safe.
+  // it must have no effects outside the session. A body never calls Transact itself (it may run on
+  // another caller's thread, inside a transaction shared with other writes). Returns once the
+  // commit is durable. Thread-safe.
   virtual void Transact(Access access, const std::function<void(Session&)>& body) = 0;
   // Serialises schema changes between server instances starting at the same time.
   virtual void LockSchema(Session& session) = 0;

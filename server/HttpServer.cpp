@@ -299,7 +299,7 @@ struct HttpServer::Impl {
       // so that a client trickling header lines cannot hold the connection for long.
       if (buffer.size() == 0) {
         const size_t n =
-            co_await stream.async_read_some(buffer.prepare(4096), asio::redirect_error(asio::use_awaitable, ec));
+            co_await stream.async_read_some(buffer.prepare(1024), asio::redirect_error(asio::use_awaitable, ec));
         buffer.commit(n);
       }
       MarkBusy(idleId);

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <iostream>
+#include <sstream>
+#include <vector>
 
 #include "Crypto.h"
 
@@ -13,6 +15,9 @@ namespace Quillmark::Server {
 namespace {
 
 constexpr const char* kChannel = "quillmark";
+constexpr int kSenders = 4;
+// A NOTIFY payload holds less than 8000 bytes: longer topic lists are sent in several.
+constexpr size_t kPayloadBytes = 7000;
 
 PGconn* Connect(const std::string& url) {
   PGconn* c = PQconnectdb(url.c_str());
@@ -25,30 +30,44 @@ PGconn* Connect(const std::string& url) {
 
 }  // namespace
 
+// A sending connection, opened when first needed and again after it was lost.
+struct PostgresPublisher::Sender {
+  PGconn* conn = nullptr;
+  ~Sender() { PQfinish(conn); }
+};
+
 PostgresPublisher::PostgresPublisher(std::string url, Hub& hub)
     : m_url(std::move(url)), m_hub(hub), m_instance(RandomHex(8)) {
+  for (int i = 0; i < kSenders; ++i) m_senders.Add(std::make_unique<Sender>());
   m_listener = std::thread([this] { Listen(); });
 }
 
 PostgresPublisher::~PostgresPublisher() {
   m_stop = true;
   m_listener.join();
-  PQfinish(m_send);
 }
 
 void PostgresPublisher::Publish(const std::vector<std::string>& topics) {
+  if (topics.empty()) return;
   for (const auto& t : topics) m_hub.Publish(t);
-  std::lock_guard lock(m_sendMutex);
+  // "instance|topic topic ...": topics hold no spaces.
+  std::vector<std::string> payloads;
   for (const auto& t : topics) {
+    if (payloads.empty() || payloads.back().size() + 1 + t.size() > kPayloadBytes)
+      payloads.push_back(m_instance + "|" + t);
+    else
+      payloads.back() += " " + t;
+  }
+  auto sender = m_senders.Borrow();
+  for (const auto& payload : payloads) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!m_send || PQstatus(m_send) != CONNECTION_OK) {
-        PQfinish(m_send);
-        m_send = Connect(m_url);
-        if (!m_send) break;
+      if (!sender->conn || PQstatus(sender->conn) != CONNECTION_OK) {
+        PQfinish(sender->conn);
+        sender->conn = Connect(m_url);
+        if (!sender->conn) break;
       }
-      const std::string payload = m_instance + "|" + t;
       const char* values[] = {kChannel, payload.c_str()};
-      PGresult* res = PQexecParams(m_send, "SELECT pg_notify($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
+      PGresult* res = PQexecParams(sender->conn, "SELECT pg_notify($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
       const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
       PQclear(res);
       if (ok) break;
@@ -98,7 +117,8 @@ void PostgresPublisher::Listen() {
       PQfreemem(n);
       auto bar = payload.find('|');
       if (bar == std::string::npos || payload.compare(0, bar, m_instance) == 0) continue;
-      m_hub.Publish(payload.substr(bar + 1));
+      std::istringstream topics(payload.substr(bar + 1));
+      for (std::string topic; topics >> topic;) m_hub.Publish(topic);
     }
   }
   PQfinish(conn);

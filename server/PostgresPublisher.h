@@ -1,14 +1,14 @@
 #pragma once
-// Commit announcements shared by every server instance on one PostgreSQL database: NOTIFY on a
-// channel, and a listening thread that wakes this instance's held polls for the other instances'
-// commits. After a lost connection it reconnects and wakes every held poll, which then re-reads
-// the database, so no notification missed meanwhile leaves a poll asleep.
+// Commit announcements shared by every server instance on one PostgreSQL database: one NOTIFY on a
+// channel per transaction, carrying all the topics it changed, and a listening thread that wakes this instance's held
+// polls for the other instances' commits. After a lost connection it reconnects and wakes every held poll, which then
+// re-reads the database, so no notification missed meanwhile leaves a poll asleep.
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "Hub.h"
+#include "Pool.h"
 
 typedef struct pg_conn PGconn;
 
@@ -18,7 +18,10 @@ class PostgresPublisher final : public Publisher {
  public:
   PostgresPublisher(std::string url, Hub& hub);
   ~PostgresPublisher() override;
+  // One NOTIFY for all the topics of a transaction, on one of a few sending connections.
   void Publish(const std::vector<std::string>& topics) override;
+
+  struct Sender;
 
  private:
   void Listen();
@@ -26,8 +29,7 @@ class PostgresPublisher final : public Publisher {
   std::string m_url;
   Hub& m_hub;
   const std::string m_instance;
-  std::mutex m_sendMutex;
-  PGconn* m_send = nullptr;
+  Pool<Sender> m_senders;
   std::atomic<bool> m_stop{false};
   std::thread m_listener;
 };

@@ -119,19 +119,72 @@ SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections) {
 SqliteDatabase::~SqliteDatabase() = default;
 
 void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
-  const bool write = access != Access::Read;
-  std::unique_lock<std::mutex> writer(m_writer, std::defer_lock);
-  if (write) writer.lock();
+  if (access == Access::Read) return Read(body);
+  Write mine{&body, nullptr};
+  std::unique_lock lock(m_queueMutex);
+  m_queue.push_back(&mine);
+  while (!mine.done) {
+    if (m_committing) {
+      m_committed.wait(lock);
+      continue;
+    }
+    // Nobody is committing: this thread commits every write waiting, its own among them.
+    m_committing = true;
+    std::vector<Write*> group;
+    group.swap(m_queue);
+    lock.unlock();
+    try {
+      CommitGroup(group);
+    } catch (...) {
+      for (Write* w : group)
+        if (!w->error) w->error = std::current_exception();
+    }
+    lock.lock();
+    for (Write* w : group) w->done = true;
+    m_committing = false;
+    m_committed.notify_all();
+  }
+  if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void SqliteDatabase::Read(const std::function<void(Session&)>& body) {
   for (int attempt = 0;; ++attempt) {
     auto lease = m_pool.Borrow();
     try {
-      lease->Plain(write ? "BEGIN IMMEDIATE" : "BEGIN");
+      lease->Plain("BEGIN");
+      body(*lease);
+      lease->Plain("COMMIT");
+      return;
     } catch (const BusyError&) {
-      if (attempt < 20) continue;
+      sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (attempt >= 20) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
+    } catch (...) {
+      sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
+  }
+}
+
+void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
+  for (int attempt = 0;; ++attempt) {
+    auto lease = m_pool.Borrow();
     try {
-      body(*lease);
+      lease->Plain("BEGIN IMMEDIATE");
+      for (Write* w : group) {
+        w->error = nullptr;
+        lease->Plain("SAVEPOINT one_write");
+        try {
+          (*w->body)(*lease);
+          lease->Plain("RELEASE one_write");
+        } catch (const BusyError&) {
+          throw;  // another process holds the file: the whole group runs again
+        } catch (...) {
+          w->error = std::current_exception();
+          lease->Plain("ROLLBACK TO one_write");
+          lease->Plain("RELEASE one_write");
+        }
+      }
       lease->Plain("COMMIT");
       return;
     } catch (const BusyError&) {

@@ -1,8 +1,15 @@
 #pragma once
 // SQLite storage: one file in WAL mode, a few connections (readers run beside the one writer), a
 // busy timeout, write transactions started IMMEDIATE so that two writers never deadlock on upgrade.
+// Writes are committed in groups: the writes that arrive while one commit is being made to disk
+// run next, one after the other in one transaction (each in a savepoint of its own, so that one
+// that fails leaves the others), and share one commit. Each caller returns only once the commit
+// holding its write is durable.
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Database.h"
 #include "Pool.h"
@@ -23,10 +30,23 @@ class SqliteDatabase final : public Database {
   struct Connection;
 
  private:
+  struct Write {
+    const std::function<void(Session&)>* body;
+    std::exception_ptr error;
+    bool done = false;
+  };
+  void Read(const std::function<void(Session&)>& body);
+  // Runs the group's bodies in one transaction and commits it; sets each one's error.
+  void CommitGroup(const std::vector<Write*>& group);
+
   Pool<Connection> m_pool;
-  // SQLite has one writer at a time; queueing writers here hands the lock on at once instead of
-  // through the busy handler's sleeps (which made tail latencies of a hundred milliseconds).
-  std::mutex m_writer;
+  // SQLite has one writer at a time: writers queue here, and the first of them commits the
+  // queue's writes for all (which also hands the lock on at once instead of through the busy
+  // handler's sleeps).
+  std::mutex m_queueMutex;
+  std::condition_variable m_committed;
+  std::vector<Write*> m_queue;
+  bool m_committing = false;
 };
 
 }  // namespace Quillmark::Server

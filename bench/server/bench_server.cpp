@@ -1,6 +1,9 @@
-// Load generator for quillmark-server on loopback. Bounded: a fixed number of requests per phase,
-// every wait has a deadline, the server is stopped at the end.
-//   bench_server [--polls N] [--updates N] [--signins N]   (other arguments are ignored)
+// Load generator for quillmark-server on loopback: full updates at 1, 8, 32 and 64 clients on
+// SQLite and on a private PostgreSQL cluster (fsync on), sign-ins against raw Argon2id, and held
+// polls with the server's memory. Bounded: a fixed number of requests per phase, every wait has a
+// deadline, the server is stopped at the end.
+//   bench_server [--polls N] [--updates N] [--signins N] [--clients 1,8,32,64] [--backends sqlite,postgresql]
+//                [--server-flag FLAG]... [--updates-only yes]   (other arguments are ignored)
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -28,11 +31,13 @@
 #include <vector>
 
 #include "Crypto.h"
+#include "TestServer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace qs = Quillmark::Server;
+namespace qt = Quillmark::Server::Testing;
 
 const char* kSecret = "bench-secret";
 
@@ -40,7 +45,19 @@ struct Options {
   int polls = 20000;
   int updates = 4000;
   int signins = 64;
+  std::vector<int> clients = {1, 8, 32, 64};
+  std::vector<std::string> backends = {"sqlite", "postgresql"};
+  std::vector<std::string> serverFlags;  // more flags for the servers of the full updates
+  bool only = false;                     // full updates only
 };
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> out;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');)
+    if (!item.empty()) out.push_back(item);
+  return out;
+}
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -210,29 +227,34 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-void FullUpdates(int port, int total) {
-  const int rooms = 16;
+// `clients` players, each in a room of its own, play `total` moves between them one after the
+// other (each waits for its reply before the next), as fast as the server answers.
+void FullUpdates(const std::string& db, int port, int clients, int total) {
   Http setup(port);
-  std::vector<Room> all;
-  for (int i = 0; i < rooms; ++i) all.push_back(NewRoom(setup, "u" + std::to_string(i)));
-  std::vector<std::vector<double>> latencies(rooms);
+  std::vector<Room> rooms;
+  for (int i = 0; i < clients; ++i)
+    rooms.push_back(NewRoom(setup, "c" + std::to_string(clients) + "r" + std::to_string(i)));
+  std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
   std::atomic<int> accepted = 0;
+  const int each = std::max(1, total / clients);
   const auto start = Clock::now();
   std::vector<std::thread> threads;
-  for (int r = 0; r < rooms; ++r)
+  for (int r = 0; r < clients; ++r)
     threads.emplace_back([&, r] {
       Http http(port);
-      for (int i = 1; i <= total / rooms; ++i) {
+      const Room& room = rooms[static_cast<size_t>(r)];
+      for (int i = 1; i <= each; ++i) {
         const std::string save =
             "bench save state " + std::to_string(i) + std::string(2000, static_cast<char>('a' + i % 26));
         const auto t0 = Clock::now();
         auto body = http.Multipart("room/fullupdate",
-                                   {{"id", all[r].id},
+                                   {{"id", room.id},
                                     {"requestId", std::to_string(i)},
                                     {"punchlineId", std::to_string(i)},
                                     {"hash", qs::Sha1Hex(save)}},
-                                   qs::DeflateRaw(save), i % 2 ? all[r].a : all[r].b);
-        latencies[r].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                                   qs::DeflateRaw(save), i % 2 ? room.a : room.b);
+        latencies[static_cast<size_t>(r)].push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         if (Member(body, "updated") == "true") ++accepted;
       }
     });
@@ -240,21 +262,23 @@ void FullUpdates(int port, int total) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::vector<double> merged;
   for (auto& l : latencies) merged.insert(merged.end(), l.begin(), l.end());
-  std::printf("full updates: %d accepted of %zu in %.2f s = %.0f/s over %d rooms; latency p50 %.2f ms, p99 %.2f ms\n",
-              accepted.load(), merged.size(), seconds, static_cast<double>(merged.size()) / seconds, rooms,
-              Percentile(merged, 0.5), Percentile(merged, 0.99));
+  std::printf(
+      "full updates, %-10s %2d clients: %5d accepted of %5zu in %5.2f s = %6.0f/s; p50 %6.2f ms, p99 %6.2f ms\n",
+      db.c_str(), clients, accepted.load(), merged.size(), seconds, static_cast<double>(merged.size()) / seconds,
+      Percentile(merged, 0.5), Percentile(merged, 0.99));
+  std::fflush(stdout);
 }
 
-void SignIns(int port, int total, int workers) {
+// Sign-ins through the server against the same Argon2id verifications made directly, with as many
+// threads as the server's password pool and twice as many clients, so the pool never waits.
+void SignIns(int port, int total, int threads) {
   Http setup(port);
   Register(setup, "signer");
-  // The same work done directly: one Argon2id verification per sign-in, as many threads as the
-  // server has workers.
   const std::string hash = qs::HashPassword("password-signer", qs::PasswordCost::Interactive());
   auto rawStart = Clock::now();
   std::atomic<int> left = total;
   std::vector<std::thread> raw;
-  for (int w = 0; w < workers; ++w)
+  for (int w = 0; w < threads; ++w)
     raw.emplace_back([&] {
       while (left-- > 0) qs::VerifyPassword("password-signer", hash);
     });
@@ -265,7 +289,7 @@ void SignIns(int port, int total, int workers) {
   left = total;
   auto start = Clock::now();
   std::vector<std::thread> clients;
-  for (int c = 0; c < workers; ++c)
+  for (int c = 0; c < 2 * threads; ++c)
     clients.emplace_back([&] {
       Http http(port);
       while (left-- > 0)
@@ -274,8 +298,10 @@ void SignIns(int port, int total, int workers) {
   for (auto& t : clients) t.join();
   const double rate = total / std::chrono::duration<double>(Clock::now() - start).count();
   std::printf(
-      "sign-ins: %d of %d in parallel %d: %.1f/s; raw Argon2id verify (same cost, %d threads): %.1f/s; ratio %.2f\n",
-      ok.load(), total, workers, rate, workers, rawRate, rate / rawRate);
+      "sign-ins: %d of %d, %d password threads: %.1f/s; raw Argon2id verify (same cost, %d threads): %.1f/s; ratio "
+      "%.2f\n",
+      ok.load(), total, threads, rate, threads, rawRate, rate / rawRate);
+  std::fflush(stdout);
 }
 
 int RaiseDescriptorLimit(int wanted) {
@@ -353,6 +379,15 @@ int main(int argc, char** argv) {
       o.updates = std::stoi(argv[++i]);
     else if (a == "--signins")
       o.signins = std::stoi(argv[++i]);
+    else if (a == "--clients") {
+      o.clients.clear();
+      for (const auto& c : Split(argv[++i])) o.clients.push_back(std::stoi(c));
+    } else if (a == "--backends")
+      o.backends = Split(argv[++i]);
+    else if (a == "--server-flag")
+      o.serverFlags.push_back(argv[++i]);
+    else if (a == "--updates-only")
+      o.only = std::string(argv[++i]) == "yes";
   }
   if (sodium_init() < 0) return 1;
   curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -361,14 +396,41 @@ int main(int argc, char** argv) {
   const int polls = std::min(o.polls, limit - 500);
   const std::string dir = (std::filesystem::temp_directory_path() / ("qm-bench-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
-  const int workers = 8;
+  // Moves are measured with cheap password hashing (the rooms' players register first) and the
+  // server's default threads and connections.
+  std::vector<std::string> cheap = {"--passwordOps", "1", "--passwordMemBytes", "8192"};
+  cheap.insert(cheap.end(), o.serverFlags.begin(), o.serverFlags.end());
+  const auto measured = [&](const std::string& backend) {
+    return std::find(o.backends.begin(), o.backends.end(), backend) != o.backends.end();
+  };
+  auto with = [](std::vector<std::string> flags, const std::vector<std::string>& more) {
+    flags.insert(flags.end(), more.begin(), more.end());
+    return flags;
+  };
   try {
-    {
-      Server server(dir + "/updates", {"--db", "sqlite:" + dir + "/updates.db", "--workers", std::to_string(workers)});
-      FullUpdates(server.port(), o.updates);
-      SignIns(server.port(), o.signins, workers);
+    if (measured("sqlite")) {
+      Server server(dir + "/sqlite", with(cheap, {"--db", "sqlite:" + dir + "/updates.db"}));
+      for (int clients : o.clients) FullUpdates("SQLite", server.port(), clients, o.updates);
     }
-    Server server(dir + "/polls", {"--db", "sqlite:" + dir + "/polls.db", "--ioThreads", "2"});
+    if (!measured("postgresql")) {
+    } else if (auto cluster = qt::PostgresCluster::Start(true)) {
+      Server server(dir + "/postgresql", with(cheap, {"--db", cluster->CreateDatabase()}));
+      for (int clients : o.clients) FullUpdates("PostgreSQL", server.port(), clients, o.updates);
+    } else {
+      std::printf("full updates, PostgreSQL: not measured (no /usr/lib/postgresql/*/bin/initdb)\n");
+    }
+    if (o.only) {
+      std::filesystem::remove_all(dir);
+      return 0;
+    }
+    {
+      const int threads = 4;
+      Server server(dir + "/signins",
+                    {"--db", "sqlite:" + dir + "/signins.db", "--passwordThreads", std::to_string(threads)});
+      SignIns(server.port(), o.signins, threads);
+    }
+    Server server(dir + "/polls", {"--db", "sqlite:" + dir + "/polls.db", "--ioThreads", "2", "--maxPollsPerAccount",
+                                   "1000000", "--maxConnectionsPerAddress", "1000000"});
     HeldPolls(server, polls);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_server: %s\n", e.what());

@@ -80,6 +80,48 @@ TEST_P(OperationsTest, EveryAcceptedUpdateSurvivesAKill) {
             "state " + std::to_string(counter - 1));
 }
 
+class ManyPlayers : public ApiTest {
+  std::vector<std::string> ExtraFlags() const override {
+    return {"--registerPerAddress", R"({"count": 1000, "windowSeconds": 60})"};
+  }
+};
+
+TEST_P(ManyPlayers, EveryAcceptedUpdateOfPlayersMovingAtOnceSurvivesAKill) {
+  // Eight rooms moving at the same moment: their commits are made together.
+  std::vector<Game> games;
+  for (int i = 0; i < 8; ++i) games.push_back(NewGame("alice" + std::to_string(i), "bob" + std::to_string(i)));
+  std::vector<std::atomic<int>> lastAccepted(games.size());
+  std::atomic<bool> done{false};
+  std::vector<std::future<void>> players;
+  for (size_t r = 0; r < games.size(); ++r)
+    players.push_back(std::async(std::launch::async, [&, r] {
+      for (int requestId = 1; requestId < 100000 && !done; ++requestId) {
+        auto up =
+            FullUpdate(games[r].tokenA, games[r].room, requestId, requestId, MakeUpload(std::to_string(requestId)));
+        if (up.status != 200 || Json(up)["updated"] != true) break;
+        lastAccepted[r] = requestId;
+      }
+    }));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto least = [&] {
+    int n = INT32_MAX;
+    for (auto& a : lastAccepted) n = std::min(n, a.load());
+    return n;
+  };
+  while (least() < 10 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  m_server->Kill();
+  done = true;
+  for (auto& p : players) p.get();
+  ASSERT_GE(least(), 10);
+  Start({});
+  for (size_t r = 0; r < games.size(); ++r) {
+    const int counter = Json(client().Get("room", "id=" + games[r].room + "&", games[r].tokenB))["lastRequestId"];
+    EXPECT_GE(counter, lastAccepted[r] + 1) << "room " << r;
+    EXPECT_LE(counter, lastAccepted[r] + 2) << "room " << r;
+  }
+}
+
 TEST_P(OperationsTest, NewsIsSetFromTheCommandLineAndReadByLanguage) {
   EXPECT_EQ(Json(client().Get("get-news", "lang=en&"))["message"], "");
   ASSERT_EQ(RunCli("news set fr 'Nouvelle histoire, demain !' --db " + m_db), 0);
@@ -217,6 +259,7 @@ TEST_P(BugQuota, BugReportsAreLimitedInNumberAndInBytesPerDay) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, OperationsTest, ::testing::Values("sqlite", "postgresql"));
 INSTANTIATE_TEST_SUITE_P(Backends, VersionsConfigured, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Backends, ManyPlayers, ::testing::Values("sqlite", "postgresql"));
 INSTANTIATE_TEST_SUITE_P(Backends, BugQuota, ::testing::Values("sqlite", "postgresql"));
 
 // Two server instances on one database: a poll held by one wakes when the other commits.

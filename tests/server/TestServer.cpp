@@ -242,32 +242,34 @@ void ServerProcess::Kill() {
 std::string ServerProcess::Log() const { return ReadFile(m_dir + "/server.log"); }
 
 PostgresCluster* PostgresCluster::Shared() {
-  static std::unique_ptr<PostgresCluster> cluster = []() -> std::unique_ptr<PostgresCluster> {
-    std::string bin;
-    if (fs::exists("/usr/lib/postgresql"))
-      for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql"))
-        if (fs::exists(entry.path() / "bin/initdb")) bin = (entry.path() / "bin").string();
-    if (bin.empty()) return nullptr;
-    std::unique_ptr<PostgresCluster> c(new PostgresCluster());
-    c->m_bin = bin;
-    c->m_dir = TempDir("qm-pg");
-    c->m_port = FreePort();
-    // initdb refuses to run as root: the cluster then belongs to the postgres system user.
-    c->m_asPostgresUser = geteuid() == 0;
-    const std::string as = c->m_asPostgresUser ? "runuser -u postgres -- " : "";
-    if (c->m_asPostgresUser) Run("chown postgres " + c->m_dir);
-    const std::string data = c->m_dir + "/data";
-    if (Run(as + bin + "/initdb -A trust -U postgres -D " + data + " > " + c->m_dir + "/initdb.log 2>&1") != 0)
-      throw std::runtime_error("initdb failed; see " + c->m_dir + "/initdb.log");
-    const std::string options = "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(c->m_port) +
-                                " -c unix_socket_directories=" + c->m_dir +
-                                " -c fsync=off -c max_connections=200 -c shared_buffers=16MB";
-    if (Run(as + bin + "/pg_ctl -w -t 60 -D " + data + " -l " + c->m_dir + "/pg.log -o '" + options +
-            "' start > /dev/null 2>&1") != 0)
-      throw std::runtime_error("pg_ctl start failed; see " + c->m_dir + "/pg.log");
-    return c;
-  }();
+  static std::unique_ptr<PostgresCluster> cluster = Start(false);
   return cluster.get();
+}
+
+std::unique_ptr<PostgresCluster> PostgresCluster::Start(bool durable) {
+  std::string bin;
+  if (fs::exists("/usr/lib/postgresql"))
+    for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql"))
+      if (fs::exists(entry.path() / "bin/initdb")) bin = (entry.path() / "bin").string();
+  if (bin.empty()) return nullptr;
+  std::unique_ptr<PostgresCluster> c(new PostgresCluster());
+  c->m_bin = bin;
+  c->m_dir = TempDir("qm-pg");
+  c->m_port = FreePort();
+  // initdb refuses to run as root: the cluster then belongs to the postgres system user.
+  c->m_asPostgresUser = geteuid() == 0;
+  const std::string as = c->m_asPostgresUser ? "runuser -u postgres -- " : "";
+  if (c->m_asPostgresUser) Run("chown postgres " + c->m_dir);
+  const std::string data = c->m_dir + "/data";
+  if (Run(as + bin + "/initdb -A trust -U postgres -D " + data + " > " + c->m_dir + "/initdb.log 2>&1") != 0)
+    throw std::runtime_error("initdb failed; see " + c->m_dir + "/initdb.log");
+  const std::string options =
+      "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(c->m_port) + " -c unix_socket_directories=" + c->m_dir +
+      (durable ? " -c shared_buffers=128MB" : " -c fsync=off -c shared_buffers=16MB") + " -c max_connections=200";
+  if (Run(as + bin + "/pg_ctl -w -t 60 -D " + data + " -l " + c->m_dir + "/pg.log -o '" + options +
+          "' start > /dev/null 2>&1") != 0)
+    throw std::runtime_error("pg_ctl start failed; see " + c->m_dir + "/pg.log");
+  return c;
 }
 
 PostgresCluster::~PostgresCluster() {

@@ -64,6 +64,9 @@ class PostgresCluster {
  public:
   // Nothing when the PostgreSQL programs are not installed; throws when they fail.
   static PostgresCluster* Shared();
+  // A cluster of its own; `durable` keeps PostgreSQL's fsync on (for measurements), the shared one
+  // of the tests runs without it.
+  static std::unique_ptr<PostgresCluster> Start(bool durable);
   ~PostgresCluster();
   // A new empty database; its address.
   std::string CreateDatabase();
