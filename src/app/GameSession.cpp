@@ -1,7 +1,6 @@
 #include "app/GameSession.h"
 
 #include "app/TerminalTexts.h"
-
 #include "scenery/cutscene/Kinematic.h"
 
 #include "engine/presentation/EventNames.h"
