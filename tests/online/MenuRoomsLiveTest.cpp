@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "MenuEntries.h"
 #include "MenuFixture.h"
 #include "engine/settings/EngineSettings.h"
 #include "flow/loader/GameLoaderData.h"
@@ -61,15 +62,7 @@ class MenuRoomsLiveTest : public MenuOnlineTest {
 
   template <class Item>
   void Entry(const std::string& name) {
-    m_pool->AddTemplate(name, [name]() -> Platform::GameObject& {
-      Platform::GameObject& entry = Platform::GameObject::Create(name);
-      entry.AddComponent<Platform::RectTransform>().SetSizeDelta({0, 40});
-      entry.AddComponent<Item>();
-      Platform::GameObject& label = Platform::GameObject::Create("Label", &entry);
-      label.AddComponent<Platform::RectTransform>();
-      label.AddComponent<Platform::Text>();
-      return entry;
-    });
+    AddEntryTemplate<Item>(*m_pool, name);
   }
 
   List& MakeList() {
@@ -104,19 +97,9 @@ class MenuRoomsLiveTest : public MenuOnlineTest {
     return nullptr;
   }
 
-  // Runs an action and waits for its reply; the error text.
   template <class Action>
   std::string Run(Action& action) {
-    int done = 0;
-    std::string error;
-    action.onResponse.Add([&](const ServerResponse&) { ++done; });
-    action.onError.Add([&](const std::string& e) {
-      ++done;
-      error = e;
-    });
-    action.Execute();
-    EXPECT_TRUE(StepUntil([&] { return done > 0; }));
-    return error;
+    return RunAction(action);
   }
 
   // New games start the demo night.
