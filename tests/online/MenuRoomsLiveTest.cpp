@@ -341,5 +341,32 @@ TEST_F(MenuRoomsLiveTest, TheWaitingRoomPairsTwoPlayersAndAnErrorStartsNoWait) {
   EXPECT_NE(found.find(data().room), std::string::npos);
 }
 
+TEST_F(MenuRoomsLiveTest, TheNewsPanelShowsTheServersNewsAndHidesWithoutAny) {
+  auto makePanel = [&] {
+    Platform::GameObject& object = Platform::GameObject::Create("News");
+    object.SetActive(false);
+    Platform::GameObject& box = Platform::GameObject::Create("Box", &object);
+    auto& message = box.AddComponent<Platform::Text>();
+    auto& news = object.AddComponent<GetNews>();
+    news.affectButton = false;
+    object.AddComponent<GetNewsInterpreter>();
+    auto& panel = object.AddComponent<NewsPanel>();
+    panel.text = RefTo(message);
+    panel.panel = Platform::Ref<Platform::GameObject>(&box);
+    object.SetActive(true);
+    return std::pair{&box, &message};
+  };
+  auto [none, noneText] = makePanel();
+  m_app.Step(2);
+  StepUntil([&] { return network().requestsInFlight() == 0; });
+  EXPECT_FALSE(none->activeSelf()) << "no news: nothing shown";
+
+  LiveServer withNews({"--news", R"({"en": "A new story arrives on Friday."})"});
+  network().SetServers({{"news", withNews.url(), ""}});
+  auto [box, message] = makePanel();
+  EXPECT_TRUE(StepUntil([&] { return box->activeSelf(); }));
+  EXPECT_EQ(message->text(), "A new story arrives on Friday.");
+}
+
 }  // namespace
 }  // namespace Quillmark::Testing
