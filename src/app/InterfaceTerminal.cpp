@@ -246,6 +246,11 @@ void InterfaceTerminal::Answer(const std::string& input) {
   Operate(entry, value);
 }
 
+bool InterfaceTerminal::AskingForSecret() const {
+  const auto* field = m_asking ? dynamic_cast<const Platform::InputField*>(m_asking->control.Get()) : nullptr;
+  return field && field->contentType == Platform::InputContentType::Password;
+}
+
 void InterfaceTerminal::Ask(const Entry& entry) {
   m_asking = entry;
   m_promptDue = false;

@@ -35,6 +35,8 @@ class InterfaceTerminal {
   // The scene is being changed (the screen fades): nothing can be answered.
   static bool Changing();
   void Answer(const std::string& input);
+  // The value being asked for is a password: what is typed must not show.
+  bool AskingForSecret() const;
   // Forgets what was printed: the next Refresh prints the interface whole.
   void Reset();
 

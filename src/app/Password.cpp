@@ -1,7 +1,8 @@
 #include "app/Password.h"
 
+#include "app/TerminalEcho.h"
+
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -29,17 +30,13 @@ std::optional<std::string> ReadPassword(bool fromStdin, const std::string& promp
   if (fromStdin) return ReadLine(STDIN_FILENO);
   const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (tty < 0) return std::nullopt;
-  termios saved{};
-  const bool isTerminal = ::tcgetattr(tty, &saved) == 0;
-  if (isTerminal) {
-    termios quiet = saved;
-    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    quiet.c_lflag |= ECHONL;
-    ::tcsetattr(tty, TCSAFLUSH, &quiet);
+  std::optional<std::string> password;
+  {
+    TerminalEcho echo(tty);
+    echo.Hide(true);
+    (void)!::write(tty, prompt.data(), prompt.size());
+    password = ReadLine(tty);
   }
-  (void)!::write(tty, prompt.data(), prompt.size());
-  std::optional<std::string> password = ReadLine(tty);
-  if (isTerminal) ::tcsetattr(tty, TCSAFLUSH, &saved);
   ::close(tty);
   return password;
 }

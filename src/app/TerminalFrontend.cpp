@@ -102,7 +102,8 @@ TerminalFrontend::TerminalFrontend(std::ostream& out, LineReader& input, Termina
       m_styled(::isatty(STDOUT_FILENO) != 0),
       m_typedOnTerminal(::isatty(STDIN_FILENO) != 0),
       m_interface([this](const std::string& text, bool emphasised) { Line(text, emphasised ? s_bold : nullptr); },
-                  [this](const std::string& text) { Prompt(text); }, m_width) {}
+                  [this](const std::string& text) { Prompt(text); }, m_width),
+      m_echo(STDIN_FILENO) {}
 
 std::optional<bool> TerminalFrontend::Ask(std::ostream& out, LineReader& input, const std::string& question) {
   for (const auto& line : Wrap(question, TerminalWidth())) out << line << '\n';
@@ -143,6 +144,7 @@ void TerminalFrontend::Poll() {
   }
   m_questionAsked = questionShown;
   if (!session && !popupShown) m_interface.Refresh();
+  m_echo.Hide(!session && !popupShown && m_interface.AskingForSecret());
   if (session && (!session->failure().empty() || (session->finished() && !m_def.askPlayAgain))) {
     Platform::Application::Current().Quit();
     return;

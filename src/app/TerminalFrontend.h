@@ -9,6 +9,7 @@
 #include "app/InterfaceTerminal.h"
 #include "app/LineReader.h"
 #include "app/RunStatus.h"
+#include "app/TerminalEcho.h"
 #include "platform/core/Ref.h"
 #include "platform/input/InputFrontend.h"
 #include "scenery/BackgroundNames.h"
@@ -106,6 +107,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   // The line typed ahead that waits for the prompt it answers.
   std::optional<std::string> m_typed;
   InterfaceTerminal m_interface;
+  // Off while a menu's password field is being typed.
+  TerminalEcho m_echo;
 };
 
 }  // namespace Quillmark::App

@@ -122,4 +122,19 @@ TEST_F(InterfaceTerminalTest, BadAnswersChangeNothing) {
   EXPECT_EQ(clicks, 0) << "a control that became unavailable is not pressed";
 }
 
+// A password is asked for on a line of its own, so that the terminal can hide it while it is typed;
+// a plain field is not a secret, and the secret ends with its answer.
+TEST_F(InterfaceTerminalTest, APasswordIsAskedForAsASecret) {
+  Show();
+  terminal.Answer("4");
+  EXPECT_FALSE(terminal.AskingForSecret());
+  terminal.Answer("Sam");
+  field->contentType = Platform::InputContentType::Password;
+  terminal.Answer("4");
+  EXPECT_TRUE(terminal.AskingForSecret());
+  terminal.Answer("hunter22");
+  EXPECT_FALSE(terminal.AskingForSecret());
+  EXPECT_EQ(field->text(), "hunter22");
+}
+
 }  // namespace
