@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/TerminalText.h"
+#include "app/TerminalTexts.h"
 #include "flow/popup/Popup.h"
 #include "flow/scenes/ApplicationManager.h"
 #include "flow/scenes/PlaneFader.h"
@@ -21,6 +22,23 @@
 namespace Quillmark::App {
 
 namespace {
+
+using TerminalTexts::Say;
+
+// The words of the menus in the terminal, by message key.
+namespace MenuKey {
+constexpr std::string_view Unavailable = "Terminal unavailable";
+constexpr std::string_view Change = "Terminal change";
+constexpr std::string_view Type = "Terminal type";
+constexpr std::string_view Value = "Terminal value";
+constexpr std::string_view Option = "Terminal option";
+constexpr std::string_view Text = "Terminal text";
+constexpr std::string_view NotNow = "Terminal not now";
+constexpr std::string_view NotANumber = "Terminal not a number";
+constexpr std::string_view NoOption = "Terminal no option";
+constexpr std::string_view On = "Terminal on";
+constexpr std::string_view Off = "Terminal off";
+}  // namespace MenuKey
 
 std::optional<float> ParseNumber(const std::string& text) {
   float value = 0;
@@ -106,7 +124,7 @@ void InterfaceTerminal::ReadObject(const Platform::GameObject& object, std::vect
   if (auto* button = object.GetComponent<Platform::Button>(); button && control(Kind::Button, *button, Label(object)))
     return;
   if (auto* toggle = object.GetComponent<Platform::Toggle>();
-      toggle && control(Kind::Toggle, *toggle, Label(object) + ": " + (toggle->isOn() ? "on" : "off")))
+      toggle && control(Kind::Toggle, *toggle, Label(object) + ": " + Say(toggle->isOn() ? MenuKey::On : MenuKey::Off)))
     return;
   if (auto* slider = object.GetComponent<Platform::Slider>();
       slider &&
@@ -116,13 +134,13 @@ void InterfaceTerminal::ReadObject(const Platform::GameObject& object, std::vect
     const int value = dropdown->value();
     const std::string chosen =
         value >= 0 && value < static_cast<int>(dropdown->options().size()) ? dropdown->options()[value].text : "-";
-    if (control(Kind::Dropdown, *dropdown, StripMarkup(chosen) + " (change)")) return;
+    if (control(Kind::Dropdown, *dropdown, StripMarkup(chosen) + " " + Say(MenuKey::Change))) return;
   }
   if (auto* field = object.GetComponent<Platform::InputField>(); field) {
     std::string shown = field->contentType == Platform::InputContentType::Password
                             ? std::string(field->text().size(), '*')
                             : field->text();
-    if (control(Kind::InputField, *field, "[" + shown + "] (type)")) return;
+    if (control(Kind::InputField, *field, "[" + shown + "] " + Say(MenuKey::Type))) return;
   }
   if (const auto* text = object.GetComponent<Platform::Text>(); text && text->enabled()) {
     const std::string shown = StripMarkup(text->text());
@@ -141,7 +159,7 @@ std::vector<std::string> InterfaceTerminal::Lines(const std::vector<Entry>& entr
     }
     const std::string mark = entry.available ? std::to_string(++number) + ") " : "-) ";
     std::string text = "  " + mark + entry.text;
-    if (!entry.available) text += " (unavailable)";
+    if (!entry.available) text += " " + Say(MenuKey::Unavailable);
     lines.push_back(text);
   }
   return lines;
@@ -173,7 +191,7 @@ void InterfaceTerminal::PromptForChoice() {
   m_promptDue = false;
   const auto count = Controls().size();
   if (count == 0) return;
-  m_prompt("choose 1-" + std::to_string(count) + " (q quits) > ");
+  m_prompt(Say(TerminalKey::Choose, {std::to_string(count)}));
 }
 
 bool InterfaceTerminal::Awaiting() const {
@@ -206,13 +224,13 @@ void InterfaceTerminal::Answer(const std::string& input) {
   const auto index = ParseNumber(number);
   m_promptDue = true;
   if (!index || *index < 1 || *index > controls.size() || std::floor(*index) != *index) {
-    if (!controls.empty()) m_prompt("a number from 1 to " + std::to_string(controls.size()) + ", or q > ");
+    if (!controls.empty()) m_prompt(Say(TerminalKey::NotOffered, {std::to_string(controls.size())}));
     m_promptDue = false;
     return;
   }
   const Entry& entry = *controls[static_cast<size_t>(*index) - 1];
   if (!entry.control || !entry.control->IsInteractable()) {
-    m_prompt("that one is unavailable now > ");
+    m_prompt(Say(MenuKey::NotNow));
     m_promptDue = false;
     return;
   }
@@ -229,14 +247,14 @@ void InterfaceTerminal::Ask(const Entry& entry) {
   m_promptDue = false;
   Platform::Selectable* control = entry.control.Get();
   if (auto* slider = dynamic_cast<Platform::Slider*>(control)) {
-    m_prompt("value " + SliderRange(*slider) + " (now " + SliderValue(*slider) + ") > ");
+    m_prompt(Say(MenuKey::Value, {SliderRange(*slider), SliderValue(*slider)}));
   } else if (auto* dropdown = dynamic_cast<Platform::Dropdown*>(control)) {
     const auto& options = dropdown->options();
     for (size_t i = 0; i < options.size(); ++i)
       m_line("    " + std::to_string(i + 1) + ") " + StripMarkup(options[i].text), false);
-    m_prompt("option 1-" + std::to_string(options.size()) + " > ");
+    m_prompt(Say(MenuKey::Option, {std::to_string(options.size())}));
   } else {
-    m_prompt("text > ");
+    m_prompt(Say(MenuKey::Text));
   }
 }
 
@@ -250,7 +268,7 @@ void InterfaceTerminal::Operate(const Entry& entry, const std::string& value) {
   } else if (auto* slider = dynamic_cast<Platform::Slider*>(control)) {
     const auto number = ParseNumber(value);
     if (!number) {
-      m_line("    not a number: \"" + value + "\"", false);
+      m_line("    " + Say(MenuKey::NotANumber, {value}), false);
       return;
     }
     slider->SetValue(IsUnitSlider(*slider) ? *number / 100 : *number);
@@ -258,7 +276,7 @@ void InterfaceTerminal::Operate(const Entry& entry, const std::string& value) {
     const auto number = ParseNumber(value);
     const auto count = dropdown->options().size();
     if (!number || *number < 1 || *number > count || std::floor(*number) != *number) {
-      m_line("    no option \"" + value + "\"", false);
+      m_line("    " + Say(MenuKey::NoOption, {value}), false);
       return;
     }
     dropdown->SetValue(static_cast<int>(*number) - 1);

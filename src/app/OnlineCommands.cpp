@@ -185,6 +185,14 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     Platform::Application::Current().Quit();
   };
 
+  // A sign-in the server no longer accepts cannot be renewed without the password.
+  AsyncNetwork::instance().onSignInRequired.Add([fail] {
+    try {
+      Account::Stored().Remove();
+    } catch (const std::exception&) {
+    }
+    fail("the server no longer accepts this device's sign-in: run quillmark account signin --name NAME");
+  });
   const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
   Rooms::Seat seat;
   seat.player = options.player.value_or(loaderData ? loaderData->player : 0);

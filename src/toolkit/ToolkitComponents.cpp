@@ -9,6 +9,7 @@
 #include "toolkit/settings/StartupSettings.h"
 #include "toolkit/social/AchievementsPanel.h"
 #include "toolkit/social/SocialCenter.h"
+#include "toolkit/ui/ControlLook.h"
 #include "toolkit/validation/InputValidation.h"
 
 namespace Quillmark {
@@ -32,6 +33,7 @@ void RegisterToolkitComponents() {
   r.Register<Helper::Social::OpenAchievementsAction>("OpenAchievementsAction");
   r.Register<Helper::Social::SocialObject>("SocialObject");
   r.Register<Helper::Social::AchievementsPanel>("AchievementsPanel");
+  r.Register<Helper::UI::ControlLook>("ControlLook");
   r.Register<Helper::UI::InputValidation>("InputValidation");
   r.Register<Helper::UI::UsernameValidation>("UsernameValidation");
   r.Register<Helper::UI::EmailValidation>("EmailValidation");

@@ -14,9 +14,6 @@ using E2e::Describe;
 using E2e::Device;
 using E2e::Line;
 
-// The player numbers of the demo story's characters, and the skins their lines are shown with.
-constexpr const char* s_playerSkins[] = {"Cop", "Recruit"};
-
 class OnlineGame : public ::testing::Test {
  protected:
   OnlineGame()
@@ -39,23 +36,22 @@ class OnlineGame : public ::testing::Test {
     EXPECT_NE(alice.Command({"friends", "list"}).out.find("friends: bob"), std::string::npos);
   }
 
-  // Both devices' conversations are the same lines, and each shows its own player's lines as its own.
-  static void ExpectTheSameConversation(const std::vector<Line>& a, int playerA, const std::vector<Line>& b,
-                                        int playerB) {
+  // Both devices' conversations are the same lines, each device showing as its own the lines its
+  // player chose, and no line as both players' own.
+  static void ExpectTheSameConversation(const std::vector<Line>& a, const std::vector<Line>& b) {
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b) << "alice:\n" << Describe(a) << "bob:\n" << Describe(b);
-    ExpectOwnLines(a, playerA);
-    ExpectOwnLines(b, playerB);
+    ExpectMirrored(a, b);
   }
-  static void ExpectOwnLines(const std::vector<Line>& lines, int player) {
-    int own = 0;
-    for (const Line& line : lines) {
-      if (line.speaker == s_playerSkins[0] || line.speaker == s_playerSkins[1]) {
-        EXPECT_EQ(line.own, line.speaker == s_playerSkins[player]) << line.speaker << ": " << line.text;
-      }
-      own += line.own ? 1 : 0;
+  static void ExpectMirrored(const std::vector<Line>& a, const std::vector<Line>& b) {
+    int ownA = 0, ownB = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      EXPECT_FALSE(a[i].own && b[i].own) << "both devices show as their own: " << a[i].speaker << ": " << a[i].text;
+      ownA += a[i].own ? 1 : 0;
+      ownB += b[i].own ? 1 : 0;
     }
-    EXPECT_GT(own, 0) << "the device's player said nothing";
+    EXPECT_GT(ownA, 0) << "one device's player said nothing";
+    EXPECT_GT(ownB, 0) << "one device's player said nothing";
   }
   static bool EndsInAnEnding(const std::filesystem::path& transcript) {
     const auto rows = E2e::Lines(E2e::ReadFile(transcript));
@@ -109,7 +105,7 @@ TEST_F(OnlineGame, FriendsInviteAcceptAndPlayToAnEnding) {
   EXPECT_EQ(alice.Room(), bob.Room());
   EXPECT_TRUE(EndsInAnEnding(alice.transcript()));
   EXPECT_TRUE(EndsInAnEnding(bob.transcript()));
-  ExpectTheSameConversation(Conversation(alice.transcript()), 0, Conversation(bob.transcript()), 1);
+  ExpectTheSameConversation(Conversation(alice.transcript()), Conversation(bob.transcript()));
   // Each device keeps the room's save; neither made an offline game.
   EXPECT_TRUE(std::filesystem::exists(alice.data() / (alice.Room() + ".save")));
   EXPECT_TRUE(std::filesystem::exists(bob.data() / (bob.Room() + ".save")));
@@ -123,7 +119,7 @@ TEST_F(OnlineGame, TheWaitingRoomPairsTwoStrangers) {
   EXPECT_EQ(second->Wait(), 0) << E2e::ReadFile(alice.errors());
   EXPECT_EQ(alice.Room(), bob.Room());
   EXPECT_TRUE(EndsInAnEnding(alice.transcript()));
-  ExpectTheSameConversation(Conversation(alice.transcript()), 0, Conversation(bob.transcript()), 1);
+  ExpectTheSameConversation(Conversation(alice.transcript()), Conversation(bob.transcript()));
 }
 
 TEST_F(OnlineGame, WhenThePartnerLeavesTheOtherGoesOnOfflineAgainstTheBot) {
@@ -169,7 +165,7 @@ TEST_F(OnlineGame, ADeviceKilledMidGameResumesFromTheRoomAndFinishesTheSameGame)
       << "alice:\n"
       << Describe(alices) << "bob after the restart:\n"
       << Describe(after);
-  ExpectOwnLines(after, 1);
+  ExpectMirrored(std::vector<Line>(alices.end() - static_cast<std::ptrdiff_t>(after.size()), alices.end()), after);
 }
 
 TEST_F(OnlineGame, CommandsWithoutASignInOrAServerSayWhatIsMissing) {

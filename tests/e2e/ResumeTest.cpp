@@ -13,6 +13,7 @@
 #include "e2e/Fixture.h"
 #include "e2e/Run.h"
 #include "flow/save/SaveFile.h"
+#include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Value.h"
 
 namespace {
@@ -42,6 +43,12 @@ int32_t SavedTurns(const std::filesystem::path& data) {
   if (!table) return -1;
   const Quillmark::Nrbf::Value* turns = (*table)->Find("Turns");
   return turns && turns->Get<int32_t>() ? *turns->Get<int32_t>() : -1;
+}
+
+size_t SavedMessages(const std::filesystem::path& data) {
+  const auto table = Quillmark::SaveFile::Read(data / "offline.save");
+  const Quillmark::Nrbf::Value* messages = table ? (*table)->Find("Messages") : nullptr;
+  return messages ? Quillmark::Nrbf::ListItems(*messages).size() : 0;
 }
 
 // Two lines the system may say first, each with its own effect and its own follow-up.
@@ -110,10 +117,14 @@ objects:
   - id: start
     type: node
     tags: [Start]
-    children: [heads, tails, shrug]
+    children: [intro]
     effects:
       - {effect: ActivateTagsRandom, hashedTags: [coin], percent: 0.5}
       - {effect: ActivateTagsRandom, hashedTags: [rain], percent: 0.5}
+  - id: intro
+    skin: Narrator
+    text: "A coin spins."
+    children: [heads, tails, shrug]
   - id: heads
     input: true
     players: [0]
@@ -202,6 +213,7 @@ TEST(Resume, AYoungGameRestartsWithTheDrawsOfItsSave) {
     EXPECT_EQ(Transcript(folder / ("rest" + s + ".txt")),
               WithoutFirstOffer(Transcript(folder / ("whole" + s + ".txt"))));
     EXPECT_EQ(SavedTurns(data), 3) << "every turn after the restart is saved";
+    EXPECT_EQ(SavedMessages(data), SavedMessages(folder / ("whole" + s))) << "the replayed turn is not kept twice";
   }
 }
 

@@ -7,15 +7,15 @@
 #include "online/notifications/DesktopNotifications.h"
 #include "online/notifications/InGameNotificationsDisplayer.h"
 #include "online/notifications/NotificationsCenter.h"
+#include "platform/Log.h"
 #include "platform/animation/ScaleAnimation.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Focus.h"
 #include "platform/layout/RectTransform.h"
+#include "platform/system/WorkerPool.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "platform/Log.h"
-#include "platform/system/WorkerPool.h"
 
 namespace Quillmark::Testing {
 namespace {

@@ -105,8 +105,8 @@ TEST_F(ReportBugTest, TheCurrentSaveTravelsCompressedAndInflatesToTheGameData) {
   network().SetServers({{"eu-1", server().url(), LiveServer::s_secret}, {"us-1", server().url(), ""}});
   ServerFile::Write("us-1");
 
-  const Sent sent = Send({"Stuck after the warehouse", "bob", "bob@example.org", "Nothing happens.", false,
-                          "offline.save"});
+  const Sent sent =
+      Send({"Stuck after the warehouse", "bob", "bob@example.org", "Nothing happens.", false, "offline.save"});
   ASSERT_EQ(sent.error, "") << sent.text;
   const auto reports = Reports();
   ASSERT_EQ(reports.size(), 1u);
@@ -145,9 +145,9 @@ TEST_F(ReportBugTest, ARefusalOrAnUnreachableCollectorReachesTheCallerAsAnError)
   EXPECT_EQ(sent.error.rfind("HTTP/1.1 403", 0), 0u) << sent.error;
 
   EngineSettings::instance().SetField(std::string(BugReport::s_tokenSetting), Nrbf::Value::String(s_token));
-  EngineSettings::instance().SetField(std::string(BugReport::s_urlSetting),
-                                      Nrbf::Value::String("http://127.0.0.1:" + std::to_string(LiveServer::FreePort()) +
-                                                          "/bugs?section=submit"));
+  EngineSettings::instance().SetField(
+      std::string(BugReport::s_urlSetting),
+      Nrbf::Value::String("http://127.0.0.1:" + std::to_string(LiveServer::FreePort()) + "/bugs?section=submit"));
   sent = Send({"A title", "Offline", "", "text", false, "offline.save"});
   EXPECT_NE(sent.error, "");
   EXPECT_TRUE(Reports().empty());

@@ -17,9 +17,9 @@ TEST(ReportVersion, VersionsAreComparedAsVersions) {
     bool same;
   };
   const Case cases[] = {
-      {"1.2", "1.2", true},     {"1.2", "1.2.0", true},  {"1.2.0.0", "1.2", true}, {"1.02", "1.2", true},
-      {"1.2", "1.20", false},   {"1.10", "1.1", false},  {"1.2", "1.2.1", false},  {"1.2-beta", "1.2-beta", true},
-      {"1.2-beta", "1.2", false}, {"", "0", false},      {"2", "2.0.0", true},
+      {"1.2", "1.2", true},       {"1.2", "1.2.0", true}, {"1.2.0.0", "1.2", true}, {"1.02", "1.2", true},
+      {"1.2", "1.20", false},     {"1.10", "1.1", false}, {"1.2", "1.2.1", false},  {"1.2-beta", "1.2-beta", true},
+      {"1.2-beta", "1.2", false}, {"", "0", false},       {"2", "2.0.0", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SameVersion(c.a, c.b), c.same) << c.a << " / " << c.b;
@@ -37,7 +37,8 @@ TEST(ReportVersion, AnEmptyListChecksNothingAndOtherwiseTheVersionMustBeListed) 
 TEST(ReportVersion, OnlyAVersionsRecordIsReadAsAList) {
   EXPECT_EQ(VersionChecker::ReadVersions(R"({"versions": ["1.0", "1.1"]})"), (std::vector<std::string>{"1.0", "1.1"}));
   EXPECT_EQ(VersionChecker::ReadVersions(R"({"versions": []})"), std::vector<std::string>{});
-  for (const char* bad : {"", "not json", "[]", R"({"versions": "1.0"})", R"({"versions": [1, 2]})", R"({"other": []})"})
+  for (const char* bad :
+       {"", "not json", "[]", R"({"versions": "1.0"})", R"({"versions": [1, 2]})", R"({"other": []})"})
     EXPECT_FALSE(VersionChecker::ReadVersions(bad)) << bad;
 }
 

@@ -164,6 +164,25 @@ TEST_F(MapTest, ClosingTheZoomClosesEveryOpenView) {
   EXPECT_FALSE(map->zoomActive());
 }
 
+TEST_F(MapTest, ZoomedPlacesAreNamedWithOrWithoutTheirView) {
+  map->Activate();
+  map->SetZoomActive("harbour", true);
+  map->SetActiveZoomedItem("boat", true);  // one part: the place in any zoomed view
+  RunFor(2);
+  EXPECT_TRUE(Seen("HarbourZoom/Boat"));
+  map->SetActiveZoomedItem("town/boat", false);  // another view's place of that name: not this one
+  map->SetZoomActive("harbour", false);
+  map->SetZoomActive("harbour", true);
+  RunFor(2);
+  EXPECT_TRUE(Seen("HarbourZoom/Boat"));
+  map->SetZoomActive("harbour", false);
+  RunFor(2);
+  map->SetActiveZoomedItem("boat", false);
+  map->SetZoomActive("harbour", true);
+  RunFor(2);
+  EXPECT_FALSE(Seen("HarbourZoom/Boat"));
+}
+
 TEST_F(MapTest, CursorMarksOneDistrict) {
   map->MovePlayerCursor("town");
   EXPECT_TRUE(At("Town/Cursor").activeSelf());

@@ -255,21 +255,26 @@ std::unique_ptr<PostgresCluster> PostgresCluster::Start(bool durable) {
   std::unique_ptr<PostgresCluster> c(new PostgresCluster());
   c->m_bin = bin;
   c->m_dir = TempDir("qm-pg");
-  c->m_port = FreePort();
   // initdb refuses to run as root: the cluster then belongs to the postgres system user.
   c->m_asPostgresUser = geteuid() == 0;
   const std::string as = c->m_asPostgresUser ? "runuser -u postgres -- " : "";
   if (c->m_asPostgresUser) Run("chown postgres " + c->m_dir);
   const std::string data = c->m_dir + "/data";
   if (Run(as + bin + "/initdb -A trust -U postgres -D " + data + " > " + c->m_dir + "/initdb.log 2>&1") != 0)
-    throw std::runtime_error("initdb failed; see " + c->m_dir + "/initdb.log");
-  const std::string options =
-      "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(c->m_port) + " -c unix_socket_directories=" + c->m_dir +
-      (durable ? " -c shared_buffers=128MB" : " -c fsync=off -c shared_buffers=16MB") + " -c max_connections=200";
-  if (Run(as + bin + "/pg_ctl -w -t 60 -D " + data + " -l " + c->m_dir + "/pg.log -o '" + options +
-          "' start > /dev/null 2>&1") != 0)
-    throw std::runtime_error("pg_ctl start failed; see " + c->m_dir + "/pg.log");
-  return c;
+    throw std::runtime_error("initdb failed: " + ReadFile(c->m_dir + "/initdb.log"));
+  // A free port can be taken by another test between our probe and the server's bind: try others.
+  for (int attempt = 1;; ++attempt) {
+    c->m_port = FreePort();
+    const std::string options = "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(c->m_port) +
+                                " -c unix_socket_directories=" + c->m_dir +
+                                (durable ? " -c shared_buffers=128MB" : " -c fsync=off -c shared_buffers=16MB") +
+                                " -c max_connections=200";
+    if (Run(as + bin + "/pg_ctl -w -t 60 -D " + data + " -l " + c->m_dir + "/pg.log -o '" + options +
+            "' start > /dev/null 2>&1") == 0)
+      return c;
+    if (attempt == 5)
+      throw std::runtime_error("pg_ctl start failed 5 times; its log: " + ReadFile(c->m_dir + "/pg.log"));
+  }
 }
 
 PostgresCluster::~PostgresCluster() {

@@ -89,6 +89,16 @@ TEST_F(SettingsTest, ADragSavesOnceSomeTimeAfterItStops) {
   EXPECT_EQ(saves, 1) << "one save per drag";
 }
 
+TEST_F(SettingsTest, AMovementStillWaitingIsSavedWhenTheScreenCloses) {
+  GameSettingsManager& manager = Screen();
+  app.Step();
+  SliderOf(*music).SetValue(0.3f);
+  Wait(0.2);
+  manager.gameObject().SetActive(false);
+  ASSERT_TRUE(Stored().Find("Music Volume")) << "closed before the delay ended";
+  EXPECT_FLOAT_EQ(Stored().Find("Music Volume")->As<float>(), 0.3f);
+}
+
 TEST_F(SettingsTest, ADropDownSavesAtEveryChange) {
   Screen();
   app.Step();

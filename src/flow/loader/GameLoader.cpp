@@ -69,12 +69,17 @@ struct SavedGame {
   FictionRandom::State randomState{};
 };
 
-// A table without "GameData" is a new game only while it holds nothing that a saved turn writes:
-// the character names the loader copies in at start, online the request counter.
+// The keys that outlive the turns of a game: the character names the loader copies in at start,
+// online the request counter.
+bool IsGameWideKey(const std::string& key) {
+  return key == s_requestIdKey || (key.starts_with("Name") && key.size() > 4);
+}
+
+// A table without "GameData" is a new game only while it holds nothing that a saved turn writes.
 void RefuseTableWithoutGameData(const GameDataTable& data) {
   for (const auto& entry : data.entries()) {
     const std::string* key = entry.key.IsString() ? &entry.key.AsString() : nullptr;
-    if (key && (*key == s_requestIdKey || (key->starts_with("Name") && key->size() > 4))) continue;
+    if (key && IsGameWideKey(*key)) continue;
     throw std::runtime_error("it holds " + (key ? "\"" + *key + "\"" : entry.key.Describe()) +
                              " but no \"GameData\": it is damaged");
   }
@@ -290,6 +295,14 @@ void GameLoader::ResumeFrom(GameDataTable& data) {
   if (m_input->online) m_game->ActivateOnline();
   ExtractPlayerNameFromGameData(data);
   if (saved.turns <= 1) {
+    // The story is played again from its start: what the holders saved of the first turn is
+    // written afresh (kept, the conversation would hold that turn twice).
+    std::vector<std::string> replayed;
+    for (const auto& entry : data.entries())
+      if (const std::string* key = entry.key.IsString() ? &entry.key.AsString() : nullptr;
+          key && !IsGameWideKey(*key) && *key != s_turnsKey && *key != s_seedKey && *key != s_gameDataKey)
+        replayed.push_back(*key);
+    for (const std::string& key : replayed) data.Remove(key);
     if (!m_input->online) data.Set(s_seedKey, seed);
     // A save made before any turn has no selection to replay: queuing -1 would hold the game in
     // its loading state, where no turn is ever saved again.

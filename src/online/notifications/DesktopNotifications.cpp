@@ -30,8 +30,7 @@ bool AppendString(DBusMessageIter& iter, const std::string& text) {
 }
 
 // The arguments of Notify: app name, replaced id, icon, summary, body, actions, hints, time-out.
-bool AppendArguments(DBusMessage* call, const std::string& title, const std::string& message,
-                     const std::string& icon) {
+bool AppendArguments(DBusMessage* call, const std::string& title, const std::string& message, const std::string& icon) {
   DBusMessageIter args, array;
   dbus_message_iter_init_append(call, &args);
   const dbus_uint32_t replaces = 0;

@@ -68,9 +68,7 @@ std::optional<std::vector<uint8_t>> BugReport::GetSaveData(const std::string& sa
   }
 }
 
-std::string BugReport::Token() const {
-  return EngineSettings::instance().FindString(s_tokenSetting).value_or("");
-}
+std::string BugReport::Token() const { return EngineSettings::instance().FindString(s_tokenSetting).value_or(""); }
 
 std::string BugReport::Url() const {
   if (auto url = EngineSettings::instance().FindString(s_urlSetting); url && !url->empty()) return *url;
@@ -79,10 +77,14 @@ std::string BugReport::Url() const {
 
 HttpRequest BugReport::BuildRequest(const Bug& bug) const {
   const std::string header = Header();
-  const std::string content = header + Cut(bug.content, s_maxContent > header.size() ? s_maxContent - header.size() : 0);
-  std::vector<std::pair<std::string, std::string>> fields = {
-      {"token", Token()},           {"app", std::string(s_app)},          {"author", bug.author},
-      {"type", bug.online ? "True" : "False"}, {"title", Cut(bug.title, s_maxTitle)}, {"content", content}};
+  const std::string content =
+      header + Cut(bug.content, s_maxContent > header.size() ? s_maxContent - header.size() : 0);
+  std::vector<std::pair<std::string, std::string>> fields = {{"token", Token()},
+                                                             {"app", std::string(s_app)},
+                                                             {"author", bug.author},
+                                                             {"type", bug.online ? "True" : "False"},
+                                                             {"title", Cut(bug.title, s_maxTitle)},
+                                                             {"content", content}};
   if (!bug.email.empty()) fields.emplace_back("email", bug.email);
 
   HttpRequest request;

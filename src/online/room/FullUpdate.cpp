@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "online/network/CurlGlobal.h"
 #include "platform/Log.h"
 
 namespace Quillmark {
@@ -37,7 +38,7 @@ std::string Reason(long status, const std::string& statusLine) {
 }
 
 struct Easy {
-  CURL* curl = curl_easy_init();
+  CURL* curl = (EnsureCurlInitialised(), curl_easy_init());
   curl_slist* headers = nullptr;
   curl_mime* mime = nullptr;
   std::string body;

@@ -242,7 +242,10 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
     Platform::MainThread::Post([outcome = std::move(outcome), data, alive, this, callback] {
       NetworkData& state = NetworkData::instance();
       if (outcome.newToken) state.token = *outcome.newToken;
-      if (outcome.signInRequired) AsyncNetwork::instance().Disconnect();
+      if (outcome.signInRequired) {
+        AsyncNetwork::instance().Disconnect();
+        AsyncNetwork::instance().onSignInRequired.Invoke();
+      }
       if (!outcome.error.empty()) {
         if (callback) callback(outcome.error, nullptr);
         return;

@@ -173,12 +173,16 @@ void Map::SetActiveZoomedItem(const std::string& name, bool value) {
   Find();
   Remember(m_activeZoomItems, name, value);
   const ItemName item = Split(name);
+  // A name of one part names a place of the zoomed views (a zoomed view holds only places); the
+  // shipped stories write their zoomed places so.
+  const bool anyView = item.place.empty();
+  const std::string& place = anyView ? item.district : item.place;
   for (const auto& zoomed : m_zoomedDistricts) {
-    if (!zoomed || zoomed->id != item.district) continue;
+    if (!zoomed || (!anyView && zoomed->id != item.district)) continue;
     if (value)
-      zoomed->EnablePlace(item.place);
+      zoomed->EnablePlace(place);
     else
-      zoomed->DisablePlace(item.place);
+      zoomed->DisablePlace(place);
   }
 }
 

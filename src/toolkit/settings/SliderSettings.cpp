@@ -30,6 +30,12 @@ void SliderSetting::Update() {
   if (m_timer <= 0) OnChanged();
 }
 
+void SliderSetting::OnDisable() {
+  if (m_timer <= 0) return;
+  m_timer = 0;
+  OnChanged();
+}
+
 void SliderSetting::InitializeValue(Nrbf::Value value) {
   const auto number = SettingsFile::FloatOf(value, gameObject().name);
   if (!number) return;

@@ -22,6 +22,8 @@ class SliderSetting : public Setting {
  protected:
   void Awake() override;
   void Update() override;
+  // A change still waiting for its delay is saved at once: the screen may close before the delay ends.
+  void OnDisable() override;
   void OnDestroy() override;
   virtual void OnSliderMoved(float value);
 

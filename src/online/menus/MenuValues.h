@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "flow/menus/MenuItem.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/InputField.h"
+#include "toolkit/lists/List.h"
+
+// What the online menus' actions read from their controls; empty when the control is not set.
+namespace Helper::UI {
+
+inline std::string Typed(const Platform::Ref<Platform::InputField>& field) {
+  return field ? field->text() : std::string();
+}
+
+inline std::string Selected(const Platform::Ref<List>& list) { return list ? list->m_value : std::string(); }
+
+// A choice's player index in decimal.
+inline std::string PlayerIndex(const Platform::Ref<Quillmark::MenuItem>& item) {
+  return std::to_string(item ? item->AsInt(0) : 0);
+}
+
+}  // namespace Helper::UI

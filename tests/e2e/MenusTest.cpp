@@ -1,0 +1,87 @@
+// The start menu in the terminal, as a player goes through it over several starts of the program:
+// every run reads its answers from typed-ahead lines, each of which waits for the screen it answers.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "e2e/Run.h"
+
+namespace {
+
+using E2e::Quote;
+using E2e::ReadFile;
+using E2e::ScratchFolder;
+
+class MenusJourney : public ::testing::Test {
+ protected:
+  // `quillmark` with no command and the given typed lines; the output of the run.
+  std::string Menus(const std::string& typed, const std::string& options = "") {
+    const std::string command = "printf " + Quote(typed) + " | " + Quote(QM_QUILLMARK) + " " + options +
+                                " --resources " + Quote(QM_RESOURCES) + " --data-dir " + Quote(Data().string()) + " >" +
+                                Quote((folder / "out").string()) + " 2>" + Quote((folder / "err").string());
+    const int status = std::system(("COLUMNS=80 sh -c " + Quote(command)).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(folder / "err");
+    return ReadFile(folder / "out");
+  }
+  std::filesystem::path Data() const { return folder / "data"; }
+  std::string Save() const { return ReadFile(Data() / "offline.save"); }
+
+  ScratchFolder folder;
+};
+
+TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
+  // First start: settings (language French, music at 40 %), back, a new game as the old cop, two lines.
+  std::string out = Menus("2\n3 2\n1 40\n5\n1\n1\n1\n1\nq\n");
+  EXPECT_NE(out.find("  -) Continue (unavailable)"), std::string::npos) << "nothing to continue yet\n" << out;
+  EXPECT_NE(out.find("Réglages"), std::string::npos) << out;
+  EXPECT_NE(out.find("  1) 40%"), std::string::npos) << out;
+  ASSERT_TRUE(std::filesystem::exists(Data() / "offline.save")) << out;
+  ASSERT_TRUE(std::filesystem::exists(Data() / "settings.bytes"));
+
+  // Next start: still French and 40 %; continue resumes the game.
+  out = Menus("3\n5\n2\n1\n1\nq\n");
+  EXPECT_NE(out.find("  1) Nouvelle partie"), std::string::npos) << out;
+  EXPECT_NE(out.find("  1) 40%"), std::string::npos) << out;
+  EXPECT_NE(out.find("Benedict"), std::string::npos) << "the continue panel names the player's character\n" << out;
+  EXPECT_NE(out.find("avec Bot"), std::string::npos) << out;
+  EXPECT_NE(out.find("— reprise —"), std::string::npos) << "the game is resumed\n" << out;
+
+  // A new game while one is saved asks first; declined, the save is untouched.
+  const std::string saved = Save();
+  out = Menus("1\n1\nn\n3\n5\n");
+  EXPECT_NE(out.find("Cela efface votre partie en cours."), std::string::npos) << out;
+  EXPECT_EQ(Save(), saved);
+  EXPECT_EQ(out.find("— reprise —"), std::string::npos) << "no game was opened\n" << out;
+
+  // Confirmed, the saved game is erased and a new one starts.
+  out = Menus("1\n2\no\nq\n");
+  EXPECT_NE(out.find("Cela efface votre partie en cours."), std::string::npos) << out;
+  EXPECT_EQ(out.find("— reprise —"), std::string::npos) << "a new game, not the old one\n" << out;
+  EXPECT_NE(Save(), saved);
+}
+
+TEST_F(MenusJourney, TheAchievementsPanelShowsWhatAGameUnlocked) {
+  const auto game = E2e::RunQuillmark({"play", "--ui", "headless", "--autoplay", "--seed", "7", "--resources",
+                                       QM_RESOURCES, "--data-dir", Data().string()});
+  ASSERT_EQ(game.exitCode, 0) << game.err;
+  const std::string out = Menus("4\n1\n5\n", "--lang English");
+  EXPECT_NE(out.find("★ The end of the night — Unlocked"), std::string::npos) << out;
+  EXPECT_NE(out.find("· First words — Locked"), std::string::npos) << out;
+}
+
+TEST(MenusCommandLine, TheMenusTakeOnlyTheirOwnOptions) {
+  for (const char* option : {"--seed", "--story", "--player"}) {
+    const auto run = E2e::RunQuillmark({option, "1"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(std::string(option) + " is an option of play"), std::string::npos) << run.err;
+  }
+  const auto headless = E2e::RunQuillmark({"--ui", "headless"});
+  EXPECT_EQ(headless.exitCode, 2);
+  EXPECT_NE(headless.err.find("the menus need a player"), std::string::npos) << headless.err;
+}
+
+}  // namespace
