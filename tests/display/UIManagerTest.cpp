@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "DisplayScene.h"
@@ -168,6 +170,57 @@ TEST_F(UIManagerTest, LoadingMeasuresTheConversationWithoutViewsAndTheNextSelect
   EXPECT_FALSE(display->justRecovered());
   EXPECT_EQ(chunks[2]->count(), 3) << "displayed at once, without an event";
   EXPECT_TRUE(queue->queue().empty());
+}
+
+// The placeholder values a message was shown with travel beside "Messages", one item per message,
+// and come back with it; a table written before them loads as it did.
+TEST_F(UIManagerTest, PlaceholderValuesAreSavedBesideTheirMessages) {
+  Nrbf::Hashtable table;
+  table.Set("Messages", MessageDataNrbf::FromMessages({Said("Older, without values")}));
+  MessageData counted = Said("I count 2 clues");
+  counted.data.resolved = {{"123 clues", "2"}, {"456 1", "Benedict"}};
+  display->AddMessage(counted);
+  display->AddMessage(Said("No placeholder"));
+  display->SaveData(table);
+  ASSERT_EQ(Saved(table).size(), 3u);
+  ASSERT_NE(table.Find("MessagePlaceholders"), nullptr);
+  EXPECT_EQ(Nrbf::ListItems(*table.Find("MessagePlaceholders")).size(), 3u);
+
+  display->LoadData(table);
+  const auto& restored = display->restoredConversation();
+  ASSERT_EQ(restored.size(), 3u);
+  EXPECT_TRUE(restored[0].data.resolved.empty());
+  EXPECT_EQ(restored[1].data.resolved, counted.data.resolved);
+  EXPECT_TRUE(restored[2].data.resolved.empty());
+
+  table.Set("MessagePlaceholders",
+            Nrbf::MakeList(Nrbf::ElementType::Object(),
+                           {Nrbf::MakeList(Nrbf::ElementType::String(), {Nrbf::Value::String("odd")})}));
+  try {
+    display->LoadData(table);
+    FAIL() << "expected an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("\"MessagePlaceholders\""), std::string::npos) << e.what();
+  }
+}
+
+// A chunk file that cannot be written keeps its entries in memory: the restore goes on.
+TEST_F(UIManagerTest, AChunkFileThatCannotBeWrittenDoesNotStopTheRestore) {
+  std::filesystem::remove_all(Chunk::Folder());
+  { std::ofstream(Chunk::Folder()) << "a file where the chunk folder goes"; }
+  std::vector<MessageData> messages;
+  for (int i = 0; i < 16; ++i) messages.push_back(Said("Saved line " + std::to_string(i)));
+  Nrbf::Hashtable table;
+  table.Set("Messages", MessageDataNrbf::FromMessages(messages));
+  Platform::LogCapture log;
+  EXPECT_NO_THROW(display->LoadData(table));
+  std::filesystem::remove(Chunk::Folder());
+  EXPECT_TRUE(display->justRecovered());
+  EXPECT_EQ(display->restoredConversation().size(), 16u);
+  int recorded = 0;
+  for (Chunk* chunk : Chunks()) recorded += chunk->count();
+  EXPECT_EQ(recorded, 16) << "every entry is kept";
+  EXPECT_EQ(log.Entries().size(), 1u) << "the failure is logged once";
 }
 
 TEST_F(UIManagerTest, ACorruptMessagesEntryIsAClearError) {

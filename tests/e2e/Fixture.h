@@ -1,11 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "e2e/Run.h"
+#include "flow/save/SaveFile.h"
+#include "formats/nrbf/Collections.h"
+#include "formats/nrbf/Value.h"
 
 namespace E2e {
 
@@ -47,6 +51,32 @@ inline std::vector<std::string> HeadlessOn(const FixtureRoot& root, const std::f
                                         "--data-dir", data.string(), "--story",  story};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   return arguments;
+}
+
+// The "Turns" of the offline save in `data`: 0 without a save, -1 without a count.
+inline int32_t SavedTurns(const std::filesystem::path& data) {
+  const auto table = Quillmark::SaveFile::Read(data / "offline.save");
+  if (!table) return 0;
+  const Quillmark::Nrbf::Value* turns = (*table)->Find("Turns");
+  return turns && turns->Get<int32_t>() ? *turns->Get<int32_t>() : -1;
+}
+
+// How many messages the offline save in `data` keeps.
+inline size_t SavedMessages(const std::filesystem::path& data) {
+  const auto table = Quillmark::SaveFile::Read(data / "offline.save");
+  const Quillmark::Nrbf::Value* messages = table ? (*table)->Find("Messages") : nullptr;
+  return messages ? Quillmark::Nrbf::ListItems(*messages).size() : 0;
+}
+
+// A transcript without its first offer (the ShowButtons line and its Button lines): what a
+// restarted young game writes, its first choice being replayed rather than offered.
+inline std::vector<std::string> WithoutFirstOffer(std::vector<std::string> lines) {
+  const auto offer = std::find(lines.begin(), lines.end(), "ShowButtons");
+  if (offer == lines.end()) return lines;
+  auto end = offer + 1;
+  while (end != lines.end() && end->starts_with("Button\t")) ++end;
+  lines.erase(offer, end);
+  return lines;
 }
 
 }  // namespace E2e

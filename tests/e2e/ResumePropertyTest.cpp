@@ -11,8 +11,6 @@
 
 #include "e2e/Fixture.h"
 #include "e2e/Run.h"
-#include "flow/save/SaveFile.h"
-#include "formats/nrbf/Value.h"
 
 namespace {
 
@@ -21,6 +19,7 @@ using E2e::HeadlessOn;
 using E2e::Lines;
 using E2e::ReadFile;
 using E2e::RunQuillmark;
+using E2e::SavedTurns;
 using E2e::ScratchFolder;
 
 constexpr int s_rounds = 11;
@@ -92,26 +91,12 @@ std::string Choices(const std::vector<int>& all, size_t from, size_t to) {
 // directly.
 std::vector<std::string> ExpectedAfter(const std::vector<std::string>& whole, int k) {
   if (k == 0) return whole;
-  std::vector<std::string> lines = whole;
-  if (k == 1) {
-    const auto offer = std::find(lines.begin(), lines.end(), "ShowButtons");
-    auto end = offer == lines.end() ? offer : offer + 1;
-    while (end != lines.end() && end->starts_with("Button\t")) ++end;
-    lines.erase(offer, end);
-    return lines;
-  }
+  if (k == 1) return E2e::WithoutFirstOffer(whole);
   int said = 0;
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].starts_with("AddPlayerMessage\t") && ++said == k)
-      return {lines.begin() + static_cast<long>(i) + 1, lines.end()};
+  for (size_t i = 0; i < whole.size(); ++i)
+    if (whole[i].starts_with("AddPlayerMessage\t") && ++said == k)
+      return {whole.begin() + static_cast<long>(i) + 1, whole.end()};
   return {};
-}
-
-int32_t SavedTurns(const std::filesystem::path& data) {
-  const auto table = Quillmark::SaveFile::Read(data / "offline.save");
-  if (!table) return 0;
-  const Quillmark::Nrbf::Value* turns = (*table)->Find("Turns");
-  return turns && turns->Get<int32_t>() ? *turns->Get<int32_t>() : -1;
 }
 
 TEST(ResumeProperty, AGameStoppedAfterAnyTurnResumesAsTheUninterruptedGame) {

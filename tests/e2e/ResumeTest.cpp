@@ -13,7 +13,6 @@
 #include "e2e/Fixture.h"
 #include "e2e/Run.h"
 #include "flow/save/SaveFile.h"
-#include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Value.h"
 
 namespace {
@@ -23,33 +22,12 @@ using E2e::HeadlessOn;
 using E2e::Lines;
 using E2e::ReadFile;
 using E2e::RunQuillmark;
+using E2e::SavedMessages;
+using E2e::SavedTurns;
 using E2e::ScratchFolder;
+using E2e::WithoutFirstOffer;
 
 std::vector<std::string> Transcript(const std::filesystem::path& file) { return Lines(ReadFile(file)); }
-
-// The transcript without its first offer (the ShowButtons line and its Button lines): what a
-// restarted young game writes, its first choice being replayed rather than offered.
-std::vector<std::string> WithoutFirstOffer(std::vector<std::string> lines) {
-  const auto offer = std::find(lines.begin(), lines.end(), "ShowButtons");
-  if (offer == lines.end()) return lines;
-  auto end = offer + 1;
-  while (end != lines.end() && end->starts_with("Button\t")) ++end;
-  lines.erase(offer, end);
-  return lines;
-}
-
-int32_t SavedTurns(const std::filesystem::path& data) {
-  const auto table = Quillmark::SaveFile::Read(data / "offline.save");
-  if (!table) return -1;
-  const Quillmark::Nrbf::Value* turns = (*table)->Find("Turns");
-  return turns && turns->Get<int32_t>() ? *turns->Get<int32_t>() : -1;
-}
-
-size_t SavedMessages(const std::filesystem::path& data) {
-  const auto table = Quillmark::SaveFile::Read(data / "offline.save");
-  const Quillmark::Nrbf::Value* messages = table ? (*table)->Find("Messages") : nullptr;
-  return messages ? Quillmark::Nrbf::ListItems(*messages).size() : 0;
-}
 
 // Two lines the system may say first, each with its own effect and its own follow-up.
 constexpr const char* s_neutralStory = R"(file: Fixture/Neutral

@@ -1,4 +1,7 @@
+#include <set>
+
 #include "GameSystemFixture.h"
+#include "engine/settings/FictionRandom.h"
 
 namespace QuillmarkTest {
 namespace {
@@ -204,6 +207,32 @@ TEST_F(GameSystemTurnsTest, AGameStartedAgainDuringASelectionDropsTheOldSelectio
 
   EXPECT_EQ(system.story()->currentObject(), nullptr);
   EXPECT_FALSE(Object(0)->used());
+}
+
+// On a neutral turn every participant is told the one line the story then plays, so the line shown
+// is the line whose effects and children follow.
+TEST_F(GameSystemTurnsTest, ANeutralTurnTellsEveryParticipantTheLineItPlays) {
+  source.Add("Story/Doors", 1, [] {
+    return Objects(MakeNode().Start().Children({1, 2}), MakeLine("Left"), MakeLine("Right"));
+  });
+  std::set<int32_t> played;
+  for (int32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    auto& display = AddParticipant("Display " + std::to_string(seed));
+    FictionRandom::InitState(seed);
+    system.Start("Story/Doors", 0, 0);
+    app.Step(4);
+    ASSERT_FALSE(display.offers.empty());
+    ASSERT_EQ(display.offers[0].objects.size(), 1u);
+    EXPECT_TRUE(display.offers[0].autoSelect);
+    // The start node first (a system turn, told to nobody), then the neutral turn's line.
+    ASSERT_EQ(display.selected.size(), 2u);
+    EXPECT_EQ(display.selected[1], display.offers[0].objects[0]);
+    played.insert(Index(display.selected[1]));
+    Platform::Object::Destroy(&display.gameObject());
+    app.Step(1);
+  }
+  EXPECT_EQ(played, (std::set<int32_t>{1, 2})) << "both lines were drawn";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/texts/CodedWords.h"
 #include "engine/texts/FictionRegex.h"
 #include "engine/texts/TextGetter.h"
+#include "formats/nrbf/Collections.h"
 #include "platform/Random.h"
 #include "platform/TempFolder.h"
 #include "platform/resources/Resources.h"
@@ -46,6 +47,21 @@ class CounterStoryTest : public ::testing::Test {
   MemoryStorySource source;
   std::unique_ptr<Story> story;
 };
+
+// A shown text records the values of its placeholders; read again with them, it reads as it was
+// shown whatever the counters hold now, in whatever order the text places them.
+TEST_F(CounterStoryTest, KeptValuesReadAsTheyWereShown) {
+  const std::string gold = Placeholder("counter", "gold");
+  const std::string name = Placeholder("name", "1");
+  PlaceholderValues made;
+  EXPECT_EQ(FictionRegex::Substitute(gold + " for " + name, nullptr, &made), "7 for Benedict");
+  EXPECT_EQ(made, (PlaceholderValues{{Placeholder("counter", "gold").substr(1, gold.size() - 2), "7"},
+                                     {name.substr(1, name.size() - 2), "Benedict"}}));
+  story->UpdateCounter(H("gold"), 5, false, U'+');
+  EXPECT_EQ(FictionRegex::Substitute(name + " a " + gold, &made, nullptr), "Benedict a 7");
+  EXPECT_EQ(FictionRegex::Substitute(gold, nullptr, nullptr), "12");
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("counter", "silver"), &made, nullptr), "-1") << "not kept: read now";
+}
 
 TEST_F(CounterStoryTest, CounterPlaceholdersReadTheRunningStory) {
   const struct {
@@ -101,6 +117,38 @@ TEST_F(CodedWordsTest, WordsReadInventedUntilTranslatedAndClampTheirIndex) {
 
   words.UpdateTraduction("trap", 0);
   EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "trap")), Placeholder("counter", "gold"));
+}
+
+// A game keeps its decoded words and their invented forms: a dictionary made again (a resumed
+// game's scene) reads them back; words the table does not name keep theirs.
+TEST_F(CodedWordsTest, DecodedWordsAndInventedFormsComeBackFromTheGameData) {
+  Nrbf::Hashtable data;
+  std::string trapForm;
+  {
+    CodedWords& words = CodedWords::instance();
+    words.UpdateTraduction("gun", 1);
+    trapForm = words.GetWordValue("trap");
+    words.SaveData(data);
+    Platform::Object::Destroy(&words.gameObject());
+    app.Step(1);
+  }
+  ASSERT_TRUE(data.Contains(CodedWords::s_formsKey));
+  CodedWords& again = CodedWords::instance();
+  again.LoadData(data);
+  EXPECT_EQ(again.GetWordValue("gun"), "gun");
+  EXPECT_EQ(again.GetWordValue("trap"), trapForm) << "still coded, with the form the players saw";
+  EXPECT_EQ(again.words()[1].tradIndex(), std::nullopt);
+
+  // An entry that is not a dictionary changes nothing and names the key.
+  Nrbf::Hashtable broken;
+  broken.Set(CodedWords::s_decodedKey, Nrbf::Value(int32_t{3}));
+  try {
+    again.LoadData(broken);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find(CodedWords::s_decodedKey), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(again.GetWordValue("gun"), "gun");
 }
 
 TEST_F(CodedWordsTest, SecondLanguageTakesItsOwnTranslationsAndPadsMissingOnes) {

@@ -9,6 +9,12 @@
 
 #include "platform/Log.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
 namespace QuillmarkTest {
 namespace {
 
@@ -139,6 +145,51 @@ TEST_F(OfflineManager, Checkpoints) {
   manager.DeleteSave();
   EXPECT_FALSE(std::filesystem::exists(m_folder / "offline.save"));
   manager.DeleteSave();
+}
+
+// The checkpoint to resume from when a save no longer fits its story: the one written last, of
+// this manager's naming only.
+TEST_F(OfflineManager, TheLastCheckpointIsTheOneWrittenLast) {
+  OfflineDataManager manager(m_folder.path());
+  EXPECT_EQ(manager.LastCheckpoint(), std::nullopt);
+  ASSERT_EQ(SaveAndWait(manager, SampleTable()), "");
+  manager.CreateCheckpoint("Night");
+  manager.CreateCheckpoint("Dawn");
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(m_folder / "offline_Night.checkpoint", now - std::chrono::hours(2));
+  std::filesystem::last_write_time(m_folder / "offline_Dawn.checkpoint", now - std::chrono::hours(1));
+  { std::ofstream(m_folder / "room_Later.checkpoint") << "another manager's"; }
+  EXPECT_EQ(manager.LastCheckpoint(), "Dawn");
+  manager.CreateCheckpoint("Night");
+  EXPECT_EQ(manager.LastCheckpoint(), "Night");
+}
+
+// Starting again after deleting the save begins from an empty table, not the deleted game's.
+TEST_F(OfflineManager, DeletingTheSaveEmptiesTheCurrentTable) {
+  OfflineDataManager manager(m_folder.path());
+  ASSERT_EQ(SaveAndWait(manager, SampleTable()), "");
+  ASSERT_GT(Loaded(manager)->size(), 0u);
+  manager.DeleteSave();
+  EXPECT_EQ(Loaded(manager)->size(), 0u);
+}
+
+// Temporary files of writes whose process died are removed when a save is read; those of running
+// processes and other names stay.
+TEST_F(OfflineManager, LeftoversOfKilledWritesAreRemovedWhenTheSaveIsRead) {
+  const pid_t dead = ::fork();
+  if (dead == 0) _exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::vector<std::string> removed = {".offline.save.tmp" + std::to_string(dead) + "-0",
+                                            ".offline_Night.checkpoint.tmp" + std::to_string(dead) + "-12"};
+  const std::vector<std::string> kept = {".offline.save.tmp" + std::to_string(::getpid()) + "-1", ".offline.save.tmp-1",
+                                         ".offline.save.tmp12-", "offline.save.tmp" + std::to_string(dead) + "-0",
+                                         ".offline.save.tmp" + std::to_string(dead) + "-x"};
+  for (const auto& names : {removed, kept})
+    for (const auto& name : names) std::ofstream(m_folder / name) << "half";
+  OfflineDataManager manager(m_folder.path());
+  Loaded(manager);
+  for (const auto& name : removed) EXPECT_FALSE(std::filesystem::exists(m_folder / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(m_folder / name)) << name;
 }
 
 TEST_F(OfflineManager, CheckpointNamesCannotLeaveTheFolder) {
