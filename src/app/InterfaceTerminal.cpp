@@ -165,9 +165,14 @@ std::vector<std::string> InterfaceTerminal::Lines(const std::vector<Entry>& entr
   return lines;
 }
 
+bool InterfaceTerminal::Changing() {
+  const ApplicationManager* manager = ApplicationManager::TryInstance();
+  return manager && manager->isChanging();
+}
+
 void InterfaceTerminal::Refresh() {
   // Nothing is read while the screen fades: the scene it shows is changing.
-  if (const ApplicationManager* manager = ApplicationManager::TryInstance(); manager && manager->isChanging()) return;
+  if (Changing()) return;
   if (m_asking) {
     if (!m_asking->control) m_asking.reset();
     return;
@@ -196,8 +201,7 @@ void InterfaceTerminal::PromptForChoice() {
 
 bool InterfaceTerminal::Awaiting() const {
   if (m_asking) return true;
-  if (const ApplicationManager* manager = ApplicationManager::TryInstance(); manager && manager->isChanging())
-    return false;
+  if (Changing()) return false;
   // Typed-ahead answers wait until the screen they answer has been printed.
   return !m_printed.empty() && m_printed == m_candidate && !Controls().empty();
 }

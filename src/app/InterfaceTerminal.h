@@ -32,6 +32,8 @@ class InterfaceTerminal {
   void Refresh();
   // Something on screen can be operated, or a value is being asked for.
   bool Awaiting() const;
+  // The scene is being changed (the screen fades): nothing can be answered.
+  static bool Changing();
   void Answer(const std::string& input);
   // Forgets what was printed: the next Refresh prints the interface whole.
   void Reset();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameStart.h"
+#include "app/OnlineMenus.h"
 #include "flow/scenes/ApplicationManager.h"
 #include "platform/core/SceneManager.h"
 #include "toolkit/settings/ProcessArguments.h"
@@ -14,6 +15,7 @@ namespace Quillmark::App {
 void PrepareRunServices(int argc, char** argv) {
   ProcessArguments::Set(std::vector<std::string>(argv + 1, argv + argc));
   Helper::Social::SocialCenter::instance();
+  InstallOnlineMenus();
 }
 
 void OpenStartScene(const CommandLine& options) {

@@ -360,7 +360,9 @@ void TerminalFrontend::ReadInput() {
   }
   // Lines typed ahead wait for the prompt they answer: one answer per frame, since each changes
   // what is awaited next.
-  if (*m_typed == "q" || *m_typed == "quit" || Awaiting()) {
+  // A quit typed during a scene change waits for the scene it would leave.
+  const bool quit = (*m_typed == "q" || *m_typed == "quit") && !InterfaceTerminal::Changing();
+  if (quit || Awaiting()) {
     const std::string line = std::move(*m_typed);
     m_typed.reset();
     Answer(line);
