@@ -58,15 +58,17 @@ class OnlineGame : public ::testing::Test {
     return !rows.empty() && rows.back() == "DeadEnd\ttrue";
   }
 
-  // Signs in as the device's player with a token of its own and leaves the room, as the player's
-  // other device or the menus would.
-  void LeaveRoom(const Device& device, const std::string& room) {
-    const auto token = nlohmann::json::parse(
+  // A token of the device's player's own, as the player's other device or the menus would hold.
+  std::string SignIn(const Device& device) {
+    const auto reply = nlohmann::json::parse(
         Post("auth/signin", "login=" + device.name() + "&password=" + device.password(), {}), nullptr, false);
-    ASSERT_TRUE(token.contains("token")) << token.dump();
-    const std::string left = Post("room/leave", "id=" + room, token["token"].get<std::string>());
-    EXPECT_EQ(left, "{}");
+    EXPECT_TRUE(reply.contains("token")) << reply.dump();
+    return reply.value("token", "");
   }
+  void LeaveRoom(const Device& device, const std::string& room) {
+    EXPECT_EQ(Post("room/leave", "id=" + room, SignIn(device)), "{}");
+  }
+  // An empty form is a GET of the path.
   std::string Post(const std::string& path, const std::string& form, const std::string& token) {
     CURL* curl = curl_easy_init();
     std::string body;
@@ -74,7 +76,7 @@ class OnlineGame : public ::testing::Test {
     curl_slist* headers =
         token.empty() ? nullptr : curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
+    if (!form.empty()) curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(
@@ -166,6 +168,22 @@ TEST_F(OnlineGame, ADeviceKilledMidGameResumesFromTheRoomAndFinishesTheSameGame)
       << Describe(alices) << "bob after the restart:\n"
       << Describe(after);
   ExpectMirrored(std::vector<Line>(alices.end() - static_cast<std::ptrdiff_t>(after.size()), alices.end()), after);
+}
+
+TEST_F(OnlineGame, AnInvitationTheFriendDeclinesEndsTheWait) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--autoplay"});
+  const std::string token = SignIn(bob);
+  std::string id;
+  ASSERT_TRUE(E2e::WaitFor([&] {
+    const auto list = nlohmann::json::parse(Post("invitations", {}, token), nullptr, false);
+    if (list.contains("invitations") && !list["invitations"].empty()) id = list["invitations"][0].value("id", "");
+    return !id.empty();
+  }));
+  EXPECT_EQ(Post("invitation/delete", "id=" + id, token), "{}");
+  EXPECT_EQ(inviter->Wait(), 1);
+  EXPECT_NE(E2e::ReadFile(alice.errors()).find("quillmark: bob declined the invitation"), std::string::npos)
+      << E2e::ReadFile(alice.errors());
 }
 
 TEST_F(OnlineGame, CommandsWithoutASignInOrAServerSayWhatIsMissing) {

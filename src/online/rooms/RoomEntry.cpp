@@ -14,8 +14,6 @@ bool IsRoomId(const std::string& text) { return !text.empty() && text != "null";
 
 }  // namespace
 
-RoomEntry::~RoomEntry() { ExitWaitingRoom(); }
-
 void RoomEntry::Later(double seconds, std::function<void()> then) {
   Delay::After(seconds, [alive = std::weak_ptr<const bool>(m_alive), then = std::move(then)] {
     if (!alive.expired()) then();
@@ -38,18 +36,20 @@ void RoomEntry::Found(const std::string& room, const RoomFound& found) {
 }
 
 void RoomEntry::Invite(const std::string& friendName, const Seat& seat, RoomFound found, Waiting waiting) {
-  AsyncNetwork::instance().MakeRequest("InviteFriend",
-                                       [this, alive = std::weak_ptr<const bool>(m_alive), friendName, seat, found,
-                                        waiting](const std::string& error, const ServerResponse& response) {
-                                         if (alive.expired()) return;
-                                         if (Retried(error, [=, this] { Invite(friendName, seat, found, waiting); }))
-                                           return;
-                                         if (!error.empty()) return found(error, {});
-                                         if (waiting)
-                                           waiting("waiting for " + friendName + " to answer the invitation");
-                                         PollInvitationReply(response.Text(), found);
-                                       },
-                                       {friendName, seat.character, std::to_string(seat.player), seat.story});
+  AsyncNetwork::instance().MakeRequest(
+      "InviteFriend",
+      [this, alive = std::weak_ptr<const bool>(m_alive), friendName, seat, found, waiting](
+          const std::string& error, const ServerResponse& response) {
+        if (alive.expired()) return;
+        if (Retried(error, [=, this] { Invite(friendName, seat, found, waiting); })) return;
+        if (!error.empty()) return found(error, {});
+        if (waiting) waiting("waiting for " + friendName + " to answer the invitation");
+        PollInvitationReply(
+            response.Text(), [friendName, found](const std::string& pollError, const std::string& room) {
+              found(pollError == "Invitation not found" ? friendName + " declined the invitation" : pollError, room);
+            });
+      },
+      {friendName, seat.character, std::to_string(seat.player), seat.story});
 }
 
 void RoomEntry::PollInvitationReply(const std::string& id, RoomFound found) {

@@ -22,12 +22,12 @@ struct Seat {
 };
 
 // Getting into a room: inviting a friend and waiting for the answer, accepting an invitation, the
-// waiting room, continuing a room. One entry at a time; its requests and waits stop when it is
-// destroyed. Main thread only; needs the request component and a sign-in.
+// waiting room, continuing a room. One entry at a time; its callbacks and waits stop when it is
+// destroyed (a waiter that stops asking is dropped from the waiting room by the server). Main
+// thread only; needs the request component and a sign-in.
 class RoomEntry {
  public:
   RoomEntry() = default;
-  ~RoomEntry();
   RoomEntry(const RoomEntry&) = delete;
   RoomEntry& operator=(const RoomEntry&) = delete;
 
