@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -19,6 +21,11 @@ namespace Quillmark::Network {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> s_abandoned{false};
+
+// How long a wait on the echo socket lasts before it looks at s_abandoned again.
+constexpr int s_sliceMilliseconds = 100;
 
 int MillisecondsSince(Clock::time_point start) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -40,6 +47,8 @@ class Socket {
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
+int StopWhenAbandoned(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return s_abandoned ? 1 : 0; }
+
 }  // namespace
 
 std::vector<std::string> Latency::GetDomains(const std::vector<Server>& servers) {
@@ -59,6 +68,8 @@ std::vector<std::string> Latency::GetDomains(const std::vector<Server>& servers)
   return hosts;
 }
 
+void Latency::Abandon() { s_abandoned = true; }
+
 std::vector<int> Latency::MeasurePingsOf(const std::vector<Server>& servers) {
   std::vector<int> times;
   times.reserve(servers.size());
@@ -67,6 +78,7 @@ std::vector<int> Latency::MeasurePingsOf(const std::vector<Server>& servers) {
 }
 
 int Latency::MeasurePingOf(const Server& server) {
+  if (s_abandoned) return s_failedMilliseconds;
   const std::vector<std::string> host = GetDomains({server});
   if (std::optional<int> echo = EchoMilliseconds(host.front())) return *echo;
   return StatusMilliseconds(server);
@@ -90,8 +102,11 @@ std::optional<int> Latency::EchoMilliseconds(const std::string& host) {
   while (true) {
     const int left = s_failedMilliseconds - MillisecondsSince(start);
     if (left <= 0) return s_failedMilliseconds;
+    if (s_abandoned) return s_failedMilliseconds;
     pollfd wait{socket.fd(), POLLIN, 0};
-    if (poll(&wait, 1, left) <= 0) return s_failedMilliseconds;
+    const int ready = poll(&wait, 1, std::min(left, s_sliceMilliseconds));
+    if (ready < 0) return s_failedMilliseconds;
+    if (ready == 0) continue;
     icmphdr reply{};
     if (recv(socket.fd(), &reply, sizeof reply, 0) >= static_cast<ssize_t>(sizeof reply) &&
         reply.type == ICMP_ECHOREPLY)
@@ -109,6 +124,8 @@ int Latency::StatusMilliseconds(const Server& server) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(s_failedMilliseconds));
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenAbandoned);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   const auto start = Clock::now();
   long status = 0;
   if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -26,6 +26,10 @@ class Latency {
   // The index of the smallest time; the earlier of equal times. 0 for an empty list.
   static int SelectFatestAmongst(const std::vector<int>& responseTimes);
 
+  // Makes every measure under way, and every later one, end at once as failed (the program is
+  // ending). Any thread.
+  static void Abandon();
+
   // The two ways of measuring; nothing when the way is not available.
   static std::optional<int> EchoMilliseconds(const std::string& host);
   static int StatusMilliseconds(const Server& server);

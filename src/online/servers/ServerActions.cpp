@@ -1,7 +1,6 @@
 #include "online/servers/ServerActions.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "online/network/AsyncNetwork.h"
 #include "online/servers/Latency.h"
@@ -9,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Ref.h"
+#include "platform/system/WorkerPool.h"
 
 using Quillmark::AsyncNetwork;
 using Quillmark::Server;
@@ -45,6 +45,20 @@ namespace Quillmark::Network {
 
 namespace {
 
+// The thread the measures run on, made on first use. At exit a measure under way is abandoned
+// (it ends within a fraction of a second) and joined, so it never outlives the program's statics.
+class MeasureThread {
+ public:
+  static Platform::WorkerPool& Pool() {
+    static MeasureThread s_thread;
+    return s_thread.m_pool;
+  }
+  ~MeasureThread() { Latency::Abandon(); }
+
+ private:
+  Platform::WorkerPool m_pool{1};
+};
+
 // The quickest server's index, or nothing (logged) when a URL cannot be parsed.
 std::optional<int> Fastest(const std::vector<Server>& servers) {
   try {
@@ -62,16 +76,17 @@ void GetTheFatestServer::Execute() {
   if (m_measuring) return;
   m_measuring = true;
   // The worker keeps only its own copy of the list and hands the index back through the main
-  // thread's queue; it is never joined, so leaving the menu does not wait for it.
-  std::thread([servers = AsyncNetwork::instance().servers(), self = Platform::Ref<GetTheFatestServer>(this)] {
-    const std::optional<int> index = Fastest(servers);
-    Platform::MainThread::Post([self, index] {
-      GetTheFatestServer* live = self.Get();
-      if (!live) return;
-      live->m_measuring = false;
-      if (index) live->onFatestServerFound.Invoke(*index);
-    });
-  }).detach();
+  // thread's queue, so leaving the menu does not wait for it.
+  MeasureThread::Pool().Run(
+      [servers = AsyncNetwork::instance().servers(), self = Platform::Ref<GetTheFatestServer>(this)] {
+        const std::optional<int> index = Fastest(servers);
+        Platform::MainThread::Post([self, index] {
+          GetTheFatestServer* live = self.Get();
+          if (!live) return;
+          live->m_measuring = false;
+          if (index) live->onFatestServerFound.Invoke(*index);
+        });
+      });
 }
 
 void GetTheFatestServerSync::Execute() {
