@@ -100,6 +100,7 @@ TerminalFrontend::TerminalFrontend(std::ostream& out, LineReader& input, Termina
       m_status(status),
       m_width(TerminalWidth()),
       m_styled(::isatty(STDOUT_FILENO) != 0),
+      m_typedOnTerminal(::isatty(STDIN_FILENO) != 0),
       m_interface([this](const std::string& text, bool emphasised) { Line(text, emphasised ? s_bold : nullptr); },
                   [this](const std::string& text) { Prompt(text); }, m_width) {}
 
@@ -286,6 +287,7 @@ void TerminalFrontend::Pace() {
   GameSession* session = m_followed.Get();
   if (!session || !session->waitingForTap()) {
     m_waitEnds.reset();
+    if (session && m_def.pace == Pace::RealTime) CueTyping();
     return;
   }
   if (!m_waitEnds)
@@ -305,13 +307,28 @@ void TerminalFrontend::StartWait() {
   if (!queue || queue->queue().empty()) return;
   const TapWait wait = WaitBefore(queue->queue().front());
   m_waitEnds = Platform::Time::time() + wait.seconds;
-  // The cue is a terminal's: written to a file it would stay behind as a line of its own.
-  if (m_styled && !wait.typist.empty() && !IsNarration(wait.typist))
-    if (const auto who = TerminalTexts::Speaker(wait.typist)) Prompt(Say(Key::Typing, {TerminalTexts::AsLabel(*who)}));
+  ShowTyping(wait.typist);
 }
 
-void TerminalFrontend::Tap() {
+void TerminalFrontend::CueTyping() {
+  const Queue* queue = Queue::instance();
+  if (m_promptOpen || !queue || queue->pause() || queue->queue().empty() || queue->mode() != QueueMode::Time) return;
+  ShowTyping(WaitBefore(queue->queue().front()).typist);
+}
+
+void TerminalFrontend::ShowTyping(const std::string& typist) {
+  // The cue is a terminal's: written to a file it would stay behind as a line of its own.
+  if (!m_styled || typist.empty() || IsNarration(typist)) return;
+  if (const auto who = TerminalTexts::Speaker(typist)) Prompt(Say(Key::Typing, {TerminalTexts::AsLabel(*who)}));
+}
+
+void TerminalFrontend::Tap(bool typed) {
   m_waitEnds.reset();
+  // The Enter that answered a wait moved a terminal's cursor below its cue: the cue goes with it.
+  if (typed && m_promptOpen && m_styled && m_typedOnTerminal) {
+    m_out << "\033[A\r\033[K";
+    m_promptOpen = false;
+  }
   EndPrompt();
   if (GameSession* session = m_followed.Get()) session->Tap();
 }
@@ -355,7 +372,7 @@ void TerminalFrontend::ReadInput() {
   const bool asked = PopupShown() || m_askingAgain || (m_followed && !m_followed->question().empty());
   if (m_def.pace == Pace::RealTime && m_typed->empty() && !asked) {
     m_typed.reset();
-    if (m_waitEnds) Tap();
+    if (m_waitEnds) Tap(true);
     return;
   }
   // Lines typed ahead wait for the prompt they answer: one answer per frame, since each changes
@@ -438,7 +455,7 @@ void TerminalFrontend::Answer(const std::string& input) {
     }
     return;
   }
-  if (session->waitingForTap()) Tap();
+  if (session->waitingForTap()) Tap(true);
 }
 
 }  // namespace Quillmark::App

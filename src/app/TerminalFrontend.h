@@ -64,7 +64,11 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void ShowEnd(bool ending);
   void Pace();
   void StartWait();
-  void Tap();
+  // During the queue's own delay before a partner's message: the partner is typing.
+  void CueTyping();
+  void ShowTyping(const std::string& typist);
+  // Ends the wait for a tap; `typed` when a typed line ended it.
+  void Tap(bool typed = false);
   void Prompt(const std::string& text);
   void EndPrompt();
   void Line(const std::string& text, const char* style = nullptr);
@@ -83,6 +87,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   RunStatus& m_status;
   size_t m_width;
   bool m_styled;
+  // Typed lines are echoed by the terminal itself.
+  bool m_typedOnTerminal;
   Platform::Ref<GameSession> m_followed;
   bool m_popupAsked = false;
   bool m_introduced = false;

@@ -23,7 +23,9 @@ TapWait WaitBefore(const QueueObject& next) {
   if ((name == EventName::AddSystemMessage || name == EventName::AddPlayerMessage) && message) {
     const double typing =
         s_typingStart + s_typingPerCharacter * static_cast<double>(DisplayLength(StripMarkup(message->data.text)));
-    return {std::clamp(typing, s_shortestTyping, s_longestTyping), message->skin};
+    // Only someone else's message is seen being typed.
+    return {std::clamp(typing, s_shortestTyping, s_longestTyping),
+            name == EventName::AddSystemMessage ? message->skin : std::string()};
   }
   if (name == EventName::ShowButtons) return {0.6, {}};
   if (name == EventName::AddPicture || name == EventName::LaunchEnding) return {1.8, {}};

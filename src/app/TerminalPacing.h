@@ -11,7 +11,7 @@ namespace Quillmark::App {
 // a place, a picture or the end take a moment to be seen; the offered lines come almost at once.
 struct TapWait {
   double seconds = 0;
-  // The message's skin when the wait is someone typing it; empty otherwise.
+  // The message's skin when the wait is someone else typing it; empty otherwise.
   std::string typist;
 };
 

@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"play", "--story", "../../etc/passwd"}, "inside the resource root"},
         BadCase{{"play", "--story", "/etc/passwd"}, "inside the resource root"},
         BadCase{{"play", "--story", "Demo//Night"}, "inside the resource root"},
-        BadCase{{"quicktest"}, "quicktest needs a story file"},
+        BadCase{{"play", "--pace", "slow"}, "--pace expects real or tap"},
+        BadCase{{"play", "--ui", "headless", "--autoplay", "--pace", "tap"}, "--pace is for the terminal"},
+        BadCase{{"play", "--ui", "window", "--quiet-scenery"}, "--quiet-scenery is for the terminal"},
+        BadCase{{"--new"}, "--new is an option of play"}, BadCase{{"quicktest"}, "quicktest needs a story file"},
         BadCase{{"quicktest", "Demo/../../x"}, "inside the resource root"},
         BadCase{{"quicktest", "Demo/Night", "Demo/Dawn"}, "one story file"}));
 
@@ -73,6 +76,22 @@ TEST(CommandLine, TheMenusAreTheDefaultCommandAndHelpNeedsNothingElse) {
   const auto help = ParseCommandLine({"--ui", "headless", "--help"});
   EXPECT_EQ(help.error, "");
   EXPECT_TRUE(help.options.help);
+}
+
+TEST(CommandLine, ReadsTheTerminalsOptionsAndTheStoriesCommand) {
+  const auto play = ParseCommandLine({"play", "--new", "--pace", "tap", "--quiet-scenery"});
+  ASSERT_EQ(play.error, "");
+  EXPECT_TRUE(play.options.newGame);
+  EXPECT_EQ(play.options.pace, Pace::Tap);
+  EXPECT_TRUE(play.options.quietScenery);
+  const auto defaults = ParseCommandLine({"play"});
+  EXPECT_FALSE(defaults.options.newGame);
+  EXPECT_EQ(defaults.options.pace, Pace::RealTime);
+  const auto stories = ParseCommandLine({"stories", "--resources", "res"});
+  ASSERT_EQ(stories.error, "");
+  EXPECT_EQ(stories.options.command, Command::Stories);
+  EXPECT_EQ(stories.options.resources, "res");
+  EXPECT_NE(ParseCommandLine({"fly"}).error.find("play, quicktest, stories"), std::string::npos);
 }
 
 TEST(CommandLine, QuickTestTakesOneStoryFile) {

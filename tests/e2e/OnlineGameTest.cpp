@@ -186,6 +186,19 @@ TEST_F(OnlineGame, AnInvitationTheFriendDeclinesEndsTheWait) {
       << E2e::ReadFile(alice.errors());
 }
 
+TEST_F(OnlineGame, ASignInTheServerDropsMidGameEndsTheRunAndForgetsIt) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--autoplay"});
+  auto invited = bob.Play({"--accept", "--choose", "0"});
+  ASSERT_EQ(invited->Wait(), 0) << E2e::ReadFile(bob.errors());
+  // Alice's account is deleted elsewhere while her game waits for Bob: her token is gone with it.
+  EXPECT_EQ(Post("account/delete", "confirm=1", SignIn(alice)), "{}");
+  EXPECT_EQ(inviter->Wait(), 1);
+  EXPECT_NE(E2e::ReadFile(alice.errors()).find("no longer accepts this device's sign-in"), std::string::npos)
+      << E2e::ReadFile(alice.errors());
+  EXPECT_FALSE(std::filesystem::exists(alice.data() / "credentials.bytes"));
+}
+
 TEST_F(OnlineGame, CommandsWithoutASignInOrAServerSayWhatIsMissing) {
   Device carol(server, folder / "carol", "carol");
   const E2e::Outcome whoami = carol.Command({"account", "whoami"});

@@ -72,6 +72,11 @@ void CheckRoomUpdate::Callback(const std::string& error, const ServerResponse& r
   m_called.MarkAsCompleted();
   if (!error.empty()) {
     m_failed = true;
+    // The server no longer knows this device's token: asking again cannot help.
+    if (error.find("401") != std::string::npos && NetworkData::instance().connected) {
+      AsyncNetwork::instance().Disconnect();
+      AsyncNetwork::instance().onSignInRequired.Invoke();
+    }
     return;
   }
   const auto* map = response.Get<FlatMap>();
