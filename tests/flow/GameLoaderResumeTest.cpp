@@ -2,6 +2,8 @@
 // game restored in full, and the turns and character names carried through each.
 #include "flow/GameLoaderFixture.h"
 
+#include <functional>
+
 #include "engine/settings/FictionRandom.h"
 
 namespace QuillmarkTest {
@@ -122,6 +124,115 @@ TEST_F(GameLoaderResumeTest, WithOneDevicePlayingEveryPlayerEachInputIsSaved) {
   EXPECT_NE(system->story()->currentPlayer(), first);
   Tap(2);
   EXPECT_EQ(Turns(*SavedTable()), 2);
+}
+
+// A young game is played again from its start: with the seed its save kept, and without what the
+// holders saved of its first turn (the replay writes it again).
+TEST_F(GameLoaderResumeTest, AYoungGameRestartsWithItsSeedAndWithoutItsHoldersEntries) {
+  Open();
+  const int32_t seed = LiveTable()->Find("Seed")->As<int32_t>();
+  holder->value = 41;
+  Tap(2);
+  ASSERT_EQ(SavedTable()->Find("Seed")->As<int32_t>(), seed);
+  ASSERT_TRUE(SavedTable()->Contains("HolderValue"));
+  Close();
+
+  Open();
+  ASSERT_EQ(loader->resume(), Resume::Restarted);
+  EXPECT_EQ(LiveTable()->Find("Seed")->As<int32_t>(), seed) << "not the seed the manager drew this time";
+  EXPECT_FALSE(LiveTable()->Contains("HolderValue"));
+  Tap(4);
+  EXPECT_EQ(SavedTable()->Find("Seed")->As<int32_t>(), seed);
+}
+
+struct RefusedSave {
+  const char* name;
+  std::function<void(GameDataTable&)> damage;
+  const char* message;
+};
+
+class GameLoaderRefusalTest : public GameLoaderFixture, public ::testing::WithParamInterface<RefusedSave> {};
+
+// Saves that cannot go on are refused, named and left as they are, instead of resuming into a
+// loading state that never saves or writing a new game over them.
+TEST_P(GameLoaderRefusalTest, IsRefusedNamingTheKeyAndKept) {
+  Open();
+  Tap(1);
+  Tap(4);
+  Close();
+  auto table = SavedTable();
+  GetParam().damage(*table);
+  SaveFile::Write(SavePath(), *table);
+  const auto before = ReadBytes(SavePath());
+
+  Open();
+  EXPECT_EQ(loader->resume(), Resume::Failed);
+  EXPECT_NE(loader->loadError().find(SavePath().string()), std::string::npos) << loader->loadError();
+  EXPECT_NE(loader->loadError().find(GetParam().message), std::string::npos) << loader->loadError();
+  EXPECT_TRUE(player->offers.empty());
+  Settle();
+  EXPECT_EQ(ReadBytes(SavePath()), before);
+}
+
+void SetSelection(GameDataTable& table, int32_t index) {
+  table.Find("GameData")->AsClass().Get("lastPunchlineIdx") = Nrbf::Value(index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, GameLoaderRefusalTest,
+    ::testing::Values(RefusedSave{"SelectionPastTheEnd", [](GameDataTable& saved) { SetSelection(saved, 99); },
+                                  "\"lastPunchlineIdx\""},
+                      RefusedSave{"NoSelectionAfterTwoTurns", [](GameDataTable& saved) { SetSelection(saved, -1); },
+                                  "\"lastPunchlineIdx\""},
+                      RefusedSave{"GameDataKeyDamaged",
+                                  [](GameDataTable& saved) {
+                                    const Nrbf::Value gameData = *saved.Find("GameData");
+                                    saved.Remove("GameData");
+                                    saved.Set("GameDatb", gameData);
+                                  },
+                                  "but no \"GameData\""},
+                      RefusedSave{"SeedNotAWholeNumber",
+                                  [](GameDataTable& saved) { saved.Set("Seed", Nrbf::Value::String("5")); },
+                                  "\"Seed\""}),
+    [](const ::testing::TestParamInfo<RefusedSave>& param) { return std::string(param.param.name); });
+
+// A save standing on an object that is no input line (what the lock leaves where a line was
+// removed) waits for the player's choice: the last checkpoint, or a new game.
+TEST_F(GameLoaderResumeTest, ASaveOnARemovedLineOffersTheLastCheckpointOrANewGame) {
+  harbourCheckpoint = "Harbour";
+  Open();
+  Tap(1);
+  Tap(4);  // saved, then the checkpoint copies that save
+  Tap(2);
+  Close();
+  auto table = SavedTable();
+  SetSelection(*table, 3);
+  SaveFile::Write(SavePath(), *table);
+  const auto changed = ReadBytes(SavePath());
+
+  Open();
+  ASSERT_EQ(loader->resume(), Resume::StoryChanged);
+  EXPECT_NE(loader->loadError().find("the story was changed since this save"), std::string::npos)
+      << loader->loadError();
+  EXPECT_TRUE(player->offers.empty()) << "nothing is started until the player chooses";
+  EXPECT_EQ(ReadBytes(SavePath()), changed);
+  EXPECT_TRUE(loader->CanResumeAtCheckpoint());
+
+  loader->ResumeAtLastCheckpoint();
+  Settle();
+  EXPECT_EQ(loader->resume(), Resume::Restored);
+  EXPECT_EQ(LastOffer(), (Offer{{1, 2}, false})) << "the checkpoint's line played again, then on";
+  Close();
+
+  SaveFile::Write(SavePath(), *table);
+  Open();
+  ASSERT_EQ(loader->resume(), Resume::StoryChanged);
+  loader->StartAgain();
+  Settle();
+  EXPECT_EQ(loader->resume(), Resume::NewGame);
+  EXPECT_FALSE(std::filesystem::exists(SavePath()));
+  EXPECT_EQ(Turns(*LiveTable()), 0) << "a new table, not the deleted game's";
+  EXPECT_EQ(LastOffer(), (Offer{{1, 2}, false}));
 }
 
 }  // namespace
