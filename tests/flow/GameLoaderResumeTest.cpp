@@ -149,6 +149,8 @@ struct RefusedSave {
   const char* name;
   std::function<void(GameDataTable&)> damage;
   const char* message;
+
+  friend void PrintTo(const RefusedSave& save, std::ostream* out) { *out << save.name; }
 };
 
 class GameLoaderRefusalTest : public GameLoaderFixture, public ::testing::WithParamInterface<RefusedSave> {};
