@@ -39,8 +39,10 @@ void RaiseDescriptorLimit() {
 Testing::LiveServer& Server() {
   static std::unique_ptr<Testing::LiveServer> server = [] {
     RaiseDescriptorLimit();
-    // Polls held longer than any measure here, so they stay in flight.
-    return std::make_unique<Testing::LiveServer>(std::vector<std::string>{"--pollHoldSeconds", "29"});
+    // Polls held longer than any measure here, so they stay in flight; all from one account and
+    // one address, which the server's defaults would turn away.
+    return std::make_unique<Testing::LiveServer>(std::vector<std::string>{
+        "--pollHoldSeconds", "29", "--maxPollsPerAccount", "5000", "--maxConnectionsPerAddress", "5000"});
   }();
   return *server;
 }
@@ -151,6 +153,7 @@ void BM_FrameWithHeldPolls(benchmark::State& state) {
   for (auto _ : state) app.Step();
   state.counters["in_flight"] = static_cast<double>(network.requestsInFlight());
   state.counters["answered_early"] = answered;
+  if (answered > 0) state.SkipWithError("some polls were answered before the frames were measured");
   network.KillAllRequests();
 }
 BENCHMARK(BM_FrameWithHeldPolls)->Arg(0)->Arg(s_heldPolls)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
