@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,8 @@
 #include "app/OnlineCommands.h"
 #include "app/QuickTest.h"
 #include "app/RunStatus.h"
-#include "app/SoundOutput.h"
 #include "app/SavedGame.h"
+#include "app/SoundOutput.h"
 #include "app/StoryList.h"
 #include "app/TerminalFrontend.h"
 #include "app/TerminalTexts.h"
@@ -47,6 +50,34 @@ std::unique_ptr<Platform::Frontend> MakeFrontend(const CommandLine& options, Lin
   }
   return nullptr;
 }
+
+// While the terminal shows the story, what libraries write to the standard error (a sound system
+// without a device complains there) goes to the log file instead of over the story; our own
+// messages are printed once it is back.
+class StandardErrorToFile {
+ public:
+  explicit StandardErrorToFile(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    std::cerr.flush();
+    m_saved = ::dup(STDERR_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StandardErrorToFile() {
+    if (m_saved < 0) return;
+    std::cerr.flush();
+    ::dup2(m_saved, STDERR_FILENO);
+    ::close(m_saved);
+  }
+  StandardErrorToFile(const StandardErrorToFile&) = delete;
+  StandardErrorToFile& operator=(const StandardErrorToFile&) = delete;
+
+ private:
+  int m_saved = -1;
+};
 
 void Transcribe(GameSession& session, std::shared_ptr<Transcript> transcript) {
   session.EventExecuted.Add([transcript](const Quillmark::QueueObject& evt) { transcript->WriteEvent(evt); });
@@ -80,8 +111,12 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
     def.clock = std::make_unique<Platform::RealClock>();
   Platform::Application app(std::move(def));
   // The terminal's screen is the story's: the engine's log goes to a file in the data folder.
-  if (options.frontend == Frontend::Terminal)
-    Platform::Log::WriteToFile(Platform::DataFolders::PersistentPath() / "quillmark.log");
+  std::optional<StandardErrorToFile> quiet;
+  if (options.frontend == Frontend::Terminal) {
+    const auto log = Platform::DataFolders::PersistentPath() / "quillmark.log";
+    Platform::Log::WriteToFile(log);
+    quiet.emplace(log);
+  }
   // A player hears the game; unattended runs keep the simulated mixer.
   if (options.frontend == Frontend::Terminal || options.frontend == Frontend::Window) UseSoundDevice();
   app.StartTask(QuitOnInterrupt());
@@ -112,6 +147,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   SavedGame::Settle();
   if (const GameSession* session = GameSession::instance())
     if (const std::string failure = session->failure(); !failure.empty()) status.Fail(failure);
+  quiet.reset();
   if (!status.error.empty()) {
     std::cerr << "quillmark: " << status.error << '\n';
     return 1;

@@ -122,4 +122,14 @@ TEST(Terminal, AResumedGameShowsItsConversationThenThePlaceItStandsIn) {
   EXPECT_TRUE(next.starts_with("— ") && next.ends_with(" —")) << "the place after the history: " << next;
 }
 
+// While the story is on screen the standard error goes to the log, but an error that ends the run
+// is still printed where the player sees it.
+TEST(Terminal, AnErrorThatEndsTheRunIsPrintedOnTheStandardError) {
+  ScratchFolder folder;
+  EXPECT_EQ(RunScript(folder, "printf '' | $Q play --story Nope/Story --resources \"$R\" --data-dir \"$D\""), 1);
+  EXPECT_NE(ReadFile(folder / "err").find("quillmark: story \"Nope/Story\" is not in the resource root"),
+            std::string::npos)
+      << ReadFile(folder / "err");
+}
+
 }  // namespace
