@@ -156,12 +156,13 @@ std::string CommandNames() {
 
 // The menus choose the game themselves: only where to find and keep things, and how to show them.
 std::string CheckMenusOptions(const CommandLine& o, const std::vector<std::string>& given) {
-  static const std::set<std::string, std::less<>> s_menusOptions = {"--ui", "--lang", "-language", "--resources",
-                                                                    "--data-dir"};
+  static const std::set<std::string, std::less<>> s_menusOptions = {
+      "--ui", "--lang", "-language", "--resources", "--data-dir", "--server", "--server-url", "--server-secret-file"};
   for (const std::string& option : given)
     if (!s_menusOptions.contains(option))
       return option + " is an option of play (quillmark play " + option + " ...); the menus take --ui, --lang, " +
-             "--resources and --data-dir";
+             "--resources, --data-dir and the server options";
+  if (std::string error = CheckServerOptions(o.online); !error.empty()) return error;
   if (o.frontend == Frontend::Headless || o.frontend == Frontend::Offscreen)
     return "the menus need a player: use --ui terminal or window, or quillmark play";
   return {};
@@ -195,7 +196,7 @@ std::string Usage() {
          "                      [--lang NAME] [--new] [--resources DIR] [--data-dir DIR] [--seed N]\n"
          "                      [--choose LIST|--autoplay] [--transcript FILE] [--answer yes|no]\n"
          "                      [--screenshots DIR] [--pace real|tap] [--quiet-scenery]\n"
-         "       quillmark [--ui terminal|window] [--lang NAME] [--resources DIR] [--data-dir DIR]\n"
+         "       quillmark [--ui terminal|window] [--lang NAME] [--resources DIR] [--data-dir DIR] [server options]\n"
          "       quillmark stories [--resources DIR]\n"
          "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n" +
          OnlineUsage() +

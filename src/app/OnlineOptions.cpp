@@ -125,11 +125,16 @@ std::string ParseOnlineCommand(const std::string& command, OnlineOptions& option
   return {};
 }
 
-std::string CheckOnlineCombination(const OnlineOptions& o, bool isPlay) {
+std::string CheckServerOptions(const OnlineOptions& o) {
   if (!o.server.id.empty() && !o.server.url.empty()) return "--server and --server-url exclude each other: give one";
   if (!o.server.url.empty() && !o.server.secretFile)
     return "--server-url needs --server-secret-file FILE: the secret the server was started with";
   if (o.server.secretFile && o.server.url.empty()) return "--server-secret-file goes with --server-url URL";
+  return {};
+}
+
+std::string CheckOnlineCombination(const OnlineOptions& o, bool isPlay) {
+  if (std::string error = CheckServerOptions(o); !error.empty()) return error;
   if (isPlay) {
     if (!o.online && o.way != RoomWay::None) return "--invite, --accept, --random and --room go with --online";
     if (!o.online && !(o.server.id.empty() && o.server.url.empty()))

@@ -52,6 +52,8 @@ std::string ParseOnlineCommand(const std::string& command, OnlineOptions& option
                                const std::vector<std::string>& arguments, size_t& i);
 // What must hold once every option is read; the error text, empty when it holds.
 std::string CheckOnlineCombination(const OnlineOptions& options, bool isPlay);
+// The server options alone (the menus take them too): the error text, empty when they agree.
+std::string CheckServerOptions(const OnlineOptions& options);
 // The usage lines of the online commands and options.
 std::string OnlineUsage();
 

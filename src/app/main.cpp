@@ -133,6 +133,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;
   app.SetFrontend(MakeFrontend(options, input, status));
   if (menus) {
+    ChooseServer(options.online);
     OpenStartScene(options);
   } else if (options.online.online) {
     StartOnlineGame(options, status, [transcript](GameSession& session) {

@@ -8,6 +8,7 @@
 #include "online/menus/RoomActions.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/notifications/InGameNotificationsDisplayer.h"
+#include "online/reports/SendBug.h"
 #include "online/reports/VersionChecker.h"
 #include "platform/resources/ComponentRegistry.h"
 #include "toolkit/validation/InputValidation.h"
@@ -49,6 +50,7 @@ void RegisterOnlineMenuComponents() {
   registry.Register<SetResetPasswordLang>("SetResetPasswordLang");
   registry.Register<DisplayError>("DisplayError");
   registry.Register<NetworkActionEvents>("NetworkActionEvents");
+  registry.Register<ConfirmEvent>("ConfirmEvent");
   registry.Register<List>("List");
   registry.Register<Friend>("Friend");
   registry.Register<FriendshipInvitation>("FriendshipInvitation");
@@ -57,6 +59,7 @@ void RegisterOnlineMenuComponents() {
   registry.Register<FriendsPuller>("FriendsPuller");
   registry.Register<FriendshipInvitationsPuller>("FriendshipInvitationsPuller");
   registry.Register<GameInvitationsPuller>("GameInvitationsPuller");
+  registry.Register<FetchAction>("FetchAction");
   registry.Register<EnterWaitingRoom>("EnterWaitingRoom");
   registry.Register<ExitWaitingRoom>("ExitWaitingRoom");
   registry.Register<StartFriend>("StartFriend");
@@ -88,6 +91,7 @@ void RegisterOnlineMenuComponents() {
   registry.Register<NotificationListener>("NotificationListener");
   registry.Register<AskUserPermissionToShowNotifications>("AskUserPermissionToShowNotifications");
   registry.Register<VersionChecker>("VersionChecker");
+  registry.Register<SendBug>("SendBug");
 }
 
 }  // namespace Quillmark

@@ -12,10 +12,13 @@
 #include "flow/SaveTestSupport.h"
 #include "flow/save/DataManagerUtility.h"
 #include "flow/save/SaveFile.h"
+#include "online/account/Credentials.h"
 #include "online/reports/AppVersion.h"
 #include "online/reports/BugReport.h"
+#include "online/reports/SendBug.h"
 #include "online/servers/ServerFile.h"
 #include "platform/system/DataFolders.h"
+#include "platform/ui/InputField.h"
 
 namespace Quillmark::Testing {
 namespace {
@@ -151,6 +154,38 @@ TEST_F(ReportBugTest, ARefusalOrAnUnreachableCollectorReachesTheCallerAsAnError)
   sent = Send({"A title", "Offline", "", "text", false, "offline.save"});
   EXPECT_NE(sent.error, "");
   EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ReportBugTest, TheFormSignsWithTheStoredNameAndTheAccountsAddressAndNeedsATitle) {
+  auto field = [](const std::string& text) -> Platform::InputField& {
+    auto& input = Platform::GameObject::Create("Field").AddComponent<Platform::InputField>();
+    input.SetText(text);
+    return input;
+  };
+  auto& form = Platform::GameObject::Create("Send").AddComponent<Helper::UI::SendBug>();
+  auto& title = field("");
+  form.title = Platform::Ref<Platform::InputField>(&title);
+  form.content = Platform::Ref<Platform::InputField>(&field("The music stops."));
+  std::vector<std::string> errors;
+  int sent = 0;
+  form.onError.Add([&](const std::string& error) { errors.push_back(error); });
+  form.onResponse.Add([&](const ServerResponse&) { ++sent; });
+
+  form.Execute();
+  EXPECT_EQ(errors, std::vector<std::string>{"Bug title missing"});
+  EXPECT_EQ(form.MakeBug().author, "Offline") << "no user-name file";
+
+  Register("dora");
+  Credentials(m_folder).SaveUserName("dora");
+  title.SetText("Silence");
+  form.Execute();
+  ASSERT_TRUE(StepUntil([&] { return sent > 0 || errors.size() > 1; }));
+  ASSERT_EQ(sent, 1) << errors.back();
+  const auto reports = Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].value("author", ""), "dora");
+  EXPECT_EQ(reports[0].value("email", ""), "dora@example.org");
+  EXPECT_EQ(reports[0].value("online", true), false);
 }
 
 }  // namespace

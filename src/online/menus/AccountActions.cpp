@@ -35,7 +35,7 @@ Account::Done BackTo(Action* action) {
   };
 }
 
-std::string Message(const std::string& key) { return Quillmark::HardCodedMessages::FindMessage(key).value_or(key); }
+std::string Message(const std::string& key) { return InterfaceText(key); }
 
 }  // namespace
 
@@ -194,7 +194,7 @@ void Header::Fields(Platform::FieldList<Header>& f) {
 void Header::Awake() {
   Paint();
   if (titleAnimation) titleAnimation->gameObject().SetActive(titleActiveOnAwake);
-  SetEnabled(!NetworkData::instance().connected && Account::Stored().Exists());
+  m_checking = !NetworkData::instance().connected && Account::Stored().Exists();
 }
 
 void Header::OnDestroy() {
@@ -206,11 +206,9 @@ void Header::Paint() {
 }
 
 void Header::Update() {
-  if (NetworkData::instance().connected) {
-    Paint();
-    SetEnabled(false);
-    return;
-  }
+  Paint();
+  if (NetworkData::instance().connected) m_checking = false;
+  if (!m_checking) return;
   if (m_timer < s_checkEvery) m_timer += Platform::Time::deltaTime();
   if (m_timer < s_checkEvery) return;
   m_timer = 0;
@@ -233,7 +231,7 @@ void Header::Check() {
           return;
         }
         if (error.find("401") == std::string::npos) return;
-        SetEnabled(false);
+        m_checking = false;
         onUnauthorizedError.Invoke();
       },
       {}, this);
@@ -263,14 +261,23 @@ void SetUsername::Show(const std::string& text) {
 }
 
 void SetUsername::ShowOffline() {
+  m_offline = true;
   Show(Message(s_offline));
   if (!m_language)
     m_language = Quillmark::MultilangText::onLangChange().Add([this] {
-      if (enabled()) Show(Message(s_offline));
+      if (enabled() && m_offline) Show(Message(s_offline));
     });
 }
 
-void SetUsername::Start() {
+void SetUsername::Start() { Refresh(); }
+
+void SetUsername::Update() {
+  if (NetworkData::instance().connected != m_connected) Refresh();
+}
+
+void SetUsername::Refresh() {
+  m_connected = NetworkData::instance().connected;
+  m_offline = false;
   if (auto name = Account::Stored().LoadUserName()) return Show(*name);
   if (!NetworkData::instance().connected) return ShowOffline();
   AsyncNetwork::instance().MakeRequest(
@@ -305,6 +312,18 @@ void DisplayError::Show(const std::string& error) { Quillmark::Popup::instance()
 
 void DisplayError::Awake() {
   if (auto* action = GetComponent<NetworkAction>()) action->onError.Add([](const std::string& error) { Show(error); });
+}
+
+void ConfirmEvent::Fields(Platform::FieldList<ConfirmEvent>& f) {
+  QM_FIELD(f, question);
+  QM_FIELD(f, onValidation);
+}
+
+void ConfirmEvent::Execute() {
+  Quillmark::Popup::instance().Activate(Message(question), Quillmark::Popup::Type::ValidationBox,
+                                        [ref = Platform::Ref<ConfirmEvent>(this)](bool agreed) {
+                                          if (agreed && ref) ref->onValidation.Invoke();
+                                        });
 }
 
 void NetworkActionEvents::Fields(Platform::FieldList<NetworkActionEvents>& f) {

@@ -123,9 +123,9 @@ class AutoLogin : public Platform::Component {
   void OnDestroy() override;
 };
 
-// The screen header: its indicator shows the connection, and while there is a stored sign-in but no
-// connection it checks the stored token every 5 seconds until the server accepts it (connected) or
-// refuses it (onUnauthorizedError).
+// The screen header: its indicator shows the connection (a sign-in or sign-out in the menus
+// included), and while there is a stored sign-in but no connection it checks the stored token every 5
+// seconds until the server accepts it (connected) or refuses it (onUnauthorizedError).
 class Header : public Platform::Component {
  public:
   static constexpr float s_checkEvery = 5;
@@ -138,7 +138,7 @@ class Header : public Platform::Component {
   Quillmark::MenuEvent onUnauthorizedError;
 
   void ShowTitleButton(bool shown);
-  bool checking() const { return enabled(); }
+  bool checking() const { return m_checking; }
 
   static void Fields(Platform::FieldList<Header>& f);
 
@@ -153,23 +153,29 @@ class Header : public Platform::Component {
   void Paint();
 
   float m_timer = s_checkEvery;
+  bool m_checking = false;
   Platform::TaskHandle m_titleShow;
 };
 
-// Shows the account's user name in the Text beside it, or "Offline" (in the current language).
+// Shows the account's user name in the Text beside it, or "Offline" (in the current language); shown
+// anew when the player signs in or out in the menus.
 class SetUsername : public Platform::Component {
  public:
   static constexpr const char* s_offline = "Offline";
 
  protected:
   void Start() override;
+  void Update() override;
   void OnDisable() override;
   void OnDestroy() override;
 
  private:
   void Show(const std::string& text);
   void ShowOffline();
+  void Refresh();
   Platform::ListenerId m_language = 0;
+  bool m_connected = false;
+  bool m_offline = false;
 };
 
 // Gives the ResetPassword beside it the current language.
@@ -186,6 +192,15 @@ class DisplayError : public Platform::Component {
 
  protected:
   void Awake() override;
+};
+
+// Asks the interface text `question` in a validation box; onValidation runs once the player agrees.
+class ConfirmEvent : public Platform::MenuAction {
+ public:
+  std::string question;
+  Quillmark::MenuEvent onValidation;
+  void Execute() override;
+  static void Fields(Platform::FieldList<ConfirmEvent>& f);
 };
 
 // Raises the MenuEvents of the NetworkAction beside it, for scenes to wire: onResponse and onError.

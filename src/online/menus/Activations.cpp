@@ -179,6 +179,10 @@ void RefreshButton::OnDestroy() {
   if (m_button) m_button->onClick.Remove(m_click);
 }
 
+void InvitationActivationListModule::Start() {
+  if (!list || !list->selected()) gameObject().SetActive(false);
+}
+
 void InvitationActivationListModule::OnSelection(ListItem* item) {
   if (!item) gameObject().SetActive(false);
 }
@@ -214,11 +218,6 @@ void GameInvitationAcceptedPanel::Fields(Platform::FieldList<GameInvitationAccep
   QM_FIELD(f, action);
 }
 
-void GameInvitationAcceptedPanel::Awake() {
-  ListModule::Awake();
-  if (username) m_usernameTemplate = username->text();
-}
-
 bool GameInvitationAcceptedPanel::StoryInstalled(const std::string& gameFile) {
   if (gameFile.empty()) return false;
   const size_t slash = gameFile.find_last_of('/');
@@ -239,6 +238,8 @@ void GameInvitationAcceptedPanel::OnSelection(ListItem* item) {
   if (!installed) Quillmark::Popup::instance().Activate(Quillmark::HardCodedMessages::GetMessage(s_notInstalled));
   if (partnerName) partnerName->SetText(data.avatarName);
   if (username) {
+    // The text as authored (its own text component may fill it after this panel wakes).
+    if (m_usernameTemplate.empty()) m_usernameTemplate = username->text();
     std::string text = m_usernameTemplate.empty() ? std::string("Username") : m_usernameTemplate;
     if (const size_t at = text.find("Username"); at != std::string::npos)
       text.replace(at, 8, data.partnerUsername);

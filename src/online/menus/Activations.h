@@ -163,7 +163,8 @@ class RefreshButton : public Platform::Component {
   Platform::ListenerId m_click = 0, m_fetch = 0, m_error = 0, m_response = 0;
 };
 
-// Shown for a selection of its kind only; hidden when the selection is cleared.
+// Shown for a selection of its kind only; hidden when the selection is cleared, and at start while
+// nothing is selected (its object is authored shown, so that it wakes and hears the list).
 class InvitationActivationListModule : public ListModule {
  public:
   enum class Type : int32_t { Received = 0, Sent = 1 };
@@ -173,10 +174,12 @@ class InvitationActivationListModule : public ListModule {
   template <class T>
   static void Fields(Platform::FieldList<T>& f) {
     ListModule::Fields(f);
-    f.Add("type", &InvitationActivationListModule::type);
+    // Authored as "invitationType": "type" names the component in scene files.
+    f.Add("invitationType", &InvitationActivationListModule::type);
   }
 
  protected:
+  void Start() override;
   // Shows itself when the item is of its type (received or sent as `sent` says).
   void ShowFor(bool sent);
 };
@@ -210,9 +213,6 @@ class GameInvitationAcceptedPanel : public ListModule {
   // Whether the story's files are among the story resources.
   static bool StoryInstalled(const std::string& gameFile);
   static void Fields(Platform::FieldList<GameInvitationAcceptedPanel>& f);
-
- protected:
-  void Awake() override;
 
  private:
   std::string m_usernameTemplate;

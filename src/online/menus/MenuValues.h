@@ -3,6 +3,7 @@
 #include <string>
 
 #include "flow/menus/MenuItem.h"
+#include "flow/texts/HardCodedMessages.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/InputField.h"
 #include "toolkit/lists/List.h"
@@ -19,6 +20,13 @@ inline std::string Selected(const Platform::Ref<List>& list) { return list ? lis
 // A choice's player index in decimal.
 inline std::string PlayerIndex(const Platform::Ref<Quillmark::MenuItem>& item) {
   return std::to_string(item ? item->AsInt(0) : 0);
+}
+
+// The interface text of a key in the current language; a text that is no key (a transport error,
+// say) is shown as it is.
+inline std::string InterfaceText(const std::string& key) {
+  const auto text = Quillmark::HardCodedMessages::FindMessage(key);
+  return text && !text->empty() ? *text : key;
 }
 
 }  // namespace Helper::UI

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "flow/texts/HardCodedMessages.h"
+#include "online/menus/MenuValues.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
 #include "platform/core/Awaitables.h"
@@ -73,8 +73,7 @@ std::vector<ListItem*> NetworkDataPuller::InstantiateData(size_t number) {
 
 void NetworkDataPuller::AddSeparator(std::string_view key) {
   if (!m_list) return;
-  if (ListItem* separator = m_list->Add(s_separator))
-    separator->Initialize(Quillmark::HardCodedMessages::FindMessage(key).value_or(std::string(key)));
+  if (ListItem* separator = m_list->Add(s_separator)) separator->Initialize(InterfaceText(std::string(key)));
 }
 
 void OrderFriendNames(std::vector<std::string>& names) {

@@ -11,6 +11,7 @@
 #include "platform/core/Ref.h"
 #include "platform/resources/Fields.h"
 #include "platform/ui/EventList.h"
+#include "platform/ui/MenuAction.h"
 #include "toolkit/lists/List.h"
 
 namespace Helper::UI {
@@ -102,6 +103,16 @@ class GameInvitationsPuller : public NetworkDataPuller {
 
  protected:
   std::string_view Endpoint() const override { return "GetInvitations"; }
+};
+
+// Fetches `puller` again (for an event: after a change, the list is asked for anew).
+class FetchAction : public Platform::MenuAction {
+ public:
+  Platform::Ref<NetworkPuller> puller;
+  void Execute() override {
+    if (puller) puller->Fetch();
+  }
+  static void Fields(Platform::FieldList<FetchAction>& f) { f.Add("puller", &FetchAction::puller); }
 };
 
 // Moves the received entries before the sent ones: each position in turn is swapped with every later

@@ -71,11 +71,13 @@ void EnterWaitingRoom::Entered(const std::string& error, const ServerResponse& r
 void ExitWaitingRoom::Fields(Platform::FieldList<ExitWaitingRoom>& f) {
   NetworkAction::Fields(f);
   QM_FIELD(f, id);
+  QM_FIELD(f, waitingRoom);
   QM_FIELD(f, onWaitingRoomExited);
 }
 
 void ExitWaitingRoom::Execute() {
   if (!BeginConnected()) return;
+  if (waitingRoom) waitingRoom->Cancel();
   MakeRequest("ExitWaitingRoom", {});
 }
 
@@ -120,11 +122,17 @@ void AcceptInvitation::Execute() {
 void CancelInvitation::Fields(Platform::FieldList<CancelInvitation>& f) {
   NetworkAction::Fields(f);
   QM_FIELD(f, id);
+  QM_FIELD(f, loop);
 }
 
 void CancelInvitation::Execute() {
   if (!BeginConnected()) return;
-  MakeRequest("DeleteInvitation", {id});
+  std::string invitation = id;
+  if (loop) {
+    if (invitation.empty()) invitation = loop->id;
+    loop->Cancel();
+  }
+  MakeRequest("DeleteInvitation", {invitation});
 }
 
 void DeleteInvitation::Fields(Platform::FieldList<DeleteInvitation>& f) {

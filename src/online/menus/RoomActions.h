@@ -39,9 +39,11 @@ class EnterWaitingRoom : public ConnectedAction {
   std::vector<std::string> m_values;
 };
 
+// Leaves the waiting room; the `waitingRoom` loop, when set, stops asking.
 class ExitWaitingRoom : public ConnectedAction {
  public:
   std::string id;
+  Platform::Ref<Quillmark::Network::CheckWaitingRoom> waitingRoom;
   Quillmark::MenuEvent onWaitingRoomExited;
 
   void SetId(const std::string& value) { id = value; }
@@ -76,10 +78,11 @@ class AcceptInvitation : public ConnectedAction {
   static void Fields(Platform::FieldList<AcceptInvitation>& f);
 };
 
-// Withdraws the invitation `id`.
+// Withdraws the invitation `id` (without one, that of the `loop` waiting on its answer, which stops).
 class CancelInvitation : public ConnectedAction {
  public:
   std::string id;
+  Platform::Ref<Quillmark::Network::CheckInvitation> loop;
   void SetID(const std::string& value) { id = value; }
   void Execute() override;
   static void Fields(Platform::FieldList<CancelInvitation>& f);
