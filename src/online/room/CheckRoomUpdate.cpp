@@ -97,14 +97,15 @@ void CheckRoomUpdate::Callback(const std::string& error, const ServerResponse& r
                                });
     return;
   }
-  m_updated = true;
   const std::vector<int32_t> moves =
       RoomHistory::NewMoves(member("history"), m_lastRequestID, NetworkData::instance().request);
-  if (moves.empty()) return;
-  if (GameSystem* game = m_game.Get()) {
-    game->AddToQueue(moves);
-    game->MoveNext(game->last());
-  }
+  GameSystem* game = m_game.Get();
+  // Ending the polling without a move to replay would leave the game waiting for the partner for
+  // good: the next poll, with the counter this reply gave, waits for a real move instead.
+  if (moves.empty() || !game) return;
+  m_updated = true;
+  game->AddToQueue(moves);
+  game->MoveNext(game->last());
 }
 
 void CheckRoomUpdate::OfflineCheck(bool result) {
