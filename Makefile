@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build play test bench fuzz clean
+.PHONY: deps configure build play menu test bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -17,6 +17,10 @@ build: configure
 play: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillmark resources
 	@$(BUILD)/src/app/quillmark play --ui terminal --resources $(BUILD)/resources $(ARGS)
+
+menu: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmark resources
+	@$(BUILD)/src/app/quillmark --resources $(BUILD)/resources $(ARGS)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600

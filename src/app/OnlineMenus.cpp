@@ -7,7 +7,6 @@
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
 #include "online/network/ServerResponse.h"
-#include "toolkit/validation/InputValidation.h"
 
 namespace Quillmark::App {
 
@@ -22,17 +21,6 @@ void InstallOnlineMenus() {
                                          });
     return true;
   });
-  Helper::UI::ServerLookup::Set(
-      [](const std::string& endpoint, const std::string& value, Helper::UI::ServerLookup::Answer answer) {
-        const auto id = AsyncNetwork::instance().MakeRequest(
-            endpoint,
-            [answer](const std::string& error, const ServerResponse& response) {
-              const bool* exists = response.Get<bool>();
-              answer(error.empty() && !exists ? "Invalid server reply" : error, exists && *exists);
-            },
-            {value});
-        return id != 0;
-      });
 }
 
 }  // namespace Quillmark::App

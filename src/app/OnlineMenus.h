@@ -2,8 +2,8 @@
 
 namespace Quillmark::App {
 
-// Connects the menus to the online client: the continue buttons count the signed-in player's rooms
-// and the account forms ask whether a user name or e-mail address is taken, through the game server.
+// Connects the start menu's continue buttons to the online client: they count the signed-in
+// player's rooms on the game server.
 void InstallOnlineMenus();
 
 }  // namespace Quillmark::App
