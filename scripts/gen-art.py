@@ -300,8 +300,8 @@ def skins(out, skin_list):
             continue
         c = Canvas(64, 64, (0, 0, 0, 0))
         rounded(c, hex_color(skin["frame"]), 10)
-        for y in range(10, 54):  # a transparent middle where the picture shows
-            c.px[(y * 64 + 10) * 4:(y * 64 + 54) * 4] = bytes(44 * 4)
+        for y in range(12, 52):  # a transparent middle where the picture shows, inside the border
+            c.px[(y * 64 + 12) * 4:(y * 64 + 52) * 4] = bytes(40 * 4)
         name = skin["name"] + "Frame"
         c.save(os.path.join(folder, name + ".png"))
         sprite_settings(os.path.join(folder, name + ".sprite.json"), 12)

@@ -208,8 +208,14 @@ void SdlRenderer::DrawImage(const RenderItem& item) {
                          static_cast<int>(sy[row + 1] - sy[row])};
       if (src.w <= 0 || src.h <= 0) continue;
       const Rect part = Rect::MinMax({dx[col], dy[row + 1]}, {dx[col + 1], dy[row]});
-      const SDL_FRect dst = ToSdl(ToScreen(item.world, part));
-      SDL_RenderCopyF(m_renderer, texture, &src, &dst);
+      // Edges on whole pixels, rounded alike on both sides of a seam, so neighbouring slices
+      // neither overlap nor leave a gap.
+      const SDL_FRect f = ToSdl(ToScreen(item.world, part));
+      const int x0 = static_cast<int>(std::lround(f.x)), x1 = static_cast<int>(std::lround(f.x + f.w));
+      const int y0 = static_cast<int>(std::lround(f.y)), y1 = static_cast<int>(std::lround(f.y + f.h));
+      if (x1 <= x0 || y1 <= y0) continue;
+      const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+      SDL_RenderCopy(m_renderer, texture, &src, &dst);
     }
   }
 }
