@@ -5,7 +5,9 @@
 
 #include "StoryTestSupport.h"
 #include "engine/effects/Catalogue.h"
+#include "engine/presentation/PresentationPort.h"
 #include "engine/settings/PlayerSettings.h"
+#include "engine/story/MessageData.h"
 #include "engine/texts/CodedWords.h"
 #include "engine/texts/FictionRegex.h"
 #include "engine/texts/TextGetter.h"
@@ -61,6 +63,34 @@ TEST_F(CounterStoryTest, KeptValuesReadAsTheyWereShown) {
   EXPECT_EQ(FictionRegex::Substitute(name + " a " + gold, &made, nullptr), "Benedict a 7");
   EXPECT_EQ(FictionRegex::Substitute(gold, nullptr, nullptr), "12");
   EXPECT_EQ(FictionRegex::Substitute(Placeholder("counter", "silver"), &made, nullptr), "-1") << "not kept: read now";
+}
+
+// Where the effects post what they present, for the test to read.
+class RecordingPort final : public PresentationPort {
+ public:
+  RecordingPort() { Register(); }
+  void Add(int32_t hash, QueueParameters parameters) override { posted.push_back({hash, std::move(parameters)}); }
+  int32_t LocalPlayer() const override { return -1; }
+  std::vector<QueueObject> posted;
+};
+
+// A narrator's line of an effect keeps its values as a chosen line does: the conversation restored
+// later reads "7" though the counter has moved on.
+TEST_F(CounterStoryTest, ANeutralMessageKeepsTheValuesItWasShownWith) {
+  RecordingPort port;
+  auto message = std::make_shared<Effects::AddNeutralMessage>();
+  message->SetText("Gold: " + Placeholder("counter", "gold"));
+  message->hasDynamicText = true;
+  auto line = MakeLine("Hello").Effects({message}).Build();
+  message->Initialize(story.get(), line.get(), 0);
+  message->Play();
+  ASSERT_EQ(port.posted.size(), 1u);
+  const MessageData* shown = port.posted[0].parameters.at(0).Get<MessageData>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->data.text, "Gold: 7");
+  story->UpdateCounter(H("gold"), 5, false, U'+');
+  EXPECT_EQ(EffectTextGetter().Get(*line, std::string("0"), shown->data.resolved), "Gold: 7");
+  EXPECT_EQ(EffectTextGetter().Get(*line, std::string("0")), "Gold: 12");
 }
 
 TEST_F(CounterStoryTest, CounterPlaceholdersReadTheRunningStory) {

@@ -26,9 +26,10 @@ int32_t PositionInOwner(const Effect& effect, const IFictionObject* owner) {
 void AddNeutralMessage::Execute() {
   if (!ConcernsLocalPlayer(mask)) return;
   const std::string stored = m_text.value_or("");
-  const std::string text = hasDynamicText ? FictionRegex::Substitute(stored) : stored;
-  PunchlineText data(text, story ? story->file() : std::string(), fictionObj ? fictionObj->GetIdx() : -1,
+  PunchlineText data(std::string(), story ? story->file() : std::string(), fictionObj ? fictionObj->GetIdx() : -1,
                      PunchlineText::EffectTextType);
+  // The values its placeholders read now are kept, so a restored conversation reads as it was shown.
+  data.text = hasDynamicText ? FictionRegex::Substitute(stored, nullptr, &data.resolved) : stored;
   data.additionnalData = std::to_string(PositionInOwner(*this, fictionObj));
   Post(EventName::AddSystemMessage, {MessageData(std::move(data), skin.value_or(""), false)});
 }
