@@ -56,6 +56,9 @@ void RegisterOnlineMenuComponents() {
   registry.Register<FriendshipInvitation>("FriendshipInvitation");
   registry.Register<GameInvitation>("GameInvitation");
   registry.Register<Separator>("Separator");
+  registry.Register<RoomItem>("RoomItem");
+  registry.Register<RoomsPuller>("RoomsPuller");
+  registry.Register<RoomSelectionListModule>("RoomSelectionListModule");
   registry.Register<FriendsPuller>("FriendsPuller");
   registry.Register<FriendshipInvitationsPuller>("FriendshipInvitationsPuller");
   registry.Register<GameInvitationsPuller>("GameInvitationsPuller");

@@ -209,6 +209,16 @@ void GameInvitationActivationListModule::OnSelection(ListItem* item) {
   if (auto* invitation = dynamic_cast<GameInvitation*>(item)) ShowFor(invitation->data.sent);
 }
 
+void RoomSelectionListModule::Start() {
+  if (!list || !list->selected()) gameObject().SetActive(false);
+}
+
+void RoomSelectionListModule::OnSelection(ListItem* item) {
+  const auto room = item ? item->GetValue() : std::nullopt;
+  if (room) NetworkData::instance().room = *room;
+  gameObject().SetActive(room.has_value());
+}
+
 void GameInvitationAcceptedPanel::Fields(Platform::FieldList<GameInvitationAcceptedPanel>& f) {
   ListModule::Fields(f);
   QM_FIELD(f, partnerName);

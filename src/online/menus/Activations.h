@@ -196,6 +196,17 @@ class GameInvitationActivationListModule : public InvitationActivationListModule
   static void Fields(Platform::FieldList<GameInvitationActivationListModule>& f);
 };
 
+// The actions of a selected room: the room becomes NetworkData.room (the room the continue, leave
+// and continue-offline actions act on) and the object is shown; hidden while nothing is selected.
+class RoomSelectionListModule : public ListModule {
+ public:
+  void OnSelection(ListItem* item) override;
+  static void Fields(Platform::FieldList<RoomSelectionListModule>& f) { ListModule::Fields(f); }
+
+ protected:
+  void Start() override;
+};
+
 // The panel of a received invitation, filled when it is selected: the inviter's character and
 // user name, the characters each plays, and the accept action's invitation. An invitation to a story
 // this game does not have cannot be accepted: the panel says so ("Story not installed") and the

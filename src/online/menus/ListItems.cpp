@@ -40,6 +40,12 @@ void GameInvitation::Initialize(const std::any& value) {
   OnOtherItemSelection();
 }
 
+void RoomItem::Initialize(const std::any& value) {
+  data = Take<Quillmark::Network::Rooms::Data>(value);
+  ShowText(data.partnerUsername + " (" + data.user1AvatarName + ", " + data.user2AvatarName + ")");
+  OnOtherItemSelection();
+}
+
 void Separator::Initialize(const std::any& value) { ShowText(Take<std::string>(value)); }
 
 }  // namespace Helper::UI

@@ -66,6 +66,15 @@ class GameInvitation : public TextListItem {
   static void Fields(Platform::FieldList<GameInvitation>& f) { TextListItem::Fields(f); }
 };
 
+// A room of this player: the partner's user name and the two characters; its value is the room id.
+class RoomItem : public TextListItem {
+ public:
+  Quillmark::Network::Rooms::Data data;
+  void Initialize(const std::any& value) override;
+  std::optional<std::string> GetValue() const override { return data.id; }
+  static void Fields(Platform::FieldList<RoomItem>& f) { TextListItem::Fields(f); }
+};
+
 // A heading between groups; it cannot be selected.
 class Separator : public TextListItem {
  public:

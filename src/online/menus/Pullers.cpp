@@ -101,6 +101,14 @@ void FriendsPuller::OnServerResponse(const ServerResponse& response) {
   for (size_t i = 0; i < items.size(); ++i) items[i]->Initialize(names[i]);
 }
 
+void RoomsPuller::OnServerResponse(const ServerResponse& response) {
+  NetworkPuller::OnServerResponse(response);
+  const auto* reply = response.Get<Quillmark::Network::Rooms>();
+  if (!reply) return;
+  const auto items = InstantiateData(reply->rooms.size());
+  for (size_t i = 0; i < items.size(); ++i) items[i]->Initialize(reply->rooms[i]);
+}
+
 namespace {
 
 // Fills the list: "Received" and its entries, then "Sent" and the others.

@@ -105,6 +105,16 @@ class GameInvitationsPuller : public NetworkDataPuller {
   std::string_view Endpoint() const override { return "GetInvitations"; }
 };
 
+// The rooms of this player.
+class RoomsPuller : public NetworkDataPuller {
+ public:
+  void OnServerResponse(const Quillmark::ServerResponse& response) override;
+  static void Fields(Platform::FieldList<RoomsPuller>& f) { NetworkDataPuller::Fields(f); }
+
+ protected:
+  std::string_view Endpoint() const override { return "GetRooms"; }
+};
+
 // Fetches `puller` again (for an event: after a change, the list is asked for anew).
 class FetchAction : public Platform::MenuAction {
  public:
