@@ -23,7 +23,15 @@ struct Side {
   std::vector<E2e::Line> conversation;
   bool ended = false;
   int exitCode = -1;
+  // Uploads the server refused because the partner had moved first (each then replayed).
+  int refused = 0;
 };
+
+int Count(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
 
 void BM_OnlineGames(benchmark::State& state) {
   for (auto _ : state) {
@@ -56,12 +64,13 @@ void BM_OnlineGames(benchmark::State& state) {
         result.conversation = E2e::Conversation(device.transcript(run));
         const auto rows = E2e::Lines(E2e::ReadFile(device.transcript(run)));
         result.ended = !rows.empty() && rows.back() == "DeadEnd\ttrue";
+        result.refused = Count(E2e::ReadFile(device.errors(run)), "Already been updated");
         rooms[result.room].push_back(std::move(result));
       }
       ++run;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    int same = 0, ended = 0, failed = 0;
+    int same = 0, ended = 0, failed = 0, refused = 0;
     for (const auto& [room, sides] : rooms) {
       const bool whole = !room.empty() && sides.size() == 2 && sides[0].exitCode == 0 && sides[1].exitCode == 0;
       if (!whole) {
@@ -69,12 +78,14 @@ void BM_OnlineGames(benchmark::State& state) {
         continue;
       }
       if (sides[0].ended && sides[1].ended) ++ended;
+      refused += sides[0].refused + sides[1].refused;
       if (!sides[0].conversation.empty() && sides[0].conversation == sides[1].conversation) ++same;
     }
     state.counters["games"] = static_cast<double>(s_games);
     state.counters["rooms_both_ended"] = ended;
     state.counters["rooms_same_conversation"] = same;
     state.counters["devices_failed"] = failed;
+    state.counters["refused_updates_replayed"] = refused;
     state.counters["seconds_per_game"] = seconds * s_pairs / s_games;
     if (same != s_games) state.SkipWithError("not every game showed the same conversation on both devices");
   }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "online/network/AsyncNetwork.h"
 #include "online/network/CurlGlobal.h"
 #include "platform/Log.h"
 
@@ -84,10 +85,6 @@ void AddPart(curl_mime* mime, const char* name, const std::string& value) {
 
 }  // namespace
 
-std::string FullUpdate::Join(const std::string& baseUrl, const std::string& path) {
-  return baseUrl.ends_with('/') ? baseUrl + path : baseUrl + "/" + path;
-}
-
 FullUpdate::Reply FullUpdate::Attempt(const Request& request) {
   Easy easy;
   easy.mime = curl_mime_init(easy.curl);
@@ -101,7 +98,7 @@ FullUpdate::Reply FullUpdate::Attempt(const Request& request) {
   curl_mime_filename(file, request.room.c_str());
   curl_easy_setopt(easy.curl, CURLOPT_MIMEPOST, easy.mime);
   easy.headers = curl_slist_append(easy.headers, ("Authorization: Bearer " + request.token).c_str());
-  Reply reply = easy.Perform(Join(request.baseUrl, "room/fullupdate"));
+  Reply reply = easy.Perform(AsyncNetwork::JoinUrl(request.baseUrl, "room/fullupdate"));
   if (!reply.transportError.empty())
     Platform::Log::Error("Error occured during full update request : " + reply.transportError);
   return reply;
@@ -121,7 +118,7 @@ std::optional<std::string> FullUpdate::SignIn(const std::string& baseUrl, const 
   curl_easy_setopt(easy.curl, CURLOPT_POST, 1L);
   curl_easy_setopt(easy.curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
   curl_easy_setopt(easy.curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
-  const Reply reply = easy.Perform(Join(baseUrl, "auth/signin"));
+  const Reply reply = easy.Perform(AsyncNetwork::JoinUrl(baseUrl, "auth/signin"));
   if (!reply.success()) return std::nullopt;
   const nlohmann::json json = nlohmann::json::parse(reply.body, nullptr, false);
   if (!json.is_object() || !json.contains("token") || !json["token"].is_string()) return std::nullopt;

@@ -68,8 +68,6 @@ class FullUpdate {
   // "auth/signin" with the login and password; the new token, or nothing.
   static std::optional<std::string> SignIn(const std::string& baseUrl, const std::string& login,
                                            const std::string& password);
-  // The base URL joined with a path by one "/".
-  static std::string Join(const std::string& baseUrl, const std::string& path);
 };
 
 }  // namespace Quillmark

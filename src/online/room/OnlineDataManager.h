@@ -55,9 +55,6 @@ class OnlineDataManager final : public ADataManager {
   // The player whose device uploaded this table ("GameData"'s player), or nothing.
   static std::optional<int32_t> SavedPlayer(const GameDataTable& data);
 
-  // What the room's data said (after PopulateInputData).
-  int32_t localPlayer() const { return m_player; }
-
  protected:
   std::string GetGameSaveFileName() const override;
   std::string ConstructCheckpointFileName(const std::string& checkpointName) const override;
