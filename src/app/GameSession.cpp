@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include "app/TerminalTexts.h"
 #include "scenery/cutscene/Kinematic.h"
 
 #include "engine/presentation/EventNames.h"
@@ -118,9 +119,8 @@ void GameSession::AskAboutTheChangedStory() {
   const GameLoader* loader = Platform::FindObjectOfType<GameLoader>();
   if (!loader || loader->resume() != GameLoader::Resume::StoryChanged) return;
   m_questionResumes = loader->CanResumeAtCheckpoint();
-  m_question = "The story was changed since this game was saved: it cannot go on from where it stopped. ";
-  m_question += m_questionResumes ? "Resume at the last checkpoint (y), or start the story again (n)?"
-                                  : "Start the story again (y), or stop here (n)?";
+  m_question = TerminalTexts::Say(TerminalKey::StoryChanged) + " " +
+               TerminalTexts::Say(m_questionResumes ? TerminalKey::ResumeCheckpoint : TerminalKey::StartAgainOrStop);
   m_lastActivity = Platform::Time::time();
 }
 

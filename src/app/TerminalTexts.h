@@ -27,6 +27,9 @@ inline constexpr std::string_view YesNo = "Terminal yes no";
 inline constexpr std::string_view Yes = "Terminal yes";
 inline constexpr std::string_view No = "Terminal no";
 inline constexpr std::string_view PlayAgain = "Terminal play again";
+inline constexpr std::string_view StoryChanged = "Terminal story changed";
+inline constexpr std::string_view ResumeCheckpoint = "Terminal resume checkpoint";
+inline constexpr std::string_view StartAgainOrStop = "Terminal start again or stop";
 inline constexpr std::string_view OtherStory = "Terminal other story";
 inline constexpr std::string_view GoingOn = "Terminal going on";
 inline constexpr std::string_view Music = "Terminal music";
@@ -36,10 +39,11 @@ inline constexpr std::string_view MapShown = "Terminal map shown";
 inline constexpr std::string_view MapHidden = "Terminal map hidden";
 inline constexpr std::string_view MapZone = "Terminal map zone";
 
-inline constexpr std::array All = {Enter,      Resumed, TheEnd,   StoryStops, Choose,     ChooseOne,
-                                   NotOffered, Turn,    YouAre,   EverySide,  Typing,     Picture,
-                                   YesNo,      Yes,     No,       PlayAgain,  OtherStory, GoingOn,
-                                   Music,      Sound,   Cutscene, MapShown,   MapHidden,  MapZone};
+inline constexpr std::array All = {
+    Enter, Resumed,   TheEnd,       StoryStops,       Choose,           ChooseOne,  NotOffered,
+    Turn,  YouAre,    EverySide,    Typing,           Picture,          YesNo,      Yes,
+    No,    PlayAgain, StoryChanged, ResumeCheckpoint, StartAgainOrStop, OtherStory, GoingOn,
+    Music, Sound,     Cutscene,     MapShown,         MapHidden,        MapZone};
 }  // namespace TerminalKey
 
 namespace TerminalTexts {
