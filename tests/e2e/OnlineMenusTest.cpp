@@ -1,0 +1,150 @@
+// The online menus in the terminal, against the real server: a player registers, asks a friend,
+// comes back signed in, signs out, and the next start signs nobody in. Each line is typed once the
+// screen it answers is shown.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "e2e/OnlineDevices.h"
+
+#ifdef QM_SERVER_BINARY
+
+namespace {
+
+using namespace E2e;
+
+// `quillmark` alone (the menus) with a standard input the test types into as the screens come.
+class MenusRun {
+ public:
+  MenusRun(const GameServer& server, const std::filesystem::path& data, const std::filesystem::path& folder, int run)
+      : m_out(folder / ("menus" + std::to_string(run) + ".out")),
+        m_err(folder / ("menus" + std::to_string(run) + ".err")) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> argv = {QM_QUILLMARK, "--resources", QM_RESOURCES, "--data-dir", data.string()};
+    for (const auto& option : server.Options()) argv.push_back(option);
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::dup2(fds[0], 0);
+      ::close(fds[1]);
+      const int o = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      _exit(127);
+    }
+    ::close(fds[0]);
+    m_in = fds[1];
+  }
+  ~MenusRun() {
+    if (m_in >= 0) ::close(m_in);
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, nullptr, 0);
+    }
+  }
+
+  // Waits until the output shows `text` after what was read so far; whether it did.
+  bool Shows(const std::string& text) {
+    const bool shown = WaitFor([&] { return ReadFile(m_out).find(text, m_seen) != std::string::npos; });
+    if (shown) m_seen = ReadFile(m_out).find(text, m_seen) + text.size();
+    return shown;
+  }
+  void Type(const std::string& line) { (void)!::write(m_in, (line + "\n").data(), line.size() + 1); }
+  // Types q and waits for the end; the exit code.
+  int Quit() {
+    Type("q");
+    ::close(m_in);
+    m_in = -1;
+    int status = 0;
+    const bool ended = WaitFor([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; });
+    if (!ended) return -1;
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Output() const { return ReadFile(m_out) + "\n--- stderr ---\n" + ReadFile(m_err); }
+
+ private:
+  std::filesystem::path m_out, m_err;
+  pid_t m_pid = -1;
+  int m_in = -1;
+  size_t m_seen = 0;
+};
+
+TEST(OnlineMenus, RegisterAskAFriendComeBackSignedInSignOut) {
+  ScratchFolder folder;
+  GameServer server(folder / "server");
+  Device bob(server, folder / "bob", "bob");
+  ASSERT_EQ(bob.Register().exitCode, 0);
+  const std::filesystem::path data = folder / "alice";
+  std::filesystem::create_directories(folder / "runs");
+
+  {
+    MenusRun menus(server, data, folder / "runs", 0);
+    ASSERT_TRUE(menus.Shows("1) New game")) << menus.Output();
+    menus.Type("1");
+    ASSERT_TRUE(menus.Shows("3) Play with a friend")) << menus.Output();
+    menus.Type("3");
+    ASSERT_TRUE(menus.Shows("Create an account (unavailable)")) << menus.Output();
+    menus.Type("4 alice");
+    menus.Type("5 alice@example.org");
+    menus.Type("6 alice-password");
+    ASSERT_TRUE(menus.Shows("7) Create an account")) << "a complete, valid form\n" << menus.Output();
+    menus.Type("7");
+    ASSERT_TRUE(menus.Shows("7) Sign out")) << menus.Output();
+    menus.Type("1");
+    ASSERT_TRUE(menus.Shows("Add a friend")) << menus.Output();
+    menus.Type("4 bob");
+    menus.Type("5");
+    ASSERT_TRUE(menus.Shows("Friend added.")) << menus.Output();
+    menus.Type("");
+    ASSERT_TRUE(menus.Shows("Sent")) << "the request is listed as sent\n" << menus.Output();
+    EXPECT_EQ(menus.Quit(), 0) << menus.Output();
+  }
+  EXPECT_TRUE(std::filesystem::exists(data / "credentials.bytes"));
+  EXPECT_TRUE(std::filesystem::exists(data / "username.bytes"));
+  const Outcome accepted = bob.Command({"friends", "accept", "alice"});
+  EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+
+  {
+    // The stored sign-in opens the lobby at once; signing out removes it.
+    MenusRun menus(server, data, folder / "runs", 1);
+    ASSERT_TRUE(menus.Shows("1) New game")) << menus.Output();
+    menus.Type("1");
+    ASSERT_TRUE(menus.Shows("3) Play with a friend")) << menus.Output();
+    menus.Type("3");
+    ASSERT_TRUE(menus.Shows("7) Sign out")) << menus.Output();
+    menus.Type("7");
+    ASSERT_TRUE(menus.Shows("Sign in or create an account")) << menus.Output();
+    EXPECT_EQ(menus.Quit(), 0) << menus.Output();
+  }
+  EXPECT_FALSE(std::filesystem::exists(data / "credentials.bytes"));
+  EXPECT_FALSE(std::filesystem::exists(data / "credentials.key"));
+  EXPECT_FALSE(std::filesystem::exists(data / "username.bytes"));
+
+  {
+    // Nobody is signed in at the next start; signing in again works.
+    MenusRun menus(server, data, folder / "runs", 2);
+    ASSERT_TRUE(menus.Shows("1) New game")) << menus.Output();
+    menus.Type("1");
+    ASSERT_TRUE(menus.Shows("3) Play with a friend")) << menus.Output();
+    menus.Type("3");
+    ASSERT_TRUE(menus.Shows("Sign in or create an account")) << menus.Output();
+    menus.Type("1 alice");
+    menus.Type("2 alice-password");
+    menus.Type("3");
+    ASSERT_TRUE(menus.Shows("7) Sign out")) << menus.Output();
+    EXPECT_EQ(menus.Quit(), 0) << menus.Output();
+  }
+  EXPECT_TRUE(std::filesystem::exists(data / "credentials.bytes"));
+}
+
+}  // namespace
+
+#endif
