@@ -18,6 +18,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/layout/Canvas.h"
+#include "platform/layout/Screen.h"
 #include "platform/system/DataFolders.h"
 #include "platform/ui/InterfaceComponents.h"
 
@@ -178,6 +179,39 @@ TEST_F(ScenesTest, TheStartUpSceneLoadsTheSecondSceneOfTheBuildAfterItsFirstFram
   Step();
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_EQ(loads[0].name, "Game");
+}
+
+TEST_F(ScenesTest, TheAdaptativeLoadSwitchesTheHostsViewOnlyInTheFramedPresentation) {
+  Register("Desk");
+  Platform::GameObject& host = Platform::GameObject::Create("Host");
+  host.SetActive(false);
+  auto& loader = host.AddComponent<AsyncSceneLoader>();
+  loader.firstScene = "Desk";
+  host.SetActive(true);
+  for (int i = 0; i < 3; ++i) Step();
+  Platform::GameObject& button = Platform::GameObject::Create("Load");
+  auto& action = button.AddComponent<AdaptativeLoadSceneAction>();
+  // Both outlive the scene loads of the classic case.
+  Platform::SceneManager::DontDestroyOnLoad(host);
+  Platform::SceneManager::DontDestroyOnLoad(button);
+  action.m_name = "Game";
+  struct Case {
+    int width, height;
+    bool framed;
+  };
+  for (const Case& c : {Case{720, 1280, false}, Case{1280, 720, true}, Case{800, 800, true}}) {
+    Platform::Screen::SetResolution(c.width, c.height, Platform::FullScreenMode::Windowed);
+    loads.clear();
+    action.Execute();
+    EXPECT_EQ(ApplicationManager::instance().isChanging(), !c.framed) << c.width << "x" << c.height;
+    RunChange();
+    for (int i = 0; i < 5; ++i) Step();
+    ASSERT_FALSE(loads.empty()) << c.width << "x" << c.height;
+    EXPECT_EQ(loader.currentScene() == "Game", c.framed) << c.width << "x" << c.height;
+    if (c.framed) Platform::SceneManager::UnloadScene(*Platform::SceneManager::GetSceneByName("Game"));
+    Step();
+  }
+  Platform::Screen::Reset();
 }
 
 TEST_F(ScenesTest, TheHostSwapsScenesBesideItselfAndDrawsThemThroughItsCamera) {

@@ -43,9 +43,10 @@ void AsyncSceneLoader::SwitchTo(const std::string& sceneName) {
 
 Platform::Task AsyncSceneLoader::Switch(std::string sceneName) {
   if (!m_currentScene.empty())
-    if (Platform::Scene* shown = Platform::SceneManager::GetSceneByName(m_currentScene)) {
+    if (Platform::Scene* shown = Platform::SceneManager::GetSceneByName(m_currentScene); shown && shown->isLoaded()) {
       const auto unload = Platform::SceneManager::UnloadSceneAsync(*shown);
-      co_await *unload;
+      // A refused unload (the last scene loaded) never completes: the new scene comes beside it.
+      if (unload->isDone()) co_await *unload;
     }
   std::shared_ptr<Platform::SceneLoadOperation> load;
   try {
