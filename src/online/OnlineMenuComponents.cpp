@@ -59,6 +59,7 @@ void RegisterOnlineMenuComponents() {
   registry.Register<RoomItem>("RoomItem");
   registry.Register<RoomsPuller>("RoomsPuller");
   registry.Register<RoomSelectionListModule>("RoomSelectionListModule");
+  registry.Register<NewsPanel>("NewsPanel");
   registry.Register<FriendsPuller>("FriendsPuller");
   registry.Register<FriendshipInvitationsPuller>("FriendshipInvitationsPuller");
   registry.Register<GameInvitationsPuller>("GameInvitationsPuller");

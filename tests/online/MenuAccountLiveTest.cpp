@@ -24,16 +24,7 @@ class MenuAccountLiveTest : public MenuOnlineTest {
     auto& action = MakeAction<Authenticate>();
     action.login = RefTo(Field(login));
     action.password = RefTo(Field(password));
-    int done = 0;
-    std::string error;
-    action.onResponse.Add([&](const ServerResponse&) { ++done; });
-    action.onError.Add([&](const std::string& e) {
-      ++done;
-      error = e;
-    });
-    action.Execute();
-    EXPECT_TRUE(StepUntil([&] { return done > 0; }));
-    return error;
+    return RunAction(action);
   }
 
   // Runs AutoLogin at start; "response" or "error".

@@ -61,6 +61,21 @@ class MenuOnlineTest : public OnlineTest {
     return object.AddComponent<Action>();
   }
 
+  // Executes a network action and waits for its reply; the error text, empty on success.
+  template <class Action>
+  std::string RunAction(Action& action) {
+    int done = 0;
+    std::string error;
+    action.onResponse.Add([&](const ServerResponse&) { ++done; });
+    action.onError.Add([&](const std::string& e) {
+      ++done;
+      error = e;
+    });
+    action.Execute();
+    EXPECT_TRUE(StepUntil([&] { return done > 0; }));
+    return error;
+  }
+
   template <class T>
   static Platform::Ref<T> RefTo(T& value) {
     return Platform::Ref<T>(&value);

@@ -2,6 +2,8 @@
 // the separators between them, and the selection that the list modules follow.
 #include <gtest/gtest.h>
 
+#include "MenuEntries.h"
+
 #include "online/menus/Activations.h"
 #include "online/menus/ListItems.h"
 #include "online/menus/Pullers.h"
@@ -36,15 +38,7 @@ class MenuListsTest : public ::testing::Test {
 
   template <class Item>
   void AddTemplate(const std::string& name) {
-    m_pool->AddTemplate(name, [name]() -> Platform::GameObject& {
-      Platform::GameObject& entry = Platform::GameObject::Create(name);
-      entry.AddComponent<Platform::RectTransform>().SetSizeDelta({0, 40});
-      entry.AddComponent<Item>();
-      Platform::GameObject& label = Platform::GameObject::Create("Label", &entry);
-      label.AddComponent<Platform::RectTransform>();
-      label.AddComponent<Platform::Text>();
-      return entry;
-    });
+    AddEntryTemplate<Item>(*m_pool, name);
   }
 
   template <class Puller>

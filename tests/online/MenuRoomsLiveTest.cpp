@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "MenuEntries.h"
 #include "MenuFixture.h"
 #include "engine/settings/EngineSettings.h"
 #include "flow/loader/GameLoaderData.h"
@@ -61,15 +62,7 @@ class MenuRoomsLiveTest : public MenuOnlineTest {
 
   template <class Item>
   void Entry(const std::string& name) {
-    m_pool->AddTemplate(name, [name]() -> Platform::GameObject& {
-      Platform::GameObject& entry = Platform::GameObject::Create(name);
-      entry.AddComponent<Platform::RectTransform>().SetSizeDelta({0, 40});
-      entry.AddComponent<Item>();
-      Platform::GameObject& label = Platform::GameObject::Create("Label", &entry);
-      label.AddComponent<Platform::RectTransform>();
-      label.AddComponent<Platform::Text>();
-      return entry;
-    });
+    AddEntryTemplate<Item>(*m_pool, name);
   }
 
   List& MakeList() {
@@ -104,19 +97,9 @@ class MenuRoomsLiveTest : public MenuOnlineTest {
     return nullptr;
   }
 
-  // Runs an action and waits for its reply; the error text.
   template <class Action>
   std::string Run(Action& action) {
-    int done = 0;
-    std::string error;
-    action.onResponse.Add([&](const ServerResponse&) { ++done; });
-    action.onError.Add([&](const std::string& e) {
-      ++done;
-      error = e;
-    });
-    action.Execute();
-    EXPECT_TRUE(StepUntil([&] { return done > 0; }));
-    return error;
+    return RunAction(action);
   }
 
   // New games start the demo night.
@@ -356,6 +339,33 @@ TEST_F(MenuRoomsLiveTest, TheWaitingRoomPairsTwoPlayersAndAnErrorStartsNoWait) {
   ASSERT_NE(found.find("true"), std::string::npos) << found;
   EXPECT_TRUE(StepUntil([&] { return partnerFound > 0; }));
   EXPECT_NE(found.find(data().room), std::string::npos);
+}
+
+TEST_F(MenuRoomsLiveTest, TheNewsPanelShowsTheServersNewsAndHidesWithoutAny) {
+  auto makePanel = [&] {
+    Platform::GameObject& object = Platform::GameObject::Create("News");
+    object.SetActive(false);
+    Platform::GameObject& box = Platform::GameObject::Create("Box", &object);
+    auto& message = box.AddComponent<Platform::Text>();
+    auto& news = object.AddComponent<GetNews>();
+    news.affectButton = false;
+    object.AddComponent<GetNewsInterpreter>();
+    auto& panel = object.AddComponent<NewsPanel>();
+    panel.text = RefTo(message);
+    panel.panel = Platform::Ref<Platform::GameObject>(&box);
+    object.SetActive(true);
+    return std::pair{&box, &message};
+  };
+  auto [none, noneText] = makePanel();
+  m_app.Step(2);
+  StepUntil([&] { return network().requestsInFlight() == 0; });
+  EXPECT_FALSE(none->activeSelf()) << "no news: nothing shown";
+
+  LiveServer withNews({"--news", R"({"en": "A new story arrives on Friday."})"});
+  network().SetServers({{"news", withNews.url(), ""}});
+  auto [box, message] = makePanel();
+  EXPECT_TRUE(StepUntil([&] { return box->activeSelf(); }));
+  EXPECT_EQ(message->text(), "A new story arrives on Friday.");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "online/menus/ListItems.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
+#include "online/ui/ServerResponseInterpreter.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/GameObject.h"
 #include "platform/resources/Resources.h"
@@ -217,6 +218,28 @@ void RoomSelectionListModule::OnSelection(ListItem* item) {
   const auto room = item ? item->GetValue() : std::nullopt;
   if (room) NetworkData::instance().room = *room;
   gameObject().SetActive(room.has_value());
+}
+
+void NewsPanel::Fields(Platform::FieldList<NewsPanel>& f) {
+  QM_FIELD(f, text);
+  QM_FIELD(f, panel);
+}
+
+void NewsPanel::Awake() {
+  if (panel) panel->SetActive(false);
+  auto* interpreter = GetComponent<GetNewsInterpreter>();
+  if (!interpreter) return;
+  interpreter->onMessageSent.Add([this](const std::string& message) {
+    if (text) text->SetText(message);
+    if (panel) panel->SetActive(true);
+  });
+  interpreter->onNoMessageSent.Add([this] {
+    if (panel) panel->SetActive(false);
+  });
+}
+
+void NewsPanel::OnEnable() {
+  if (auto* news = GetComponent<GetNews>()) news->Execute();
 }
 
 void GameInvitationAcceptedPanel::Fields(Platform::FieldList<GameInvitationAcceptedPanel>& f) {

@@ -207,6 +207,20 @@ class RoomSelectionListModule : public ListModule {
   void Start() override;
 };
 
+// The news of the server in the current language, asked each time it is shown (with the GetNews
+// action and its interpreter beside it): `text` shows the message, `panel` is shown only when there
+// is one.
+class NewsPanel : public Platform::Component {
+ public:
+  Platform::Ref<Platform::Text> text;
+  Platform::Ref<Platform::GameObject> panel;
+  static void Fields(Platform::FieldList<NewsPanel>& f);
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+};
+
 // The panel of a received invitation, filled when it is selected: the inviter's character and
 // user name, the characters each plays, and the accept action's invitation. An invitation to a story
 // this game does not have cannot be accepted: the panel says so ("Story not installed") and the
