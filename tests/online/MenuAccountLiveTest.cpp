@@ -69,7 +69,6 @@ TEST_F(MenuAccountLiveTest, ARefusedSignInIsAnErrorAndStoresNothing) {
 }
 
 TEST_F(MenuAccountLiveTest, WithoutNetworkTheStoredSignInLetsThePlayerInAndTheHeaderConnectsLater) {
-  ASSERT_EQ(SignInThroughTheMenu("alice", "x"), "Wrong login or password");
   Register("alice");
   stored().SaveToken(data().token);
   network().Disconnect();
@@ -181,6 +180,30 @@ TEST_F(MenuAccountLiveTest, ATakenUserNameTurnsTheFieldInvalidUnlessThePlayerHas
   StepUntil([&] { return network().requestsInFlight() == 0; });
   EXPECT_EQ(taken, before);
   EXPECT_FALSE(validation.error());
+}
+
+TEST_F(MenuAccountLiveTest, TheEmailAndPasswordChangeAndADeletedAccountSignsOut) {
+  Register("erin", "first-password");
+  stored().SaveToken(data().token);
+
+  auto& email = MakeAction<ChangeEmail>();
+  email.newEmail = RefTo(Field("erin@new.example.org"));
+  ASSERT_EQ(RunAction(email), "");
+  auto& password = MakeAction<ChangePassword>();
+  password.password = RefTo(Field("wrong-password"));
+  password.newPassword = RefTo(Field("second-password"));
+  EXPECT_EQ(RunAction(password), "Wrong password");
+  password.password = RefTo(Field("first-password"));
+  ASSERT_EQ(RunAction(password), "");
+
+  network().Disconnect();
+  EXPECT_EQ(SignInThroughTheMenu("erin@new.example.org", "second-password"), "");
+
+  auto& remove = MakeAction<DeleteAccount>();
+  ASSERT_EQ(RunAction(remove), "");
+  EXPECT_FALSE(data().connected);
+  EXPECT_FALSE(stored().Exists()) << "a deleted account leaves no stored sign-in";
+  EXPECT_EQ(SignInThroughTheMenu("erin", "second-password"), "Wrong login or password");
 }
 
 }  // namespace

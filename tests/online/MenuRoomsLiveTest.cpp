@@ -8,6 +8,7 @@
 #include "MenuEntries.h"
 #include "MenuFixture.h"
 #include "engine/settings/EngineSettings.h"
+#include "engine/settings/PlayerSettings.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/menus/MenuItem.h"
 #include "flow/popup/Popup.h"
@@ -339,6 +340,43 @@ TEST_F(MenuRoomsLiveTest, TheWaitingRoomPairsTwoPlayersAndAnErrorStartsNoWait) {
   ASSERT_NE(found.find("true"), std::string::npos) << found;
   EXPECT_TRUE(StepUntil([&] { return partnerFound > 0; }));
   EXPECT_NE(found.find(data().room), std::string::npos);
+}
+
+TEST_F(MenuRoomsLiveTest, ContinuingARoomOfflineAsksBeforeReplacingTheOfflineGame) {
+  const std::string room = "0123abcd";
+  data().room = room;
+  auto write = [&](const std::string& file, const std::string& text) { std::ofstream(m_folder / file) << text; };
+  auto read = [&](const std::string& file) {
+    std::ifstream in(m_folder / file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  write(room + ".save", "the room's game");
+  write("offline.save", "the offline game");
+  auto& action = MakeAction<ContinueOffline>();
+
+  action.Execute();
+  ASSERT_TRUE(Popup::instance().isShown());
+  EXPECT_EQ(Popup::instance().type(), Popup::Type::ValidationBox);
+  Popup::instance().Cancel();
+  EXPECT_EQ(read("offline.save"), "the offline game") << "declined: nothing changes";
+  EXPECT_TRUE(std::filesystem::exists(m_folder / (room + ".save")));
+
+  action.Execute();
+  Popup::instance().Validate();
+  EXPECT_EQ(read("offline.save"), "the room's game");
+  EXPECT_FALSE(std::filesystem::exists(m_folder / (room + ".save")));
+  const Nrbf::Value online = PlayerSettings::instance().Get("Online");
+  ASSERT_NE(online.Get<bool>(), nullptr);
+  EXPECT_FALSE(*online.Get<bool>());
+
+  // A room without a save changes nothing and says why.
+  data().room = "fedc9876";
+  std::filesystem::remove(m_folder / "offline.save");
+  action.Execute();
+  EXPECT_TRUE(Popup::instance().isShown());
+  EXPECT_NE(Popup::instance().message().find("has no save"), std::string::npos) << Popup::instance().message();
 }
 
 TEST_F(MenuRoomsLiveTest, TheNewsPanelShowsTheServersNewsAndHidesWithoutAny) {
