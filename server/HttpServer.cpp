@@ -4,6 +4,8 @@
 
 #include "LimitLog.h"
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -176,51 +178,60 @@ struct HttpServer::Impl {
       ended->store(true);
       asio::post(executor, [timer] { timer->cancel(); });
     });
-    // Readable during a hold means closed (or a pipelined request, which is left for later).
-    if (auto stream = peer.lock())
-      stream->socket().async_wait(tcp::socket::wait_read, [peer, timer, gone](const boost::system::error_code& ec) {
-        if (ec) return;
-        auto s = peer.lock();
-        if (!s) return;
-        char c;
-        boost::system::error_code peekError;
-        const size_t n = s->socket().receive(asio::buffer(&c, 1), tcp::socket::message_peek, peekError);
-        if (n == 0 || peekError) {
-          gone->store(true);
-          timer->cancel();
-        }
-      });
+    WatchPeer(peer, timer, gone);
     const auto deadline = Clock::now() + hold.limit;
     std::optional<Response> result;
-    const auto finish = [&] {
-      hub.Unsubscribe(id);
-      RemoveHeld(hold.owner, heldId);
-      if (auto stream = peer.lock()) {
-        boost::system::error_code ignored;
-        stream->socket().cancel(ignored);
-      }
-    };
-    try {
-      while (!stopping && !ended->load() && !gone->load() && Clock::now() < deadline) {
-        result = co_await On(workers, hold.check);
-        if (result || stopping || ended->load() || gone->load()) break;
-        if (!woken->exchange(false)) {
-          timer->expires_at(deadline);
-          boost::system::error_code ec;
-          co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
-          woken->store(false);
+    // However the hold ends (answered, failed, or its frame destroyed by a stop that outlasted
+    // the grace), it leaves the hub, the account's count and the peer watch.
+    struct Cleanup {
+      Impl& impl;
+      Hub::Id id;
+      const std::string& owner;
+      std::uint64_t heldId;
+      std::weak_ptr<beast::tcp_stream> peer;
+      ~Cleanup() {
+        impl.hub.Unsubscribe(id);
+        impl.RemoveHeld(owner, heldId);
+        if (auto stream = peer.lock(); stream && !impl.ioc.stopped()) {
+          boost::system::error_code ignored;
+          stream->socket().cancel(ignored);
         }
       }
-      if (gone->load())
-        result.reset();
-      else if (!result)
-        result = co_await On(workers, hold.expire);
-    } catch (...) {
-      finish();
-      throw;
+    } cleanup{*this, id, hold.owner, heldId, peer};
+    while (!stopping && !ended->load() && !gone->load() && Clock::now() < deadline) {
+      result = co_await On(workers, hold.check);
+      if (result || stopping || ended->load() || gone->load()) break;
+      if (!woken->exchange(false)) {
+        timer->expires_at(deadline);
+        boost::system::error_code ec;
+        co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        woken->store(false);
+      }
     }
-    finish();
+    if (gone->load())
+      result.reset();
+    else if (!result)
+      result = co_await On(workers, hold.expire);
     co_return result;
+  }
+
+  // Readable during a hold means the client closed (or sent a pipelined request, which is read
+  // after this reply); a wake-up with nothing to read waits again.
+  void WatchPeer(std::weak_ptr<beast::tcp_stream> peer, std::shared_ptr<asio::steady_timer> timer,
+                 std::shared_ptr<std::atomic<bool>> gone) {
+    auto stream = peer.lock();
+    if (!stream) return;
+    stream->socket().async_wait(tcp::socket::wait_read, [this, peer, timer, gone](const boost::system::error_code& ec) {
+      if (ec) return;
+      auto s = peer.lock();
+      if (!s) return;
+      char c;
+      const ssize_t n = ::recv(s->socket().native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n > 0) return;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return WatchPeer(peer, timer, gone);
+      gone->store(true);
+      timer->cancel();
+    });
   }
 
   // Connections waiting for their next request, closed at once by a stop.

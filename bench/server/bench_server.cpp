@@ -44,7 +44,7 @@ const char* kSecret = "bench-secret";
 struct Options {
   int polls = 20000;
   int updates = 4000;
-  int signins = 64;
+  int signins = 96;
   std::vector<int> clients = {1, 8, 32, 64};
   std::vector<std::string> backends = {"sqlite", "postgresql"};
   std::vector<std::string> serverFlags;  // more flags for the servers of the full updates
@@ -275,18 +275,23 @@ void SignIns(int port, int total, int threads) {
   Http setup(port);
   Register(setup, "signer");
   const std::string hash = qs::HashPassword("password-signer", qs::PasswordCost::Interactive());
-  auto rawStart = Clock::now();
-  std::atomic<int> left = total;
-  std::vector<std::thread> raw;
-  for (int w = 0; w < threads; ++w)
-    raw.emplace_back([&] {
-      while (left-- > 0) qs::VerifyPassword("password-signer", hash);
-    });
-  for (auto& t : raw) t.join();
-  const double rawRate = total / std::chrono::duration<double>(Clock::now() - rawStart).count();
+  // The same work done directly, measured before and after the server's run so that a machine
+  // whose load drifts meanwhile weighs on both alike.
+  auto raw = [&] {
+    const auto rawStart = Clock::now();
+    std::atomic<int> left = total / 2;
+    std::vector<std::thread> pool;
+    for (int w = 0; w < threads; ++w)
+      pool.emplace_back([&] {
+        while (left-- > 0) qs::VerifyPassword("password-signer", hash);
+      });
+    for (auto& t : pool) t.join();
+    return (total / 2) / std::chrono::duration<double>(Clock::now() - rawStart).count();
+  };
+  const double rawBefore = raw();
 
   std::atomic<int> ok = 0;
-  left = total;
+  std::atomic<int> left = total;
   auto start = Clock::now();
   std::vector<std::thread> clients;
   for (int c = 0; c < 2 * threads; ++c)
@@ -297,6 +302,7 @@ void SignIns(int port, int total, int threads) {
     });
   for (auto& t : clients) t.join();
   const double rate = total / std::chrono::duration<double>(Clock::now() - start).count();
+  const double rawRate = (rawBefore + raw()) / 2;
   std::printf(
       "sign-ins: %d of %d, %d password threads: %.1f/s; raw Argon2id verify (same cost, %d threads): %.1f/s; ratio "
       "%.2f\n",

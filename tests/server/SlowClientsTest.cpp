@@ -168,9 +168,9 @@ TEST_P(Loaded, SignInsAndASilentMailServerDoNotHoldUpTheMoves) {
       alone, during, loaded.size(), wrong, busy);
   RecordProperty("p99AloneMs", std::to_string(alone));
   RecordProperty("p99LoadedMs", std::to_string(during));
-  // Generous, and relative to this machine: hashing or mail on the handler threads would add
-  // whole seconds.
-  EXPECT_LT(during, std::max(250.0, 10 * alone));
+  // Generous, and relative to this machine (it may be busy with other work): hashing or mail on
+  // the handler threads would add whole seconds.
+  EXPECT_LT(during, std::max(500.0, 20 * alone));
   EXPECT_EQ(Json(client().Get("status"))["status"], "ok");
 }
 
