@@ -6,6 +6,7 @@
 
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -33,6 +34,9 @@ namespace {
 constexpr auto kIdleTimeout = std::chrono::seconds(60);
 constexpr auto kBodyTimeout = std::chrono::seconds(60);
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
+// After answering a request it refuses, how long and how much of the rest the server reads before closing.
+constexpr auto kLingerTimeout = std::chrono::seconds(2);
+constexpr size_t kLingerBytes = 16u << 20;
 
 Request Convert(const http::request<http::string_body>& in, const std::string& remote, bool trustForwardedFor) {
   Request out;
@@ -339,6 +343,20 @@ struct HttpServer::Impl {
           boost::system::error_code wec;
           co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
           log.Write({remote, "-", "-", status, 0, res.body().size()});
+          // Closing with the rest of the request unread would reset the connection, and the client,
+          // still sending, could lose the answer: stop sending, then read what is left for a while.
+          if (!wec) {
+            stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, wec);
+            std::array<char, 16 * 1024> scratch;
+            size_t drained = 0;
+            stream.expires_after(kLingerTimeout);
+            while (drained < kLingerBytes) {
+              boost::system::error_code rec;
+              drained += co_await stream.async_read_some(asio::buffer(scratch),
+                                                         asio::redirect_error(asio::use_awaitable, rec));
+              if (rec) break;
+            }
+          }
         }
         break;
       }
