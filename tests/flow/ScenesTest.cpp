@@ -119,6 +119,21 @@ TEST_F(ScenesTest, AMissingSceneIsLoggedAndTheScreenComesBack) {
   EXPECT_EQ(Platform::SceneManager::GetActiveScene().name(), "Menu");
 }
 
+// Through the loading scene too: the player is not left looking at "Loading" for ever.
+TEST_F(ScenesTest, AMissingSceneLoadedThroughTheLoadingSceneGivesBackTheSceneShownBefore) {
+  Register("Loading");
+  Platform::LogCapture log;
+  loads.clear();
+  ApplicationManager::instance().LoadScene("Nowhere");
+  RunChange();
+  EXPECT_TRUE(log.Contains("\"Nowhere\" cannot be loaded", Platform::LogLevel::Error));
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_EQ(loads[0].name, "Loading");
+  EXPECT_EQ(loads[1].name, "Menu");
+  EXPECT_EQ(Platform::SceneManager::GetActiveScene().name(), "Menu");
+  EXPECT_EQ(PlaneFader::instance().progress(), 0);
+}
+
 TEST_F(ScenesTest, FileActionsTakePlainNamesOfTheDataFolderOnly) {
   const auto outside = data.path().parent_path() / ("outside-" + data.path().filename().string());
   std::filesystem::create_directories(outside);

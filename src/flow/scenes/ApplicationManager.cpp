@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "flow/popup/Popup.h"
 #include "flow/scenes/PlaneFader.h"
+#include "flow/texts/HardCodedMessages.h"
 #include "platform/Log.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Awaitables.h"
@@ -23,36 +25,46 @@ void ApplicationManager::LoadScene(const std::string& name, bool async) {
 
 void ApplicationManager::Change(const std::string& name, bool async, uint64_t change) {
   if (change != m_change) return;
+  const std::string shown = Platform::SceneManager::GetActiveScene().name();
   try {
     if (async && Platform::SceneManager::CanLoad(s_loadingScene)) {
       Platform::SceneManager::LoadScene(s_loadingScene);
-      StartTask(LoadThroughLoadingScene(name, change));
+      StartTask(LoadThroughLoadingScene(name, shown, change));
       return;
     }
     Platform::SceneManager::LoadScene(name);
   } catch (const std::exception& e) {
-    Platform::Log::Error("The scene \"" + name + "\" cannot be loaded: " + e.what(), std::string(s_objectName));
+    Failed(name, e.what(), {});
   }
   Reveal(s_fadeOut, change);
 }
 
-Platform::Task ApplicationManager::LoadThroughLoadingScene(std::string name, uint64_t change) {
+Platform::Task ApplicationManager::LoadThroughLoadingScene(std::string name, std::string shown, uint64_t change) {
   co_await Platform::NextFrame{};
   if (change != m_change) co_return;
   try {
     m_async = Platform::SceneManager::LoadSceneAsync(name);
   } catch (const std::exception& e) {
-    Platform::Log::Error("The scene \"" + name + "\" cannot be loaded: " + e.what(), std::string(s_objectName));
+    Failed(name, e.what(), shown);
     Reveal(s_fadeOutAfterLoading, change);
     co_return;
   }
   const auto operation = m_async;
   co_await *operation;
-  if (!operation->error().empty())
-    Platform::Log::Error("The scene \"" + name + "\" cannot be loaded: " + operation->error(),
-                         std::string(s_objectName));
+  if (!operation->error().empty()) Failed(name, operation->error(), shown);
   if (m_async == operation) m_async.reset();
   Reveal(s_fadeOutAfterLoading, change);
+}
+
+void ApplicationManager::Failed(const std::string& name, const std::string& error, const std::string& shown) {
+  Platform::Log::Error("The scene \"" + name + "\" cannot be loaded: " + error, std::string(s_objectName));
+  try {
+    if (!shown.empty() && shown != s_loadingScene && shown != name && Platform::SceneManager::CanLoad(shown))
+      Platform::SceneManager::LoadScene(shown);
+    Popup::instance().Activate(HardCodedMessages::GetMessage("Scene not loaded"));
+  } catch (const std::exception& e) {
+    Platform::Log::Error("After a scene that could not be loaded: " + std::string(e.what()), std::string(s_objectName));
+  }
 }
 
 void ApplicationManager::Reveal(float duration, uint64_t change) {

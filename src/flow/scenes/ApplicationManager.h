@@ -28,7 +28,8 @@ class ApplicationManager : public Platform::ProcessService<ApplicationManager> {
   static constexpr float s_fadeOutAfterLoading = 1.0f;
 
   void LoadScene(const std::string& name) { LoadScene(name, true); }
-  // A scene that cannot be loaded is logged as an error; the screen fades back to what it showed.
+  // A scene that cannot be loaded is logged as an error, the player is told in the popup, and the
+  // screen fades back to what it showed (the scene shown before, when the loading scene stood in).
   void LoadScene(const std::string& name, bool async);
   // The running asynchronous load's progress; 0 when none runs.
   float progress() const;
@@ -42,7 +43,10 @@ class ApplicationManager : public Platform::ProcessService<ApplicationManager> {
 
  private:
   void Change(const std::string& name, bool async, uint64_t change);
-  Platform::Task LoadThroughLoadingScene(std::string name, uint64_t change);
+  Platform::Task LoadThroughLoadingScene(std::string name, std::string shown, uint64_t change);
+  // Logs the failure, puts back the scene shown before the change (when there is one to go back to)
+  // and tells the player.
+  void Failed(const std::string& name, const std::string& error, const std::string& shown);
   void Reveal(float duration, uint64_t change);
   void SetMasterVolume(float decibels);
 
