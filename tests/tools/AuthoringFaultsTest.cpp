@@ -122,6 +122,26 @@ std::vector<Fault> Faults() {
        {"lint", "@story.yaml"},
        "story.yaml:6:3: error",
        "is a '{' or '[' above left open"},
+      {"TwoSourcesOfOneFile",
+       {{"one.yaml", Header("Faults/Same") + "  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n"},
+        {"two.yaml", Header("Faults/Same") + "  - {id: t, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n"}},
+       {"compile", "--out", "@res", "@one.yaml", "@two.yaml"},
+       "two.yaml:1:7: error",
+       "file 'Faults/Same' is also the file of "},
+      {"TranslationDropsACounter",
+       {{"story.yaml", Header() + "  - {id: s, type: node, tags: [Start], children: [l]}\n"
+                                  "  - id: l\n    text: {English: \"Fuel: {counter:fuel}\", French: \"Essence\"}\n"
+                                  "    effects: [{effect: ActivateCounter, hash: fuel}, {effect: LaunchEnding}]\n"}},
+       {"lint", "@story.yaml"},
+       "story.yaml:7:53: error",
+       "the French text of 'l' has placeholders none, the English one {counter:fuel}"},
+      {"TranslationRenamesAPlayer",
+       {{"story.yaml", Header() + "  - {id: s, type: node, tags: [Start], children: [l]}\n"
+                                  "  - id: l\n    button: {English: \"Hi {name:1}\", French: \"Salut {name:2}\"}\n"
+                                  "    text: Hi\n    effects: [{effect: LaunchEnding}]\n"}},
+       {"compile", "--out", "@res", "@story.yaml"},
+       "story.yaml:7:46: error",
+       "the French button of 'l' has placeholders {name:2}, the English one {name:1}"},
       {"TabInTheIndentation",
        {{"story.yaml", Header() + "  - id: s\n\ttype: node\n"}},
        {"lint", "@story.yaml"},

@@ -1,6 +1,7 @@
 #include "tools/story/Linter.h"
 
 #include <deque>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -47,6 +48,35 @@ void CheckTranslations(const LocalizedText& text, const StorySource& source, con
   for (const std::string& language : source.languages) {
     if (!text.byLanguage.count(language)) {
       diagnostics.Error(text.where, what + " has no " + language + " translation");
+    }
+  }
+}
+
+// A translated text shows the same values in every language: a French text that drops
+// {counter:fuel} or writes {name:2} for the English {name:1} tells the players something else.
+void CheckPlaceholdersAgree(const LocalizedText& text, const StorySource& source, const std::string& what,
+                            Diagnostics& diagnostics) {
+  if (text.byLanguage.size() < 2) return;
+  const std::string* firstLanguage = nullptr;
+  std::vector<std::string> expected;
+  for (const std::string& language : source.languages) {
+    auto value = text.byLanguage.find(language);
+    if (value == text.byLanguage.end()) continue;
+    std::vector<std::string> placeholders;
+    try {
+      placeholders = TextMarkup::PlaceholderSet(value->second);
+    } catch (const std::invalid_argument&) {
+      return;  // Reported by the reader with its location.
+    }
+    if (!firstLanguage) {
+      firstLanguage = &language;
+      expected = std::move(placeholders);
+    } else if (placeholders != expected) {
+      auto where = text.valueWhere.find(language);
+      diagnostics.Error(where != text.valueWhere.end() ? where->second : text.where,
+                        "the " + language + " " + what + " has placeholders " +
+                            TextMarkup::JoinPlaceholders(placeholders) + ", the " + *firstLanguage + " one " +
+                            TextMarkup::JoinPlaceholders(expected) + ": every language shows the same values");
     }
   }
 }
@@ -293,6 +323,8 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
     }
     CheckTranslations(object.text, source, "the text of '" + object.id + "'", diagnostics);
     CheckTranslations(object.button, source, "the button of '" + object.id + "'", diagnostics);
+    CheckPlaceholdersAgree(object.text, source, "text of '" + object.id + "'", diagnostics);
+    CheckPlaceholdersAgree(object.button, source, "button of '" + object.id + "'", diagnostics);
     if (object.type != ObjectType::Node && object.text.empty()) {
       diagnostics.Error(object.where, "line '" + object.id + "' has no text");
     }
@@ -306,6 +338,8 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
         if (value.kind == FieldKind::Text) {
           CheckTranslations(value.localized, source, "the " + name + " of an effect of '" + object.id + "'",
                             diagnostics);
+          CheckPlaceholdersAgree(value.localized, source, name + " of an effect of '" + object.id + "'",
+                                 diagnostics);
         }
         if (value.kind == FieldKind::Object && !byId.count(value.text)) {
           diagnostics.Error(value.where,
@@ -337,6 +371,17 @@ Linter::Shape Linter::ShapeOf(const StorySource& source) {
 }
 
 void Linter::CheckAcross(const std::vector<StorySource>& sources, Diagnostics& diagnostics) {
+  // Two sources of one story file: compiling both would write the second over the first.
+  std::map<std::string, const StorySource*> byFile;
+  for (const StorySource& source : sources) {
+    if (source.file.empty()) continue;
+    auto [it, inserted] = byFile.emplace(source.file, &source);
+    if (!inserted) {
+      diagnostics.Error(source.fileWhere, "file '" + source.file + "' is also the file of " +
+                                              it->second->fileWhere.ToString() +
+                                              ": each story file has one source (give each its own 'file')");
+    }
+  }
   const StorySource* first = nullptr;
   for (const StorySource& source : sources) {
     if (source.languages.empty()) continue;

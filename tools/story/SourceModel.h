@@ -118,6 +118,7 @@ struct SourceObject {
 struct StorySource {
   std::string sourcePath;
   std::string file;  // the story file's resource path, e.g. "Demo/Chapter1"
+  SourceLocation fileWhere;
   int players = 1;
   std::vector<std::string> languages;
   SourceLocation languagesWhere;

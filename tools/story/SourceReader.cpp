@@ -34,6 +34,7 @@ class Reader {
       m_diagnostics.Error(At(root), "missing 'file': the story file's path, such as Demo/Chapter1");
     } else {
       source.file = String(root["file"]);
+      source.fileWhere = At(root["file"]);
       if (!IsValidFilePath(source.file)) {
         m_diagnostics.Error(At(root["file"]), "file '" + source.file +
                                                   "' must be a relative path of names made of letters, digits, "

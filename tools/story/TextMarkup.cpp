@@ -1,5 +1,6 @@
 #include "tools/story/TextMarkup.h"
 
+#include <algorithm>
 #include <array>
 #include <regex>
 #include <stdexcept>
@@ -108,6 +109,24 @@ CompiledText TextMarkup::Compile(const std::string& source) {
         "text mixes placeholders with literal '<number ...>' that the engine "
         "would also read as a placeholder");
   }
+  return out;
+}
+
+std::vector<std::string> TextMarkup::PlaceholderSet(const std::string& source) {
+  std::vector<std::string> all;
+  for (const Placeholder& p : Compile(source).placeholders) {
+    std::string written = "{" + p.kind;
+    for (const std::string& param : p.params) written += ":" + param;
+    all.push_back(written + "}");
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+std::string TextMarkup::JoinPlaceholders(const std::vector<std::string>& placeholders) {
+  if (placeholders.empty()) return "none";
+  std::string out;
+  for (const std::string& p : placeholders) out += (out.empty() ? "" : " ") + p;
   return out;
 }
 

@@ -26,6 +26,11 @@ class TextMarkup {
   // The readable form of a stored text; `dynamic` tells whether its "<...>" are placeholders.
   static std::string Decompile(const std::string& stored, bool dynamic);
   static bool IsKnownKind(const std::string& kind);
+  // The placeholders of a text as written ("{counter:gold}"), sorted: translations may move them,
+  // not change them. Throws as Compile does.
+  static std::vector<std::string> PlaceholderSet(const std::string& source);
+  // A placeholder set for a message: "{counter:gold} {name:1}", or "none".
+  static std::string JoinPlaceholders(const std::vector<std::string>& placeholders);
 };
 
 }  // namespace Quillmark::StoryTool
