@@ -30,7 +30,8 @@ namespace {
 const std::vector<std::pair<std::string, std::string>>& Usages() {
   static const std::vector<std::pair<std::string, std::string>> s_usages = {
       {"compile", R"(  compile SOURCE...        story sources -> Files/{path}/{name}_{index}.bytes and _infos.bytes
-      --out ROOT           resource root (default: resources)
+      --out ROOT           the resource root to write into (default: the --resources root)
+      --resources DIR      the game's resources to check names against (default: found from the sources)
       --mode MODE          Protobuf (default) or NETBinary
       --frozen-lock        fail when an index lock would change (CI)
       --no-lock            indices are source positions; no lock is read or written
@@ -42,6 +43,8 @@ const std::vector<std::pair<std::string, std::string>>& Usages() {
       --coded-words FILE   coded-words source to check coded words against
       --settings FILE      engine settings (content/settings/engine.yaml): languages as in "Languages"
       --mode MODE          the serialization mode the files will use (Protobuf or NETBinary)
+      --resources DIR      the game's resources: backgrounds, sounds, skins... must be there
+                           (default: a resources/ or build/resources/ folder above the sources)
       --werror             warnings fail too
 )"},
       {"simulate", R"(  simulate SOURCE...       seeded playthroughs by bots through the engine's Story
@@ -156,8 +159,28 @@ void ReadGameLanguages(const std::string& path, LintOptions& options, Diagnostic
   }
 }
 
+// The game's resources to check names against: --resources, else the ones found from the first
+// source's folder up (a "resources" folder, or the project's build/resources).
+std::optional<GameResources> ReadResources(const Arguments& args) {
+  if (auto root = args.Option("resources")) {
+    if (!std::filesystem::is_directory(*root)) throw std::invalid_argument("--resources names no folder: '" + *root + "'");
+    return GameResources::Read(*root);
+  }
+  if (args.positional().empty()) return std::nullopt;
+  if (auto found = GameResources::Find(std::filesystem::path(args.positional()[0]).parent_path()))
+    return GameResources::Read(*found);
+  return std::nullopt;
+}
+
+void NoteUncheckedNames(const LintOptions& options, std::ostream& out) {
+  if (options.resources) return;
+  out << "note: backgrounds, characters, pictures, music, sounds, cutscenes, map places, skins and coded words "
+         "were not checked: no resource root (give --resources DIR)\n";
+}
+
 LintOptions ReadLintOptions(const Arguments& args, Diagnostics& diagnostics) {
   LintOptions options;
+  options.resources = ReadResources(args);
   if (auto settings = args.Option("settings")) ReadGameLanguages(*settings, options, diagnostics);
   if (auto skins = args.Option("skins")) options.skins = ReadSkinNames(*skins, diagnostics);
   if (auto words = args.Option("coded-words")) {
@@ -174,11 +197,17 @@ int Report(const Diagnostics& diagnostics, std::ostream& err, bool warningsFail 
 }
 
 int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"out", "mode", "skins", "coded-words", "settings"}, {"frozen-lock", "no-lock", "quiet"});
+  Arguments args(raw, {"out", "mode", "skins", "coded-words", "settings", "resources"},
+                 {"frozen-lock", "no-lock", "quiet"});
   Diagnostics diagnostics;
   CompileOptions options;
-  options.root = args.Option("out", "resources");
   options.mode = Mode(args);
+  // Story files belong in a resource root beside the game's other resources: never a folder made up.
+  const std::optional<std::string> root = args.Option("out") ? args.Option("out") : args.Option("resources");
+  if (!root)
+    throw std::invalid_argument("compile needs --out ROOT, the resource root to write the story files into "
+                                "(the game's, such as build/resources)");
+  options.root = *root;
   options.lock = args.Flag("no-lock")       ? LockPolicy::Ignore
                  : args.Flag("frozen-lock") ? LockPolicy::Frozen
                                             : LockPolicy::Update;
@@ -212,19 +241,21 @@ int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream
     }
   }
   int status = Report(diagnostics, err);
+  NoteUncheckedNames(options.lint, out);
   out << "compiled " << compiled << " of " << args.positional().size() << " source(s) into " << options.root.string()
       << "\n";
   return status;
 }
 
 int Lint(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"skins", "coded-words", "mode", "settings"}, {"werror"});
+  Arguments args(raw, {"skins", "coded-words", "mode", "settings", "resources"}, {"werror"});
   if (args.positional().empty()) throw std::invalid_argument("lint needs at least one source");
   Diagnostics diagnostics;
   LintOptions options = ReadLintOptions(args, diagnostics);
   std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
   Linter::Check(sources, options, diagnostics);
   int status = Report(diagnostics, err, args.Flag("werror"));
+  NoteUncheckedNames(options, out);
   out << args.positional().size() << " source(s): " << diagnostics.ErrorCount() << " error(s), "
       << diagnostics.WarningCount() << " warning(s)\n";
   return status;

@@ -134,9 +134,33 @@ Usage CollectUsage(const std::vector<StorySource>& sources) {
   return usage;
 }
 
+std::vector<std::string> CodedWordKeys(const LintOptions& options) {
+  std::vector<std::string> keys;
+  if (options.codedWords) {
+    for (const auto& [key, count] : *options.codedWords) keys.push_back(key);
+  }
+  return keys;
+}
+
+// A name the game looks up at run time: without it a player sees nothing, or a placeholder of it.
+void CheckName(GameResources::Kind kind, const std::string& name, const SourceLocation& where,
+               const LintOptions& options, Diagnostics& diagnostics) {
+  if (name.empty() || name[0] == '#' || !options.resources || options.resources->Has(kind, name)) return;
+  diagnostics.Error(where, std::string(GameResources::Describe(kind)) + " '" + name + "' is not in the game's " +
+                               GameResources::Where(kind) + " (" + options.resources->root().string() + ")" +
+                               DidYouMean(name, options.resources->Names(kind)));
+}
+
+void CheckNamesOf(const LocalizedText& text, const LintOptions& options, Diagnostics& diagnostics) {
+  for (const Placeholder& p : PlaceholdersOf(text)) {
+    if (p.kind == "coded") CheckName(GameResources::Kind::CodedWord, p.params[0], text.where, options, diagnostics);
+  }
+}
+
 void CheckSkin(const std::string& skin, const SourceLocation& where, const LintOptions& options,
                Diagnostics& diagnostics) {
-  if (skin.empty() || !options.skins || options.skins->count(skin)) return;
+  // The game's own skins, when known, are checked as errors instead.
+  if (skin.empty() || !options.skins || options.skins->count(skin) || options.resources) return;
   diagnostics.Warning(where, "skin '" + skin + "' is not in the skin list");
 }
 
@@ -153,8 +177,9 @@ void CheckPlaceholders(const LocalizedText& text, const StorySource& source, con
                                           std::to_string(source.players) +
                                           ", {name:1} to {name:" + std::to_string(source.players) + "})");
     }
-    if (p.kind == "coded" && options.codedWords && !options.codedWords->count(p.params[0])) {
-      diagnostics.Warning(text.where, "coded word '" + p.params[0] + "' is not in the coded-words dictionary");
+    if (p.kind == "coded" && options.codedWords && !options.resources && !options.codedWords->count(p.params[0])) {
+      diagnostics.Warning(text.where, "coded word '" + p.params[0] + "' is not in the coded-words dictionary" +
+                                          DidYouMean(p.params[0], CodedWordKeys(options)));
     }
   }
 }
@@ -217,8 +242,11 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
   // Without a start object everything is unreachable: the one error about the start says it all.
   const bool started = HasStart(source);
   const int32_t allPlayers = source.players >= 32 ? -1 : static_cast<int32_t>((1u << source.players) - 1);
+  std::set<std::string> ids;
   for (size_t i = 0; i < source.objects.size(); ++i) {
     const SourceObject& object = source.objects[i];
+    // A second object of one id is an error already; what the links make of it would only repeat it.
+    if (!object.id.empty() && !ids.insert(object.id).second) continue;
     if (started && !reachable[i]) {
       diagnostics.Warning(object.where, "'" + object.id + "' cannot be reached from the start objects");
     }
@@ -261,13 +289,14 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
                               "LoadFile names '" + file->second.text + "', which none of the given sources defines");
         }
       }
-      if (effect.className == "UpdateCodedWord" && options.codedWords) {
+      if (effect.className == "UpdateCodedWord" && options.codedWords && !options.resources) {
         auto key = effect.fields.find("key");
         auto index = effect.fields.find("index");
         if (key != effect.fields.end()) {
           auto word = options.codedWords->find(key->second.text);
           if (word == options.codedWords->end()) {
-            diagnostics.Warning(key->second.where, "coded word '" + key->second.text + "' is not in the dictionary");
+            diagnostics.Warning(key->second.where, "coded word '" + key->second.text + "' is not in the dictionary" +
+                                                       DidYouMean(key->second.text, CodedWordKeys(options)));
           } else if (index != effect.fields.end() && index->second.integer >= word->second) {
             diagnostics.Warning(index->second.where, "coded word '" + key->second.text + "' has only " +
                                                          std::to_string(word->second) + " translation(s)");
@@ -325,6 +354,9 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
     CheckTranslations(object.button, source, "the button of '" + object.id + "'", diagnostics);
     CheckPlaceholdersAgree(object.text, source, "text of '" + object.id + "'", diagnostics);
     CheckPlaceholdersAgree(object.button, source, "button of '" + object.id + "'", diagnostics);
+    CheckName(GameResources::Kind::Skin, object.skin, object.where, options, diagnostics);
+    CheckNamesOf(object.text, options, diagnostics);
+    CheckNamesOf(object.button, options, diagnostics);
     if (object.type != ObjectType::Node && object.text.empty()) {
       diagnostics.Error(object.where, "line '" + object.id + "' has no text");
     }
@@ -335,6 +367,9 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
                           "effect " + effect.className + " cannot be stored in Protobuf story files (only NETBinary)");
       }
       for (const auto& [name, value] : effect.fields) {
+        if (auto kind = GameResources::KindOf(effect.className, name); kind && value.kind == FieldKind::String)
+          CheckName(*kind, value.text, value.where, options, diagnostics);
+        if (value.kind == FieldKind::Text) CheckNamesOf(value.localized, options, diagnostics);
         if (value.kind == FieldKind::Text) {
           CheckTranslations(value.localized, source, "the " + name + " of an effect of '" + object.id + "'",
                             diagnostics);
