@@ -163,7 +163,8 @@ void ReadGameLanguages(const std::string& path, LintOptions& options, Diagnostic
 // source's folder up (a "resources" folder, or the project's build/resources).
 std::optional<GameResources> ReadResources(const Arguments& args) {
   if (auto root = args.Option("resources")) {
-    if (!std::filesystem::is_directory(*root)) throw std::invalid_argument("--resources names no folder: '" + *root + "'");
+    if (!std::filesystem::is_directory(*root))
+      throw std::invalid_argument("--resources names no folder: '" + *root + "'");
     return GameResources::Read(*root);
   }
   if (args.positional().empty()) return std::nullopt;
@@ -205,8 +206,9 @@ int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream
   // Story files belong in a resource root beside the game's other resources: never a folder made up.
   const std::optional<std::string> root = args.Option("out") ? args.Option("out") : args.Option("resources");
   if (!root)
-    throw std::invalid_argument("compile needs --out ROOT, the resource root to write the story files into "
-                                "(the game's, such as build/resources)");
+    throw std::invalid_argument(
+        "compile needs --out ROOT, the resource root to write the story files into "
+        "(the game's, such as build/resources)");
   options.root = *root;
   options.lock = args.Flag("no-lock")       ? LockPolicy::Ignore
                  : args.Flag("frozen-lock") ? LockPolicy::Frozen

@@ -63,7 +63,8 @@ void AddSkins(const nlohmann::json& node, std::set<std::string>& names) {
         if (!skin.is_object() || !skin.contains("name") || !skin["name"].is_string()) continue;
         std::string name = skin["name"].get<std::string>();
         names.insert(name);
-        if (name.size() > 1 && (name.back() == '1' || name.back() == '2')) names.insert(name.substr(0, name.size() - 1));
+        if (name.size() > 1 && (name.back() == '1' || name.back() == '2'))
+          names.insert(name.substr(0, name.size() - 1));
       }
     }
     for (const auto& [key, value] : node.items()) AddSkins(value, names);
@@ -193,9 +194,9 @@ const char* GameResources::Where(Kind kind) {
     case Kind::Cutscene:
       return "templates/Kinematics/";
     case Kind::MapPlace:
-      return "the map of templates/";
+      return "the districts and places of templates/";
     case Kind::Skin:
-      return "the message skins of templates/";
+      return "the messages creators of templates/";
     case Kind::CodedWord:
       return "CodedWords.xml";
   }

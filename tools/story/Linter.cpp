@@ -146,8 +146,10 @@ std::vector<std::string> CodedWordKeys(const LintOptions& options) {
 void CheckName(GameResources::Kind kind, const std::string& name, const SourceLocation& where,
                const LintOptions& options, Diagnostics& diagnostics) {
   if (name.empty() || name[0] == '#' || !options.resources || options.resources->Has(kind, name)) return;
-  diagnostics.Error(where, std::string(GameResources::Describe(kind)) + " '" + name + "' is not in the game's " +
-                               GameResources::Where(kind) + " (" + options.resources->root().string() + ")" +
+  const std::string what = GameResources::Describe(kind);
+  diagnostics.Error(where, what + " '" + name + "' is not one of the game's " +
+                               (kind == GameResources::Kind::Music ? what : what + "s") + " (" +
+                               GameResources::Where(kind) + " in " + options.resources->root().string() + ")" +
                                DidYouMean(name, options.resources->Names(kind)));
 }
 
@@ -373,8 +375,7 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
         if (value.kind == FieldKind::Text) {
           CheckTranslations(value.localized, source, "the " + name + " of an effect of '" + object.id + "'",
                             diagnostics);
-          CheckPlaceholdersAgree(value.localized, source, name + " of an effect of '" + object.id + "'",
-                                 diagnostics);
+          CheckPlaceholdersAgree(value.localized, source, name + " of an effect of '" + object.id + "'", diagnostics);
         }
         if (value.kind == FieldKind::Object && !byId.count(value.text)) {
           diagnostics.Error(value.where,

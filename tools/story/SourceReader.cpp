@@ -132,8 +132,8 @@ class Reader {
       if (text == "true" || text == "yes") return true;
       if (text == "false" || text == "no") return false;
     }
-    m_diagnostics.Error(At(node), "'" + key + "' is true or false" +
-                                      (node.IsScalar() ? ", not '" + node.Scalar() + "'" : ""));
+    m_diagnostics.Error(At(node),
+                        "'" + key + "' is true or false" + (node.IsScalar() ? ", not '" + node.Scalar() + "'" : ""));
     return false;
   }
 
@@ -481,7 +481,8 @@ class Reader {
       object.recipient = static_cast<int>(Integer("recipient", *v, 0, 126));
     if (const YAML::Node* v = only("skin", custom, needsCustom)) object.skin = String(*v);
     if (const YAML::Node* v = only("appears", custom, needsCustom)) object.appears = Boolean("appears", *v);
-    if (const YAML::Node* v = only("bot", custom, needsCustom)) object.bot = static_cast<uint8_t>(Integer("bot", *v, 0, 255));
+    if (const YAML::Node* v = only("bot", custom, needsCustom))
+      object.bot = static_cast<uint8_t>(Integer("bot", *v, 0, 255));
     if (const YAML::Node* v = get("children")) {
       for (const YAML::Node& child : ListOrOne(*v)) {
         object.children.push_back(String(child));
@@ -598,9 +599,9 @@ std::optional<OpenBracket> UnclosedBracketBefore(const std::string& text, int st
 // where the parser gave up on it, which may be many lines further.
 SourceLocation FaultPlace(const std::string& text, const std::string& path, const YAML::Exception& fault,
                           std::string& message) {
-  static const std::vector<std::string> s_afterOpenBracket = {
-      "end of map flow not found", "end of sequence flow not found", "illegal block entry", "illegal map value",
-      "illegal map key"};
+  static const std::vector<std::string> s_afterOpenBracket = {"end of map flow not found",
+                                                              "end of sequence flow not found", "illegal block entry",
+                                                              "illegal map value", "illegal map key"};
   const bool flow = std::any_of(s_afterOpenBracket.begin(), s_afterOpenBracket.end(),
                                 [&](const std::string& raw) { return fault.msg.rfind(raw, 0) == 0; });
   if (flow) {

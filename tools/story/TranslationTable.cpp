@@ -272,7 +272,8 @@ std::vector<TextChange> TranslationTable::Merge(StorySource& source, std::vector
       const std::vector<std::string> given = TextMarkup::PlaceholderSet(entry.translation);
       if (given != expected) {
         diagnostics.Error(entry.where, "the translation of '" + key + "' has the placeholders " +
-                                           TextMarkup::JoinPlaceholders(given) + ", its source text " + TextMarkup::JoinPlaceholders(expected) +
+                                           TextMarkup::JoinPlaceholders(given) + ", its source text " +
+                                           TextMarkup::JoinPlaceholders(expected) +
                                            ": keep every placeholder, as written");
         return;
       }
