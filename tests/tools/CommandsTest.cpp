@@ -113,5 +113,40 @@ TEST(CommandsTest, GraphDetailsTellWhatEachEdgeNeedsAndDoes) {
   EXPECT_NE(dot.find("cluster_legend"), std::string::npos) << dot;
 }
 
+// simulate --coverage writes every edge with its count; graph --coverage reads it back and marks the
+// edges never taken; --svg renders the graph with Graphviz.
+TEST(CommandsTest, CoverageGoesFromTheSimulationIntoTheGraph) {
+  TempDir dir;
+  WriteFile(dir / "story.yaml",
+            Testing::Header("T/Cov") +
+                "  - {id: s, type: node, tags: [Start], children: [a, b]}\n"
+                "  - {id: a, input: true, players: [0], text: A, effects: [{effect: LaunchEnding}]}\n"
+                "  - {id: b, input: true, players: [0], text: B, tags: [never], "
+                "effects: [{effect: LaunchEnding}]}\n");
+  const std::string story = (dir / "story.yaml").string(), coverage = (dir / "cov.txt").string();
+  Outcome simulated = RunTool({"simulate", "--runs", "20", "--coverage", coverage, story});
+  EXPECT_EQ(simulated.status, 0) << simulated.out;
+  EXPECT_NE(simulated.out.find("Choice edges never taken: 1 of 2\n  T/Cov#s -> b\n"), std::string::npos)
+      << simulated.out;
+  EXPECT_NE(Testing::ReadFile(coverage).find("T/Cov#s -> a = 20\n"), std::string::npos);
+
+  Outcome graph = RunTool({"graph", "--coverage", coverage, story});
+  ASSERT_EQ(graph.status, 0) << graph.err;
+  EXPECT_NE(graph.out.find("\"T/Cov#s\" -> \"T/Cov#a\" [label=\"20x\", fontsize=8];"), std::string::npos) << graph.out;
+  EXPECT_NE(graph.out.find("\"T/Cov#s\" -> \"T/Cov#b\" [label=\"never\", fontsize=8, color=\"#d0006f\""),
+            std::string::npos)
+      << graph.out;
+
+  WriteFile(dir / "bad.txt", "T/Cov#s -> a = many\n");
+  Outcome bad = RunTool({"graph", "--coverage", (dir / "bad.txt").string(), story});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("bad.txt:1:1: error: not a coverage line"), std::string::npos) << bad.err;
+
+  Outcome svg = RunTool({"graph", "--svg", "--coverage", coverage, story});
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  EXPECT_NE(svg.out.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.out.find("#d0006f"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace Quillmark::StoryTool

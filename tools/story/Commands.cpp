@@ -14,6 +14,7 @@
 #include "tools/story/Compiler.h"
 #include "tools/story/Decompiler.h"
 #include "tools/story/GraphWriter.h"
+#include "tools/story/Graphviz.h"
 #include "tools/story/Linter.h"
 #include "tools/story/SaveChecker.h"
 #include "tools/story/SettingsSource.h"
@@ -50,9 +51,13 @@ const std::vector<std::pair<std::string, std::string>>& Usages() {
       {"simulate", R"(  simulate SOURCE...       seeded playthroughs by bots through the engine's Story
       --runs N (1000) --seed S (1) --max-steps N (5000) --max-punchlines N (4)
       --bot random|priority   --start FILE (default: the first source's file)
+      --coverage FILE      every choice edge with how often it was taken (- for stdout), and
+                           the edges and objects never taken in the report
 )"},
       {"graph", R"(  graph SOURCE...          Graphviz DOT of the story (-o FILE, default stdout)
       --details            conditions and effects on the edges, with a legend
+      --coverage FILE      what simulate --coverage wrote: counts on the edges, never-taken ones magenta
+      --svg                render with Graphviz's dot into SVG
 )"},
       {"decompile", R"(  decompile FILE           story files -> source (-o FILE, default stdout)
       --root ROOT --mode MODE --lock LOCKFILE --languages A,B
@@ -110,17 +115,21 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+void WriteFileText(const std::string& path, const std::string& text) {
+  std::filesystem::path target(path);
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
+  std::ofstream file(target, std::ios::binary | std::ios::trunc);
+  file << text;
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
 void WriteOutput(const Arguments& args, const std::string& text, std::ostream& out) {
   std::optional<std::string> path = args.Option("output");
   if (!path) {
     out << text;
     return;
   }
-  std::filesystem::path target(*path);
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  file << text;
-  if (!file) throw std::runtime_error("cannot write " + *path);
+  WriteFileText(*path, text);
 }
 
 // The names of a skin list: {skins: [{name: ...}], pictureSkins: [{name: ...}]}.
@@ -264,7 +273,7 @@ int Lint(const std::vector<std::string>& raw, std::ostream& out, std::ostream& e
 }
 
 int Simulate(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"runs", "seed", "max-steps", "max-punchlines", "bot", "start"}, {});
+  Arguments args(raw, {"runs", "seed", "max-steps", "max-punchlines", "bot", "start", "coverage"}, {});
   SimulationOptions options;
   options.runs = static_cast<int>(args.Number("runs", 1000, 1, 100000000));
   options.seed = static_cast<int32_t>(args.Number("seed", 1, INT32_MIN, INT32_MAX));
@@ -288,16 +297,28 @@ int Simulate(const std::vector<std::string>& raw, std::ostream& out, std::ostrea
   }
   SimulationReport report = Simulator(std::move(sources)).Run(options);
   out << report.ToText();
+  if (auto coverage = args.Option("coverage")) {
+    out << report.NeverTakenText();
+    if (*coverage == "-") {
+      out << report.EdgesText();
+    } else {
+      WriteFileText(*coverage, report.EdgesText());
+      out << "Every choice edge with its count: " << *coverage << " (graph --coverage " << *coverage << ")\n";
+    }
+  }
   return report.stuck.empty() && report.loops.empty() ? 0 : 1;
 }
 
 int Graph(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"output"}, {"details"});
+  Arguments args(raw, {"output", "coverage"}, {"details", "svg"});
   if (args.positional().empty()) throw std::invalid_argument("graph needs the story's sources");
   Diagnostics diagnostics;
   std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
+  std::optional<GraphWriter::Coverage> coverage;
+  if (auto path = args.Option("coverage")) coverage = GraphWriter::ReadCoverage(ReadText(*path), *path, diagnostics);
   if (diagnostics.HasErrors()) return Report(diagnostics, err);
-  WriteOutput(args, GraphWriter::Write(sources, args.Flag("details")), out);
+  const std::string dot = GraphWriter::Write(sources, args.Flag("details"), coverage ? &*coverage : nullptr);
+  WriteOutput(args, args.Flag("svg") ? RenderSvg(dot) : dot, out);
   return 0;
 }
 

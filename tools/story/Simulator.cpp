@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <unordered_map>
@@ -175,9 +176,12 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
   // visits[file][slot]; chosenBy[file][slot] bit p: player p chose it.
   std::vector<std::vector<int64_t>> visits(impl.files.size());
   std::vector<std::vector<uint32_t>> chosenBy(impl.files.size());
+  // taken[file][source object][child position]: how often a game went from the object to that child.
+  std::vector<std::vector<std::vector<int64_t>>> taken(impl.files.size());
   for (size_t f = 0; f < impl.files.size(); ++f) {
     visits[f].assign(static_cast<size_t>(impl.files[f].slots), 0);
     chosenBy[f].assign(static_cast<size_t>(impl.files[f].slots), 0);
+    for (const SourceObject& object : impl.files[f].source.objects) taken[f].emplace_back(object.children.size(), 0);
   }
 
   // Every game writes its persistent data when it switches files; in memory those writes cost
@@ -199,6 +203,7 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
     std::set<size_t> entered;
     std::vector<std::string> tail;
     std::vector<int> lastActed(static_cast<size_t>(players), -1);
+    std::optional<Origin> previous;
     int steps = 0;
     bool finished = false;
     while (steps < options.maxSteps) {
@@ -236,6 +241,19 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
       ++visits[origin.file][static_cast<size_t>(origin.index)];
       if (chosen->isPlayerInput()) chosenBy[origin.file][static_cast<size_t>(origin.index)] |= 1u << (player % 32);
       entered.insert(origin.file);
+      const int sourceIndex = impl.files[origin.file].sourceIndexOfSlot[static_cast<size_t>(origin.index)];
+      if (previous && previous->file == origin.file && sourceIndex >= 0) {
+        const Impl::File& file = impl.files[origin.file];
+        const int parent = file.sourceIndexOfSlot[static_cast<size_t>(previous->index)];
+        if (parent >= 0) {
+          const std::vector<std::string>& children = file.source.objects[static_cast<size_t>(parent)].children;
+          const std::string& id = file.source.objects[static_cast<size_t>(sourceIndex)].id;
+          for (size_t c = 0; c < children.size(); ++c) {
+            if (children[c] == id) ++taken[origin.file][static_cast<size_t>(parent)][c];
+          }
+        }
+      }
+      previous = origin;
       if (steps >= options.maxSteps - 64) tail.push_back(impl.Name(chosen));
       impl.selecting = chosen;
       story.Select(chosen);
@@ -273,6 +291,13 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
           if (chosenBy[f][slot] & (1u << p)) ++report.coverage[static_cast<size_t>(p)].second;
         }
       }
+    }
+  }
+  for (size_t f = 0; f < impl.files.size(); ++f) {
+    const StorySource& source = impl.files[f].source;
+    for (size_t o = 0; o < source.objects.size(); ++o) {
+      for (size_t c = 0; c < source.objects[o].children.size(); ++c)
+        report.edges.push_back({source.file, source.objects[o].id, source.objects[o].children[c], taken[f][o][c]});
     }
   }
   report.notes.push_back(
@@ -318,6 +343,27 @@ std::string SimulationReport::ToText() const {
     out << "\n";
   }
   for (const std::string& note : notes) out << "Note: " << note << "\n";
+  return out.str();
+}
+
+std::string SimulationReport::EdgesText() const {
+  std::ostringstream out;
+  out << "# choice edges over " << runs << " game(s): file#object -> child = times taken\n";
+  for (const Edge& edge : edges)
+    out << edge.file << "#" << edge.from << " -> " << edge.to << " = " << edge.taken << "\n";
+  return out.str();
+}
+
+std::string SimulationReport::NeverTakenText() const {
+  std::ostringstream out;
+  size_t never = 0;
+  for (const Edge& edge : edges) never += edge.taken == 0 ? 1 : 0;
+  out << "Choice edges never taken: " << never << " of " << edges.size() << "\n";
+  for (const Edge& edge : edges) {
+    if (edge.taken == 0) out << "  " << edge.file << "#" << edge.from << " -> " << edge.to << "\n";
+  }
+  out << "Objects never visited: " << neverVisited.size() << "\n";
+  for (const std::string& id : neverVisited) out << "  " << id << "\n";
   return out.str();
 }
 

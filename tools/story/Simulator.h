@@ -51,8 +51,21 @@ struct SimulationReport {
   // Players who never acted again in the last part of a game that never ended.
   std::set<int> starvedPlayers;
   std::vector<std::string> notes;
+  // Every choice edge of the sources (an object to one of its children), in source order, with
+  // how often a game went that way.
+  struct Edge {
+    std::string file;
+    std::string from;
+    std::string to;
+    int64_t taken = 0;
+  };
+  std::vector<Edge> edges;
 
   std::string ToText() const;
+  // Every edge with its count, one "file#from -> to = count" a line: what `graph --coverage` reads.
+  std::string EdgesText() const;
+  // The edges and objects the games never took, for the report.
+  std::string NeverTakenText() const;
   bool Clean() const { return stuck.empty() && loops.empty() && neverVisited.empty() && starvedPlayers.empty(); }
 };
 
