@@ -26,6 +26,19 @@ const std::string kStory = Header("Faults/Story") + R"(  # the way in
     effects: [{effect: LaunchEnding}]
 )";
 
+// A story of the players' choices, for play-tests.
+const std::string kChoices = Header("Faults/Choices") + R"(  - {id: s, type: node, tags: [Start], children: [hello]}
+  - {id: hello, text: "Hello", children: [go], effects: [{effect: ActivateCounter, hash: gold, effectValue: 3}]}
+  - {id: go, input: true, players: [0], text: "Go on", children: [stay, leave]}
+  - id: stay
+    input: true
+    players: [1]
+    text: "Stay"
+    children: [go]
+    effects: [{effect: UpdateCounter, hash: gold, effectValue: 2, operatorToUse: "+"}]
+  - {id: leave, input: true, players: [1], text: "Leave", effects: [{effect: LaunchEnding}]}
+)";
+
 // The PO table extract writes for kStory, with {hello} and {bye} for the two translations.
 std::string Table(const std::string& hello, const std::string& bye, const std::string& helloSource = "") {
   return "msgid \"\"\nmsgstr \"\"\n\n"
@@ -319,6 +332,42 @@ std::vector<Fault> Faults() {
        "",
        "--resources names no folder",
        2,
+       ""},
+      {"PlayTestChoiceAfterTheEnd",
+       {{"story.yaml", kStory},
+        {"t.test.yaml", "story: story.yaml\ntests:\n  - name: too far\n    choices: [hello]\n"}},
+       {"test", "@t.test.yaml"},
+       "t.test.yaml:4:15: error",
+       "test 'too far': choice 'hello' is not offered (the game has ended)",
+       1,
+       ""},
+      {"PlayTestChoiceNotOffered",
+       {{"story.yaml", kChoices},
+        {"t.test.yaml", "story: story.yaml\ntests:\n  - name: wrong way\n    choices: [\"Go on\", nowhere]\n"}},
+       {"test", "@t.test.yaml"},
+       "t.test.yaml:4:24: error",
+       "test 'wrong way': choice 'nowhere' is not offered (offered: stay (\"Stay\"), leave (\"Leave\"))",
+       1,
+       ""},
+      {"PlayTestCounterThatDiffers",
+       {{"story.yaml", kChoices},
+        {"t.test.yaml",
+         "story: story.yaml\ntests:\n  - name: rich\n    choices: [go, stay]\n    expect:\n      counters: {gold: "
+         "4}\n"}},
+       {"test", "@t.test.yaml"},
+       "t.test.yaml:6:24: error",
+       "test 'rich': counter 'gold' expected 4, it is 5",
+       1,
+       ""},
+      {"PlayTestEndingAndLineShown",
+       {{"story.yaml", kChoices},
+        {"t.test.yaml",
+         "story: story.yaml\ntests:\n  - name: early\n    choices: []\n    expect:\n"
+         "      ending: leave\n      shown: [\"Hello\"]\n"}},
+       {"test", "@t.test.yaml"},
+       "t.test.yaml:6:15: error",
+       "test 'early': ending 'leave' expected, the game has not ended",
+       1,
        ""},
       {"TabInTheIndentation",
        {{"story.yaml", Header() + "  - id: s\n\ttype: node\n"}},

@@ -16,6 +16,7 @@
 #include "tools/story/GraphWriter.h"
 #include "tools/story/Graphviz.h"
 #include "tools/story/Linter.h"
+#include "tools/story/PlayTest.h"
 #include "tools/story/SaveChecker.h"
 #include "tools/story/SettingsSource.h"
 #include "tools/story/Simulator.h"
@@ -69,6 +70,9 @@ const std::vector<std::pair<std::string, std::string>>& Usages() {
       --lang LANG --table FILE --format po|csv --out-dir DIR (default: in place)
       --from LANG          the language translated from (default: the first language)
       --fuzzy keep         skip and mark the translations whose source text changed (default: refuse)
+)"},
+      {"test",
+       R"(  test FILE...             play-tests (YAML): seeded games by the choices given, and what must hold after
 )"},
       {"check-save", R"(  check-save SAVE          whether a save file still resolves against the story files
       --root ROOT --mode MODE --locks DIR (the sources' folder, default content/stories when there)
@@ -536,6 +540,17 @@ int Backgrounds(const std::vector<std::string>& raw, std::ostream& out, std::ost
   return Report(diagnostics, err);
 }
 
+int Test(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {}, {});
+  if (args.positional().empty()) throw std::invalid_argument("test needs at least one play-test file");
+  Diagnostics diagnostics;
+  int failures = 0;
+  for (const std::string& path : args.positional()) failures += PlayTest::RunFile(path, out, diagnostics);
+  err << diagnostics.ToString();
+  out << failures << " failure(s)\n";
+  return failures > 0 || diagnostics.HasErrors() ? 1 : 0;
+}
+
 int CheckSave(const std::vector<std::string>& raw, std::ostream& out, std::ostream&) {
   Arguments args(raw, {"root", "mode", "locks"}, {});
   if (args.positional().size() != 1) throw std::invalid_argument("check-save takes one save file");
@@ -562,19 +577,13 @@ int CheckSave(const std::vector<std::string>& raw, std::ostream& out, std::ostre
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
   static const std::map<std::string, Command> s_commands = {
-      {"compile", Compile},
-      {"lint", Lint},
-      {"simulate", Simulate},
-      {"graph", Graph},
-      {"decompile", Decompile},
-      {"extract", Extract},
-      {"merge", Merge},
-      {"coded-words", CodedWords},
-      {"check-save", CheckSave},
-      {"settings", Settings},
-      {"achievements", Achievements},
-      {"texts", Texts},
-      {"backgrounds", Backgrounds},
+      {"compile", Compile},     {"lint", Lint},
+      {"simulate", Simulate},   {"graph", Graph},
+      {"decompile", Decompile}, {"extract", Extract},
+      {"merge", Merge},         {"coded-words", CodedWords},
+      {"test", Test},           {"check-save", CheckSave},
+      {"settings", Settings},   {"achievements", Achievements},
+      {"texts", Texts},         {"backgrounds", Backgrounds},
   };
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? err : out) << Usage();

@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <unordered_map>
 
@@ -13,11 +14,14 @@
 #include "engine/effects/Catalogue.h"
 #include "engine/settings/FictionRandom.h"
 #include "engine/story/CustomPunchline.h"
+#include "engine/story/Punchline.h"
 #include "engine/story/Story.h"
+#include "platform/Hash.h"
 #include "tools/story/IndexLock.h"
 #include "tools/story/MoveNextRunner.h"
 #include "tools/story/ObservedEffect.h"
 #include "tools/story/StoryBuilder.h"
+#include "tools/story/TextMarkup.h"
 
 namespace Quillmark::StoryTool {
 namespace {
@@ -47,6 +51,8 @@ struct Simulator::Impl final : public StoryFileSource {
   bool endingLaunched = false;
   std::string endingWhere;
   const IFictionObject* selecting = nullptr;
+  // The game of the last Play, kept so that its state can be read after it.
+  std::unique_ptr<Story> played;
 
   int16_t LoadPlayers(const std::string& file) override {
     return static_cast<int16_t>(files.at(Find(file)).source.players);
@@ -305,6 +311,110 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
       "their effects were counted, not played");
   for (const auto& [cycle, variants] : loopVariants) report.loopVariants[cycle] = static_cast<int>(variants.size());
   return report;
+}
+
+namespace {
+
+// A stored text as the author wrote it, with each counter's value in place: the game's own text
+// resolution needs the engine settings and coded words of a resource root, which a play-test has not.
+std::string Readable(const std::string& stored, bool dynamic, const Story& story) {
+  std::string text = TextMarkup::Decompile(stored, dynamic);
+  static const std::regex s_counter(R"(\{counter:([^}|]+)[^}]*\})");
+  std::string out;
+  auto last = text.cbegin();
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), s_counter); it != std::sregex_iterator(); ++it) {
+    out.append(last, text.cbegin() + it->position(0));
+    out += std::to_string(story.GetCounterValue(Platform::StringToHash((*it)[1].str())));
+    last = text.cbegin() + it->position(0) + it->length(0);
+  }
+  out.append(last, text.cend());
+  return out;
+}
+
+std::string TextOf(const Punchline& line, const Story& story) {
+  return Readable(line.GetRawText(), line.hasDynamicText(), story);
+}
+
+std::string ButtonOf(const Punchline& line, const Story& story) {
+  return line.GetRawButtonText() ? Readable(*line.GetRawButtonText(), line.hasDynamicText(), story)
+                                 : TextOf(line, story);
+}
+
+std::string Said(const IFictionObject& object, int player, const Story& story) {
+  const auto* line = dynamic_cast<const Punchline*>(&object);
+  if (!line) return {};
+  return (object.isPlayerInput() ? "player " + std::to_string(player) : std::string("story")) + ": " +
+         TextOf(*line, story);
+}
+
+bool Matches(const IFictionObject& object, const std::string& id, const std::string& wanted, const Story& story) {
+  if (id == wanted) return true;
+  const auto* line = dynamic_cast<const Punchline*>(&object);
+  return line && (TextOf(*line, story) == wanted || ButtonOf(*line, story) == wanted);
+}
+
+}  // namespace
+
+PlayedGame Simulator::Play(const ScriptedGame& game) {
+  Impl& impl = *m_impl;
+  PlayedGame played;
+  if (impl.files.empty()) return played;
+  const std::string start = game.startFile.empty() ? impl.files[0].source.file : game.startFile;
+  std::error_code noShm;
+  const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", noShm)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+  const std::filesystem::path scratch = base / ("quillmark-play-test-" + std::to_string(::getpid()));
+  PersistentDataFolder::SetRoot(scratch);
+  FictionRandom::InitState(game.seed);
+  impl.endingLaunched = false;
+  impl.origins.clear();
+  impl.played = std::make_unique<Story>(start, game.maxPunchlines, false, impl);
+  Story& story = *impl.played;
+  story.SetLoadFilesAsync(false);
+  MoveNextRunner runner;
+  size_t next = 0;
+  for (int steps = 0; steps < game.maxSteps; ++steps) {
+    MoveNextResult result;
+    runner.Run(story, result);
+    const std::vector<IFictionObject*>& offered = *result.result;
+    if (offered.empty()) break;
+    IFictionObject* chosen = nullptr;
+    if (result.type == MoveNextResult::Type::Player) {
+      if (next == game.choices.size()) break;
+      const std::string& wanted = game.choices[next].wanted;
+      for (IFictionObject* object : offered) {
+        const std::string name = impl.Name(object);
+        if (!chosen && Matches(*object, name.substr(name.find('#') + 1), wanted, story)) chosen = object;
+      }
+      if (!chosen) {
+        played.refused = next;
+        for (IFictionObject* object : offered) {
+          const std::string name = impl.Name(object);
+          const auto* line = dynamic_cast<const Punchline*>(object);
+          played.offered.push_back(name.substr(name.find('#') + 1) +
+                                   (line ? " (\"" + ButtonOf(*line, story) + "\")" : ""));
+        }
+        break;
+      }
+      ++next;
+    } else {
+      chosen = SelectRandom(offered);
+    }
+    const int player = story.currentPlayer();
+    impl.selecting = chosen;
+    if (std::string line = Said(*chosen, player, story); !line.empty()) played.transcript.push_back(line);
+    story.Select(chosen);
+    if (impl.endingLaunched && !played.ending) played.ending = impl.endingWhere;
+  }
+  // A choice the game never came to: it ended, or stopped, before the script did.
+  if (!played.refused && next < game.choices.size()) played.refused = next;
+  played.currentFile = story.file();
+  played.activeTags = story.tags().activeTags();
+  played.counter = [&story](int32_t hash) { return story.GetCounterValue(hash); };
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return played;
 }
 
 std::string SimulationReport::ToText() const {
