@@ -16,6 +16,7 @@
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/Punchline.h"
 #include "engine/story/Story.h"
+#include "engine/texts/PluralForms.h"
 #include "platform/Hash.h"
 #include "tools/story/IndexLock.h"
 #include "tools/story/MoveNextRunner.h"
@@ -315,19 +316,32 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
 
 namespace {
 
-// A stored text as the author wrote it, with each counter's value in place: the game's own text
-// resolution needs the engine settings and coded words of a resource root, which a play-test has not.
+// A stored text as the author wrote it, with each counter's value (or plural form) in place: the
+// game's own text resolution needs the engine settings and coded words of a resource root, which a
+// play-test has not.
 std::string Readable(const std::string& stored, bool dynamic, const Story& story) {
-  std::string text = TextMarkup::Decompile(stored, dynamic);
-  static const std::regex s_counter(R"(\{counter:([^}|]+)[^}]*\})");
+  if (!dynamic) return stored;
+  static const std::regex s_placeholder("< ?(-?[0-9]+) ([^>]*?) ?>");
+  static const std::string s_counter = std::to_string(Platform::StringToHash("counter"));
   std::string out;
-  auto last = text.cbegin();
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), s_counter); it != std::sregex_iterator(); ++it) {
-    out.append(last, text.cbegin() + it->position(0));
-    out += std::to_string(story.GetCounterValue(Platform::StringToHash((*it)[1].str())));
-    last = text.cbegin() + it->position(0) + it->length(0);
+  auto last = stored.cbegin();
+  for (auto it = std::sregex_iterator(stored.begin(), stored.end(), s_placeholder); it != std::sregex_iterator();
+       ++it) {
+    out.append(last, stored.cbegin() + it->position(0));
+    if ((*it)[1].str() == s_counter) {
+      std::istringstream pieces((*it)[2].str());
+      std::string counter;
+      pieces >> counter;
+      std::vector<std::string> forms;
+      for (std::string form; pieces >> form;) forms.push_back(form);
+      const int32_t value = story.GetCounterValue(Platform::StringToHash(counter));
+      out += PluralForm(value, forms).value_or(std::to_string(value));
+    } else {
+      out += TextMarkup::Decompile(it->str(), true);
+    }
+    last = stored.cbegin() + it->position(0) + it->length(0);
   }
-  out.append(last, text.cend());
+  out.append(last, stored.cend());
   return out;
 }
 

@@ -41,7 +41,8 @@ class CodedWordResolver final : public FictionMatchResolver {
   std::string m_color;  // RRGGBB
 };
 
-// "counter": the counter's value in the running story, -1 when it does not exist.
+// "counter": the counter's value in the running story, -1 when it does not exist; or, when the
+// placeholder carries plural forms, the form that serves the value (see PluralForm).
 class CounterResolver final : public FictionMatchResolver {
  public:
   CounterResolver();
