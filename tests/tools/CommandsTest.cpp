@@ -148,5 +148,66 @@ TEST(CommandsTest, CoverageGoesFromTheSimulationIntoTheGraph) {
   EXPECT_NE(svg.out.find("#d0006f"), std::string::npos);
 }
 
+// play compiles into a copy of the game's resources and runs the game there; played again after an
+// edit it resumes the save at the same object and shows the edited line; --from starts elsewhere.
+TEST(CommandsTest, PlayRunsTheGameOnTheSourcesAndResumesAfterAnEdit) {
+  const std::filesystem::path game = std::filesystem::path(QM_BINARY_DIR) / "src" / "app" / "quillmark";
+  const std::filesystem::path resources = std::filesystem::path(QM_BINARY_DIR) / "resources";
+  ASSERT_TRUE(std::filesystem::exists(game) && std::filesystem::exists(resources / "Settings.bytes"));
+  TempDir dir;
+  const auto source = [](const std::string& second) {
+    return Testing::Header("Mine/Pier") +
+           "  - {id: s, type: node, tags: [Start], children: [q], effects: [{effect: ActivateCounter, hash: fuel, "
+           "effectValue: 2}]}\n"
+           "  - {id: q, input: true, players: [0], skin: Cop, text: \"Ready?\", children: [a]}\n"
+           "  - {id: a, input: true, players: [1], skin: Recruit, text: \"" +
+           second +
+           "\", children: [r]}\n"
+           "  - {id: r, input: true, players: [0], skin: Cop, text: \"{counter:fuel|one can|# cans} of fuel\", "
+           "effects: [{effect: LaunchEnding}]}\n";
+  };
+  WriteFile(dir / "pier.story.yaml", source("Aye."));
+  const auto play = [&](const std::string& transcript, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"play",
+                                     "--resources",
+                                     resources.string(),
+                                     "--game",
+                                     game.string(),
+                                     "--ui",
+                                     "headless",
+                                     "--choose",
+                                     "0",
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--transcript",
+                                     (dir / transcript).string()};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back((dir / "pier.story.yaml").string());
+    return RunTool(args);
+  };
+  Outcome first = play("one.txt");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(Testing::ReadFile(dir / "one.txt").find("AddPlayerMessage\tCop\tReady?"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "pier.story.yaml.lock")) << "play leaves the sources' folder alone";
+
+  WriteFile(dir / "pier.story.yaml", source("Aye, captain."));
+  Outcome second = play("two.txt");
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string resumed = Testing::ReadFile(dir / "two.txt");
+  EXPECT_NE(resumed.find("Aye, captain."), std::string::npos) << resumed;
+  EXPECT_NE(resumed.find("2 cans of fuel"), std::string::npos) << resumed;
+  EXPECT_EQ(resumed.find("Ready?\n"), resumed.rfind("Ready?\n")) << "resumed, not started again:\n" << resumed;
+
+  Outcome from = play("three.txt", {"--new", "--from", "r", "--counter", "fuel=1"});
+  ASSERT_EQ(from.status, 0) << from.err;
+  const std::string started = Testing::ReadFile(dir / "three.txt");
+  EXPECT_EQ(started.find("Ready?"), std::string::npos) << started;
+  EXPECT_NE(started.find("one can of fuel"), std::string::npos) << started;
+
+  Outcome wrong = play("four.txt", {"--from", "nowhere"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("--from nowhere is no object of Mine/Pier"), std::string::npos) << wrong.err;
+}
+
 }  // namespace
 }  // namespace Quillmark::StoryTool

@@ -16,6 +16,7 @@
 #include "tools/story/GraphWriter.h"
 #include "tools/story/Graphviz.h"
 #include "tools/story/Linter.h"
+#include "tools/story/PlaySession.h"
 #include "tools/story/PlayTest.h"
 #include "tools/story/SaveChecker.h"
 #include "tools/story/SettingsSource.h"
@@ -70,6 +71,13 @@ const std::vector<std::pair<std::string, std::string>>& Usages() {
       --lang LANG --table FILE --format po|csv --out-dir DIR (default: in place)
       --from LANG          the language translated from (default: the first language)
       --fuzzy keep         skip and mark the translations whose source text changed (default: refuse)
+)"},
+      {"play", R"(  play SOURCE...           compile into a copy of the game's resources and play at once (terminal)
+      --watch              recompile when a source changes; the game resumes where it stood
+      --from ID --tags A,B --counter NAME=VALUE,...   start at an object, in a chosen state
+      --resources DIR --game PROGRAM (default: the build's quillmark, else the PATH's)
+      and every option of `quillmark play`: --ui --story --player --lang --data-dir --seed --new
+      --pace --quiet-scenery --transcript --choose --autoplay --answer --screenshots
 )"},
       {"test",
        R"(  test FILE...             play-tests (YAML): seeded games by the choices given, and what must hold after
@@ -551,6 +559,65 @@ int Test(const std::vector<std::string>& raw, std::ostream& out, std::ostream& e
   return failures > 0 || diagnostics.HasErrors() ? 1 : 0;
 }
 
+// The game beside the tool in a build (build/tools/story/ and build/src/app/), else on the PATH.
+std::string GameProgram() {
+  std::error_code ignored;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
+  if (!self.empty()) {
+    const std::filesystem::path built = self.parent_path().parent_path().parent_path() / "src" / "app" / "quillmark";
+    if (std::filesystem::exists(built, ignored)) return built.string();
+  }
+  return "quillmark";
+}
+
+int Play(const std::vector<std::string>& raw, std::ostream&, std::ostream& err) {
+  static const std::vector<std::string> s_gameOptions = {"ui",     "story",      "player", "lang", "seed",
+                                                         "choose", "transcript", "answer", "pace", "screenshots"};
+  static const std::vector<std::string> s_gameFlags = {"new", "autoplay", "quiet-scenery"};
+  std::set<std::string> options = {"resources", "game", "from", "tags", "counter", "data-dir"};
+  options.insert(s_gameOptions.begin(), s_gameOptions.end());
+  std::set<std::string> flags = {"watch"};
+  flags.insert(s_gameFlags.begin(), s_gameFlags.end());
+  Arguments args(raw, options, flags);
+  if (args.positional().empty()) throw std::invalid_argument("play needs the story's sources");
+  PlayOptions play;
+  play.sources = args.positional();
+  std::optional<GameResources> resources = ReadResources(args);
+  if (!resources)
+    throw std::invalid_argument("play needs the game's resources: give --resources DIR (such as build/resources)");
+  play.resources = resources->root();
+  play.game = args.Option("game", GameProgram());
+  play.watch = args.Flag("watch");
+  if (auto dir = args.Option("data-dir")) play.dataDir = *dir;
+  play.from = args.Option("from");
+  if (!play.from && (args.Option("tags") || args.Option("counter")))
+    throw std::invalid_argument("--tags and --counter set the state --from starts in: give --from ID too");
+  if (auto tags = args.Option("tags")) play.tags = SplitList(*tags);
+  if (auto counters = args.Option("counter")) {
+    for (const std::string& item : SplitList(*counters)) {
+      const size_t equals = item.find('=');
+      try {
+        size_t used = 0;
+        if (equals == std::string::npos) throw std::invalid_argument(item);
+        const long long value = std::stoll(item.substr(equals + 1), &used);
+        if (equals + 1 + used != item.size() || value < INT32_MIN || value > INT32_MAX)
+          throw std::invalid_argument(item);
+        play.counters.emplace_back(item.substr(0, equals), static_cast<int32_t>(value));
+      } catch (const std::exception&) {
+        throw std::invalid_argument("--counter takes NAME=VALUE (a whole number), not '" + item + "'");
+      }
+    }
+  }
+  for (const std::string& name : s_gameOptions) {
+    if (auto value = args.Option(name)) play.gameArgs.insert(play.gameArgs.end(), {"--" + name, *value});
+  }
+  for (const std::string& name : s_gameFlags) {
+    if (args.Flag(name)) play.gameArgs.push_back("--" + name);
+  }
+  PlaySession session(std::move(play), err);
+  return session.Run();
+}
+
 int CheckSave(const std::vector<std::string>& raw, std::ostream& out, std::ostream&) {
   Arguments args(raw, {"root", "mode", "locks"}, {});
   if (args.positional().size() != 1) throw std::invalid_argument("check-save takes one save file");
@@ -577,13 +644,21 @@ int CheckSave(const std::vector<std::string>& raw, std::ostream& out, std::ostre
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
   static const std::map<std::string, Command> s_commands = {
-      {"compile", Compile},     {"lint", Lint},
-      {"simulate", Simulate},   {"graph", Graph},
-      {"decompile", Decompile}, {"extract", Extract},
-      {"merge", Merge},         {"coded-words", CodedWords},
-      {"test", Test},           {"check-save", CheckSave},
-      {"settings", Settings},   {"achievements", Achievements},
-      {"texts", Texts},         {"backgrounds", Backgrounds},
+      {"compile", Compile},
+      {"lint", Lint},
+      {"simulate", Simulate},
+      {"graph", Graph},
+      {"decompile", Decompile},
+      {"extract", Extract},
+      {"merge", Merge},
+      {"coded-words", CodedWords},
+      {"test", Test},
+      {"play", Play},
+      {"check-save", CheckSave},
+      {"settings", Settings},
+      {"achievements", Achievements},
+      {"texts", Texts},
+      {"backgrounds", Backgrounds},
   };
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? err : out) << Usage();
