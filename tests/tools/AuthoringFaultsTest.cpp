@@ -395,6 +395,46 @@ std::vector<Fault> Faults() {
        "gives 3 plural form(s): write two",
        1,
        ""},
+      {"CastOfMorePlayersThanTheStory",
+       {{"story.yaml",
+         "file: Faults/Cast\nplayers: 2\nlanguages: [English, French]\ncast:\n  players:\n"
+         "    - {name: a}\n    - {name: b}\n    - {name: c}\nobjects:\n"
+         "  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n"}},
+       {"lint", "@story.yaml"},
+       "story.yaml:8:7: error",
+       "the cast names 3 players; the story has 2",
+       1,
+       ""},
+      {"CastNameWithoutItsTranslation",
+       {{"story.yaml",
+         "file: Faults/Cast\nplayers: 2\nlanguages: [English, French]\ncast:\n  players:\n"
+         "    - {name: {English: the keeper}}\nobjects:\n"
+         "  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n"}},
+       {"lint", "@story.yaml"},
+       "story.yaml:6:",
+       "the name of player 0 of the cast has no French translation",
+       1,
+       ""},
+      {"CastSpeakerOfAMissingSkin",
+       GameRoot({{"story.yaml",
+                  "file: Faults/Cast\nplayers: 2\nlanguages: [English, French]\ncast:\n  speakers:\n"
+                  "    Sailor: the sailor\nobjects:\n"
+                  "  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n"}}),
+       {"lint", "--resources", "@game", "@story.yaml"},
+       "story.yaml:6:5: error",
+       "skin 'Sailor' is not one of the game's skins",
+       1,
+       ""},
+      {"CastNameWithAPlaceholder",
+       {{"story.yaml",
+         "file: Faults/Cast\nplayers: 2\nlanguages: [English, French]\ncast:\n  players:\n"
+         "    - {name: \"{name:1}\"}\nobjects:\n"
+         "  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n"}},
+       {"lint", "@story.yaml"},
+       "story.yaml:6:",
+       "a name of the cast is plain text: no placeholders",
+       1,
+       ""},
       {"TabInTheIndentation",
        {{"story.yaml", Header() + "  - id: s\n\ttype: node\n"}},
        {"lint", "@story.yaml"},

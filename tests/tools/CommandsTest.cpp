@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "ToolTestSupport.h"
+#include "engine/settings/FictionLanguage.h"
+#include "engine/texts/SpeakerNames.h"
+#include "engine/texts/StoryCast.h"
 #include "tools/story/Commands.h"
 
 namespace Quillmark::StoryTool {
@@ -207,6 +212,74 @@ TEST(CommandsTest, PlayRunsTheGameOnTheSourcesAndResumesAfterAnEdit) {
   Outcome wrong = play("four.txt", {"--from", "nowhere"});
   EXPECT_EQ(wrong.status, 1);
   EXPECT_NE(wrong.err.find("--from nowhere is no object of Mine/Pier"), std::string::npos) << wrong.err;
+}
+
+const std::string kCast = R"(cast:
+  players:
+    - {name: {English: "the keeper", French: "la gardienne"}, character: Maud}
+    - {name: {English: "the sailor", French: "le marin"}, character: {English: Ned, French: "Édouard"}}
+  speakers:
+    Cop: {English: "the keeper", French: "la gardienne"}
+    Lantern: {English: "the harbour master", French: "la capitainerie"}
+)";
+
+std::optional<std::string> Interface(std::string_view skin) {
+  return skin == "Radio" ? std::optional<std::string>("the radio") : std::nullopt;
+}
+
+// compile writes the cast of a source, and of the sources of its folder that declare none; the
+// game reads it per language, the interface texts naming the skins it does not.
+TEST(CommandsTest, TheCastIsWrittenForEveryFileOfTheFolderAndReadPerLanguage) {
+  TempDir dir;
+  const std::string objects = "objects:\n  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n";
+  WriteFile(dir / "one.yaml", "file: Sea/One\nplayers: 2\nlanguages: [English, French]\n" + kCast + objects);
+  WriteFile(dir / "two.yaml", "file: Sea/Two\nplayers: 2\nlanguages: [English, French]\n" + objects);
+  WriteFile(dir / "far.yaml", "file: Land/Far\nplayers: 2\nlanguages: [English, French]\n" + objects);
+  Outcome compiled = RunTool({"compile", "--out", (dir / "root").string(), (dir / "one.yaml").string(),
+                              (dir / "two.yaml").string(), (dir / "far.yaml").string()});
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "root/Files/Land/Far/Far_cast.xml")) << "another folder, another story";
+  const std::string cast = Testing::ReadFile(dir / "root/Files/Sea/Two/Two_cast.xml");
+  EXPECT_EQ(cast, Testing::ReadFile(dir / "root/Files/Sea/One/One_cast.xml"));
+
+  SetInterfaceSpeakerNames(&Interface);
+  StoryCast::Set(cast, "Two_cast");
+  FictionLanguage::SetIndex(1);
+  EXPECT_EQ(SpeakerName("Cop"), "la gardienne");
+  EXPECT_EQ(StoryCast::PlayerName(1), "le marin");
+  EXPECT_EQ(StoryCast::CharacterName(0), "Maud") << "one name for every language";
+  EXPECT_EQ(StoryCast::CharacterName(1),
+            "\xC3\x89"
+            "douard");
+  EXPECT_EQ(StoryCast::PlayerName(2), std::nullopt);
+  FictionLanguage::SetIndex(0);
+  EXPECT_EQ(SpeakerName("Cop"), "the keeper");
+  EXPECT_EQ(SpeakerName("Radio"), "the radio") << "the interface texts name the rest";
+  StoryCast::Set("<NotACast/>", "broken");
+  EXPECT_EQ(SpeakerName("Cop"), std::nullopt) << "an unreadable cast names nobody";
+  StoryCast::Clear();
+  SetInterfaceSpeakerNames(nullptr);
+}
+
+// The terminal says whom the player plays, names the speakers and fills {name:N} from the cast.
+TEST(CommandsTest, TheTerminalNamesTheStorysOwnPeople) {
+  TempDir dir;
+  WriteFile(dir / "pier.yaml", "file: Sea/Pier\nplayers: 2\nlanguages: [English, French]\n" + kCast +
+                                   "objects:\n"
+                                   "  - {id: s, type: node, tags: [Start], children: [q]}\n"
+                                   "  - {id: q, skin: Lantern, text: \"Evening, {name:2}.\", children: [a]}\n"
+                                   "  - {id: a, input: true, players: [0], skin: Cop, text: \"Evening.\", effects: "
+                                   "[{effect: LaunchEnding}]}\n");
+  const std::string tool = (std::filesystem::path(QM_BINARY_DIR) / "tools/story/quillmark-story").string();
+  const std::string command = "printf '\\n1\\n\\n\\nn\\n' | '" + tool +
+                              "' play --ui terminal --pace tap --resources '" + QM_BINARY_DIR +
+                              "/resources' --data-dir '" + (dir / "data").string() + "' '" +
+                              (dir / "pier.yaml").string() + "' >'" + (dir / "out").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Testing::ReadFile(dir / "out");
+  const std::string out = Testing::ReadFile(dir / "out");
+  EXPECT_NE(out.find("You are the keeper."), std::string::npos) << out;
+  EXPECT_NE(out.find("The harbour master\n"), std::string::npos) << "the speaker above the line\n" << out;
+  EXPECT_NE(out.find("Evening, Ned."), std::string::npos) << "the sailor's character by default\n" << out;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "tools/story/Arguments.h"
+#include "tools/story/CastFile.h"
 #include "tools/story/CodedWordsSource.h"
 #include "tools/story/Compiler.h"
 #include "tools/story/Decompiler.h"
@@ -262,6 +263,7 @@ int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream
           diagnostics.Warning(d.where, d.message);
       }
     }
+    if (!diagnostics.HasErrors()) CastFile::WriteAll(sources, options.root);
   }
   int status = Report(diagnostics, err);
   NoteUncheckedNames(options.lint, out);
@@ -371,7 +373,16 @@ int Decompile(const std::vector<std::string>& raw, std::ostream& out, std::ostre
   std::vector<IStory::ObjectList> objects;
   for (int l = 0; l < count; ++l) objects.push_back(files.ReadObjects(file, l));
   for (const auto& list : objects) input.objectsByLanguage.push_back(&list);
-  WriteOutput(args, SourceWriter::Write(Decompiler::Decompile(input)), out);
+  StorySource source = Decompiler::Decompile(input);
+  source.sourcePath = file;
+  // The people the story names, when its files have them.
+  std::ifstream cast(CastFile::PathFor(files.root(), source), std::ios::binary);
+  if (cast) {
+    const std::string xml((std::istreambuf_iterator<char>(cast)), std::istreambuf_iterator<char>());
+    source.cast = CastFile::FromXml(xml, input.languages);
+    if (!source.cast) throw std::runtime_error(CastFile::PathFor(files.root(), source).string() + " is no story cast");
+  }
+  WriteOutput(args, SourceWriter::Write(source), out);
   return 0;
 }
 

@@ -344,6 +344,23 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
                           Join(*options.gameLanguages) + "] (" + options.gameLanguagesWhere.ToString() +
                           "): the game picks a story's text by the index of its language there");
   }
+  if (source.cast) {
+    const StoryCastSource& cast = *source.cast;
+    if (static_cast<int>(cast.players.size()) > source.players) {
+      diagnostics.Error(cast.players[static_cast<size_t>(source.players)].where,
+                        "the cast names " + std::to_string(cast.players.size()) + " players; the story has " +
+                            std::to_string(source.players));
+    }
+    for (size_t p = 0; p < cast.players.size(); ++p) {
+      const std::string who = "player " + std::to_string(p) + " of the cast";
+      CheckTranslations(cast.players[p].name, source, "the name of " + who, diagnostics);
+      CheckTranslations(cast.players[p].character, source, "the character of " + who, diagnostics);
+    }
+    for (const CastSpeaker& speaker : cast.speakers) {
+      CheckName(GameResources::Kind::Skin, speaker.skin, speaker.where, options, diagnostics);
+      CheckTranslations(speaker.name, source, "the speaker of skin '" + speaker.skin + "'", diagnostics);
+    }
+  }
   for (const SourceObject& object : source.objects) {
     for (size_t c = 0; c < object.children.size(); ++c) {
       if (!byId.count(object.children[c])) {

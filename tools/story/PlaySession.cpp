@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/Hash.h"
+#include "tools/story/CastFile.h"
 #include "tools/story/Compiler.h"
 #include "tools/story/GameResources.h"
 #include "tools/story/Linter.h"
@@ -142,6 +143,7 @@ bool PlaySession::Build() {
       return false;
     }
   }
+  CastFile::WriteAll(sources, m_root);
   return true;
 }
 

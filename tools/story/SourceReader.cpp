@@ -29,7 +29,7 @@ class Reader {
     StorySource source;
     source.sourcePath = m_path;
     source.where = At(root);
-    CheckKeys(root, {"file", "players", "languages", "cutscene", "objects"}, "story source");
+    CheckKeys(root, {"file", "players", "languages", "cutscene", "cast", "objects"}, "story source");
     if (root["cutscene"]) source.cutscene = Boolean("cutscene", root["cutscene"]);
     if (!root["file"]) {
       m_diagnostics.Error(At(root), "missing 'file': the story file's path, such as Demo/Chapter1");
@@ -58,6 +58,7 @@ class Reader {
     }
     m_languages = &source.languages;
     m_players = source.players;
+    if (root["cast"]) source.cast = Cast(root["cast"]);
     const YAML::Node objects = root["objects"];
     if (!objects || !objects.IsSequence()) {
       m_diagnostics.Error(At(objects ? objects : root), "'objects' must be a list of story objects");
@@ -210,6 +211,56 @@ class Reader {
       m_diagnostics.Error(At(node), "a text is a string, or a map from language name to string");
     }
     return text;
+  }
+
+  // A name of the cast: a plain text (placeholders are not resolved there).
+  LocalizedText Name(const YAML::Node& node) {
+    LocalizedText text = Text(node);
+    for (const auto& [language, value] : text.byLanguage) {
+      if (value.find('{') != std::string::npos || value.find('<') != std::string::npos) {
+        m_diagnostics.Error(text.valueWhere[language], "a name of the cast is plain text: no placeholders");
+      }
+    }
+    return text;
+  }
+
+  StoryCastSource Cast(const YAML::Node& node) {
+    StoryCastSource cast;
+    cast.where = At(node);
+    if (!node.IsMap()) {
+      m_diagnostics.Error(At(node), "'cast' is a map with 'players' and 'speakers'");
+      return cast;
+    }
+    const std::map<std::string, YAML::Node> parts = Entries(node, {"players", "speakers"}, "cast");
+    if (auto players = parts.find("players"); players != parts.end()) {
+      if (!players->second.IsSequence()) {
+        m_diagnostics.Error(At(players->second), "the cast's 'players' is a list, one entry per player in order");
+      } else {
+        for (const YAML::Node& entry : players->second) {
+          CastPlayer player;
+          player.where = At(entry);
+          if (!entry.IsMap()) {
+            m_diagnostics.Error(At(entry), "a player of the cast is a map such as {name: the keeper, character: Maud}");
+            continue;
+          }
+          const std::map<std::string, YAML::Node> keys = Entries(entry, {"name", "character"}, "player of the cast");
+          if (auto name = keys.find("name"); name != keys.end()) player.name = Name(name->second);
+          if (auto character = keys.find("character"); character != keys.end())
+            player.character = Name(character->second);
+          cast.players.push_back(std::move(player));
+        }
+      }
+    }
+    if (auto speakers = parts.find("speakers"); speakers != parts.end()) {
+      if (!speakers->second.IsMap()) {
+        m_diagnostics.Error(At(speakers->second), "the cast's 'speakers' maps each skin to whom it stands for");
+      } else {
+        for (const auto& entry : speakers->second) {
+          cast.speakers.push_back({entry.first.Scalar(), Name(entry.second), At(entry.first)});
+        }
+      }
+    }
+    return cast;
   }
 
   std::vector<TagCondition> Tags(const YAML::Node& node) {

@@ -49,7 +49,8 @@ class CounterResolver final : public FictionMatchResolver {
   std::string Resolve(const std::vector<std::string>& parameters) const override;
 };
 
-// "name": a player's display name, "Benedict" and "Martin" until the players chose theirs.
+// "name": a player's character name: the one chosen, else the story's cast's default for that
+// player, else "Benedict" and "Martin".
 class NameResolver final : public FictionMatchResolver {
  public:
   NameResolver();

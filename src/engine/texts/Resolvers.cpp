@@ -9,6 +9,7 @@
 #include "engine/texts/FictionMatchResolver.h"
 #include "engine/texts/PluralForms.h"
 #include "engine/texts/SettingColor.h"
+#include "engine/texts/StoryCast.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 
@@ -68,6 +69,7 @@ std::string NameResolver::Resolve(const std::vector<std::string>& parameters) co
   }
   const Nrbf::Value name = PlayerSettings::instance().Get("Name" + std::to_string(player));
   if (name.IsString()) return name.AsString();
+  if (auto named = StoryCast::CharacterName(player - 1)) return *named;
   return player == 1 ? "Benedict" : "Martin";
 }
 
