@@ -96,6 +96,9 @@ struct PostgresDatabase::Connection final : Session {
       if (code == "23505") throw ConstraintViolation(message);
       if (code == "40001" || code == "40P01" || PQstatus(conn) != CONNECTION_OK)
         throw RetryError("postgresql: " + message);
+      // Out of disk or other resources, failing storage, a read-only database or role.
+      if (code.rfind("53", 0) == 0 || code.rfind("58", 0) == 0 || code == "25006" || code == "42501")
+        throw StorageUnavailable("postgresql: " + message);
       throw DatabaseError("postgresql: " + message);
     }
     Result result;
@@ -150,9 +153,12 @@ void PostgresDatabase::Transact(Access access, const std::function<void(Session&
         body(*lease);
         lease->Plain("COMMIT");
         return;
-      } catch (const RetryError&) {
+      } catch (const RetryError& e) {
         if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
-        if (attempt >= kAttempts - 1) throw;
+        if (attempt >= kAttempts - 1) {
+          if (PQstatus(lease->conn) != CONNECTION_OK) throw StorageUnavailable(e.what());
+          throw;
+        }
       } catch (...) {
         if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
         throw;
