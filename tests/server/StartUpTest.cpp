@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "ApiFixture.h"
+#include "Database.h"
 
 namespace Quillmark::Server::Testing {
 namespace {
@@ -249,7 +250,55 @@ TEST_P(StartUpTest, StatusIsDegradedWhileWritesFail) {
   EXPECT_EQ(Error(RegisterRaw("bob", "bob@example.org", "password")), "");
 }
 
+// What the process writes on its standard error while `f` runs.
+template <class F>
+std::string StandardError(F f) {
+  const std::string path = TempDir("qm-stderr") + "/err";
+  std::fflush(stderr);
+  const int saved = ::dup(2), file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(file, 2);
+  f();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(file);
+  std::stringstream ss;
+  ss << std::ifstream(path).rdbuf();
+  fs::remove_all(fs::path(path).parent_path());
+  return ss.str();
+}
+
+using PostgresLog = ApiTest;
+
+// PostgreSQL's notices at start (tables that exist already) and its warning after a commit that
+// failed (a ROLLBACK of a transaction that had ended) are not the operator's business.
+TEST_P(PostgresLog, HoldsNoNoticesAndNoWarningAboutAnEndedTransaction) {
+  Register("alice");
+  m_server.reset();
+  Start({});  // the schema is there now: its steps are skipped
+  Register("bob");
+  EXPECT_EQ(m_server->Log().find("NOTICE"), std::string::npos) << m_server->Log();
+  EXPECT_EQ(m_server->Log().find("WARNING"), std::string::npos) << m_server->Log();
+
+  auto db = OpenDatabase(m_db, 1);
+  db->Transact(Access::Write, [](Session& s) {
+    s.Exec("CREATE TABLE deferred (x INTEGER UNIQUE DEFERRABLE INITIALLY DEFERRED)");
+  });
+  const std::string errors = StandardError([&] {
+    for (int i = 0; i < 3; ++i)
+      EXPECT_THROW(db->Transact(Access::Write,
+                                [](Session& s) {
+                                  // Checked at the commit, which fails and ends the transaction.
+                                  s.Exec("INSERT INTO deferred (x) VALUES (1), (1)");
+                                }),
+                   ConstraintViolation);
+  });
+  EXPECT_EQ(errors, "");
+  db->Transact(Access::Write, [](Session& s) { s.Exec("INSERT INTO deferred (x) VALUES (2)"); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StartUpTest, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Backends, PostgresLog, ::testing::Values("postgresql"));
 
 }  // namespace
 }  // namespace Quillmark::Server::Testing
