@@ -187,8 +187,9 @@ void TerminalFrontend::Introduce() {
   m_introduced = true;
   if (PlaysEverySide()) {
     Line(Say(Key::EverySide), s_bold);
-  } else if (const auto skin = PlayerSkin(*system->story(), system->player())) {
-    if (const auto who = TerminalTexts::Speaker(*skin)) Line(Say(Key::YouAre, {*who}), s_bold);
+  } else if (const auto who =
+                 TerminalTexts::PlayerName(system->player(), PlayerSkin(*system->story(), system->player()))) {
+    Line(Say(Key::YouAre, {*who}), s_bold);
   }
   Line("");
 }

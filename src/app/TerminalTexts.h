@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,11 @@ std::optional<std::string> Find(std::string_view kind, std::string_view name);
 // Who a message's skin stands for, as written inside a sentence ("the old cop"); nothing for a
 // skin that stands for nobody (subtitles, pictures' frames).
 std::optional<std::string> Speaker(std::string_view skin);
+// The interface text "Speaker <skin>" alone, which SpeakerName falls back to.
+std::optional<std::string> InterfaceSpeaker(std::string_view skin);
+// The display name of a player ("the keeper"): the story's cast's, else who the skin of the
+// player's lines stands for.
+std::optional<std::string> PlayerName(int32_t player, std::optional<std::string> skin);
 
 // The name at the start of a line: its first letter capitalised ("The old cop").
 std::string AsLabel(std::string name);

@@ -9,6 +9,7 @@
 #include "engine/effects/Effect.h"
 #include "engine/settings/FictionLanguage.h"
 #include "engine/settings/QuillmarkLogger.h"
+#include "engine/texts/StoryCast.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 
@@ -163,6 +164,8 @@ void Story::OnFileLoaded(ObjectList objects) {
   }
   m_file = m_param->path;
   m_fileName = FileNameOf(m_file);
+  // The people this file names: the terminal, the window and {name:N} ask for them.
+  StoryCast::LoadFor(m_file);
   LoadFictionData();
   m_param.reset();
 }
