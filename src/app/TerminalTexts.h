@@ -28,6 +28,7 @@ inline constexpr std::string_view Yes = "Terminal yes";
 inline constexpr std::string_view No = "Terminal no";
 inline constexpr std::string_view PlayAgain = "Terminal play again";
 inline constexpr std::string_view StoryChanged = "Terminal story changed";
+inline constexpr std::string_view SaveDamaged = "Terminal save damaged";
 inline constexpr std::string_view ResumeCheckpoint = "Terminal resume checkpoint";
 inline constexpr std::string_view StartAgainOrStop = "Terminal start again or stop";
 inline constexpr std::string_view OtherStory = "Terminal other story";
@@ -42,7 +43,7 @@ inline constexpr std::string_view MapZone = "Terminal map zone";
 inline constexpr std::array All = {
     Enter, Resumed,   TheEnd,       StoryStops,       Choose,           ChooseOne,  NotOffered,
     Turn,  YouAre,    EverySide,    Typing,           Picture,          YesNo,      Yes,
-    No,    PlayAgain, StoryChanged, ResumeCheckpoint, StartAgainOrStop, OtherStory, GoingOn,
+    No,    PlayAgain, StoryChanged, SaveDamaged, ResumeCheckpoint, StartAgainOrStop, OtherStory, GoingOn,
     Music, Sound,     Cutscene,     MapShown,         MapHidden,        MapZone};
 }  // namespace TerminalKey
 
