@@ -18,6 +18,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "toolkit/settings/SettingActions.h"
 
 namespace Quillmark::App {
 
@@ -115,6 +116,8 @@ std::vector<InterfaceTerminal::Entry> InterfaceTerminal::Read() const {
 
 void InterfaceTerminal::ReadObject(const Platform::GameObject& object, std::vector<Entry>& entries) const {
   if (!object.activeInHierarchy() || Hidden(object)) return;
+  // The terminal has no window to size: the window-mode toggle would only reload the menu.
+  if (object.GetComponent<WindowedSetting>()) return;
   const auto control = [&](Kind kind, Platform::Selectable& selectable, std::string text) {
     if (!selectable.enabled()) return false;
     entries.push_back(
