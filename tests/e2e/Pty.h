@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -15,6 +17,38 @@
 #include <vector>
 
 namespace E2e {
+
+// The lines a terminal shows (its scrollback included) after the output: carriage returns, line
+// feeds, the cursor up one line and the erasure to the end of the line are followed; styles are
+// dropped.
+inline std::vector<std::string> ScreenLines(const std::string& output) {
+  std::vector<std::string> lines(1);
+  size_t row = 0;
+  size_t column = 0;
+  for (size_t i = 0; i < output.size(); ++i) {
+    const char c = output[i];
+    if (c == '\033' && i + 1 < output.size() && output[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < output.size() && !std::isalpha(static_cast<unsigned char>(output[end]))) ++end;
+      if (end >= output.size()) break;
+      if (output[end] == 'A' && row > 0) --row;
+      if (output[end] == 'K') lines[row].resize(std::min(lines[row].size(), column));
+      i = end;
+    } else if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      if (++row == lines.size()) lines.emplace_back();
+    } else {
+      std::string& line = lines[row];
+      if (column < line.size())
+        line[column] = c;
+      else
+        line.append(column - line.size(), ' ').push_back(c);
+      ++column;
+    }
+  }
+  return lines;
+}
 
 class PtyRun {
  public:
