@@ -133,13 +133,13 @@ void TerminalFrontend::Poll() {
   Popup* popup = Popup::TryInstance();
   const bool popupShown = popup && popup->isShown();
   if (popupShown && !m_popupAsked) {
-    Line("! " + StripMarkup(popup->message()), s_bold);
+    for (const std::string& line : WrapAfter("! ", StripMarkup(popup->message()), m_width)) Line(line, s_bold);
     Prompt(popup->type() == Popup::Type::ValidationBox ? Say(Key::YesNo) : Say(Key::Enter) + " ");
   }
   m_popupAsked = popupShown;
   const bool questionShown = session && !session->question().empty();
   if (questionShown && !m_questionAsked) {
-    Line("! " + session->question(), s_bold);
+    for (const std::string& line : WrapAfter("! ", session->question(), m_width)) Line(line, s_bold);
     Prompt(Say(Key::YesNo));
   }
   m_questionAsked = questionShown;
@@ -268,8 +268,8 @@ void TerminalFrontend::ShowOffer() {
   ShowHistory();
   const auto& offer = m_followed.Get()->offer();
   for (size_t i = 0; i < offer.size(); ++i)
-    for (const auto& line : Wrap(std::to_string(i + 1) + ") " + StripMarkup(offer[i].text), m_width - 4))
-      Line("  " + line);
+    for (const auto& line : WrapAfter("  " + std::to_string(i + 1) + ") ", StripMarkup(offer[i].text), m_width))
+      Line(line);
   std::string prompt;
   if (PlaysEverySide() && !offer.empty())
     if (const auto skin = SkinOf(offer.front().line))
@@ -336,8 +336,18 @@ void TerminalFrontend::Tap(bool typed) {
   if (GameSession* session = m_followed.Get()) session->Tap();
 }
 
+void TerminalFrontend::TakeBackEnter() {
+  // Its echo moved a terminal's cursor below the open prompt: the prompt goes back on its line, so
+  // that a cue of the story's pace never stays behind in the scrollback.
+  if (!m_promptOpen || !m_styled || !m_typedOnTerminal) return;
+  m_out << "\033[A\r\033[K";
+  m_promptOpen = false;
+  Prompt(std::string(m_promptText));
+}
+
 void TerminalFrontend::Prompt(const std::string& text) {
   EndPrompt();
+  m_promptText = text;
   if (m_styled)
     m_out << s_faint << text << s_plain;
   else
@@ -375,7 +385,10 @@ void TerminalFrontend::ReadInput() {
   const bool asked = PopupShown() || m_askingAgain || (m_followed && !m_followed->question().empty());
   if (m_def.pace == Pace::RealTime && m_typed->empty() && !asked) {
     m_typed.reset();
-    if (m_waitEnds) Tap(true);
+    if (m_waitEnds)
+      Tap(true);
+    else
+      TakeBackEnter();
     return;
   }
   // Lines typed ahead wait for the prompt they answer: one answer per frame, since each changes
@@ -425,7 +438,9 @@ void TerminalFrontend::Answer(const std::string& input) {
     return;
   }
   if (m_askingAgain) {
-    const auto yes = TerminalTexts::YesOrNo(input);
+    auto yes = TerminalTexts::YesOrNo(input);
+    // A script that pipes in lines of its own (yes 1 | quillmark play) will never say: it is done.
+    if (!yes && !m_typedOnTerminal) yes = false;
     if (!yes) {
       Prompt(Say(Key::PlayAgain) + " " + Say(Key::YesNo));
       return;
@@ -454,7 +469,7 @@ void TerminalFrontend::Answer(const std::string& input) {
       Line("");
       session->Choose(static_cast<size_t>(number - 1));
     } else {
-      Prompt(Say(Key::NotOffered, {std::to_string(count)}));
+      Prompt(TerminalTexts::NotOfferedPrompt(count));
     }
     return;
   }
