@@ -64,6 +64,15 @@ const std::vector<Step>& Steps() {
            "CREATE INDEX bug_reports_author ON bug_reports (author_key, created)",
            "CREATE INDEX bug_reports_address ON bug_reports (address, created)",
        }},
+      // A device renews its sign-in with a refresh credential, stored as its hash beside the token
+      // issued with it; each use replaces both.
+      {5,
+       {
+           "CREATE TABLE refresh_tokens (refresh_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, token_hash TEXT NOT "
+           "NULL, expires BIGINT NOT NULL)",
+           "CREATE INDEX refresh_tokens_user ON refresh_tokens (user_id)",
+           "CREATE INDEX refresh_tokens_token ON refresh_tokens (token_hash)",
+       }},
   };
   return steps;
 }
