@@ -130,7 +130,15 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
                       [finish, userName](const std::string& error) { finish(error, "signed in as " + userName()); });
       break;
     case OnlineCommand::SignOut:
-      Account::SignOut([finish](const std::string& error) { finish(error, "signed out"); });
+      Account::SignOut(
+          online.everywhere ? Account::Scope::Everywhere : Account::Scope::ThisDevice,
+          [finish, everywhere = online.everywhere](const std::string& error, const std::string& serverError) {
+            if (!serverError.empty())
+              return finish(error, "signed out on this device only: the server could not be told (" + serverError +
+                                       "), so the sign-in stays valid there until it "
+                                       "expires");
+            finish(error, everywhere ? "signed out on every device" : "signed out");
+          });
       break;
     case OnlineCommand::WhoAmI:
       SignedIn([finish, userName] { finish({}, userName()); }, failed);
