@@ -225,10 +225,15 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
   // Two players who both run --random as they are told get a side each.
   seat.eitherSide = !options.player.has_value();
   seat.story = !options.story.empty() ? options.story : (loaderData ? loaderData->file : std::string());
-  const auto waiting = [](const std::string& what) { std::cerr << "quillmark: " << what << '\n'; };
-  auto found = [options, opened, fail](const std::string& error, const std::string& room) {
+  // In the terminal the standard error goes to the log: what the player waits for is also shown.
+  const bool onScreen = options.frontend == Frontend::Terminal;
+  const auto tell = [onScreen](const std::string& what) {
+    std::cerr << "quillmark: " << what << '\n';
+    if (onScreen) std::cout << what << '\n' << std::flush;
+  };
+  auto found = [options, opened, fail, tell](const std::string& error, const std::string& room) {
     if (!error.empty()) return fail(error);
-    std::cerr << "quillmark: playing in room " << room << '\n';
+    tell("playing in room " + room);
     try {
       GameSession& session = OpenGameScene(options);
       opened(session);
@@ -241,7 +246,7 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     }
   };
   SignedIn(
-      [&game, options, seat, found, waiting]() mutable {
+      [&game, options, seat, found, waiting = tell]() mutable {
         const std::string name = Account::Stored().LoadUserName().value_or("");
         seat.character = options.online.character.empty() ? name : options.online.character;
         switch (options.online.way) {

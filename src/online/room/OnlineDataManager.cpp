@@ -19,6 +19,7 @@
 #include "online/room/Delay.h"
 #include "online/room/FullUpdate.h"
 #include "online/room/RoomHistory.h"
+#include "online/room/RoomStatus.h"
 #include "platform/Log.h"
 #include "platform/core/Find.h"
 #include "platform/core/MainThread.h"
@@ -116,6 +117,7 @@ void OnlineDataManager::FetchRoomData(std::shared_ptr<InputData> input, std::fun
       m_history = room->history;
       PlayerSettings::instance().Add("Name1", Nrbf::Value::String(room->user1AvatarName));
       PlayerSettings::instance().Add("Name2", Nrbf::Value::String(room->user2AvatarName));
+      RoomStatus::instance().SetPartner(room->avatarNumber == 0 ? room->user2AvatarName : room->user1AvatarName);
       NetworkData::instance().request = 1;
     }
     if (callback) callback();
@@ -252,6 +254,7 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
   request.login = network.username;
   request.password = network.password;
   request.renew = RenewOnTheMainThread;
+  RoomStatus::instance().SetSending(true);
   SaveIo::Run([request = std::move(request), file = std::move(file), path = m_gameSaveFilePath, data,
                alive = std::weak_ptr<const bool>(m_alive), this, callback = std::move(callback)]() mutable {
     FullUpdate::Outcome outcome = FullUpdate::Run(std::move(request), [](double seconds) { Delay::Sleep(seconds); });
@@ -271,9 +274,12 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
         AsyncNetwork::instance().onSignInRequired.Invoke();
       }
       if (!outcome.error.empty()) {
+        // Said, so that the same choices offered again are no mystery.
+        RoomStatus::instance().Refused(outcome.error);
         if (callback) callback(outcome.error, nullptr);
         return;
       }
+      RoomStatus::instance().SetSending(false);
       // The server's counter in both cases: after a refusal the stale one would be refused again.
       state.request = outcome.requestId;
       if (!outcome.updated) {
