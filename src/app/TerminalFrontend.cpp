@@ -143,6 +143,10 @@ void TerminalFrontend::Poll() {
     Prompt(Say(Key::YesNo));
   }
   m_questionAsked = questionShown;
+  if (session && !popupShown && !questionShown) {
+    const Queue* queue = Queue::instance();
+    for (const std::string& line : m_roomStatus.Take(!queue || queue->queue().empty())) Line(line, s_faint);
+  }
   if (!session && !popupShown) m_interface.Refresh();
   m_echo.Hide(!session && !popupShown && m_interface.AskingForSecret());
   if (session && (!session->failure().empty() || (session->finished() && !m_def.askPlayAgain))) {

@@ -10,6 +10,7 @@
 #include "app/LineReader.h"
 #include "app/RunStatus.h"
 #include "app/TerminalEcho.h"
+#include "app/TerminalRoomStatus.h"
 #include "platform/core/Ref.h"
 #include "platform/input/InputFrontend.h"
 #include "scenery/BackgroundNames.h"
@@ -110,6 +111,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   // The line typed ahead that waits for the prompt it answers.
   std::optional<std::string> m_typed;
   InterfaceTerminal m_interface;
+  // Online: who is choosing, the connection, this player's move on its way.
+  TerminalRoomStatus m_roomStatus;
   // Off while a menu's password field is being typed.
   TerminalEcho m_echo;
 };

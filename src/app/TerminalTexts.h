@@ -42,12 +42,48 @@ inline constexpr std::string_view Cutscene = "Terminal cutscene";
 inline constexpr std::string_view MapShown = "Terminal map shown";
 inline constexpr std::string_view MapHidden = "Terminal map hidden";
 inline constexpr std::string_view MapZone = "Terminal map zone";
+// What an online game waits on.
+inline constexpr std::string_view PartnerChoosing = "Partner choosing";
+inline constexpr std::string_view ConnectionLost = "Connection lost";
+inline constexpr std::string_view MoveSending = "Move sending";
+inline constexpr std::string_view MoveSent = "Move sent";
+inline constexpr std::string_view MoveRefused = "Move refused";
 
-inline constexpr std::array All = {
-    Enter, Resumed,   TheEnd,       StoryStops,       Choose,           ChooseOne,  NotOffered, ChooseOnly, NotOfferedOnly,
-    Turn,  YouAre,    EverySide,    Typing,           Picture,          YesNo,      Yes,
-    No,    PlayAgain, StoryChanged, SaveDamaged, ResumeCheckpoint, StartAgainOrStop, OtherStory, GoingOn,
-    Music, Sound,     Cutscene,     MapShown,         MapHidden,        MapZone};
+inline constexpr std::array All = {Enter,
+                                   Resumed,
+                                   TheEnd,
+                                   StoryStops,
+                                   Choose,
+                                   ChooseOne,
+                                   NotOffered,
+                                   ChooseOnly,
+                                   NotOfferedOnly,
+                                   Turn,
+                                   YouAre,
+                                   EverySide,
+                                   Typing,
+                                   Picture,
+                                   YesNo,
+                                   Yes,
+                                   No,
+                                   PlayAgain,
+                                   StoryChanged,
+                                   SaveDamaged,
+                                   ResumeCheckpoint,
+                                   StartAgainOrStop,
+                                   OtherStory,
+                                   GoingOn,
+                                   Music,
+                                   Sound,
+                                   Cutscene,
+                                   MapShown,
+                                   MapHidden,
+                                   MapZone,
+                                   PartnerChoosing,
+                                   ConnectionLost,
+                                   MoveSending,
+                                   MoveSent,
+                                   MoveRefused};
 }  // namespace TerminalKey
 
 namespace TerminalTexts {

@@ -90,15 +90,33 @@ class Process {
 // The game server with a fresh SQLite database in its own folder; stopped when destroyed.
 class GameServer {
  public:
-  explicit GameServer(const std::filesystem::path& folder) : m_folder(folder) {
+  // `flags` are more options of the server (they win over the ones here).
+  explicit GameServer(const std::filesystem::path& folder, const std::vector<std::string>& flags = {})
+      : m_folder(folder) {
     std::filesystem::create_directories(folder);
     std::ofstream(secretFile()) << "e2e-secret\n";
     const std::string dir = folder.string();
-    m_process.emplace(std::vector<std::string>{QM_SERVER_BINARY, "--dataDir", dir, "--port", "0", "--portFile",
-                                               dir + "/port", "--secretFile", secretFile().string(), "--passwordOps",
-                                               "1", "--passwordMemBytes", "8192", "--pollHoldSeconds", "2",
-                                               "--shutdownGraceSeconds", "1", "--accessLog", dir + "/access.log"},
-                      folder / "server.out", folder / "server.err");
+    std::vector<std::string> argv{QM_SERVER_BINARY,
+                                  "--dataDir",
+                                  dir,
+                                  "--port",
+                                  "0",
+                                  "--portFile",
+                                  dir + "/port",
+                                  "--secretFile",
+                                  secretFile().string(),
+                                  "--passwordOps",
+                                  "1",
+                                  "--passwordMemBytes",
+                                  "8192",
+                                  "--pollHoldSeconds",
+                                  "2",
+                                  "--shutdownGraceSeconds",
+                                  "1",
+                                  "--accessLog",
+                                  dir + "/access.log"};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    m_process.emplace(argv, folder / "server.out", folder / "server.err");
     if (!WaitFor([this] { return std::filesystem::exists(m_folder / "port") && !ReadFile(m_folder / "port").empty(); },
                  std::chrono::seconds(30)))
       throw std::runtime_error("the server did not start: " + ReadFile(folder / "server.err"));
