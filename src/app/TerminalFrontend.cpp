@@ -8,7 +8,6 @@
 #include <limits>
 #include <map>
 
-#include "app/EventNames.h"
 #include "app/GameSession.h"
 #include "app/Interrupt.h"
 #include "app/TerminalPacing.h"
