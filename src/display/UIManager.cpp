@@ -84,9 +84,7 @@ bool IsTextType(const std::string& type) {
 UIManager::UIManager()
     : m_addSystemMessageHash(Platform::StringToHash(EventName::AddSystemMessage)),
       m_addPlayerMessageHash(Platform::StringToHash(EventName::AddPlayerMessage)),
-      m_addPictureHash(Platform::StringToHash(EventName::AddPicture)),
-      m_noneHash(Platform::StringToHash(EventName::None)),
-      m_showButtonsHash(Platform::StringToHash(EventName::ShowButtons)) {}
+      m_addPictureHash(Platform::StringToHash(EventName::AddPicture)) {}
 
 void UIManager::Awake() {
   m_rectTransform = GetComponent<Platform::RectTransform>();
@@ -162,15 +160,18 @@ void UIManager::MoveNext(const std::vector<IFictionObject*>& objs, bool isThisPl
     const auto* item = objs.empty() ? nullptr : dynamic_cast<const CustomPunchline*>(objs[0]);
     if (!queue) return;
     if (item && (m_playerTurn || item->mask().AffectPlayer(m_player)) && item->appears) {
-      const int32_t hash = m_playerTurn && isThisPlayerTurn ? m_addPlayerMessageHash : m_addSystemMessageHash;
-      queue->Add(hash, {MessageData(item->GetTextData(), item->skin.value_or(""))});
+      MessageData message(item->GetTextData(), item->skin.value_or(""));
+      if (m_playerTurn && isThisPlayerTurn)
+        queue->Post(Events::AddPlayerMessage{std::move(message)});
+      else
+        queue->Post(Events::AddSystemMessage{std::move(message)});
     } else {
-      queue->Add(m_noneHash);
+      queue->Post(Events::None{});
     }
     return;
   }
   if (!isThisPlayerTurn) return;
-  if (queue) queue->Add(m_showButtonsHash);
+  if (queue) queue->Post(Events::ShowButtons{});
   if (IButtons* column = buttons()) column->SetButtons(objs);
 }
 

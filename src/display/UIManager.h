@@ -107,8 +107,6 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   int32_t m_addSystemMessageHash;
   int32_t m_addPlayerMessageHash;
   int32_t m_addPictureHash;
-  int32_t m_noneHash;
-  int32_t m_showButtonsHash;
   std::vector<MessageData> m_messagesSinceLastSave;
   std::vector<MessageData> m_restored;
   int32_t m_countBeforeMessagesListUpdate = 0;
