@@ -298,7 +298,7 @@ void UIManager::SaveData(Nrbf::Hashtable& data) {
   m_messagesSinceLastSave.clear();
 }
 
-void UIManager::LoadData(const Nrbf::Hashtable& data) {
+void UIManager::Restore(const Nrbf::Hashtable& data, const IStory* story) {
   std::vector<MessageData> messages;
   if (const Nrbf::Value* saved = data.Find(s_messagesKey); saved && !saved->IsNull()) {
     try {
@@ -316,7 +316,7 @@ void UIManager::LoadData(const Nrbf::Hashtable& data) {
   std::vector<PunchlineText*> texts;
   for (MessageData& message : messages)
     if (message.data.type != PunchlineText::PictureType) texts.push_back(&message.data);
-  if (!texts.empty()) FictionTextRecovery::SetTextOf(texts);
+  if (!texts.empty()) FictionTextRecovery::SetTextOf(texts, story);
   m_restored = messages;
 
   Platform::ObjectPool* pool = Pool();

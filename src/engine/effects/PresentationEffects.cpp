@@ -29,7 +29,7 @@ void AddNeutralMessage::Execute() {
   PunchlineText data(std::string(), story ? story->file() : std::string(), fictionObj ? fictionObj->GetIdx() : -1,
                      PunchlineText::EffectTextType);
   // The values its placeholders read now are kept, so a restored conversation reads as it was shown.
-  data.text = hasDynamicText ? FictionRegex::Substitute(stored, nullptr, &data.resolved) : stored;
+  data.text = hasDynamicText ? FictionRegex::Substitute(stored, story, nullptr, &data.resolved) : stored;
   data.additionnalData = std::to_string(PositionInOwner(*this, fictionObj));
   Post(Events::AddSystemMessage{MessageData(std::move(data), skin.value_or(""), false)});
 }

@@ -138,11 +138,12 @@ void MapSetZoomActiveEvent::ExecuteEvent(const QueueParameters& parameters) {
   if (Effects::IStoryMap* map = m_map.Get(); map && event) map->SetZoomActive(event->id, event->active);
 }
 
-AutoSelectionQueueEvent::AutoSelectionQueueEvent() : m_buttons(SceneTarget<IChoiceButtons>::FindByType()) {}
+AutoSelectionQueueEvent::AutoSelectionQueueEvent(const FictionStateObject& game)
+    : m_buttons(SceneTarget<IChoiceButtons>::FindByType()), m_game(game) {}
 std::string_view AutoSelectionQueueEvent::GetEventName() const { return EventName::AutoSelection; }
 void AutoSelectionQueueEvent::ExecuteEvent(const QueueParameters& parameters) {
   const auto event = Events::Read<Events::AutoSelection>(parameters);
-  const Story* story = Story::current();
+  const Story* story = m_game.story();
   IChoiceButtons* buttons = m_buttons.Get();
   if (!event || !story || !buttons) return;
   const auto& objects = story->fictionObjects();
@@ -150,7 +151,7 @@ void AutoSelectionQueueEvent::ExecuteEvent(const QueueParameters& parameters) {
   buttons->Tap(*objects[static_cast<size_t>(event->index)]);
 }
 
-std::vector<std::unique_ptr<QueueEvent>> MakeQueueEvents() {
+std::vector<std::unique_ptr<QueueEvent>> MakeQueueEvents(const FictionStateObject& game) {
   std::vector<std::unique_ptr<QueueEvent>> events;
   events.push_back(std::make_unique<AddSystemMessageQueueEvent>());
   events.push_back(std::make_unique<AddPlayerMessageQueueEvent>());
@@ -168,7 +169,7 @@ std::vector<std::unique_ptr<QueueEvent>> MakeQueueEvents() {
   events.push_back(std::make_unique<MapSetActiveEvent>());
   events.push_back(std::make_unique<MapSetLayerEvent>());
   events.push_back(std::make_unique<MapSetZoomActiveEvent>());
-  events.push_back(std::make_unique<AutoSelectionQueueEvent>());
+  events.push_back(std::make_unique<AutoSelectionQueueEvent>(game));
   return events;
 }
 
