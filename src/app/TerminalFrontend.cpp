@@ -8,7 +8,6 @@
 #include <limits>
 #include <map>
 
-#include "app/EventNames.h"
 #include "app/GameSession.h"
 #include "app/Interrupt.h"
 #include "app/TerminalPacing.h"
@@ -16,7 +15,7 @@
 #include "app/TerminalTexts.h"
 #include "display/MessagesCreator.h"
 #include "display/UIManager.h"
-#include "engine/presentation/EventNames.h"
+#include "engine/presentation/PresentationEvents.h"
 #include "engine/presentation/QueueObject.h"
 #include "engine/settings/FictionLanguage.h"
 #include "engine/story/CustomPunchline.h"
@@ -54,18 +53,6 @@ size_t TerminalWidth() {
 std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string TextParameter(const QueueObject& evt, size_t index) {
-  if (index >= evt.parameters.size()) return {};
-  const std::string* text = evt.parameters[index].Get<std::string>();
-  return text ? *text : std::string();
-}
-
-bool BoolParameter(const QueueObject& evt, size_t index) {
-  if (index >= evt.parameters.size()) return false;
-  const bool* value = evt.parameters[index].Get<bool>();
-  return value && *value;
 }
 
 std::optional<std::string> SkinOf(const IFictionObject* line) {
@@ -243,27 +230,26 @@ void TerminalFrontend::ShowMessage(const MessageData& message) {
 
 void TerminalFrontend::Show(const QueueObject& evt) {
   ShowHistory();
-  const std::string name = EventNameOf(evt.hash);
-  if (name == EventName::ChangeBackground)
-    ShowPlace(NameOf(TextParameter(evt, 0)));
+  if (const auto background = Events::FromQueueObject<Events::ChangeBackground>(evt))
+    ShowPlace(NameOf(background->path));
   else if (!m_def.quietScenery)
-    ShowScenery(name, evt);
+    ShowScenery(evt);
 }
 
-void TerminalFrontend::ShowScenery(const std::string& name, const QueueObject& evt) {
-  const std::string resource = NameOf(TextParameter(evt, 0));
+void TerminalFrontend::ShowScenery(const QueueObject& evt) {
+  using namespace Events;
   std::optional<std::string> line;
-  if (name == EventName::ChangeMusic)
-    line = TerminalTexts::Find("Music", resource).value_or(Say(Key::Music));
-  else if (name == EventName::PlaySound)
-    line = TerminalTexts::Find("Sound", resource).value_or(Say(Key::Sound));
-  else if (name == EventName::ChangeCharacter)
-    line = TerminalTexts::Find("Character", resource);  // most changes only clear the stage
-  else if (name == EventName::PlayKinematic)
-    line = TerminalTexts::Find("Cutscene", resource).value_or(Say(Key::Cutscene));
-  else if (name == EventName::MapSetActive)
-    line = Say(BoolParameter(evt, 0) ? Key::MapShown : Key::MapHidden);
-  else if (name == EventName::MapSetZoomActive && BoolParameter(evt, 1))
+  if (const auto music = FromQueueObject<ChangeMusic>(evt))
+    line = TerminalTexts::Find("Music", NameOf(music->path)).value_or(Say(Key::Music));
+  else if (const auto sound = FromQueueObject<PlaySound>(evt))
+    line = TerminalTexts::Find("Sound", NameOf(sound->sound)).value_or(Say(Key::Sound));
+  else if (const auto character = FromQueueObject<ChangeCharacter>(evt))
+    line = TerminalTexts::Find("Character", NameOf(character->path));  // most changes only clear the stage
+  else if (const auto cutscene = FromQueueObject<PlayKinematic>(evt))
+    line = TerminalTexts::Find("Cutscene", NameOf(cutscene->path)).value_or(Say(Key::Cutscene));
+  else if (const auto map = FromQueueObject<MapSetActive>(evt))
+    line = Say(map->active ? Key::MapShown : Key::MapHidden);
+  else if (const auto zone = FromQueueObject<MapSetZoomActive>(evt); zone && zone->active)
     line = Say(Key::MapZone);
   if (line) Line(*line, s_faint);
 }

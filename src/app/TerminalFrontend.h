@@ -56,7 +56,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void Follow(GameSession& session);
   void Introduce();
   void Show(const QueueObject& evt);
-  void ShowScenery(const std::string& name, const QueueObject& evt);
+  void ShowScenery(const QueueObject& evt);
   // A background's place name, when it has one.
   void ShowPlace(const std::string& background);
   void ShowMessage(const MessageData& message);

@@ -51,8 +51,6 @@ std::string FileNameOf(std::string path) {
 
 }  // namespace
 
-Story* Story::s_current = nullptr;
-
 Story::Story(const std::string& file, uint32_t maxPunchlines) : Story(file, maxPunchlines, true) {}
 
 Story::Story(const std::string& file, uint32_t maxPunchlines, bool randomizeAnswers, StoryFileSource& source)
@@ -104,9 +102,7 @@ Story::Story(const StoryRecord& record, StoryFileSource& source)
     m_current = m_fictionObjects[static_cast<size_t>(record.current)].get();
 }
 
-Story::~Story() {
-  if (s_current == this) s_current = nullptr;
-}
+Story::~Story() = default;
 
 void Story::Log(const std::string& text, std::string_view level) const { QuillmarkLogger::Log("Story", text, level); }
 
@@ -242,7 +238,6 @@ void Story::Offer(MoveNextResult& result) {
       Log("Current obj : [" + std::to_string(m_current->GetIdx()) + " - " + std::string(m_current->TypeName()) + "]",
           QuillmarkLogger::Strong);
   }
-  s_current = this;
 
   std::vector<IFictionObject*> candidates;
   // An object of a file left (its selection switched files, and the next one was vetoed) names

@@ -36,10 +36,6 @@ class Story final : public IStory {
   Story(const Story&) = delete;
   Story& operator=(const Story&) = delete;
 
-  // The story that ran MoveNext last (text resolution reads it); null when it is gone.
-  static Story* current() { return s_current; }
-  static void SetCurrent(Story* story) { s_current = story; }
-
   bool loadFilesAsync() const override { return m_loadFilesAsync; }
   void SetLoadFilesAsync(bool value) override { m_loadFilesAsync = value; }
   bool switchPlayerNextTurn() const override { return m_switchPlayerNextTurn; }
@@ -79,7 +75,7 @@ class Story final : public IStory {
   void AddEffectToQueue(std::shared_ptr<Effects::Effect> effect) override;
 
   // The counter's value, -1 when it is missing.
-  int32_t GetCounterValue(int32_t hash) const;
+  int32_t GetCounterValue(int32_t hash) const override;
   // Objects tagged with tag, in index order, whose other conditions hold.
   std::vector<IFictionObject*> GetObjectsWithTag(int32_t tag) const;
 
@@ -105,8 +101,6 @@ class Story final : public IStory {
   static MoveNextResult::Type GetType(const std::vector<IFictionObject*>& list);
 
   void Log(const std::string& text, std::string_view level) const;
-
-  static Story* s_current;
 
   StoryFileSource* m_source;
   std::string m_fileName;
