@@ -64,6 +64,14 @@ std::string AsLabel(std::string name) {
   return name;
 }
 
+std::string ChoosePrompt(size_t count) {
+  return count == 1 ? Say(TerminalKey::ChooseOnly) : Say(TerminalKey::Choose, {std::to_string(count)});
+}
+
+std::string NotOfferedPrompt(size_t count) {
+  return count == 1 ? Say(TerminalKey::NotOfferedOnly) : Say(TerminalKey::NotOffered, {std::to_string(count)});
+}
+
 std::optional<bool> YesOrNo(const std::string& answer) {
   const std::string typed = Lower(answer);
   for (const bool yes : {true, false}) {

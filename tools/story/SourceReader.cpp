@@ -1,7 +1,5 @@
 #include "tools/story/SourceReader.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -13,9 +11,13 @@
 #include "tools/story/Suggestions.h"
 #include "tools/story/TextMarkup.h"
 #include "tools/story/Utf.h"
+#include "tools/story/YamlTree.h"
 
 namespace Quillmark::StoryTool {
 namespace {
+
+// The source is read through the fast document tree, whose nodes answer as yaml-cpp's do.
+namespace YAML = YamlTree;
 
 class Reader {
  public:
