@@ -191,8 +191,8 @@ TEST(CommandsTest, PlayRunsTheGameOnTheSourcesAndResumesAfterAnEdit) {
                                      (dir / "data").string(),
                                      "--transcript",
                                      (dir / transcript).string()};
-    args.insert(args.end(), more.begin(), more.end());
     args.push_back((dir / "pier.story.yaml").string());
+    args.insert(args.end(), more.begin(), more.end());
     return RunTool(args);
   };
   Outcome first = play("one.txt");
@@ -208,7 +208,7 @@ TEST(CommandsTest, PlayRunsTheGameOnTheSourcesAndResumesAfterAnEdit) {
   EXPECT_NE(resumed.find("2 cans of fuel"), std::string::npos) << resumed;
   EXPECT_EQ(resumed.find("Ready?\n"), resumed.rfind("Ready?\n")) << "resumed, not started again:\n" << resumed;
 
-  Outcome from = play("three.txt", {"--new", "--from", "r", "--counter", "fuel=1"});
+  Outcome from = play("three.txt", {"--new", "--from", "r", "--counter", "fuel=1", "--", "--answer", "yes"});
   ASSERT_EQ(from.status, 0) << from.err;
   const std::string started = Testing::ReadFile(dir / "three.txt");
   EXPECT_EQ(started.find("Ready?"), std::string::npos) << started;
