@@ -29,7 +29,8 @@ volatile sig_atomic_t g_interrupted = 0;
 
 void OnInterrupt(int) { g_interrupted = 1; }
 
-// SIGINT, SIGTERM and SIGHUP (the terminal closed) set g_interrupted while the session runs; the handlers before come back after.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) set g_interrupted while the session runs; the handlers before come
+// back after.
 class SignalsCaught {
  public:
   SignalsCaught() {
