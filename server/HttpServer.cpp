@@ -2,6 +2,7 @@
 
 #include "HttpServer.h"
 
+#include "Database.h"
 #include "LimitLog.h"
 
 #include <sys/socket.h>
@@ -375,6 +376,9 @@ struct HttpServer::Impl {
           break;
         }
         response = std::move(*answered);
+      } catch (const TransientError& e) {
+        std::cerr << "quillmark-server: /" << path << " busy: " << e.what() << "\n";
+        response = BusyReply();
       } catch (const std::exception& e) {
         std::cerr << "quillmark-server: /" << path << " failed: " << e.what() << "\n";
         response = TextReply(500, R"({"error":"Server error"})", "application/json");

@@ -64,6 +64,12 @@ const std::vector<Step>& Steps() {
            "CREATE INDEX bug_reports_author ON bug_reports (author_key, created)",
            "CREATE INDEX bug_reports_address ON bug_reports (address, created)",
        }},
+      // A seat is looked up by room and user: without this index PostgreSQL scans the table, and a
+      // serializable scan of the whole table conflicts with every other room's moves.
+      {4,
+       {
+           "CREATE INDEX room_players_room_user ON room_players (room_id, user_id)",
+       }},
   };
   return steps;
 }

@@ -16,11 +16,6 @@ constexpr Oid kByteaOid = 17;
 // Serialization failures and lost connections are retried this many times in all.
 constexpr int kAttempts = 30;
 
-class RetryError : public DatabaseError {
- public:
-  using DatabaseError::DatabaseError;
-};
-
 std::string DecodeBytea(const char* text) {
   size_t length = 0;
   unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
@@ -57,8 +52,12 @@ struct PostgresDatabase::Connection final : Session {
     conn = PQconnectdb(url.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
       std::string message = PQerrorMessage(conn);
-      throw RetryError("postgresql: cannot connect: " + message);
+      throw TransientError("postgresql: cannot connect: " + message);
     }
+    // Every statement of a write looks rows up by key. A serializable sequential scan locks the
+    // whole table (a small table, such as the rooms of a new server, is scanned rather than
+    // searched by default), so that every other room's move conflicts with it: search the indexes.
+    Plain("SET enable_seqscan = off");
   }
 
   void Plain(const char* sql) { Exec(sql, {}); }
@@ -95,7 +94,7 @@ struct PostgresDatabase::Connection final : Session {
       PQclear(res);
       if (code == "23505") throw ConstraintViolation(message);
       if (code == "40001" || code == "40P01" || PQstatus(conn) != CONNECTION_OK)
-        throw RetryError("postgresql: " + message);
+        throw TransientError("postgresql: " + message);
       throw DatabaseError("postgresql: " + message);
     }
     Result result;
@@ -124,7 +123,7 @@ PostgresDatabase::PostgresDatabase(const std::string& url, size_t connections) :
   for (size_t i = 0; i < std::max<size_t>(connections, 1); ++i) {
     try {
       m_pool.Add(std::make_unique<Connection>(url));
-    } catch (const RetryError& e) {
+    } catch (const TransientError& e) {
       throw DatabaseError(e.what());
     }
   }
@@ -144,13 +143,16 @@ void PostgresDatabase::Transact(Access access, const std::function<void(Session&
         // snapshot throughout.
         // Schema steps wait on a lock and must then see what the instance before them made: each
         // of their statements reads the newest commits.
-        lease->Plain(access == Access::Write    ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
-                     : access == Access::Schema ? "BEGIN ISOLATION LEVEL READ COMMITTED"
-                                                : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        // Writes guarded by the rows they update need no more than one snapshot: a concurrent
+        // update of those rows fails them with a serialization error too.
+        lease->Plain(access == Access::Write        ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                     : access == Access::Schema     ? "BEGIN ISOLATION LEVEL READ COMMITTED"
+                     : access == Access::RowGuarded ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
+                                                    : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         body(*lease);
         lease->Plain("COMMIT");
         return;
-      } catch (const RetryError&) {
+      } catch (const TransientError&) {
         if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
         if (attempt >= kAttempts - 1) throw;
       } catch (...) {

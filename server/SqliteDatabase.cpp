@@ -10,16 +10,11 @@ namespace Quillmark::Server {
 
 namespace {
 
-class BusyError : public DatabaseError {
- public:
-  using DatabaseError::DatabaseError;
-};
-
 [[noreturn]] void Fail(sqlite3* db, int rc) {
   std::string message = sqlite3_errmsg(db);
   int primary = rc & 0xFF;
   if (primary == SQLITE_CONSTRAINT) throw ConstraintViolation(message);
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw BusyError(message);
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw TransientError(message);
   throw DatabaseError("sqlite: " + message);
 }
 
@@ -155,7 +150,7 @@ void SqliteDatabase::Read(const std::function<void(Session&)>& body) {
       body(*lease);
       lease->Plain("COMMIT");
       return;
-    } catch (const BusyError&) {
+    } catch (const TransientError&) {
       sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
       if (attempt >= 20) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
@@ -177,7 +172,7 @@ void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
         try {
           (*w->body)(*lease);
           lease->Plain("RELEASE one_write");
-        } catch (const BusyError&) {
+        } catch (const TransientError&) {
           throw;  // another process holds the file: the whole group runs again
         } catch (...) {
           w->error = std::current_exception();
@@ -187,7 +182,7 @@ void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
       }
       lease->Plain("COMMIT");
       return;
-    } catch (const BusyError&) {
+    } catch (const TransientError&) {
       sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
       if (attempt >= 20) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
