@@ -91,7 +91,8 @@ Config Config::FromJson(const nlohmann::json& json) {
                                               "mailFrom",
                                               "accessLog",
                                               "shutdownGraceSeconds",
-                                              "trustForwardedFor"};
+                                              "trustForwardedFor",
+                                              "reusePort"};
   for (const auto& [name, _] : json.items())
     if (!known.count(name)) throw std::invalid_argument("unknown configuration member \"" + name + "\"");
   Config c;
@@ -138,6 +139,11 @@ Config Config::FromJson(const nlohmann::json& json) {
   if (!trust.empty() && trust != "true" && trust != "false")
     throw std::invalid_argument("trustForwardedFor must be true or false");
   c.trustForwardedFor = trust == "true";
+  std::string reusePort;
+  Take(json, "reusePort", reusePort);
+  if (!reusePort.empty() && reusePort != "true" && reusePort != "false")
+    throw std::invalid_argument("reusePort must be true or false");
+  c.reusePort = reusePort == "true";
   std::string secretFile, bugTokenFile, endingSecretFile;
   Take(json, "secretFile", secretFile);
   Take(json, "bugTokenFile", bugTokenFile);
@@ -161,6 +167,12 @@ Config Config::FromJson(const nlohmann::json& json) {
        {&c.signInPerAddress, &c.signInPerAccount, &c.registerPerAddress, &c.existsPerAddress, &c.bugsPerAddress})
     if (l->count < 1 || l->windowSeconds < 1)
       throw std::invalid_argument("rate limits need a positive count and window");
+  // Instances on one SQLite file cannot wake each other's held polls: each would answer its polls
+  // only at the end of their hold for moves the others accepted.
+  if (c.reusePort && c.DatabaseUrl().rfind("sqlite:", 0) == 0)
+    throw std::invalid_argument(
+        "reusePort needs a PostgreSQL database (db): instances sharing a port on one SQLite file cannot wake each "
+        "other's polls");
   return c;
 }
 

@@ -500,6 +500,9 @@ unsigned short HttpServer::Listen() {
                                static_cast<unsigned short>(m_impl->config.port));
   acceptor.open(endpoint.protocol());
   acceptor.set_option(asio::socket_base::reuse_address(true));
+  // Instances sharing the port take turns at its connections, spread by the kernel.
+  if (m_impl->config.reusePort)
+    acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true));
   acceptor.bind(endpoint);
   acceptor.listen(asio::socket_base::max_listen_connections);
   return acceptor.local_endpoint().port();
