@@ -612,6 +612,48 @@ void HeldPolls(Server& server, int wanted) {
   std::fflush(stdout);
 }
 
+// Held polls opened by child processes, each within the descriptor limit of one process: one
+// process cannot hold the polls of several instances. Closed when destroyed.
+class PollHolders {
+ public:
+  PollHolders(int port, const std::string& roomId, const std::string& token, int wanted, int perProcess) {
+    for (int left = wanted; left > 0; left -= perProcess) {
+      int report[2], release[2];
+      if (pipe(report) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(report[0]);
+        close(release[1]);
+        // The earlier children's release ends stay with the parent alone, so that closing them ends those children.
+        for (const auto& child : m_children) close(child.second);
+        const std::vector<int> sockets = OpenPolls(port, roomId, token, std::min(left, perProcess));
+        const int opened = static_cast<int>(sockets.size());
+        if (write(report[1], &opened, sizeof opened) != sizeof opened) _exit(1);
+        char c;
+        if (read(release[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+      }
+      close(report[1]);
+      close(release[0]);
+      int opened = 0;
+      if (read(report[0], &opened, sizeof opened) == sizeof opened) m_opened += opened;
+      close(report[0]);
+      m_children.push_back({pid, release[1]});
+    }
+  }
+  ~PollHolders() {
+    for (auto [pid, release] : m_children) {
+      close(release);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  int opened() const { return m_opened; }
+
+ private:
+  std::vector<std::pair<pid_t, int>> m_children;
+  int m_opened = 0;
+};
+
 // Which instance holds each connection to `port`: the server ends of the loopback connections
 // (from /proc/net/tcp) by the inode of their socket, found among each instance's descriptors.
 // Keyed by the client end's address and port.
@@ -659,7 +701,8 @@ std::pair<std::uint32_t, unsigned> ClientEnd(int fd) {
 void SharedPort(qt::PostgresCluster& cluster, const Options& o, const std::string& dir, int descriptors) {
   const std::string url = cluster.CreateDatabase();
   const int port = qt::FreePort();
-  const int wanted = std::min(o.sharedPolls, descriptors - 2 * o.wakes - 1000);
+  const int wanted = o.sharedPolls;
+  const int perProcess = std::max(1000, descriptors - 1000);
   const std::vector<std::string> flags = {"--db",       url,
                                           "--port",     std::to_string(port),
                                           "--reusePort", "true",
@@ -680,7 +723,7 @@ void SharedPort(qt::PostgresCluster& cluster, const Options& o, const std::strin
   long before = 0;
   for (auto& i : instances) before += RssKiB(i->pid());
   const auto start = Clock::now();
-  std::vector<int> sockets = OpenPolls(port, crowd.id, crowd.b, wanted);
+  auto holders = std::make_unique<PollHolders>(port, crowd.id, crowd.b, wanted, perProcess);
   const double openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   // Each wake pair: the partner's poll held, and the mover's connection open (it asked for its
   // room count), so that both ends can be found among the instances.
@@ -694,7 +737,7 @@ void SharedPort(qt::PostgresCluster& cluster, const Options& o, const std::strin
     movers.back()->Get("rooms/count", r.a);
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  const int held = Unanswered(sockets) + Unanswered(partnerPolls);
+  const int partnersHeld = Unanswered(partnerPolls);
   long heldRss = 0;
   std::vector<int> perInstance;
   for (auto& i : instances) {
@@ -732,18 +775,20 @@ void SharedPort(qt::PostgresCluster& cluster, const Options& o, const std::strin
   std::string spread;
   for (int n : perInstance) spread += (spread.empty() ? "" : ", ") + std::to_string(n);
   std::printf(
-      "shared port, %d instances on one PostgreSQL: %zu held polls opened in %.2f s, %d still held after 3 s "
-      "(descriptors per instance: %s); memory %.1f MiB before, %.1f MiB held in all\n",
-      o.sharedInstances, sockets.size() + partnerPolls.size(), openSeconds, held, spread.c_str(), before / 1024.0,
-      heldRss / 1024.0);
+      "shared port, %d instances on one PostgreSQL, descriptor limit %d per process: %d held polls opened by %d "
+      "client processes in %.2f s, and %d of %zu partners' polls still held after 3 s (descriptors per instance: "
+      "%s); memory %.1f MiB before, %.1f MiB held in all (%.1f KiB per poll)\n",
+      o.sharedInstances, descriptors, holders->opened(), (wanted + perProcess - 1) / perProcess, openSeconds,
+      partnersHeld, partnerPolls.size(), spread.c_str(), before / 1024.0, heldRss / 1024.0,
+      static_cast<double>(heldRss - before) / std::max(1, holders->opened() + static_cast<int>(partnerPolls.size())));
   std::printf(
       "shared port wakes: %d of %zu partners' polls woken by the move; %zu across instances: p50 %.2f ms, p99 %.2f "
       "ms; %zu on the same instance: p50 %.2f ms, p99 %.2f ms\n",
       woken, pairs.size(), across.size(), Percentile(across, 0.5), Percentile(across, 0.99), within.size(),
       Percentile(within, 0.5), Percentile(within, 0.99));
   std::fflush(stdout);
+  holders.reset();
   instances.clear();
-  for (int fd : sockets) close(fd);
   for (int fd : partnerPolls) close(fd);
 }
 
