@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <unordered_map>
 
 namespace Quillmark::Server {
 
@@ -15,6 +16,9 @@ namespace {
 constexpr Oid kByteaOid = 17;
 // Serialization failures and lost connections are retried this many times in all.
 constexpr int kAttempts = 30;
+// Statements with parameters are prepared once per connection (the server's are a fixed set);
+// beyond this many on one connection the rest are parsed each time.
+constexpr size_t kPreparedStatements = 256;
 
 std::string DecodeBytea(const char* text) {
   size_t length = 0;
@@ -43,12 +47,15 @@ std::string NumberPlaceholders(std::string_view sql) {
 
 struct PostgresDatabase::Connection final : Session {
   PGconn* conn = nullptr;
+  // Prepared statements of this connection: the statement's text to its name.
+  std::unordered_map<std::string, std::string> prepared;
 
   explicit Connection(const std::string& url) { Connect(url); }
   ~Connection() override { PQfinish(conn); }
 
   void Connect(const std::string& url) {
     PQfinish(conn);
+    prepared.clear();
     conn = PQconnectdb(url.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
       std::string message = PQerrorMessage(conn);
@@ -84,8 +91,34 @@ struct PostgresDatabase::Connection final : Session {
       values[i] = storage[i].data();
       lengths[i] = static_cast<int>(storage[i].size());
     }
-    PGresult* res = PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                 lengths.data(), formats.data(), 0);
+    PGresult* res = nullptr;
+    if (const std::string* name = Prepared(text, static_cast<int>(params.size()), res))
+      res = PQexecPrepared(conn, name->c_str(), static_cast<int>(params.size()), values.data(), lengths.data(),
+                           formats.data(), 0);
+    else if (!res)
+      res = PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(), lengths.data(),
+                         formats.data(), 0);
+    return Outcome(res);
+  }
+
+  // The name of the statement prepared for `text`, preparing it now if need be; nothing for a
+  // statement run unprepared, or when preparing failed (`failure` then holds the reason).
+  const std::string* Prepared(const std::string& text, int parameters, PGresult*& failure) {
+    if (parameters == 0) return nullptr;
+    auto it = prepared.find(text);
+    if (it != prepared.end()) return &it->second;
+    if (prepared.size() >= kPreparedStatements) return nullptr;
+    std::string name = "q" + std::to_string(prepared.size());
+    PGresult* res = PQprepare(conn, name.c_str(), text.c_str(), parameters, nullptr);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+      failure = res;
+      return nullptr;
+    }
+    PQclear(res);
+    return &prepared.emplace(text, std::move(name)).first->second;
+  }
+
+  Result Outcome(PGresult* res) {
     ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
