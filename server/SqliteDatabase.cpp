@@ -115,12 +115,12 @@ SqliteDatabase::~SqliteDatabase() = default;
 
 void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
   if (access == Access::Read) return Read(body);
-  Write mine{&body, nullptr};
+  Write mine{&body, nullptr, false, {}};
   std::unique_lock lock(m_queueMutex);
   m_queue.push_back(&mine);
   while (!mine.done) {
     if (m_committing) {
-      m_committed.wait(lock);
+      mine.wake.wait(lock);
       continue;
     }
     // Nobody is committing: this thread commits every write waiting, its own among them.
@@ -135,9 +135,12 @@ void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>
         if (!w->error) w->error = std::current_exception();
     }
     lock.lock();
-    for (Write* w : group) w->done = true;
+    for (Write* w : group) {
+      w->done = true;
+      if (w != &mine) w->wake.notify_one();
+    }
     m_committing = false;
-    m_committed.notify_all();
+    if (!m_queue.empty()) m_queue.front()->wake.notify_one();
   }
   if (mine.error) std::rethrow_exception(mine.error);
 }
