@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <random>
 #include <thread>
 #include <unordered_map>
@@ -29,7 +30,23 @@ std::string DecodeBytea(const char* text) {
   return out;
 }
 
+// Ends the connection's transaction unless it has ended already: a COMMIT that failed (a
+// serialization failure found at commit) ends it, and a ROLLBACK then only draws a warning.
+void Rollback(PGconn* conn) {
+  if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) PQclear(PQexec(conn, "ROLLBACK"));
+}
+
+void OnNotice(void*, const PGresult* res) {
+  const char* severity = PQresultErrorField(res, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+  if (!severity || std::strcmp(severity, "WARNING") != 0) return;
+  if (state && std::strcmp(state, "25P01") == 0) return;  // no transaction in progress
+  std::cerr << "quillmark-server: postgresql: " << PQresultErrorMessage(res);
+}
+
 }  // namespace
+
+void QuietNotices(PGconn* conn) { PQsetNoticeReceiver(conn, OnNotice, nullptr); }
 
 std::string NumberPlaceholders(std::string_view sql) {
   std::string out;
@@ -61,6 +78,7 @@ struct PostgresDatabase::Connection final : Session {
       std::string message = PQerrorMessage(conn);
       throw TransientError("postgresql: cannot connect: " + message);
     }
+    QuietNotices(conn);
     // Every statement of a write looks rows up by key. A serializable sequential scan locks the
     // whole table (a small table, such as the rooms of a new server, is scanned rather than
     // searched by default), so that every other room's move conflicts with it: search the indexes.
@@ -128,6 +146,9 @@ struct PostgresDatabase::Connection final : Session {
       if (code == "23505") throw ConstraintViolation(message);
       if (code == "40001" || code == "40P01" || PQstatus(conn) != CONNECTION_OK)
         throw TransientError("postgresql: " + message);
+      // Out of disk or other resources, failing storage, a read-only database or role.
+      if (code.rfind("53", 0) == 0 || code.rfind("58", 0) == 0 || code == "25006" || code == "42501")
+        throw StorageUnavailable("postgresql: " + message);
       throw DatabaseError("postgresql: " + message);
     }
     Result result;
@@ -185,11 +206,14 @@ void PostgresDatabase::Transact(Access access, const std::function<void(Session&
         body(*lease);
         lease->Plain("COMMIT");
         return;
-      } catch (const TransientError&) {
-        if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
-        if (attempt >= kAttempts - 1) throw;
+      } catch (const TransientError& e) {
+        Rollback(lease->conn);
+        if (attempt >= kAttempts - 1) {
+          if (PQstatus(lease->conn) != CONNECTION_OK) throw StorageUnavailable(e.what());
+          throw;
+        }
       } catch (...) {
-        if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
+        Rollback(lease->conn);
         throw;
       }
     }
