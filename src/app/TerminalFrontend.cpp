@@ -143,6 +143,10 @@ void TerminalFrontend::Poll() {
     Prompt(Say(Key::YesNo));
   }
   m_questionAsked = questionShown;
+  if (const Queue* queue = Queue::instance(); session && queue) {
+    if (queue->catchingUp()) m_catchingUp = true;
+    if (!queue->catchingUp()) ShowCaughtUp();
+  }
   if (session && !popupShown && !questionShown) {
     const Queue* queue = Queue::instance();
     for (const std::string& line : m_roomStatus.Take(!queue || queue->queue().empty())) Line(line, s_faint);
@@ -214,6 +218,13 @@ void TerminalFrontend::ShowHistory() {
   if (const auto* background = Platform::FindObjectOfType<Background>(true)) ShowPlace(background->currentName());
 }
 
+void TerminalFrontend::ShowCaughtUp() {
+  if (!m_catchingUp) return;
+  m_catchingUp = false;
+  Line(Say(Key::Resumed), s_faint);
+  Line("");
+}
+
 void TerminalFrontend::ShowPlace(const std::string& background) {
   const std::string place = m_places.Find(background);
   if (place.empty()) return;
@@ -269,6 +280,7 @@ void TerminalFrontend::ShowScenery(const std::string& name, const QueueObject& e
 
 void TerminalFrontend::ShowOffer() {
   ShowHistory();
+  ShowCaughtUp();
   const auto& offer = m_followed.Get()->offer();
   for (size_t i = 0; i < offer.size(); ++i)
     for (const auto& line : Wrap(std::to_string(i + 1) + ") " + StripMarkup(offer[i].text), m_width - 4))
