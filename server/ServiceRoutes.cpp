@@ -3,6 +3,7 @@
 #include "Context.h"
 #include "Crypto.h"
 #include "FlatReply.h"
+#include "Migrations.h"
 #include "Notifications.h"
 
 namespace Quillmark::Server {
@@ -53,8 +54,19 @@ Reply News(Context& ctx, const Call& call) {
   return JsonReply({{"message", message}});
 }
 
+// After a failed write, a write of its own tells whether the trouble is over (a full disk that was
+// freed); until then the status is "degraded" with 503, which a load balancer understands.
 Reply Status(Context& ctx, const Call&) {
   ctx.db.Transact(Access::Read, [](Session& s) { s.Exec("SELECT 1"); });
+  if (ctx.db.WriteTrouble()) {
+    try {
+      ProbeWrite(ctx.db);
+    } catch (const StorageUnavailable&) {
+      Response degraded = JsonReply({{"status", "degraded"}});
+      degraded.status = 503;
+      return degraded;
+    }
+  }
   return JsonReply({{"status", "ok"}});
 }
 

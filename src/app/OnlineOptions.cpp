@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "app/OptionValue.h"
+
 namespace Quillmark::App {
 
 namespace {
@@ -95,7 +97,7 @@ std::optional<std::string> ParseOnlineOption(OnlineOptions& options, const std::
   if (argument == "--random") return SetWay(options, RoomWay::Random, "--random");
   const auto option = ValueOptions().find(argument);
   if (option == ValueOptions().end()) return std::nullopt;
-  if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return "option " + argument + " needs a value";
+  if (std::string missing = MissingValue(arguments, i); !missing.empty()) return missing;
   return option->second(options, arguments[++i]);
 }
 

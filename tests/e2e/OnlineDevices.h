@@ -87,17 +87,6 @@ class Process {
   pid_t m_pid = -1;
 };
 
-// Polls until `done` holds or the limit passes; whether it held.
-template <class Done>
-bool WaitFor(Done done, std::chrono::seconds limit = std::chrono::seconds(120)) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // The game server with a fresh SQLite database in its own folder; stopped when destroyed.
 class GameServer {
  public:

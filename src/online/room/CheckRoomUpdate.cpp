@@ -4,6 +4,7 @@
 
 #include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystem.h"
+#include "flow/menus/OnlineToOffline.h"
 #include "flow/popup/Popup.h"
 #include "flow/save/OfflineDataManager.h"
 #include "flow/save/SaveIo.h"
@@ -147,13 +148,7 @@ void CheckRoomUpdate::CreateOfflineSave() {
     std::filesystem::remove(offlineSave, ignored);
   }
   // The room's checkpoints go with its save.
-  std::error_code error;
-  const std::string prefix = room + "_";
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(prefix) && name.ends_with(".checkpoint"))
-      MoveOver(entry.path(), folder / ("offline_" + name.substr(prefix.size())));
-  }
+  if (const std::string error = MoveRoomCheckpointsToOffline(room); !error.empty()) Platform::Log::Error(error);
   AsyncNetwork::instance().MakeRequest("DeleteRoom", nullptr, {room});
   PlayerSettings::instance().Add("Online", Nrbf::Value(false));
   // The game scene again, now offline: it resumes the moved save against the bot.
