@@ -119,15 +119,19 @@ void TerminalFrontend::Poll() {
   if (m_followed && !m_display.IsAlive()) WatchDisplay();
   Popup* popup = Popup::TryInstance();
   const bool popupShown = popup && popup->isShown();
-  if (popupShown && !m_popupAsked) {
+  // Asked last: lines shown after the question (the story goes on beneath a popup) ask it again,
+  // so it is never left above them unseen.
+  if (popupShown && (!m_popupAsked || m_linesShown != m_popupAskedAt)) {
     for (const std::string& line : WrapAfter("! ", StripMarkup(popup->message()), m_width)) Line(line, s_bold);
     Prompt(popup->type() == Popup::Type::ValidationBox ? Say(Key::YesNo) : Say(Key::Enter) + " ");
+    m_popupAskedAt = m_linesShown;
   }
   m_popupAsked = popupShown;
   const bool questionShown = session && !session->question().empty();
-  if (questionShown && !m_questionAsked) {
+  if (questionShown && (!m_questionAsked || m_linesShown != m_questionAskedAt)) {
     for (const std::string& line : WrapAfter("! ", session->question(), m_width)) Line(line, s_bold);
     Prompt(Say(Key::YesNo));
+    m_questionAskedAt = m_linesShown;
   }
   m_questionAsked = questionShown;
   if (const Queue* queue = Queue::instance(); session && queue) {
@@ -366,6 +370,7 @@ void TerminalFrontend::EndPrompt() {
 
 void TerminalFrontend::Line(const std::string& text, const char* style) {
   EndPrompt();
+  ++m_linesShown;
   if (style && m_styled)
     m_out << style << text << s_plain << '\n';
   else

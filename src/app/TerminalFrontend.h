@@ -99,6 +99,10 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_popupAsked = false;
   bool m_introduced = false;
   bool m_questionAsked = false;
+  // Lines shown so far, and how many when the popup and the question were last asked.
+  size_t m_linesShown = 0;
+  size_t m_popupAskedAt = 0;
+  size_t m_questionAskedAt = 0;
   // The restored conversation is shown once, before anything else of the session.
   bool m_historyShown = false;
   // A resumed room replays its history at once: "— resumed —" once it has caught up (at the
