@@ -29,6 +29,7 @@ void RegisterMenuComponents() {
   r.Register<OnlineOnlyButton>("OnlineOnlyButton");
   r.Register<ContinueButtons>("ContinueButtons");
   r.Register<ContinueButtonsManager>("ContinueButtonsManager");
+  r.Register<CountGamesToContinue>("CountGamesToContinue");
   r.Register<ContinuePanel>("ContinuePanel");
   r.Register<SetCharacter>("SetCharacter");
   r.Register<GameModeChecker>("GameModeChecker");

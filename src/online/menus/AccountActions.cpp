@@ -171,6 +171,8 @@ void AutoLogin::Execute() {
   AsyncNetwork::instance().MakeRequest(
       "GetInfo",
       [this](const std::string& error, const ServerResponse&) {
+        // The server knows the token: the player is signed in, whatever scene asked.
+        if (error.empty()) NetworkData::instance().connected = true;
         if (error.find("401") == std::string::npos) return onResponse.Invoke();
         try {
           Account::Stored().Remove();
