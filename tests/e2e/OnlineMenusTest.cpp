@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "e2e/OnlineDevices.h"
 #include "e2e/Pty.h"
 
@@ -199,6 +201,31 @@ TEST(OnlineMenus, TheStartMenuSignsInAndContinuesARoom) {
   EXPECT_EQ(menus.Wait(), 0) << menus.output();
   EXPECT_FALSE(std::filesystem::exists(alice.data() / "offline.save")) << "the room was played, not an offline game";
   EXPECT_TRUE(std::filesystem::exists(alice.data() / (room + ".save")));
+}
+
+// An account deleted on another device: the stored sign-in is refused at the next start, and the
+// menus show nobody signed in, not the old name.
+TEST(OnlineMenus, ARefusedStoredSignInLeavesNoNameBehind) {
+  ScratchFolder folder;
+  GameServer server(folder / "server");
+  Device zed(server, folder / "zed", "zed");
+  ASSERT_EQ(zed.Register().exitCode, 0);
+  const auto signedIn = nlohmann::json::parse(
+      Post(server.url() + "auth/signin", "login=zed&password=" + zed.password(), ""), nullptr, false);
+  ASSERT_TRUE(signedIn.contains("token")) << signedIn.dump();
+  ASSERT_EQ(Post(server.url() + "account/delete", "confirm=1", signedIn.value("token", "")), "{}");
+
+  PtyRun menus = MenusOf(server, zed);
+  size_t at = Answer(menus, {{"1) New game", "1"}, {"3) Play with a friend", "3"}});
+  ASSERT_NE(at, std::string::npos);
+  at = menus.WaitFor("Sign in or create an account", at);
+  ASSERT_NE(at, std::string::npos) << menus.output();
+  menus.Type("q");
+  EXPECT_EQ(menus.Wait(), 0);
+  const std::string shown = menus.output().substr(at);
+  EXPECT_EQ(shown.find("zed"), std::string::npos) << shown;
+  EXPECT_FALSE(std::filesystem::exists(zed.data() / "credentials.bytes"));
+  EXPECT_FALSE(std::filesystem::exists(zed.data() / "username.bytes"));
 }
 
 // "Continue offline" in Your games: the room's game opens in the game scene against the bot, with
