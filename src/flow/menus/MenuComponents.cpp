@@ -7,6 +7,7 @@
 #include "flow/menus/PlayerActions.h"
 #include "flow/menus/SetCharacter.h"
 #include "flow/menus/StartBot.h"
+#include "flow/menus/StoryChoice.h"
 #include "platform/resources/ComponentRegistry.h"
 
 namespace Quillmark {
@@ -30,6 +31,7 @@ void RegisterMenuComponents() {
   r.Register<ContinueButtons>("ContinueButtons");
   r.Register<ContinueButtonsManager>("ContinueButtonsManager");
   r.Register<CountGamesToContinue>("CountGamesToContinue");
+  r.Register<StoryChoice>("StoryChoice");
   r.Register<ContinuePanel>("ContinuePanel");
   r.Register<SetCharacter>("SetCharacter");
   r.Register<GameModeChecker>("GameModeChecker");
