@@ -8,7 +8,6 @@
 #include <limits>
 #include <map>
 
-#include "app/EventNames.h"
 #include "app/GameSession.h"
 #include "app/Interrupt.h"
 #include "app/TerminalPacing.h"
@@ -16,7 +15,7 @@
 #include "app/TerminalTexts.h"
 #include "display/MessagesCreator.h"
 #include "display/UIManager.h"
-#include "engine/presentation/EventNames.h"
+#include "engine/presentation/PresentationEvents.h"
 #include "engine/presentation/QueueObject.h"
 #include "engine/settings/FictionLanguage.h"
 #include "engine/story/CustomPunchline.h"
@@ -54,18 +53,6 @@ size_t TerminalWidth() {
 std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string TextParameter(const QueueObject& evt, size_t index) {
-  if (index >= evt.parameters.size()) return {};
-  const std::string* text = evt.parameters[index].Get<std::string>();
-  return text ? *text : std::string();
-}
-
-bool BoolParameter(const QueueObject& evt, size_t index) {
-  if (index >= evt.parameters.size()) return false;
-  const bool* value = evt.parameters[index].Get<bool>();
-  return value && *value;
 }
 
 std::optional<std::string> SkinOf(const IFictionObject* line) {
@@ -132,17 +119,29 @@ void TerminalFrontend::Poll() {
   if (m_followed && !m_display.IsAlive()) WatchDisplay();
   Popup* popup = Popup::TryInstance();
   const bool popupShown = popup && popup->isShown();
-  if (popupShown && !m_popupAsked) {
+  // Asked last: lines shown after the question (the story goes on beneath a popup) ask it again,
+  // so it is never left above them unseen.
+  if (popupShown && (!m_popupAsked || m_linesShown != m_popupAskedAt)) {
     for (const std::string& line : WrapAfter("! ", StripMarkup(popup->message()), m_width)) Line(line, s_bold);
     Prompt(popup->type() == Popup::Type::ValidationBox ? Say(Key::YesNo) : Say(Key::Enter) + " ");
+    m_popupAskedAt = m_linesShown;
   }
   m_popupAsked = popupShown;
   const bool questionShown = session && !session->question().empty();
-  if (questionShown && !m_questionAsked) {
+  if (questionShown && (!m_questionAsked || m_linesShown != m_questionAskedAt)) {
     for (const std::string& line : WrapAfter("! ", session->question(), m_width)) Line(line, s_bold);
     Prompt(Say(Key::YesNo));
+    m_questionAskedAt = m_linesShown;
   }
   m_questionAsked = questionShown;
+  if (const Queue* queue = Queue::instance(); session && queue) {
+    if (queue->catchingUp()) m_catchingUp = true;
+    if (!queue->catchingUp()) ShowCaughtUp();
+  }
+  if (session && !popupShown && !questionShown) {
+    const Queue* queue = Queue::instance();
+    for (const std::string& line : m_roomStatus.Take(!queue || queue->queue().empty())) Line(line, s_faint);
+  }
   if (!session && !popupShown) m_interface.Refresh();
   m_echo.Hide(!session && !popupShown && m_interface.AskingForSecret());
   if (session && (!session->failure().empty() || (session->finished() && !m_def.askPlayAgain))) {
@@ -187,8 +186,9 @@ void TerminalFrontend::Introduce() {
   m_introduced = true;
   if (PlaysEverySide()) {
     Line(Say(Key::EverySide), s_bold);
-  } else if (const auto skin = PlayerSkin(*system->story(), system->player())) {
-    if (const auto who = TerminalTexts::Speaker(*skin)) Line(Say(Key::YouAre, {*who}), s_bold);
+  } else if (const auto who =
+                 TerminalTexts::PlayerName(system->player(), PlayerSkin(*system->story(), system->player()))) {
+    Line(Say(Key::YouAre, {*who}), s_bold);
   }
   Line("");
 }
@@ -208,6 +208,13 @@ void TerminalFrontend::ShowHistory() {
   Line("");
   // Where the story stands now: the place the saved game shows.
   if (const auto* background = Platform::FindObjectOfType<Background>(true)) ShowPlace(background->currentName());
+}
+
+void TerminalFrontend::ShowCaughtUp() {
+  if (!m_catchingUp) return;
+  m_catchingUp = false;
+  Line(Say(Key::Resumed), s_faint);
+  Line("");
 }
 
 void TerminalFrontend::ShowPlace(const std::string& background) {
@@ -238,33 +245,33 @@ void TerminalFrontend::ShowMessage(const MessageData& message) {
 
 void TerminalFrontend::Show(const QueueObject& evt) {
   ShowHistory();
-  const std::string name = EventNameOf(evt.hash);
-  if (name == EventName::ChangeBackground)
-    ShowPlace(NameOf(TextParameter(evt, 0)));
+  if (const auto background = Events::FromQueueObject<Events::ChangeBackground>(evt))
+    ShowPlace(NameOf(background->path));
   else if (!m_def.quietScenery)
-    ShowScenery(name, evt);
+    ShowScenery(evt);
 }
 
-void TerminalFrontend::ShowScenery(const std::string& name, const QueueObject& evt) {
-  const std::string resource = NameOf(TextParameter(evt, 0));
+void TerminalFrontend::ShowScenery(const QueueObject& evt) {
+  using namespace Events;
   std::optional<std::string> line;
-  if (name == EventName::ChangeMusic)
-    line = TerminalTexts::Find("Music", resource).value_or(Say(Key::Music));
-  else if (name == EventName::PlaySound)
-    line = TerminalTexts::Find("Sound", resource).value_or(Say(Key::Sound));
-  else if (name == EventName::ChangeCharacter)
-    line = TerminalTexts::Find("Character", resource);  // most changes only clear the stage
-  else if (name == EventName::PlayKinematic)
-    line = TerminalTexts::Find("Cutscene", resource).value_or(Say(Key::Cutscene));
-  else if (name == EventName::MapSetActive)
-    line = Say(BoolParameter(evt, 0) ? Key::MapShown : Key::MapHidden);
-  else if (name == EventName::MapSetZoomActive && BoolParameter(evt, 1))
+  if (const auto music = FromQueueObject<ChangeMusic>(evt))
+    line = TerminalTexts::Find("Music", NameOf(music->path)).value_or(Say(Key::Music));
+  else if (const auto sound = FromQueueObject<PlaySound>(evt))
+    line = TerminalTexts::Find("Sound", NameOf(sound->sound)).value_or(Say(Key::Sound));
+  else if (const auto character = FromQueueObject<ChangeCharacter>(evt))
+    line = TerminalTexts::Find("Character", NameOf(character->path));  // most changes only clear the stage
+  else if (const auto cutscene = FromQueueObject<PlayKinematic>(evt))
+    line = TerminalTexts::Find("Cutscene", NameOf(cutscene->path)).value_or(Say(Key::Cutscene));
+  else if (const auto map = FromQueueObject<MapSetActive>(evt))
+    line = Say(map->active ? Key::MapShown : Key::MapHidden);
+  else if (const auto zone = FromQueueObject<MapSetZoomActive>(evt); zone && zone->active)
     line = Say(Key::MapZone);
   if (line) Line(*line, s_faint);
 }
 
 void TerminalFrontend::ShowOffer() {
   ShowHistory();
+  ShowCaughtUp();
   const auto& offer = m_followed.Get()->offer();
   for (size_t i = 0; i < offer.size(); ++i)
     for (const auto& line : WrapAfter("  " + std::to_string(i + 1) + ") ", StripMarkup(offer[i].text), m_width))
@@ -363,6 +370,7 @@ void TerminalFrontend::EndPrompt() {
 
 void TerminalFrontend::Line(const std::string& text, const char* style) {
   EndPrompt();
+  ++m_linesShown;
   if (style && m_styled)
     m_out << style << text << s_plain << '\n';
   else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,12 +42,48 @@ inline constexpr std::string_view Cutscene = "Terminal cutscene";
 inline constexpr std::string_view MapShown = "Terminal map shown";
 inline constexpr std::string_view MapHidden = "Terminal map hidden";
 inline constexpr std::string_view MapZone = "Terminal map zone";
+// What an online game waits on.
+inline constexpr std::string_view PartnerChoosing = "Partner choosing";
+inline constexpr std::string_view ConnectionLost = "Connection lost";
+inline constexpr std::string_view MoveSending = "Move sending";
+inline constexpr std::string_view MoveSent = "Move sent";
+inline constexpr std::string_view MoveRefused = "Move refused";
 
-inline constexpr std::array All = {
-    Enter, Resumed,   TheEnd,       StoryStops,       Choose,           ChooseOne,  NotOffered, ChooseOnly, NotOfferedOnly,
-    Turn,  YouAre,    EverySide,    Typing,           Picture,          YesNo,      Yes,
-    No,    PlayAgain, StoryChanged, SaveDamaged, ResumeCheckpoint, StartAgainOrStop, OtherStory, GoingOn,
-    Music, Sound,     Cutscene,     MapShown,         MapHidden,        MapZone};
+inline constexpr std::array All = {Enter,
+                                   Resumed,
+                                   TheEnd,
+                                   StoryStops,
+                                   Choose,
+                                   ChooseOne,
+                                   NotOffered,
+                                   ChooseOnly,
+                                   NotOfferedOnly,
+                                   Turn,
+                                   YouAre,
+                                   EverySide,
+                                   Typing,
+                                   Picture,
+                                   YesNo,
+                                   Yes,
+                                   No,
+                                   PlayAgain,
+                                   StoryChanged,
+                                   SaveDamaged,
+                                   ResumeCheckpoint,
+                                   StartAgainOrStop,
+                                   OtherStory,
+                                   GoingOn,
+                                   Music,
+                                   Sound,
+                                   Cutscene,
+                                   MapShown,
+                                   MapHidden,
+                                   MapZone,
+                                   PartnerChoosing,
+                                   ConnectionLost,
+                                   MoveSending,
+                                   MoveSent,
+                                   MoveRefused};
 }  // namespace TerminalKey
 
 namespace TerminalTexts {
@@ -62,6 +99,11 @@ std::optional<std::string> Find(std::string_view kind, std::string_view name);
 // Who a message's skin stands for, as written inside a sentence ("the old cop"); nothing for a
 // skin that stands for nobody (subtitles, pictures' frames).
 std::optional<std::string> Speaker(std::string_view skin);
+// The interface text "Speaker <skin>" alone, which SpeakerName falls back to.
+std::optional<std::string> InterfaceSpeaker(std::string_view skin);
+// The display name of a player ("the keeper"): the story's cast's, else who the skin of the
+// player's lines stands for.
+std::optional<std::string> PlayerName(int32_t player, std::optional<std::string> skin);
 
 // The name at the start of a line: its first letter capitalised ("The old cop").
 std::string AsLabel(std::string name);

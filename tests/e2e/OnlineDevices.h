@@ -113,15 +113,33 @@ inline std::string Post(const std::string& url, const std::string& form, const s
 // The game server with a fresh SQLite database in its own folder; stopped when destroyed.
 class GameServer {
  public:
-  explicit GameServer(const std::filesystem::path& folder) : m_folder(folder) {
+  // `flags` are more options of the server (they win over the ones here).
+  explicit GameServer(const std::filesystem::path& folder, const std::vector<std::string>& flags = {})
+      : m_folder(folder) {
     std::filesystem::create_directories(folder);
     std::ofstream(secretFile()) << "e2e-secret\n";
     const std::string dir = folder.string();
-    m_process.emplace(std::vector<std::string>{QM_SERVER_BINARY, "--dataDir", dir, "--port", "0", "--portFile",
-                                               dir + "/port", "--secretFile", secretFile().string(), "--passwordOps",
-                                               "1", "--passwordMemBytes", "8192", "--pollHoldSeconds", "2",
-                                               "--shutdownGraceSeconds", "1", "--accessLog", dir + "/access.log"},
-                      folder / "server.out", folder / "server.err");
+    std::vector<std::string> argv{QM_SERVER_BINARY,
+                                  "--dataDir",
+                                  dir,
+                                  "--port",
+                                  "0",
+                                  "--portFile",
+                                  dir + "/port",
+                                  "--secretFile",
+                                  secretFile().string(),
+                                  "--passwordOps",
+                                  "1",
+                                  "--passwordMemBytes",
+                                  "8192",
+                                  "--pollHoldSeconds",
+                                  "2",
+                                  "--shutdownGraceSeconds",
+                                  "1",
+                                  "--accessLog",
+                                  dir + "/access.log"};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    m_process.emplace(argv, folder / "server.out", folder / "server.err");
     if (!WaitFor([this] { return std::filesystem::exists(m_folder / "port") && !ReadFile(m_folder / "port").empty(); },
                  std::chrono::seconds(30)))
       throw std::runtime_error("the server did not start: " + ReadFile(folder / "server.err"));
@@ -186,12 +204,19 @@ class Device {
 
   // `play --online --ui headless` with these options, in the background; run numbers its files.
   std::unique_ptr<Process> Play(std::vector<std::string> arguments, int run = 0) const {
-    std::vector<std::string> argv = {
-        QM_QUILLMARK, "play", "--online", "--ui", "headless", "--transcript", transcript(run).string()};
+    std::vector<std::string> options = {"--ui", "headless", "--transcript", transcript(run).string()};
+    options.insert(options.end(), arguments.begin(), arguments.end());
+    return PlayWith(options, run);
+  }
+  // `play --online` with these options (the frontend among them), its input given.
+  std::unique_ptr<Process> PlayWith(const std::vector<std::string>& arguments, int run,
+                                    const std::optional<std::string>& input = std::nullopt) const {
+    std::vector<std::string> argv = {QM_QUILLMARK, "play", "--online"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     for (const auto& option : Common()) argv.push_back(option);
-    return std::make_unique<Process>(argv, m_folder / ("play" + std::to_string(run) + ".out"), errors(run));
+    return std::make_unique<Process>(argv, output(run), errors(run), input);
   }
+  std::filesystem::path output(int run = 0) const { return m_folder / ("play" + std::to_string(run) + ".out"); }
 
   // The room the run played in, as it told on its standard error.
   std::string Room(int run = 0) const {

@@ -415,6 +415,17 @@ std::vector<std::filesystem::path> DamagedSaves(const std::filesystem::path& dat
   return files;
 }
 
+// The terminal wraps questions at a word, wherever the file's name puts the break: read them as one line.
+std::string Unwrapped(const std::string& out) {
+  std::string text;
+  for (char c : out) {
+    const bool space = c == ' ' || c == '\n';
+    if (space && (text.empty() || text.back() == ' ')) continue;
+    text += space ? ' ' : c;
+  }
+  return text;
+}
+
 void Damage(const std::filesystem::path& save) {
   const std::string bytes = ReadFile(save);
   std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 3);
@@ -447,10 +458,10 @@ TEST(Resume, ADamagedSaveIsKeptAsideAndTheGameGoesOnFromTheCheckpointOrAnew) {
   std::filesystem::rename(aside[0], data / "offline.save");
   const auto resumed = PlayInTheTerminal(folder, root, data, "y\n\n\n\n1\n\n\nq\n");
   EXPECT_EQ(resumed.exitCode, 0) << resumed.out;
-  EXPECT_NE(resumed.out.find("cannot be read: it is damaged. It is kept aside as offline.save.damaged-"),
+  EXPECT_NE(Unwrapped(resumed.out).find("cannot be read: it is damaged. It is kept aside as offline.save.damaged-"),
             std::string::npos)
       << resumed.out;
-  EXPECT_NE(resumed.out.find("Resume at the last checkpoint"), std::string::npos) << resumed.out;
+  EXPECT_NE(Unwrapped(resumed.out).find("Resume at the last checkpoint"), std::string::npos) << resumed.out;
   EXPECT_NE(resumed.out.find("Second."), std::string::npos) << resumed.out;
   EXPECT_EQ(SavedTurns(data), 2) << "the checkpoint's turn and the new one";
   aside = DamagedSaves(data);
@@ -462,7 +473,7 @@ TEST(Resume, ADamagedSaveIsKeptAsideAndTheGameGoesOnFromTheCheckpointOrAnew) {
   Damage(data / "offline.save");
   const auto anew = PlayInTheTerminal(folder, root, data, "y\n1\n\n\nq\n");
   EXPECT_EQ(anew.exitCode, 0) << anew.out;
-  EXPECT_NE(anew.out.find("Start the story again (y), or stop here (n)?"), std::string::npos) << anew.out;
+  EXPECT_NE(Unwrapped(anew.out).find("Start the story again (y), or stop here (n)?"), std::string::npos) << anew.out;
   EXPECT_EQ(SavedTurns(data), 1) << anew.out;
   EXPECT_EQ(DamagedSaves(data).size(), 2u);
 }

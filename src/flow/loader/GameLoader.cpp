@@ -333,11 +333,10 @@ void GameLoader::ResumeFrom(GameDataTable& data) {
     return;
   }
 
-  Story::SetCurrent(saved.story.story().get());
   FictionRandom::SetState(saved.randomState);
   m_justLoaded = true;
   if (data.Contains(CodedWords::s_formsKey)) CodedWords::instance();
-  for (IGameDataHolder* holder : Holders()) holder->LoadData(data);
+  for (IGameDataHolder* holder : Holders()) holder->LoadData(data, *saved.story.story());
   m_resume = Resume::Restored;
   m_game->Load(saved.story);
 }
