@@ -156,6 +156,10 @@ TEST_F(MenuListsTest, WithoutAConnectionAFetchReportsNotConnectedOneFrameLater) 
   EXPECT_TRUE(errors.empty());
   m_app.Step();
   EXPECT_EQ(errors, std::vector<std::string>{"Not connected"});
+  // The list says so, rather than showing no friends.
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_TRUE(Shown()[0].starts_with("separator:")) << Shown()[0];
+  EXPECT_NE(Shown()[0], "separator:") << "the separator carries the interface text";
 }
 
 TEST_F(MenuListsTest, SelectionReachesTheEntriesAndTheModulesOfItsKind) {
