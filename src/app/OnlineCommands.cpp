@@ -61,16 +61,44 @@ void SignedIn(std::function<void()> then, std::function<void(const std::string&)
 
 // How long the way out waits for the server to take back a wait or an invitation.
 constexpr int s_withdrawSeconds = 3;
+// Passwords asked for when the sign-in must be renewed in the middle of a game.
+constexpr int s_signInAttempts = 3;
 
 struct OnlineGame {
   Rooms::RoomEntry entry;
   bool opening = true;
+  bool signingInAgain = false;  // the password is being asked for
   Platform::ListenerId reloads = 0;
 };
 
 std::unique_ptr<OnlineGame>& CurrentGame() {
   static std::unique_ptr<OnlineGame> s_game;
   return s_game;
+}
+
+// Asks the player for the password of the stored account and signs in again, up to three times;
+// then, or when no password is typed, `fail` ends the run.
+void SignInAgain(std::function<void(const std::string&)> fail, int attempt) {
+  const std::string name = Account::Stored().LoadUserName().value_or("");
+  const auto giveUp = [fail] {
+    if (CurrentGame()) CurrentGame()->signingInAgain = false;
+    fail("the server no longer accepts this device's sign-in: run quillmark account signin --name NAME");
+  };
+  if (name.empty() || attempt > s_signInAttempts) return giveUp();
+  CurrentGame()->signingInAgain = true;
+  std::cout << "\nThe server no longer accepts this device's sign-in. Type the password of " << name
+            << " to go on (Enter alone stops).\n"
+            << std::flush;
+  const std::optional<std::string> password = ReadPassword(false, "password: ");
+  if (!password || password->empty()) return giveUp();
+  Account::SignIn(name, *password, [fail, attempt, name](const std::string& error) {
+    if (!error.empty()) {
+      std::cout << error << '\n' << std::flush;
+      return SignInAgain(fail, attempt + 1);
+    }
+    if (CurrentGame()) CurrentGame()->signingInAgain = false;
+    std::cout << "signed in again as " << name << "\n\n" << std::flush;
+  });
 }
 
 }  // namespace
@@ -211,8 +239,12 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     Platform::Application::Current().Quit();
   };
 
-  // A sign-in the server no longer accepts cannot be renewed without the password.
-  AsyncNetwork::instance().onSignInRequired.Add([fail] {
+  // A sign-in the server no longer accepts cannot be renewed without the password: the terminal
+  // asks for it, and the game goes on (a move on its way waits for it); elsewhere the run ends.
+  const bool canAsk = options.frontend == Frontend::Terminal;
+  AsyncNetwork::instance().onSignInRequired.Add([fail, canAsk] {
+    if (CurrentGame() && CurrentGame()->signingInAgain) return;
+    if (canAsk && CurrentGame()) return SignInAgain(fail, 1);
     try {
       Account::Stored().Remove();
     } catch (const std::exception&) {
