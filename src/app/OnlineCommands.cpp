@@ -18,9 +18,11 @@
 #include "online/account/Account.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
+#include "online/ui/NetworkLoop.h"
 #include "online/rooms/Friends.h"
 #include "online/rooms/RoomEntry.h"
 #include "platform/core/Application.h"
+#include "platform/core/Find.h"
 
 namespace Quillmark::App {
 
@@ -211,20 +213,46 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
 
 bool OnlineGameOpening() { return CurrentGame() && CurrentGame()->opening; }
 
+namespace {
+
+// The requests that take back a wait of the menus: the waiting room left, the invitation whose
+// answer is awaited withdrawn.
+int WithdrawMenuWaits(const std::function<void(const std::string&, const ServerResponse&)>& answered) {
+  int sent = 0;
+  AsyncNetwork& network = AsyncNetwork::instance();
+  for (const auto* loop : Platform::FindObjectsOfType<Network::CheckWaitingRoom>())
+    if (loop->isLooping()) sent += network.MakeRequest("ExitWaitingRoom", answered, {}) != 0 ? 1 : 0;
+  for (const auto* loop : Platform::FindObjectsOfType<Network::CheckInvitation>())
+    if (loop->isLooping() && !loop->id.empty())
+      sent += network.MakeRequest("DeleteInvitation", answered, {loop->id}) != 0 ? 1 : 0;
+  return sent;
+}
+
+}  // namespace
+
 void EndOnlineGame() {
-  if (!CurrentGame()) return;
-  GameSession::Opened.Remove(CurrentGame()->reloads);
   // However the run ended (q, Ctrl-C, SIGTERM, the window closed), a player still waiting leaves
   // the waiting room or withdraws the invitation, so nobody is paired with or waits for them. The
   // frame loop has stopped: frames are run here until the server has answered, for a short while.
-  if (CurrentGame()->entry.pending() && Platform::Application::TryCurrent()) {
-    bool withdrawn = false;
-    CurrentGame()->entry.Withdraw([&withdrawn] { withdrawn = true; });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(s_withdrawSeconds);
-    while (!withdrawn && std::chrono::steady_clock::now() < until) {
-      Platform::Application::Current().Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!Platform::Application::TryCurrent() || !NetworkData::TryInstance() || !NetworkData::instance().connected) {
+    if (CurrentGame()) GameSession::Opened.Remove(CurrentGame()->reloads);
+    CurrentGame().reset();
+    return;
+  }
+  auto remaining = std::make_shared<int>(0);
+  const auto answered = [remaining](const std::string&, const ServerResponse&) { --*remaining; };
+  *remaining += WithdrawMenuWaits(answered);
+  if (CurrentGame()) {
+    GameSession::Opened.Remove(CurrentGame()->reloads);
+    if (CurrentGame()->entry.pending()) {
+      ++*remaining;
+      CurrentGame()->entry.Withdraw([remaining] { --*remaining; });
     }
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(s_withdrawSeconds);
+  while (*remaining > 0 && std::chrono::steady_clock::now() < until) {
+    Platform::Application::Current().Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   CurrentGame().reset();
 }
