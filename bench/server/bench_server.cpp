@@ -710,7 +710,7 @@ void SharedPort(qt::PostgresCluster& cluster, const Options& o, const std::strin
                                           "--dbConnections", "8",
                                           "--passwordOps", "1",
                                           "--passwordMemBytes", "8192",
-                                          "--maxPollsPerAccount", "1000000",
+                                          "--maxPollsPerAccount", "100000",
                                           "--maxConnectionsPerAddress", "1000000"};
   Servers instances = StartInstances(o.sharedInstances, dir + "/shared", flags);
   std::vector<Room> pairs;
@@ -881,7 +881,7 @@ int main(int argc, char** argv) {
     }
     if (o.Runs("polls")) {
       Server server(dir + "/polls", {"--db", "sqlite:" + dir + "/polls.db", "--ioThreads", "2", "--maxPollsPerAccount",
-                                     "1000000", "--maxConnectionsPerAddress", "1000000"});
+                                     "100000", "--maxConnectionsPerAddress", "1000000"});
       HeldPolls(server, polls);
     }
     if (o.Runs("shared") && cluster) SharedPort(*cluster, o, dir, limit);
