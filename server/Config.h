@@ -59,6 +59,8 @@ struct Config {
   // Throws std::invalid_argument naming the member and what it needs.
   static Config FromJson(const nlohmann::json& json);
   std::string DatabaseUrl() const;
+  // The database as messages name it: its address without a password.
+  std::string DatabaseName() const;
 };
 
 // Builds the configuration from the arguments after the command (flags, "--config FILE").

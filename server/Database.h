@@ -43,6 +43,13 @@ class DatabaseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The database takes no writes at the moment: its disk is full or failing, it is read-only, the
+// server may not write it, or it cannot be reached. Unlike a wrong statement, this passes.
+class StorageUnavailable : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
 // One connection inside one transaction; valid only during the Transact body that received it.
 class Session {
  public:
@@ -71,7 +78,12 @@ class Database {
   virtual void LockSchema(Session& session) = 0;
 };
 
+// What opening does when the database does not exist yet: only the commands that set a server up
+// (serve, migrate) create one; the others refuse, so that a mistyped path is not a new database.
+enum class Missing { Create, Refuse };
+
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."); throws DatabaseError with the reason.
-std::unique_ptr<Database> OpenDatabase(const std::string& url, size_t connections);
+// A PostgreSQL database is never created: that is the database administrator's step.
+std::unique_ptr<Database> OpenDatabase(const std::string& url, size_t connections, Missing missing = Missing::Create);
 
 }  // namespace Quillmark::Server

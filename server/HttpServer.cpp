@@ -66,6 +66,28 @@ Request Convert(const http::request<http::string_body>& in, const std::string& r
   return out;
 }
 
+// The request's transfer codings, in order, over all its Transfer-Encoding fields.
+std::vector<std::string> TransferCodings(const http::request_header<>& header) {
+  std::vector<std::string> codings;
+  for (auto [field, end] = header.equal_range(http::field::transfer_encoding); field != end; ++field)
+    for (auto coding : http::token_list(field->value())) {
+      std::string lower(coding);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      codings.push_back(std::move(lower));
+    }
+  return codings;
+}
+
+// The status that refuses the request's framing, or 0. A body is read only when chunked is its
+// last transfer coding; any other body length cannot be known, and reading none would take the
+// body for a second request (behind a proxy that framed it otherwise, a smuggled one).
+int RefusedFraming(const http::request_header<>& header) {
+  const std::vector<std::string> codings = TransferCodings(header);
+  if (codings.empty()) return 0;
+  if (codings.back() != "chunked") return 400;
+  return codings.size() == 1 ? 0 : 501;  // chunked after a coding the server does not decode
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -318,25 +340,30 @@ struct HttpServer::Impl {
         buffer.commit(n);
       }
       MarkBusy(idleId);
+      int refused = 0;  // a status that answers the request before closing
       if (!ec) {
         stream.expires_after(std::chrono::seconds(config.headerTimeoutSeconds));
         co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
         if (ec == beast::error::timeout) limits.Reached("request headers too slow (headerTimeoutSeconds)");
       }
-      if (!ec) {
+      if (!ec) refused = RefusedFraming(parser.get());
+      if (!ec && !refused) {
         stream.expires_after(kBodyTimeout);
         co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
       }
-      if (ec) {
+      if (ec || refused) {
         // A malformed or oversized request is answered before closing; a closed one is not.
-        int status = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
-        if (ec != http::error::end_of_stream && ec != asio::error::eof && ec != beast::error::timeout &&
-            ec != asio::error::connection_reset && ec != asio::error::operation_aborted) {
+        if (ec && ec != http::error::end_of_stream && ec != asio::error::eof && ec != beast::error::timeout &&
+            ec != asio::error::connection_reset && ec != asio::error::operation_aborted)
+          refused = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
+        if (refused) {
+          const int status = refused;
           http::response<http::string_body> res{static_cast<http::status>(status), 11};
           res.set(http::field::content_type, "application/json");
           res.set(http::field::connection, "close");
           res.body() = status == 413   ? R"({"error":"Request too large"})"
                        : status == 431 ? R"({"error":"Request headers too large"})"
+                       : status == 501 ? R"({"error":"Transfer coding not supported"})"
                                        : R"({"error":"Malformed request"})";
           res.prepare_payload();
           stream.expires_after(kWriteTimeout);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -30,7 +31,23 @@ std::string DecodeBytea(const char* text) {
   return out;
 }
 
+// Ends the connection's transaction unless it has ended already: a COMMIT that failed (a
+// serialization failure found at commit) ends it, and a ROLLBACK then only draws a warning.
+void Rollback(PGconn* conn) {
+  if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) PQclear(PQexec(conn, "ROLLBACK"));
+}
+
+void OnNotice(void*, const PGresult* res) {
+  const char* severity = PQresultErrorField(res, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+  if (!severity || std::strcmp(severity, "WARNING") != 0) return;
+  if (state && std::strcmp(state, "25P01") == 0) return;  // no transaction in progress
+  std::cerr << "quillmark-server: postgresql: " << PQresultErrorMessage(res);
+}
+
 }  // namespace
+
+void QuietNotices(PGconn* conn) { PQsetNoticeReceiver(conn, OnNotice, nullptr); }
 
 std::string NumberPlaceholders(std::string_view sql) {
   std::string out;
@@ -59,6 +76,7 @@ struct PostgresDatabase::Connection final : Session {
       std::string message = PQerrorMessage(conn);
       throw RetryError("postgresql: cannot connect: " + message);
     }
+    QuietNotices(conn);
   }
 
   void Plain(const char* sql) { Exec(sql, {}); }
@@ -96,6 +114,9 @@ struct PostgresDatabase::Connection final : Session {
       if (code == "23505") throw ConstraintViolation(message);
       if (code == "40001" || code == "40P01" || PQstatus(conn) != CONNECTION_OK)
         throw RetryError("postgresql: " + message);
+      // Out of disk or other resources, failing storage, a read-only database or role.
+      if (code.rfind("53", 0) == 0 || code.rfind("58", 0) == 0 || code == "25006" || code == "42501")
+        throw StorageUnavailable("postgresql: " + message);
       throw DatabaseError("postgresql: " + message);
     }
     Result result;
@@ -150,11 +171,14 @@ void PostgresDatabase::Transact(Access access, const std::function<void(Session&
         body(*lease);
         lease->Plain("COMMIT");
         return;
-      } catch (const RetryError&) {
-        if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
-        if (attempt >= kAttempts - 1) throw;
+      } catch (const RetryError& e) {
+        Rollback(lease->conn);
+        if (attempt >= kAttempts - 1) {
+          if (PQstatus(lease->conn) != CONNECTION_OK) throw StorageUnavailable(e.what());
+          throw;
+        }
       } catch (...) {
-        if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
+        Rollback(lease->conn);
         throw;
       }
     }

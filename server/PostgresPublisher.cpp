@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Crypto.h"
+#include "PostgresDatabase.h"
 
 namespace Quillmark::Server {
 
@@ -25,6 +26,7 @@ PGconn* Connect(const std::string& url) {
     PQfinish(c);
     return nullptr;
   }
+  QuietNotices(c);
   return c;
 }
 

@@ -3,6 +3,7 @@
 #include "Context.h"
 #include "Crypto.h"
 #include "FlatReply.h"
+#include "Migrations.h"
 #include "Notifications.h"
 
 namespace Quillmark::Server {
@@ -53,8 +54,19 @@ Reply News(Context& ctx, const Call& call) {
   return JsonReply({{"message", message}});
 }
 
+// After a failed write, a write of its own tells whether the trouble is over (a full disk that was
+// freed); until then the status is "degraded" with 503, which a load balancer understands.
 Reply Status(Context& ctx, const Call&) {
   ctx.db.Transact(Access::Read, [](Session& s) { s.Exec("SELECT 1"); });
+  if (ctx.db.WriteTrouble()) {
+    try {
+      ProbeWrite(ctx.db);
+    } catch (const StorageUnavailable&) {
+      Response degraded = JsonReply({{"status", "degraded"}});
+      degraded.status = 503;
+      return degraded;
+    }
+  }
   return JsonReply({{"status", "ok"}});
 }
 
@@ -68,11 +80,16 @@ bool ValidDeviceId(const std::string& id) {
 Reply Associate(Context& ctx, const Call& call) {
   const std::string device = call.Field("deviceId");
   if (!ValidDeviceId(device)) return ErrorReply("Invalid device id");
+  bool taken = false;
   ctx.db.Transact(Access::Write, [&](Session& s) {
-    // A device belongs to the account last signed in on it.
-    s.Exec("DELETE FROM devices WHERE device_id = ?", {device});
+    // A device id another account holds stays that account's until it lets it go (device/dissociate,
+    // or deleting the account): an id is no proof of holding the device.
+    auto rows = s.Exec("SELECT user_id FROM devices WHERE device_id = ?", {device}).rows;
+    taken = !rows.empty() && rows[0].Text(0) != call.user->id;
+    if (taken || !rows.empty()) return;
     s.Exec("INSERT INTO devices (device_id, user_id, created) VALUES (?, ?, ?)", {device, call.user->id, NowSeconds()});
   });
+  if (taken) return ErrorReply("Invalid device id");
   return JsonReply(nlohmann::json::object());
 }
 

@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
+
+#include "PrivateFiles.h"
 
 namespace Quillmark::Server {
 
@@ -20,6 +23,9 @@ class BusyError : public DatabaseError {
   int primary = rc & 0xFF;
   if (primary == SQLITE_CONSTRAINT) throw ConstraintViolation(message);
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw BusyError(message);
+  if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+      primary == SQLITE_PERM)
+    throw StorageUnavailable("sqlite: " + message);
   throw DatabaseError("sqlite: " + message);
 }
 
@@ -30,12 +36,17 @@ struct SqliteDatabase::Connection final : Session {
   std::map<std::string, sqlite3_stmt*, std::less<>> statements;
 
   explicit Connection(const std::string& path) {
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Never created here: the file exists (made private beforehand), or opening is refused.
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string message = db ? sqlite3_errmsg(db) : "out of memory";
       sqlite3_close(db);
       throw DatabaseError("cannot open the SQLite file " + path + ": " + message);
+    }
+    // SQLite falls back to reading a file it may not write; every write would then fail.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      sqlite3_close(db);
+      throw DatabaseError("the SQLite file " + path + " is read-only for this user: the server needs to write it");
     }
     sqlite3_busy_timeout(db, 5000);
     Plain("PRAGMA journal_mode=WAL");
@@ -111,8 +122,16 @@ struct SqliteDatabase::Connection final : Session {
   }
 };
 
-SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections) {
+SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections, Missing missing) {
   if (path.empty()) throw DatabaseError("the SQLite address needs a file path: sqlite:PATH");
+  if (missing == Missing::Refuse && !std::filesystem::exists(path))
+    throw DatabaseError("there is no database at " + path +
+                        " (only serve and migrate create one: is the path right?)");
+  try {
+    MakePrivateFile(path);
+  } catch (const std::runtime_error& e) {
+    throw DatabaseError(e.what());
+  }
   for (size_t i = 0; i < std::max<size_t>(connections, 1); ++i) m_pool.Add(std::make_unique<Connection>(path));
 }
 

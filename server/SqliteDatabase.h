@@ -20,7 +20,9 @@ namespace Quillmark::Server {
 
 class SqliteDatabase final : public Database {
  public:
-  SqliteDatabase(const std::string& path, size_t connections);
+  // Created (with its folder) readable by the server's user only; with Missing::Refuse a file that
+  // does not exist is a DatabaseError naming it. A file this process may only read is refused.
+  SqliteDatabase(const std::string& path, size_t connections, Missing missing = Missing::Create);
   ~SqliteDatabase() override;
   std::string_view Dialect() const override { return "sqlite"; }
   void Transact(Access access, const std::function<void(Session&)>& body) override;

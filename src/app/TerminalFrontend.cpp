@@ -120,16 +120,20 @@ void TerminalFrontend::Poll() {
   Popup* popup = Popup::TryInstance();
   const bool popupShown = popup && popup->isShown();
   if (popupShown && !m_popupAsked) {
-    Line("! " + StripMarkup(popup->message()), s_bold);
+    for (const std::string& line : WrapAfter("! ", StripMarkup(popup->message()), m_width)) Line(line, s_bold);
     Prompt(popup->type() == Popup::Type::ValidationBox ? Say(Key::YesNo) : Say(Key::Enter) + " ");
   }
   m_popupAsked = popupShown;
   const bool questionShown = session && !session->question().empty();
   if (questionShown && !m_questionAsked) {
-    Line("! " + session->question(), s_bold);
+    for (const std::string& line : WrapAfter("! ", session->question(), m_width)) Line(line, s_bold);
     Prompt(Say(Key::YesNo));
   }
   m_questionAsked = questionShown;
+  if (session && !popupShown && !questionShown) {
+    const Queue* queue = Queue::instance();
+    for (const std::string& line : m_roomStatus.Take(!queue || queue->queue().empty())) Line(line, s_faint);
+  }
   if (!session && !popupShown) m_interface.Refresh();
   m_echo.Hide(!session && !popupShown && m_interface.AskingForSecret());
   if (session && (!session->failure().empty() || (session->finished() && !m_def.askPlayAgain))) {
@@ -174,8 +178,9 @@ void TerminalFrontend::Introduce() {
   m_introduced = true;
   if (PlaysEverySide()) {
     Line(Say(Key::EverySide), s_bold);
-  } else if (const auto skin = PlayerSkin(*system->story(), system->player())) {
-    if (const auto who = TerminalTexts::Speaker(*skin)) Line(Say(Key::YouAre, {*who}), s_bold);
+  } else if (const auto who =
+                 TerminalTexts::PlayerName(system->player(), PlayerSkin(*system->story(), system->player()))) {
+    Line(Say(Key::YouAre, {*who}), s_bold);
   }
   Line("");
 }
@@ -253,8 +258,8 @@ void TerminalFrontend::ShowOffer() {
   ShowHistory();
   const auto& offer = m_followed.Get()->offer();
   for (size_t i = 0; i < offer.size(); ++i)
-    for (const auto& line : Wrap(std::to_string(i + 1) + ") " + StripMarkup(offer[i].text), m_width - 4))
-      Line("  " + line);
+    for (const auto& line : WrapAfter("  " + std::to_string(i + 1) + ") ", StripMarkup(offer[i].text), m_width))
+      Line(line);
   std::string prompt;
   if (PlaysEverySide() && !offer.empty())
     if (const auto skin = SkinOf(offer.front().line))
@@ -321,8 +326,18 @@ void TerminalFrontend::Tap(bool typed) {
   if (GameSession* session = m_followed.Get()) session->Tap();
 }
 
+void TerminalFrontend::TakeBackEnter() {
+  // Its echo moved a terminal's cursor below the open prompt: the prompt goes back on its line, so
+  // that a cue of the story's pace never stays behind in the scrollback.
+  if (!m_promptOpen || !m_styled || !m_typedOnTerminal) return;
+  m_out << "\033[A\r\033[K";
+  m_promptOpen = false;
+  Prompt(std::string(m_promptText));
+}
+
 void TerminalFrontend::Prompt(const std::string& text) {
   EndPrompt();
+  m_promptText = text;
   if (m_styled)
     m_out << s_faint << text << s_plain;
   else
@@ -360,7 +375,10 @@ void TerminalFrontend::ReadInput() {
   const bool asked = PopupShown() || m_askingAgain || (m_followed && !m_followed->question().empty());
   if (m_def.pace == Pace::RealTime && m_typed->empty() && !asked) {
     m_typed.reset();
-    if (m_waitEnds) Tap(true);
+    if (m_waitEnds)
+      Tap(true);
+    else
+      TakeBackEnter();
     return;
   }
   // Lines typed ahead wait for the prompt they answer: one answer per frame, since each changes
@@ -410,7 +428,9 @@ void TerminalFrontend::Answer(const std::string& input) {
     return;
   }
   if (m_askingAgain) {
-    const auto yes = TerminalTexts::YesOrNo(input);
+    auto yes = TerminalTexts::YesOrNo(input);
+    // A script that pipes in lines of its own (yes 1 | quillmark play) will never say: it is done.
+    if (!yes && !m_typedOnTerminal) yes = false;
     if (!yes) {
       Prompt(Say(Key::PlayAgain) + " " + Say(Key::YesNo));
       return;
@@ -439,7 +459,7 @@ void TerminalFrontend::Answer(const std::string& input) {
       Line("");
       session->Choose(static_cast<size_t>(number - 1));
     } else {
-      Prompt(Say(Key::NotOffered, {std::to_string(count)}));
+      Prompt(TerminalTexts::NotOfferedPrompt(count));
     }
     return;
   }

@@ -209,7 +209,10 @@ void UIManager::ShowButtons() {
 std::string UIManager::SkinFor(const std::string& skin, bool thisPlayer) const {
   const MessagesCreator* creator = m_creator.Get();
   if (creator && creator->Exists(skin)) return skin;
-  return skin + (thisPlayer ? "1" : "2");
+  const std::string perPlayer = skin + (thisPlayer ? "1" : "2");
+  // A skin the creator has in neither form is told as the story wrote it.
+  if (creator && !creator->Exists(perPlayer)) return skin;
+  return perPlayer;
 }
 
 int32_t UIManager::ParentWidth() const { return static_cast<int32_t>(m_rectTransform->rect().width); }

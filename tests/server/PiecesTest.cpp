@@ -9,6 +9,7 @@
 #include "FlatReply.h"
 #include "Form.h"
 #include "Hub.h"
+#include "LimitLog.h"
 #include "PostgresDatabase.h"
 #include "RateLimiter.h"
 #include "TestServer.h"
@@ -134,6 +135,52 @@ TEST(RateLimiter, CountsWithinTheWindowOnly) {
   EXPECT_FALSE(limiter.Allow("a", t0 + std::chrono::seconds(1)));
   EXPECT_TRUE(limiter.Allow("b", t0 + std::chrono::seconds(1)));
   EXPECT_TRUE(limiter.Allow("a", t0 + std::chrono::seconds(61)));
+}
+
+// Every occurrence is counted and reported: the first at once, the rest at the next report time,
+// whether or not another comes then.
+TEST(LimitLog, CountsEveryOccurrenceAndReportsItAtTheNextReportTime) {
+  struct Step {
+    int second;
+    const char* reached;  // a limit reached that many times at `second`; nullptr: a report time
+    int times = 1;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> lines;  // after the steps and the log's end
+  };
+  const std::vector<Case> cases = {
+      {"a burst",
+       {{0, "headers too slow", 1200}, {5, nullptr}, {10, nullptr}, {20, nullptr}},
+       {"limit reached: headers too slow (1 time since the last report)",
+        "limit reached: headers too slow (1199 times since the last report)"}},
+      {"a quiet period, then a new one at once",
+       {{0, "headers too slow"}, {10, nullptr}, {11, "headers too slow"}},
+       {"limit reached: headers too slow (1 time since the last report)",
+        "limit reached: headers too slow (1 time since the last report)"}},
+      {"limits apart",
+       {{0, "a", 3}, {1, "b", 2}, {10, nullptr}},
+       {"limit reached: a (1 time since the last report)", "limit reached: b (1 time since the last report)",
+        "limit reached: a (2 times since the last report)",  // b's report time (11 s) is not yet
+        "limit reached: b (1 time since the last report)"}},
+      {"what is left is reported at the end",
+       {{0, "a", 2}},
+       {"limit reached: a (1 time since the last report)", "limit reached: a (1 time since the last report)"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    {
+      LimitLog log([&lines](const std::string& line) { lines.push_back(line); }, false);
+      const auto t0 = LimitLog::Clock::now();
+      for (const Step& step : c.steps) {
+        const auto at = t0 + std::chrono::seconds(step.second);
+        if (!step.reached) log.Report(at);
+        for (int i = 0; step.reached && i < step.times; ++i) log.Reached(step.reached, at);
+      }
+    }
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
 }
 
 TEST(Hub, WakesOnlyTheWaitersOfATopic) {

@@ -96,7 +96,7 @@ class Story final : public IStory {
   void Offer(MoveNextResult& result);
   void ManageMasks(std::vector<IFictionObject*>& list);
   void PassTurn();
-  static void SortByPriority(std::vector<IFictionObject*>& list);
+  void SortByPriority(std::vector<IFictionObject*>& list);
   void Randomize(std::vector<IFictionObject*>& list);
   static MoveNextResult::Type GetType(const std::vector<IFictionObject*>& list);
 
@@ -114,6 +114,8 @@ class Story final : public IStory {
   bool m_justLoadedNewFile = false;
   IFictionObject* m_current = nullptr;
   ObjectList m_fictionObjects;
+  // The priorities of the objects a turn sorts; kept so that sorting allocates nothing.
+  std::vector<uint8_t> m_priorities;
   // Arrays of files left while an object of theirs is still current; freed at the next choice.
   std::vector<ObjectList> m_retiredObjects;
   // A file switch waiting for the next move-next.

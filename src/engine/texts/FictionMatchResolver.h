@@ -43,14 +43,16 @@ class CodedWordResolver final : public FictionMatchResolver {
   std::string m_color;  // RRGGBB
 };
 
-// "counter": the counter's value in the story read for, -1 when it does not exist or there is none.
+// "counter": the counter's value in the story read for, -1 when it does not exist or there is none;
+// or, when the placeholder carries plural forms, the form that serves the value (see PluralForm).
 class CounterResolver final : public FictionMatchResolver {
  public:
   CounterResolver();
   std::string Resolve(const std::vector<std::string>& parameters, const IStory* story) const override;
 };
 
-// "name": a player's display name, "Benedict" and "Martin" until the players chose theirs.
+// "name": a player's character name: the one chosen, else the story's cast's default for that
+// player, else "Benedict" and "Martin".
 class NameResolver final : public FictionMatchResolver {
  public:
   NameResolver();

@@ -7,7 +7,9 @@
 #include "engine/story/IStory.h"
 #include "engine/texts/CodedWords.h"
 #include "engine/texts/FictionMatchResolver.h"
+#include "engine/texts/PluralForms.h"
 #include "engine/texts/SettingColor.h"
+#include "engine/texts/StoryCast.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 
@@ -49,7 +51,11 @@ CounterResolver::CounterResolver() : FictionMatchResolver("counter") {}
 
 std::string CounterResolver::Resolve(const std::vector<std::string>& parameters, const IStory* story) const {
   if (parameters.size() < 2 || !story) return "-1";
-  return std::to_string(story->GetCounterValue(Platform::StringToHash(parameters[1])));
+  const int32_t value = story->GetCounterValue(Platform::StringToHash(parameters[1]));
+  if (parameters.size() > 2) {
+    if (auto form = PluralForm(value, std::vector<std::string>(parameters.begin() + 2, parameters.end()))) return *form;
+  }
+  return std::to_string(value);
 }
 
 NameResolver::NameResolver() : FictionMatchResolver("name") {}
@@ -62,6 +68,7 @@ std::string NameResolver::Resolve(const std::vector<std::string>& parameters, co
   }
   const Nrbf::Value name = PlayerSettings::instance().Get("Name" + std::to_string(player));
   if (name.IsString()) return name.AsString();
+  if (auto named = StoryCast::CharacterName(player - 1)) return *named;
   return player == 1 ? "Benedict" : "Martin";
 }
 
