@@ -167,7 +167,7 @@ TEST(OnlineMenus, ContinueOfflineOpensTheRoomsGameWithItsCheckpoints) {
   // A checkpoint of the room, as a resumed room game makes one.
   std::filesystem::copy_file(alice.data() / (room + ".save"), alice.data() / (room + "_Night.checkpoint"));
 
-  std::vector<std::string> argv = {QM_QUILLMARK, "--lang", "English", "--resources", QM_RESOURCES, "--data-dir",
+  std::vector<std::string> argv = {QM_QUILLMARK,         "--lang", "English", "--resources", QM_RESOURCES, "--data-dir",
                                    alice.data().string()};
   for (const auto& option : server.Options()) argv.push_back(option);
   PtyRun menus(argv);
