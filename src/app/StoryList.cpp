@@ -91,7 +91,8 @@ void InstallStoryList(const std::filesystem::path& root) {
       if (story.file != first && !first.empty() && SavedGame::SameStory(story.file, first)) continue;
       std::string languages;
       for (const auto& language : story.languages) languages += (languages.empty() ? "" : ", ") + language;
-      StoryOffer offer{story.file, TerminalTexts::Say("Story offer", {story.file, std::to_string(story.players), languages})};
+      StoryOffer offer{story.file,
+                       TerminalTexts::Say("Story offer", {story.file, std::to_string(story.players), languages})};
       if (story.file == first)
         offers.insert(offers.begin(), std::move(offer));
       else

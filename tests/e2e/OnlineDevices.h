@@ -93,7 +93,8 @@ class Process {
 inline std::string Post(const std::string& url, const std::string& form, const std::string& token) {
   CURL* curl = curl_easy_init();
   std::string body;
-  curl_slist* headers = token.empty() ? nullptr : curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+  curl_slist* headers =
+      token.empty() ? nullptr : curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   if (!form.empty()) curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);

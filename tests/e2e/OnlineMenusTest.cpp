@@ -172,8 +172,8 @@ size_t Answer(PtyRun& menus, const std::vector<std::pair<std::string, std::strin
 }
 
 PtyRun MenusOf(const GameServer& server, const Device& device) {
-  std::vector<std::string> argv = {QM_QUILLMARK, "--lang", "English", "--resources", QM_RESOURCES, "--data-dir",
-                                   device.data().string()};
+  std::vector<std::string> argv = {
+      QM_QUILLMARK, "--lang", "English", "--resources", QM_RESOURCES, "--data-dir", device.data().string()};
   for (const auto& option : server.Options()) argv.push_back(option);
   return PtyRun(argv);
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <system_error>
 
-#include "flow/save/OfflineDataManager.h"
 #include "engine/settings/PlayerSettings.h"
+#include "flow/save/OfflineDataManager.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/GameObject.h"
 #include "platform/system/DataFolders.h"

@@ -10,7 +10,9 @@ namespace Quillmark {
 
 namespace {
 
-std::shared_ptr<GameLoaderData> LoaderData() { return EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data"); }
+std::shared_ptr<GameLoaderData> LoaderData() {
+  return EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
+}
 
 }  // namespace
 
