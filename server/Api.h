@@ -19,13 +19,9 @@ class Api {
   // The references must outlive the Api.
   Api(const Config& config, Database& db, Publisher& publisher, Mailer& mailer);
   ~Api();
-  // Never throws: a failure inside a handler is answered with status 500 and logged without
-  // request values.
+  // Never throws, and neither does a Hashing's `run`: a failure inside a handler is answered with
+  // status 500 and logged without request values.
   Reply Handle(const Request& request) const;
-  // Which pool the request's handler runs on (cheap: no database work).
-  Work WorkOf(const Request& request) const;
-  // The answer to a password request that finds the password pool's queue full.
-  Response Busy(const Request& request) const;
 
  private:
   std::unique_ptr<Context> m_context;
