@@ -3,8 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "flow/save/DataManager.h"
 #include "formats/nrbf/Types.h"
@@ -63,6 +66,30 @@ TEST_F(AccountCredentials, TheTokenIsSealedUnderAKeyOnlyThisUserCanRead) {
   store.SaveToken("other");
   EXPECT_EQ(Contents(store.keyPath()), keyBefore);
   EXPECT_EQ(store.LoadToken(), "other");
+}
+
+TEST_F(AccountCredentials, TheDeviceKeyIsSealedWithTheTokenAndOlderFilesHaveNone) {
+  const std::string key = "9a8b7c6d5e4f30211203f4e5d6c7b8a99a8b7c6d5e4f30211203f4e5d6c7b8a9";
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    std::optional<std::string> deviceKey;
+  };
+  const std::vector<Case> cases = {
+      {"with a key", [&] { store.SaveToken(token, key); }, key},
+      {"without one", [&] { store.SaveToken(token); }, std::nullopt},
+      {"sealed by an older game", [&] { store.SaveToken(token, ""); }, std::nullopt},
+      {"plain", [&] { WritePlain(token); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    c.write();
+    EXPECT_EQ(store.LoadToken(), token) << c.name;
+    EXPECT_EQ(store.LoadDeviceKey(), c.deviceKey) << c.name;
+    EXPECT_EQ(Contents(store.credentialsPath()).find(key), std::string::npos) << c.name;
+  }
+  fs::remove_all(folder);
+  EXPECT_EQ(store.LoadDeviceKey(), std::nullopt);
 }
 
 TEST_F(AccountCredentials, APlainCredentialsFileIsReadAndSealedAtTheNextSave) {

@@ -34,7 +34,7 @@ void FetchUserName(const Done& done) {
 
 void KeepToken(const Done& done) {
   try {
-    Stored().SaveToken(NetworkData::instance().token);
+    Stored().SaveToken(NetworkData::instance().token, NetworkData::instance().deviceKey);
   } catch (const std::exception& e) {
     return done(e.what());
   }
@@ -65,9 +65,10 @@ void SignIn(const std::string& login, const std::string& password, Done done) {
 
 void Restore(Done done) {
   const Credentials stored = Stored();
-  std::optional<std::string> token;
+  std::optional<std::string> token, deviceKey;
   try {
     token = stored.LoadToken();
+    deviceKey = stored.LoadDeviceKey();
   } catch (const std::exception& e) {
     // A file that cannot be opened holds no sign-in any more.
     try {
@@ -79,6 +80,7 @@ void Restore(Done done) {
   if (!token) return done("Not signed in");
   const bool plain = stored.IsPlain();
   NetworkData::instance().token = *token;
+  if (deviceKey) NetworkData::instance().deviceKey = *deviceKey;
   FetchUserName([done, plain](const std::string& error) {
     if (error.find("401") != std::string::npos) {
       AsyncNetwork::instance().Disconnect();
@@ -91,7 +93,7 @@ void Restore(Done done) {
     // A plain credentials file found at start is sealed now.
     if (error.empty() && plain) {
       try {
-        Stored().SaveToken(NetworkData::instance().token);
+        Stored().SaveToken(NetworkData::instance().token, NetworkData::instance().deviceKey);
       } catch (const std::exception& e) {
         return done(e.what());
       }

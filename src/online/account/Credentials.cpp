@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 // The sealed form: this marker, the nonce, then the box (the token and its authenticator).
 constexpr std::string_view s_sealedMarker = "QMSEALED";
 constexpr std::string_view s_credentialsType = "Credentials";
+constexpr std::string_view s_deviceKeyMember = "deviceKey=";
 constexpr std::string_view s_userNameType = "SetUsername+Username";
 
 void InitSodium() {
@@ -95,6 +97,23 @@ std::string Credentials::Key(bool create) const {
 }
 
 std::optional<std::string> Credentials::LoadToken() const {
+  auto sealed = LoadSealed();
+  if (sealed) sealed->erase(std::min(sealed->find('\n'), sealed->size()));
+  return sealed;
+}
+
+std::optional<std::string> Credentials::LoadDeviceKey() const {
+  const auto sealed = LoadSealed();
+  if (!sealed) return std::nullopt;
+  for (size_t line = sealed->find('\n'); line != std::string::npos; line = sealed->find('\n', line + 1)) {
+    const std::string_view rest = std::string_view(*sealed).substr(line + 1);
+    if (rest.substr(0, s_deviceKeyMember.size()) == s_deviceKeyMember)
+      return std::string(rest.substr(s_deviceKeyMember.size(), rest.find('\n') - s_deviceKeyMember.size()));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Credentials::LoadSealed() const {
   const std::filesystem::path path = credentialsPath();
   const auto bytes = Platform::AtomicFile::Read(path, 64 * 1024);
   if (!bytes) return std::nullopt;
@@ -126,13 +145,14 @@ bool Credentials::IsPlain() const {
   return bytes && !IsSealed(*bytes);
 }
 
-void Credentials::SaveToken(const std::string& token) const {
+void Credentials::SaveToken(const std::string& token, const std::string& deviceKey) const {
   std::string key = Key(true);
+  const std::string text = deviceKey.empty() ? token : token + "\n" + std::string(s_deviceKeyMember) + deviceKey;
   std::vector<std::uint8_t> file(s_sealedMarker.begin(), s_sealedMarker.end());
   const size_t header = file.size() + crypto_secretbox_NONCEBYTES;
-  file.resize(header + crypto_secretbox_MACBYTES + token.size());
+  file.resize(header + crypto_secretbox_MACBYTES + text.size());
   randombytes_buf(file.data() + s_sealedMarker.size(), crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(file.data() + header, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+  crypto_secretbox_easy(file.data() + header, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                         file.data() + s_sealedMarker.size(), reinterpret_cast<const unsigned char*>(key.data()));
   sodium_memzero(key.data(), key.size());
   Platform::AtomicFile::Write(credentialsPath(), file);

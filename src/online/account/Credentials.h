@@ -6,11 +6,13 @@
 
 namespace Quillmark {
 
-// The stored sign-in of this device: the bearer token only (never the password), sealed with
-// libsodium's secretbox under a key of its own ("credentials.key", created with mode 0600) in the
-// persistent folder. A credentials file in the plain form (the serialized `Credentials` record
-// holding the token as text) is still read, and the next save seals it. A stored login exists
-// exactly when the credentials file exists. Any thread, on a folder no other thread writes.
+// The stored sign-in of this device: the bearer token (never the password) and the device key the
+// server gave this device, sealed with libsodium's secretbox under a key of its own
+// ("credentials.key", created with mode 0600) in the persistent folder. The sealed text is the
+// token, then a line "name=value" per further member ("deviceKey="); an older game sealed the token
+// alone. A credentials file in the plain form (the serialized `Credentials` record holding the
+// token as text) is still read, and the next save seals it. A stored login exists exactly when the
+// credentials file exists. Any thread, on a folder no other thread writes.
 class Credentials {
  public:
   static constexpr const char* s_fileName = "credentials.bytes";
@@ -23,11 +25,14 @@ class Credentials {
   // The stored token, or nothing when there is no credentials file. Throws Platform::SaveFileError naming the
   // file when it cannot be read or opened (a damaged file, a lost or different key).
   std::optional<std::string> LoadToken() const;
+  // The device key stored with the token, or nothing (no file, or one without a key). Throws as
+  // LoadToken does.
+  std::optional<std::string> LoadDeviceKey() const;
   // True when the stored file is in the plain form (it is sealed at the next save).
   bool IsPlain() const;
-  // Seals `token` into the credentials file, replacing it; makes the key when there is none.
-  // Throws Platform::SaveFileError.
-  void SaveToken(const std::string& token) const;
+  // Seals `token` and `deviceKey` (when there is one) into the credentials file, replacing it;
+  // makes the key when there is none. Throws Platform::SaveFileError.
+  void SaveToken(const std::string& token, const std::string& deviceKey = {}) const;
 
   // The user name of the account as last reported by the server ("username.bytes", not secret).
   std::optional<std::string> LoadUserName() const;
@@ -43,6 +48,8 @@ class Credentials {
 
  private:
   std::string Key(bool create) const;
+  // The sealed text (a plain file's token), or nothing when there is no credentials file.
+  std::optional<std::string> LoadSealed() const;
 
   std::filesystem::path m_folder;
 };

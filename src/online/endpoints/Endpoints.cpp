@@ -21,6 +21,14 @@ std::string TakeToken(std::string token) {
   return token;
 }
 
+// The device key that a sign-in or registration reply carries beside the token (an older server
+// sends none).
+void TakeDeviceKey(const std::string& res) {
+  const FlatMap map = Query::FromJsonToDictionary(res);
+  if (const auto key = map.find("deviceKey"); key != map.end() && !key->second.empty())
+    NetworkData::instance().deviceKey = key->second;
+}
+
 }  // namespace
 
 ServerResponse Query_AcceptInvitation::HandleResponse(const std::string& res) {
@@ -31,7 +39,13 @@ ServerResponse Query_AcceptInvitation::HandleResponse(const std::string& res) {
 
 void Query_Authenticate::OnPayloadGeneration(const std::vector<std::string>& values) { KeepLogin(values, 1); }
 
+void Query_Authenticate::AddFields(Form& form) const {
+  const std::string& key = NetworkData::instance().deviceKey;
+  if (!key.empty()) form.emplace_back("deviceKey", key);
+}
+
 ServerResponse Query_Authenticate::HandleResponse(const std::string& res) {
+  TakeDeviceKey(res);
   return TakeToken(FlatMember(res, member()));
 }
 
@@ -44,7 +58,10 @@ ServerResponse Query_CheckRoomUpdate::HandleResponse(const std::string& res) {
 
 void Query_Create::OnPayloadGeneration(const std::vector<std::string>& values) { KeepLogin(values, 2); }
 
-ServerResponse Query_Create::HandleResponse(const std::string& res) { return TakeToken(FlatMember(res, member())); }
+ServerResponse Query_Create::HandleResponse(const std::string& res) {
+  TakeDeviceKey(res);
+  return TakeToken(FlatMember(res, member()));
+}
 
 ServerResponse Query_UpdateRoom::HandleResponse(const std::string& res) {
   FlatMap map = FromJsonToDictionary(res);

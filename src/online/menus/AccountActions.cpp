@@ -122,7 +122,7 @@ void VerifyConnection::Execute() {
 
 void SaveLoginCredentials::Execute() {
   try {
-    Account::Stored().SaveToken(NetworkData::instance().token);
+    Account::Stored().SaveToken(NetworkData::instance().token, NetworkData::instance().deviceKey);
   } catch (const std::exception& error) {
     Quillmark::Popup::instance().Activate(error.what());
   }
@@ -155,9 +155,10 @@ void AutoLogin::OnDestroy() {
 
 void AutoLogin::Execute() {
   const Quillmark::Credentials stored = Account::Stored();
-  std::optional<std::string> token;
+  std::optional<std::string> token, deviceKey;
   try {
     token = stored.LoadToken();
+    deviceKey = stored.LoadDeviceKey();
   } catch (const std::exception& error) {
     Platform::Log::Warning(std::string("The stored sign-in is dropped: ") + error.what());
     try {
@@ -168,6 +169,7 @@ void AutoLogin::Execute() {
   }
   if (!token) return onError.Invoke();
   NetworkData::instance().token = *token;
+  if (deviceKey) NetworkData::instance().deviceKey = *deviceKey;
   AsyncNetwork::instance().MakeRequest(
       "GetInfo",
       [this](const std::string& error, const ServerResponse&) {
