@@ -232,13 +232,19 @@ TEST_F(DeviceKeyLiveTest, StrangersGuessingThePasswordDoNotLockOutADeviceThatSig
   EXPECT_EQ(data().deviceKey, key);
 
   for (int i = 0; i < 12; ++i) server().Post("auth/signin", {{"login", "alice"}, {"password", "a-guess"}}, "");
+  // A run that has not read the stored sign-in (a command of its own) still sends the stored key.
   network().Disconnect();
   data().deviceKey.clear();
-  EXPECT_EQ(SignInThroughTheMenu("alice", "password1"), "Too many attempts") << "a device without its key";
-  data().deviceKey = key;
   EXPECT_EQ(SignInThroughTheMenu("alice", "password1"), "");
   EXPECT_TRUE(data().connected);
+  EXPECT_EQ(data().deviceKey, key);
   EXPECT_EQ(stored().LoadDeviceKey(), key);
+  // Another device, which never signed in, is turned away meanwhile.
+  MakeAction<Logout>().Execute();
+  stored().Remove();
+  data().deviceKey.clear();
+  EXPECT_EQ(SignInThroughTheMenu("alice", "password1"), "Too many attempts");
+  EXPECT_FALSE(stored().Exists());
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ Credentials Stored();
 // token sealed in the credentials file, the user name in the user-name file. The password is kept
 // in NetworkData for this run only (to sign in again when the token expires), never written.
 void Register(const std::string& name, const std::string& email, const std::string& password, Done done);
-// Signs in with a user name or an e-mail address, and keeps the token as Register does.
+// Signs in with a user name or an e-mail address, with the device key when the device has one (in
+// NetworkData, or else stored), and keeps the token and the new key as Register does.
 void SignIn(const std::string& login, const std::string& password, Done done);
 // Signs in again with the stored token: "GetInfo" checks it; accepted, the client is connected and
 // the user name file is brought up to date; a 401 means the server no longer knows it, and the
