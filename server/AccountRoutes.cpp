@@ -16,6 +16,8 @@ constexpr std::int64_t kExpiredTokenKeptSeconds = 365LL * 24 * 3600;
 // The device keys an account keeps (the most recently used), and how long an unused one is kept.
 constexpr std::int64_t kDeviceKeysPerAccount = 20;
 constexpr std::int64_t kDeviceKeyKeptSeconds = 365LL * 24 * 3600;
+// A refresh credential renews its device's sign-in this long after it was issued or last used.
+constexpr std::int64_t kRefreshLifetimeSeconds = 365LL * 24 * 3600;
 
 std::string AccountKey(const std::string& userId) { return "user:" + userId; }
 
@@ -34,6 +36,31 @@ std::string IssueToken(Session& s, const Context& ctx, const std::string& userId
   s.Exec("INSERT INTO tokens (token_hash, user_id, expires) VALUES (?, ?, ?)",
          {Sha256Hex(token), userId, now + ctx.config.tokenLifetimeSeconds});
   return token;
+}
+
+// What a sign-in gives a device: the bearer token, and the refresh credential that exchanges it for
+// a new one once it has expired (`auth/refresh`), so the device need not ask for the password.
+struct Grant {
+  std::string token;
+  std::string refresh;
+};
+
+Grant IssueGrant(Session& s, const Context& ctx, const std::string& userId) {
+  Grant grant{IssueToken(s, ctx, userId), RandomHex(32)};
+  const std::int64_t now = NowSeconds();
+  s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND expires <= ?", {userId, now});
+  s.Exec("INSERT INTO refresh_tokens (refresh_hash, user_id, token_hash, expires) VALUES (?, ?, ?, ?)",
+         {Sha256Hex(grant.refresh), userId, Sha256Hex(grant.token), now + kRefreshLifetimeSeconds});
+  return grant;
+}
+
+// Older games read the member "token" only; "refresh" is for those that renew, "deviceKey" (after a
+// password was checked) for those that send it with their next sign-in.
+Response GrantReply(const Grant& grant, const std::string& deviceKey = {}) {
+  FlatReply reply;
+  reply.Text("token", grant.token).Text("refresh", grant.refresh);
+  if (!deviceKey.empty()) reply.Text("deviceKey", deviceKey);
+  return reply.Build();
 }
 
 // A device that signed in is told apart from a stranger's guesses by a key of its own: random, sent
@@ -58,7 +85,8 @@ const Response& TooManyAttempts() {
 Response CreateAccount(Context& ctx, const std::string& username, const std::string& email,
                        const std::string& password) {
   const std::string hash = HashPassword(password, Cost(ctx));
-  std::string token, deviceKey, error;
+  Grant grant;
+  std::string deviceKey, error;
   try {
     ctx.db.Transact(Access::Write, [&](Session& s) {
       error.clear();
@@ -75,14 +103,14 @@ Response CreateAccount(Context& ctx, const std::string& username, const std::str
           "INSERT INTO users (id, username, username_key, email, email_key, password_hash, created)"
           " VALUES (?, ?, ?, ?, ?, ?, ?)",
           {id, username, Lower(username), email, Lower(email), hash, NowSeconds()});
-      token = IssueToken(s, ctx, id);
+      grant = IssueGrant(s, ctx, id);
       deviceKey = IssueDeviceKey(s, id);
     });
   } catch (const ConstraintViolation&) {
     return ErrorReply("Username already taken");  // lost a race with the same name or e-mail
   }
   if (!error.empty()) return ErrorReply(error);
-  return FlatReply().Text("token", token).Text("deviceKey", deviceKey).Build();
+  return GrantReply(grant, deviceKey);
 }
 
 Reply Register(Context& ctx, const Call& call) {
@@ -108,9 +136,10 @@ Response CheckPassword(Context& ctx, const std::optional<Account>& account, cons
                        const std::string& knownDeviceKey) {
   const bool ok = VerifyPassword(password, account ? account->passwordHash : ctx.dummyPasswordHash);
   if (!account || !ok) return ErrorReply("Wrong login or password");
-  std::string token, deviceKey;
+  Grant grant;
+  std::string deviceKey;
   ctx.db.Transact(Access::Write, [&](Session& s) {
-    token = IssueToken(s, ctx, account->id);
+    grant = IssueGrant(s, ctx, account->id);
     if (knownDeviceKey.empty()) {
       deviceKey = IssueDeviceKey(s, account->id);
     } else {
@@ -118,7 +147,7 @@ Response CheckPassword(Context& ctx, const std::optional<Account>& account, cons
       s.Exec("UPDATE device_keys SET used = ? WHERE key_hash = ?", {NowSeconds(), Sha256Hex(knownDeviceKey)});
     }
   });
-  return FlatReply().Text("token", token).Text("deviceKey", deviceKey).Build();
+  return GrantReply(grant, deviceKey);
 }
 
 // Sign-ins are limited per address, and per account so that a password cannot be guessed from
@@ -155,6 +184,46 @@ Reply SignIn(Context& ctx, const Call& call) {
                    return CheckPassword(ctx, account, password, key);
                  },
                  TooManyAttempts()};
+}
+
+// Exchanges a refresh credential for a new token and a new refresh credential; the one used is
+// spent, and the token issued with it answers "Expired Authorization token" from now on.
+Reply Refresh(Context& ctx, const Call& call) {
+  const std::string refresh = call.Field("refresh");
+  std::optional<Grant> grant;
+  if (ValidId(refresh))
+    ctx.db.Transact(Access::Write, [&](Session& s) {
+      grant.reset();
+      const std::string hash = Sha256Hex(refresh);
+      const std::int64_t now = NowSeconds();
+      auto rows =
+          s.Exec("SELECT user_id, token_hash FROM refresh_tokens WHERE refresh_hash = ? AND expires > ?", {hash, now})
+              .rows;
+      // Compare-and-set: a credential used twice at once renews once.
+      if (rows.empty() || s.Exec("DELETE FROM refresh_tokens WHERE refresh_hash = ?", {hash}).affected != 1) return;
+      s.Exec("UPDATE tokens SET expires = ? WHERE token_hash = ? AND expires > ?", {now, rows[0].Text(1), now});
+      grant = IssueGrant(s, ctx, rows[0].Text(0));
+    });
+  if (!grant) return ErrorReply("Invalid refresh credential");
+  return GrantReply(*grant);
+}
+
+// Signs this device out: its token and its refresh credential stop working.
+Reply SignOut(Context& ctx, const Call& call) {
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    s.Exec("DELETE FROM refresh_tokens WHERE token_hash = ?", {call.user->tokenHash});
+    s.Exec("DELETE FROM tokens WHERE token_hash = ?", {call.user->tokenHash});
+  });
+  return JsonReply(nlohmann::json::object());
+}
+
+// Signs every device of the account out, this one included.
+Reply SignOutEverywhere(Context& ctx, const Call& call) {
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {call.user->id});
+    s.Exec("DELETE FROM tokens WHERE user_id = ?", {call.user->id});
+  });
+  return JsonReply(nlohmann::json::object());
 }
 
 Reply Exists(Context& ctx, const Call& call) {
@@ -204,6 +273,8 @@ Reply ChangePassword(Context& ctx, const Call& call) {
                      s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user.id});
                      // The other devices are signed out: whoever knew the old password keeps no way in.
                      s.Exec("DELETE FROM tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
+                     s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND token_hash <> ?",
+                            {user.id, user.tokenHash});
                      s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user.id});
                    });
                    return JsonReply(nlohmann::json::object());
@@ -293,6 +364,7 @@ Reply ResetConfirm(Context& ctx, const Call& call) {
                      // Whoever knew the old password is signed out everywhere, and the account
                      // forgets its devices: they are given new keys as they sign in again.
                      s.Exec("DELETE FROM tokens WHERE user_id = ?", {user});
+                     s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {user});
                      s.Exec("DELETE FROM device_keys WHERE user_id = ?", {user});
                    });
                    return done ? Html(200, "Your password has been changed.") : Html(400, "This link has expired.");
@@ -313,6 +385,7 @@ Reply DeleteAccount(Context& ctx, const Call& call) {
     s.Exec("DELETE FROM friendships WHERE requester = ? OR addressee = ?", {me, me});
     s.Exec("DELETE FROM lobby WHERE user_id = ?", {me});
     s.Exec("DELETE FROM tokens WHERE user_id = ?", {me});
+    s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {me});
     s.Exec("DELETE FROM password_resets WHERE user_id = ?", {me});
     s.Exec("DELETE FROM devices WHERE user_id = ?", {me});
     s.Exec("DELETE FROM device_keys WHERE user_id = ?", {me});
@@ -329,6 +402,9 @@ std::vector<Route> AccountRoutes() {
   return {
       {"POST", "auth/register", Auth::None, Register},
       {"POST", "auth/signin", Auth::None, SignIn},
+      {"POST", "auth/refresh", Auth::None, Refresh},
+      {"POST", "auth/signout", Auth::Token, SignOut},
+      {"POST", "auth/signout/all", Auth::Token, SignOutEverywhere},
       {"GET", "account/exists", Auth::None, Exists},
       {"GET", "account/info", Auth::Token, Info},
       {"POST", "account/email/update", Auth::Token, ChangeEmail},

@@ -169,13 +169,6 @@ bool ValidEmail(const std::string& s) {
 
 bool ValidPassword(const std::string& s) { return s.size() >= 6 && s.size() <= 128; }
 
-bool ValidAvatarName(const std::string& s) {
-  if (s.empty() || s.size() > 64) return false;
-  for (unsigned char c : s)
-    if (c < ' ' || c == 0x7F) return false;
-  return true;
-}
-
 bool ValidGameFile(const std::string& s) {
   if (s.empty() || s.size() > 200 || s.find("..") != std::string::npos || s.front() == '/') return false;
   for (unsigned char c : s)

@@ -75,6 +75,15 @@ const std::vector<Step>& Steps() {
            "CREATE TABLE write_probe (id INTEGER PRIMARY KEY, written BIGINT NOT NULL)",
            "INSERT INTO write_probe (id, written) VALUES (1, 0)",
        }},
+      // A device renews its sign-in with a refresh credential, stored as its hash beside the token
+      // issued with it; each use replaces both.
+      {5,
+       {
+           "CREATE TABLE refresh_tokens (refresh_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, token_hash TEXT NOT "
+           "NULL, expires BIGINT NOT NULL)",
+           "CREATE INDEX refresh_tokens_user ON refresh_tokens (user_id)",
+           "CREATE INDEX refresh_tokens_token ON refresh_tokens (token_hash)",
+       }},
   };
   return steps;
 }

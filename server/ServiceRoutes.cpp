@@ -79,11 +79,16 @@ bool ValidDeviceId(const std::string& id) {
 Reply Associate(Context& ctx, const Call& call) {
   const std::string device = call.Field("deviceId");
   if (!ValidDeviceId(device)) return ErrorReply("Invalid device id");
+  bool taken = false;
   ctx.db.Transact(Access::Write, [&](Session& s) {
-    // A device belongs to the account last signed in on it.
-    s.Exec("DELETE FROM devices WHERE device_id = ?", {device});
+    // A device id another account holds stays that account's until it lets it go (device/dissociate,
+    // or deleting the account): an id is no proof of holding the device.
+    auto rows = s.Exec("SELECT user_id FROM devices WHERE device_id = ?", {device}).rows;
+    taken = !rows.empty() && rows[0].Text(0) != call.user->id;
+    if (taken || !rows.empty()) return;
     s.Exec("INSERT INTO devices (device_id, user_id, created) VALUES (?, ?, ?)", {device, call.user->id, NowSeconds()});
   });
+  if (taken) return ErrorReply("Invalid device id");
   return JsonReply(nlohmann::json::object());
 }
 

@@ -24,8 +24,8 @@ namespace Quillmark::App {
 void HeadlessFrontend::Poll() {
   Platform::Application& app = Platform::Application::Current();
   GameSession* session = GameSession::instance();
-  // Nobody is there to say how a save the story no longer fits should go on.
-  if (const std::string changed = session ? session->storyChanged() : std::string(); !changed.empty()) {
+  // Nobody is there to say how a save the story no longer fits, or a damaged one, should go on.
+  if (const std::string changed = session ? session->cannotGoOn() : std::string(); !changed.empty()) {
     m_status.Fail(changed);
     app.Quit();
     return;

@@ -18,6 +18,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "toolkit/settings/SettingActions.h"
 
 namespace Quillmark::App {
 
@@ -115,6 +116,8 @@ std::vector<InterfaceTerminal::Entry> InterfaceTerminal::Read() const {
 
 void InterfaceTerminal::ReadObject(const Platform::GameObject& object, std::vector<Entry>& entries) const {
   if (!object.activeInHierarchy() || Hidden(object)) return;
+  // The terminal has no window to size: the window-mode toggle would only reload the menu.
+  if (object.GetComponent<WindowedSetting>()) return;
   const auto control = [&](Kind kind, Platform::Selectable& selectable, std::string text) {
     if (!selectable.enabled()) return false;
     entries.push_back(
@@ -158,9 +161,9 @@ std::vector<std::string> InterfaceTerminal::Lines(const std::vector<Entry>& entr
       continue;
     }
     const std::string mark = entry.available ? std::to_string(++number) + ") " : "-) ";
-    std::string text = "  " + mark + entry.text;
+    std::string text = entry.text;
     if (!entry.available) text += " " + Say(MenuKey::Unavailable);
-    lines.push_back(text);
+    for (std::string& line : WrapAfter("  " + mark, text, m_width)) lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -196,7 +199,7 @@ void InterfaceTerminal::PromptForChoice() {
   m_promptDue = false;
   const auto count = Controls().size();
   if (count == 0) return;
-  m_prompt(Say(TerminalKey::Choose, {std::to_string(count)}));
+  m_prompt(TerminalTexts::ChoosePrompt(count));
 }
 
 bool InterfaceTerminal::Awaiting() const {
@@ -228,7 +231,7 @@ void InterfaceTerminal::Answer(const std::string& input) {
   const auto index = ParseNumber(number);
   m_promptDue = true;
   if (!index || *index < 1 || *index > controls.size() || std::floor(*index) != *index) {
-    if (!controls.empty()) m_prompt(Say(TerminalKey::NotOffered, {std::to_string(controls.size())}));
+    if (!controls.empty()) m_prompt(TerminalTexts::NotOfferedPrompt(controls.size()));
     m_promptDue = false;
     return;
   }

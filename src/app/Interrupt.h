@@ -4,7 +4,7 @@
 
 namespace Quillmark::App {
 
-// Ctrl-C (SIGINT) and SIGTERM only raise a flag; the frame loop sees it and ends the run the usual
+// Ctrl-C (SIGINT), SIGTERM and a closed terminal (SIGHUP) only raise a flag; the frame loop sees it and ends the run the usual
 // way, so saves that were written stay whole and the temporary folder is removed.
 void InstallInterruptHandler();
 bool Interrupted();

@@ -1,11 +1,13 @@
 #include "app/OnlineCommands.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/GameSession.h"
 #include "app/GameStart.h"
@@ -56,6 +58,9 @@ void SignedIn(std::function<void()> then, std::function<void(const std::string&)
     then();
   });
 }
+
+// How long the way out waits for the server to take back a wait or an invitation.
+constexpr int s_withdrawSeconds = 3;
 
 struct OnlineGame {
   Rooms::RoomEntry entry;
@@ -130,7 +135,15 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
                       [finish, userName](const std::string& error) { finish(error, "signed in as " + userName()); });
       break;
     case OnlineCommand::SignOut:
-      Account::SignOut([finish](const std::string& error) { finish(error, "signed out"); });
+      Account::SignOut(
+          online.everywhere ? Account::Scope::Everywhere : Account::Scope::ThisDevice,
+          [finish, everywhere = online.everywhere](const std::string& error, const std::string& serverError) {
+            if (!serverError.empty())
+              return finish(error, "signed out on this device only: the server could not be told (" + serverError +
+                                       "), so the sign-in stays valid there until it "
+                                       "expires");
+            finish(error, everywhere ? "signed out on every device" : "signed out");
+          });
       break;
     case OnlineCommand::WhoAmI:
       SignedIn([finish, userName] { finish({}, userName()); }, failed);
@@ -171,7 +184,20 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
 bool OnlineGameOpening() { return CurrentGame() && CurrentGame()->opening; }
 
 void EndOnlineGame() {
-  if (CurrentGame()) GameSession::Opened.Remove(CurrentGame()->reloads);
+  if (!CurrentGame()) return;
+  GameSession::Opened.Remove(CurrentGame()->reloads);
+  // However the run ended (q, Ctrl-C, SIGTERM, the window closed), a player still waiting leaves
+  // the waiting room or withdraws the invitation, so nobody is paired with or waits for them. The
+  // frame loop has stopped: frames are run here until the server has answered, for a short while.
+  if (CurrentGame()->entry.pending() && Platform::Application::TryCurrent()) {
+    bool withdrawn = false;
+    CurrentGame()->entry.Withdraw([&withdrawn] { withdrawn = true; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(s_withdrawSeconds);
+    while (!withdrawn && std::chrono::steady_clock::now() < until) {
+      Platform::Application::Current().Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   CurrentGame().reset();
 }
 
@@ -196,11 +222,18 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
   const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
   Rooms::Seat seat;
   seat.player = options.player.value_or(loaderData ? loaderData->player : 0);
+  // Two players who both run --random as they are told get a side each.
+  seat.eitherSide = !options.player.has_value();
   seat.story = !options.story.empty() ? options.story : (loaderData ? loaderData->file : std::string());
-  const auto waiting = [](const std::string& what) { std::cerr << "quillmark: " << what << '\n'; };
-  auto found = [options, opened, fail](const std::string& error, const std::string& room) {
+  // In the terminal the standard error goes to the log: what the player waits for is also shown.
+  const bool onScreen = options.frontend == Frontend::Terminal;
+  const auto tell = [onScreen](const std::string& what) {
+    std::cerr << "quillmark: " << what << '\n';
+    if (onScreen) std::cout << what << '\n' << std::flush;
+  };
+  auto found = [options, opened, fail, tell](const std::string& error, const std::string& room) {
     if (!error.empty()) return fail(error);
-    std::cerr << "quillmark: playing in room " << room << '\n';
+    tell("playing in room " + room);
     try {
       GameSession& session = OpenGameScene(options);
       opened(session);
@@ -213,7 +246,7 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     }
   };
   SignedIn(
-      [&game, options, seat, found, waiting]() mutable {
+      [&game, options, seat, found, waiting = tell]() mutable {
         const std::string name = Account::Stored().LoadUserName().value_or("");
         seat.character = options.online.character.empty() ? name : options.online.character;
         switch (options.online.way) {

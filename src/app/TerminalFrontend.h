@@ -10,6 +10,7 @@
 #include "app/LineReader.h"
 #include "app/RunStatus.h"
 #include "app/TerminalEcho.h"
+#include "app/TerminalRoomStatus.h"
 #include "platform/core/Ref.h"
 #include "platform/input/InputFrontend.h"
 #include "scenery/BackgroundNames.h"
@@ -55,7 +56,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void Follow(GameSession& session);
   void Introduce();
   void Show(const QueueObject& evt);
-  void ShowScenery(const std::string& name, const QueueObject& evt);
+  void ShowScenery(const QueueObject& evt);
   // A background's place name, when it has one.
   void ShowPlace(const std::string& background);
   void ShowMessage(const MessageData& message);
@@ -72,6 +73,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void Tap(bool typed = false);
   void Prompt(const std::string& text);
   void EndPrompt();
+  // An Enter that had nothing to skip.
+  void TakeBackEnter();
   void Line(const std::string& text, const char* style = nullptr);
   void Answer(const std::string& input);
   void ReadInput();
@@ -104,9 +107,12 @@ class TerminalFrontend final : public Platform::InputFrontend {
   // While the queue waits for a tap: the game time at which the wait ends by itself.
   std::optional<double> m_waitEnds;
   bool m_promptOpen = false;
+  std::string m_promptText;  // the open prompt's
   // The line typed ahead that waits for the prompt it answers.
   std::optional<std::string> m_typed;
   InterfaceTerminal m_interface;
+  // Online: who is choosing, the connection, this player's move on its way.
+  TerminalRoomStatus m_roomStatus;
   // Off while a menu's password field is being typed.
   TerminalEcho m_echo;
 };

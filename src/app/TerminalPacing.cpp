@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/EventNames.h"
 #include "app/TerminalText.h"
 #include "engine/presentation/EventNames.h"
 

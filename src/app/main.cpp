@@ -26,6 +26,7 @@
 #include "app/TerminalFrontend.h"
 #include "app/TerminalTexts.h"
 #include "app/Transcript.h"
+#include "engine/texts/SpeakerNames.h"
 #include "platform/Log.h"
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   InstallInterruptHandler();
+  // Speakers a story's cast does not name are named by the interface texts, for every frontend.
+  Quillmark::SetInterfaceSpeakerNames(&TerminalTexts::InterfaceSpeaker);
   try {
     if (options.dataDir) Platform::DataFolders::SetPersistentPath(*options.dataDir);
     Platform::TemporaryFolderCleanup cleanup;

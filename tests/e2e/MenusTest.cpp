@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,15 +36,16 @@ class MenusJourney : public ::testing::Test {
 
 TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
   // First start: settings (language French, music at 40 %), back, a new game as the old cop, two lines.
-  std::string out = Menus("2\n3 2\n1 40\n5\n1\n1\n1\n1\nq\n");
+  std::string out = Menus("2\n3 2\n1 40\n4\n1\n1\n1\n1\nq\n");
   EXPECT_NE(out.find("  -) Continue (unavailable)"), std::string::npos) << "nothing to continue yet\n" << out;
   EXPECT_NE(out.find("Réglages"), std::string::npos) << out;
   EXPECT_NE(out.find("  1) 40%"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Windowed"), std::string::npos) << "the terminal has no window to size\n" << out;
   ASSERT_TRUE(std::filesystem::exists(Data() / "offline.save")) << out;
   ASSERT_TRUE(std::filesystem::exists(Data() / "settings.bytes"));
 
   // Next start: still French and 40 %; continue resumes the game.
-  out = Menus("3\n5\n2\n1\n1\nq\n");
+  out = Menus("3\n4\n2\n1\n1\nq\n");
   EXPECT_NE(out.find("  1) Nouvelle partie"), std::string::npos) << out;
   EXPECT_NE(out.find("  1) 40%"), std::string::npos) << out;
   EXPECT_NE(out.find("Benedict"), std::string::npos) << "the continue panel names the player's character\n" << out;
@@ -52,7 +54,7 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
 
   // A new game while one is saved asks first; declined, the save is untouched.
   const std::string saved = Save();
-  out = Menus("1\n1\nn\n3\n5\n");
+  out = Menus("1\n1\nn\n3\n4\n");
   EXPECT_NE(out.find("Cela efface votre partie en cours."), std::string::npos) << out;
   EXPECT_EQ(Save(), saved);
   EXPECT_EQ(out.find("— reprise —"), std::string::npos) << "no game was opened\n" << out;
@@ -62,6 +64,35 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
   EXPECT_NE(out.find("Cela efface votre partie en cours."), std::string::npos) << out;
   EXPECT_EQ(out.find("— reprise —"), std::string::npos) << "a new game, not the old one\n" << out;
   EXPECT_NE(Save(), saved);
+}
+
+// The settings chosen in the menus hold for every command; an option holds for its own run only.
+TEST_F(MenusJourney, TheSavedSettingsHoldForPlayUnlessAnOptionSaysOtherwise) {
+  Menus("2\n3 2\n4\n");
+  const std::string settings = ReadFile(Data() / "settings.bytes");
+  ASSERT_FALSE(settings.empty());
+  const auto play = [&](const std::string& options) {
+    const std::string command = "printf '\\nq\\n' | " + Quote(QM_QUILLMARK) + " play --pace tap " + options +
+                                " --resources " + Quote(QM_RESOURCES) + " --data-dir " + Quote(Data().string()) +
+                                " 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(("COLUMNS=80 SDL_AUDIODRIVER=dummy sh -c " + Quote(command)).c_str(), "r")) {
+      char buffer[4096];
+      for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+      ::pclose(pipe);
+    }
+    return out;
+  };
+  std::string out = play("");
+  EXPECT_NE(out.find("Vous êtes le vieux flic."), std::string::npos) << out;
+  out = play("--lang english");
+  EXPECT_NE(out.find("You are the old cop."), std::string::npos) << "names match whatever their case\n" << out;
+  EXPECT_EQ(ReadFile(Data() / "settings.bytes"), settings) << "the option is not saved";
+  out = play("");
+  EXPECT_NE(out.find("Vous êtes le vieux flic."), std::string::npos) << out;
+  out = play("--lang Klingon");
+  EXPECT_NE(out.find("--lang \"Klingon\" is not a language of the settings (English, French)"), std::string::npos)
+      << out;
 }
 
 TEST_F(MenusJourney, TheAchievementsPanelShowsWhatAGameUnlocked) {

@@ -87,29 +87,36 @@ class Process {
   pid_t m_pid = -1;
 };
 
-// Polls until `done` holds or the limit passes; whether it held.
-template <class Done>
-bool WaitFor(Done done, std::chrono::seconds limit = std::chrono::seconds(120)) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // The game server with a fresh SQLite database in its own folder; stopped when destroyed.
 class GameServer {
  public:
-  explicit GameServer(const std::filesystem::path& folder) : m_folder(folder) {
+  // `flags` are more options of the server (they win over the ones here).
+  explicit GameServer(const std::filesystem::path& folder, const std::vector<std::string>& flags = {})
+      : m_folder(folder) {
     std::filesystem::create_directories(folder);
     std::ofstream(secretFile()) << "e2e-secret\n";
     const std::string dir = folder.string();
-    m_process.emplace(std::vector<std::string>{QM_SERVER_BINARY, "--dataDir", dir, "--port", "0", "--portFile",
-                                               dir + "/port", "--secretFile", secretFile().string(), "--passwordOps",
-                                               "1", "--passwordMemBytes", "8192", "--pollHoldSeconds", "2",
-                                               "--shutdownGraceSeconds", "1", "--accessLog", dir + "/access.log"},
-                      folder / "server.out", folder / "server.err");
+    std::vector<std::string> argv{QM_SERVER_BINARY,
+                                  "--dataDir",
+                                  dir,
+                                  "--port",
+                                  "0",
+                                  "--portFile",
+                                  dir + "/port",
+                                  "--secretFile",
+                                  secretFile().string(),
+                                  "--passwordOps",
+                                  "1",
+                                  "--passwordMemBytes",
+                                  "8192",
+                                  "--pollHoldSeconds",
+                                  "2",
+                                  "--shutdownGraceSeconds",
+                                  "1",
+                                  "--accessLog",
+                                  dir + "/access.log"};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    m_process.emplace(argv, folder / "server.out", folder / "server.err");
     if (!WaitFor([this] { return std::filesystem::exists(m_folder / "port") && !ReadFile(m_folder / "port").empty(); },
                  std::chrono::seconds(30)))
       throw std::runtime_error("the server did not start: " + ReadFile(folder / "server.err"));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "e2e/OnlineDevices.h"
+#include "e2e/Pty.h"
 
 #ifdef QM_SERVER_BINARY
 
@@ -143,6 +144,51 @@ TEST(OnlineMenus, RegisterAskAFriendComeBackSignedInSignOut) {
     EXPECT_EQ(menus.Quit(), 0) << menus.Output();
   }
   EXPECT_TRUE(std::filesystem::exists(data / "credentials.bytes"));
+}
+
+// "Continue offline" in Your games: the room's game opens in the game scene against the bot, with
+// its save and its checkpoints now the offline game's.
+TEST(OnlineMenus, ContinueOfflineOpensTheRoomsGameWithItsCheckpoints) {
+  ScratchFolder folder;
+  GameServer server(folder / "server");
+  Device alice(server, folder / "alice", "alice");
+  Device bob(server, folder / "bob", "bob");
+  ASSERT_EQ(alice.Register().exitCode, 0);
+  ASSERT_EQ(bob.Register().exitCode, 0);
+  ASSERT_EQ(alice.Command({"friends", "add", "bob"}).exitCode, 0);
+  ASSERT_EQ(bob.Command({"friends", "accept", "alice"}).exitCode, 0);
+  {
+    auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--choose", "0,0"});
+    auto invited = bob.Play({"--accept", "--autoplay"});
+    ASSERT_EQ(inviter->Wait(), 0) << ReadFile(alice.errors());
+  }
+  const std::string room = alice.Room();
+  ASSERT_FALSE(room.empty());
+  // A checkpoint of the room, as a resumed room game makes one.
+  std::filesystem::copy_file(alice.data() / (room + ".save"), alice.data() / (room + "_Night.checkpoint"));
+
+  std::vector<std::string> argv = {QM_QUILLMARK, "--lang", "English", "--resources", QM_RESOURCES, "--data-dir",
+                                   alice.data().string()};
+  for (const auto& option : server.Options()) argv.push_back(option);
+  PtyRun menus(argv);
+  size_t at = 0;
+  for (const auto& [shown, typed] : std::vector<std::pair<std::string, std::string>>{{"1) New game", "1"},
+                                                                                     {"3) Play with a friend", "3"},
+                                                                                     {"4) Your games", "4"},
+                                                                                     {"1) bob (alice, bob)", "1"},
+                                                                                     {"3) Continue offline", "3"}}) {
+    at = menus.WaitFor(shown, at);
+    ASSERT_NE(at, std::string::npos) << shown << "\n" << menus.output();
+    menus.Type(typed);
+  }
+  ASSERT_NE(at = menus.WaitFor("— resumed —", at), std::string::npos) << "the game scene\n" << menus.output();
+  ASSERT_NE(menus.WaitFor("choose 1-", at), std::string::npos) << menus.output();
+  menus.Type("q");
+  EXPECT_EQ(menus.Wait(), 0) << menus.output();
+  EXPECT_TRUE(std::filesystem::exists(alice.data() / "offline.save"));
+  EXPECT_TRUE(std::filesystem::exists(alice.data() / "offline_Night.checkpoint"));
+  EXPECT_FALSE(std::filesystem::exists(alice.data() / (room + ".save")));
+  EXPECT_FALSE(std::filesystem::exists(alice.data() / (room + "_Night.checkpoint")));
 }
 
 }  // namespace

@@ -3,11 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "flow/save/DataManager.h"
 #include "formats/nrbf/Types.h"
@@ -68,27 +65,25 @@ TEST_F(AccountCredentials, TheTokenIsSealedUnderAKeyOnlyThisUserCanRead) {
   EXPECT_EQ(store.LoadToken(), "other");
 }
 
-TEST_F(AccountCredentials, TheDeviceKeyIsSealedWithTheTokenAndOlderFilesHaveNone) {
+TEST_F(AccountCredentials, TheDeviceKeyIsSealedBesideTheTokenAndGoesWithTheSignOut) {
   const std::string key = "9a8b7c6d5e4f30211203f4e5d6c7b8a99a8b7c6d5e4f30211203f4e5d6c7b8a9";
-  struct Case {
-    const char* name;
-    std::function<void()> write;
-    std::optional<std::string> deviceKey;
-  };
-  const std::vector<Case> cases = {
-      {"with a key", [&] { store.SaveToken(token, key); }, key},
-      {"without one", [&] { store.SaveToken(token); }, std::nullopt},
-      {"sealed by an older game", [&] { store.SaveToken(token, ""); }, std::nullopt},
-      {"plain", [&] { WritePlain(token); }, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    fs::remove_all(folder);
-    c.write();
-    EXPECT_EQ(store.LoadToken(), token) << c.name;
-    EXPECT_EQ(store.LoadDeviceKey(), c.deviceKey) << c.name;
-    EXPECT_EQ(Contents(store.credentialsPath()).find(key), std::string::npos) << c.name;
-  }
-  fs::remove_all(folder);
+  // A sign-in stored by an older game has none.
+  WritePlain(token);
+  EXPECT_EQ(store.LoadDeviceKey(), std::nullopt);
+  store.SaveToken(token);
+  EXPECT_EQ(store.LoadDeviceKey(), std::nullopt);
+  store.SaveDeviceKey(key);
+  EXPECT_EQ(store.LoadDeviceKey(), key);
+  EXPECT_EQ(store.LoadToken(), token);
+  EXPECT_EQ(Contents(store.deviceKeyPath()).find(key), std::string::npos) << "the key is stored in the clear";
+  // A sign-in whose reply had no key (an older server) keeps the one stored.
+  store.SaveDeviceKey("");
+  EXPECT_EQ(store.LoadDeviceKey(), key);
+  std::ofstream(store.deviceKeyPath(), std::ios::binary | std::ios::trunc) << "garbage";
+  EXPECT_THROW((void)store.LoadDeviceKey(), Platform::SaveFileError);
+  store.SaveDeviceKey(key);
+  store.Remove();
+  EXPECT_FALSE(fs::exists(store.deviceKeyPath()));
   EXPECT_EQ(store.LoadDeviceKey(), std::nullopt);
 }
 

@@ -48,13 +48,20 @@ TEST_F(MenuAccountLiveTest, SignInKeepsTheSignInAndSignOutRemovesItWholly) {
   EXPECT_TRUE(data().connected);
   EXPECT_TRUE(stored().Exists());
   EXPECT_EQ(stored().LoadUserName(), "alice");
+  EXPECT_EQ(stored().LoadRefresh(), data().refresh);
+  const std::string token = data().token;
 
   MakeAction<Logout>().Execute();
+  ASSERT_TRUE(StepUntil([&] { return !std::filesystem::exists(stored().credentialsPath()); }));
   EXPECT_FALSE(data().connected);
   EXPECT_TRUE(data().token.empty());
-  EXPECT_FALSE(std::filesystem::exists(stored().credentialsPath()));
-  EXPECT_FALSE(std::filesystem::exists(stored().userNamePath()));
-  EXPECT_FALSE(std::filesystem::exists(stored().keyPath()));
+  EXPECT_TRUE(data().refresh.empty());
+  for (const auto& path : {stored().userNamePath(), stored().keyPath(), stored().refreshPath()})
+    EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  // The server no longer takes the token either: a copy of the folder signs nobody in.
+  data().token = token;
+  EXPECT_EQ(Call("GetInfo").error, "HTTP/1.1 401 Unauthorized");
+  network().Disconnect();
   // The next start signs nobody in.
   EXPECT_EQ(AutoLoginOutcome(), "error");
   EXPECT_FALSE(data().connected);

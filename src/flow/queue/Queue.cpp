@@ -45,7 +45,7 @@ void Queue::OnDestroy() {
 }
 
 void Queue::Start() {
-  m_events = MakeQueueEvents();
+  m_events = MakeQueueEvents(*this);
   m_handler = CreateHandler();
 }
 

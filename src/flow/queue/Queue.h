@@ -26,6 +26,11 @@ class Queue : public FictionStateObject, public PresentationPort {
 
   void Add(int32_t hash, QueueParameters parameters = {}) override;
   void Insert(int32_t hash, QueueParameters parameters = {});
+  // Puts an event given as its record at the head.
+  template <class Event>
+  void Insert(const Event& event) {
+    Insert(Events::HashOf<Event>(), Events::ToParameters(event));
+  }
   // The player's tap on the continue control.
   void PressInput();
   // Runs the head event now and removes it from the list.

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -22,7 +21,6 @@ namespace {
 // The sealed form: this marker, the nonce, then the box (the token and its authenticator).
 constexpr std::string_view s_sealedMarker = "QMSEALED";
 constexpr std::string_view s_credentialsType = "Credentials";
-constexpr std::string_view s_deviceKeyMember = "deviceKey=";
 constexpr std::string_view s_userNameType = "SetUsername+Username";
 
 void InitSodium() {
@@ -96,24 +94,38 @@ std::string Credentials::Key(bool create) const {
   return std::string(bytes->begin(), bytes->end());
 }
 
+std::string Credentials::Open(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& path) const {
+  const size_t header = s_sealedMarker.size() + crypto_secretbox_NONCEBYTES;
+  if (bytes.size() < header + crypto_secretbox_MACBYTES)
+    throw Platform::SaveFileError(path, "the sealed text is cut short");
+  std::string key = Key(false);
+  const std::uint8_t* nonce = bytes.data() + s_sealedMarker.size();
+  const std::uint8_t* box = bytes.data() + header;
+  const size_t boxSize = bytes.size() - header;
+  std::string text(boxSize - crypto_secretbox_MACBYTES, '\0');
+  const int opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()), box, boxSize, nonce,
+                                                reinterpret_cast<const unsigned char*>(key.data()));
+  sodium_memzero(key.data(), key.size());
+  if (opened != 0)
+    throw Platform::SaveFileError(path, "the sealed text does not open with the key " + keyPath().string());
+  return text;
+}
+
+void Credentials::Seal(const std::string& text, const std::filesystem::path& path) const {
+  std::string key = Key(true);
+  std::vector<std::uint8_t> file(s_sealedMarker.begin(), s_sealedMarker.end());
+  const size_t header = file.size() + crypto_secretbox_NONCEBYTES;
+  file.resize(header + crypto_secretbox_MACBYTES + text.size());
+  randombytes_buf(file.data() + s_sealedMarker.size(), crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(file.data() + header, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                        file.data() + s_sealedMarker.size(), reinterpret_cast<const unsigned char*>(key.data()));
+  sodium_memzero(key.data(), key.size());
+  Platform::AtomicFile::Write(path, file);
+  std::error_code ignored;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
+}
+
 std::optional<std::string> Credentials::LoadToken() const {
-  auto sealed = LoadSealed();
-  if (sealed) sealed->erase(std::min(sealed->find('\n'), sealed->size()));
-  return sealed;
-}
-
-std::optional<std::string> Credentials::LoadDeviceKey() const {
-  const auto sealed = LoadSealed();
-  if (!sealed) return std::nullopt;
-  for (size_t line = sealed->find('\n'); line != std::string::npos; line = sealed->find('\n', line + 1)) {
-    const std::string_view rest = std::string_view(*sealed).substr(line + 1);
-    if (rest.substr(0, s_deviceKeyMember.size()) == s_deviceKeyMember)
-      return std::string(rest.substr(s_deviceKeyMember.size(), rest.find('\n') - s_deviceKeyMember.size()));
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> Credentials::LoadSealed() const {
   const std::filesystem::path path = credentialsPath();
   const auto bytes = Platform::AtomicFile::Read(path, 64 * 1024);
   if (!bytes) return std::nullopt;
@@ -124,20 +136,7 @@ std::optional<std::string> Credentials::LoadSealed() const {
       throw Platform::SaveFileError(path, std::string("neither sealed nor a Credentials record: ") + e.what());
     }
   }
-  const size_t header = s_sealedMarker.size() + crypto_secretbox_NONCEBYTES;
-  if (bytes->size() < header + crypto_secretbox_MACBYTES)
-    throw Platform::SaveFileError(path, "the sealed token is cut short");
-  std::string key = Key(false);
-  const std::uint8_t* nonce = bytes->data() + s_sealedMarker.size();
-  const std::uint8_t* box = bytes->data() + header;
-  const size_t boxSize = bytes->size() - header;
-  std::string token(boxSize - crypto_secretbox_MACBYTES, '\0');
-  const int opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(token.data()), box, boxSize, nonce,
-                                                reinterpret_cast<const unsigned char*>(key.data()));
-  sodium_memzero(key.data(), key.size());
-  if (opened != 0)
-    throw Platform::SaveFileError(path, "the sealed token does not open with the key " + keyPath().string());
-  return token;
+  return Open(*bytes, path);
 }
 
 bool Credentials::IsPlain() const {
@@ -145,20 +144,28 @@ bool Credentials::IsPlain() const {
   return bytes && !IsSealed(*bytes);
 }
 
-void Credentials::SaveToken(const std::string& token, const std::string& deviceKey) const {
-  std::string key = Key(true);
-  const std::string text = deviceKey.empty() ? token : token + "\n" + std::string(s_deviceKeyMember) + deviceKey;
-  std::vector<std::uint8_t> file(s_sealedMarker.begin(), s_sealedMarker.end());
-  const size_t header = file.size() + crypto_secretbox_NONCEBYTES;
-  file.resize(header + crypto_secretbox_MACBYTES + text.size());
-  randombytes_buf(file.data() + s_sealedMarker.size(), crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(file.data() + header, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                        file.data() + s_sealedMarker.size(), reinterpret_cast<const unsigned char*>(key.data()));
-  sodium_memzero(key.data(), key.size());
-  Platform::AtomicFile::Write(credentialsPath(), file);
-  std::error_code ignored;
-  std::filesystem::permissions(credentialsPath(),
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
+void Credentials::SaveToken(const std::string& token) const { Seal(token, credentialsPath()); }
+
+std::optional<std::string> Credentials::LoadRefresh() const { return LoadSealed(refreshPath(), "refresh credential"); }
+
+std::optional<std::string> Credentials::LoadDeviceKey() const { return LoadSealed(deviceKeyPath(), "device key"); }
+
+void Credentials::SaveDeviceKey(const std::string& deviceKey) const {
+  if (!deviceKey.empty()) Seal(deviceKey, deviceKeyPath());
+}
+
+std::optional<std::string> Credentials::LoadSealed(const std::filesystem::path& path, const std::string& what) const {
+  const auto bytes = Platform::AtomicFile::Read(path, 64 * 1024);
+  if (!bytes) return std::nullopt;
+  if (!IsSealed(*bytes)) throw Platform::SaveFileError(path, "the " + what + " is not sealed");
+  return Open(*bytes, path);
+}
+
+void Credentials::SaveRefresh(const std::string& refresh) const {
+  if (refresh.empty())
+    RemoveFile(refreshPath());
+  else
+    Seal(refresh, refreshPath());
 }
 
 std::optional<std::string> Credentials::LoadUserName() const {
@@ -173,6 +180,8 @@ void Credentials::SaveUserName(const std::string& name) const {
 }
 
 void Credentials::Remove() const {
+  RemoveFile(refreshPath());
+  RemoveFile(deviceKeyPath());
   RemoveFile(credentialsPath());
   RemoveFile(keyPath());
   RemoveFile(userNamePath());

@@ -14,20 +14,19 @@ void KeepLogin(const std::vector<std::string>& values, size_t passwordIndex) {
   data.password = values[passwordIndex];
 }
 
-std::string TakeToken(std::string token) {
+// The token, and the refresh credential beside it (a server that gives none leaves it empty: the
+// sign-in then renews by password only). A reply to a password carries the device key too, which
+// a renewal's reply leaves as it was.
+std::string TakeToken(std::string token, const FlatMap& reply) {
+  const auto refresh = reply.find("refresh");
   NetworkData& data = NetworkData::instance();
   data.token = token;
+  data.refresh = refresh != reply.end() ? refresh->second : std::string();
+  if (const auto key = reply.find("deviceKey"); key != reply.end()) data.deviceKey = key->second;
   data.connected = true;
   return token;
 }
 
-// The device key that a sign-in or registration reply carries beside the token (an older server
-// sends none).
-void TakeDeviceKey(const std::string& res) {
-  const FlatMap map = Query::FromJsonToDictionary(res);
-  if (const auto key = map.find("deviceKey"); key != map.end() && !key->second.empty())
-    NetworkData::instance().deviceKey = key->second;
-}
 
 }  // namespace
 
@@ -45,8 +44,7 @@ void Query_Authenticate::AddFields(Form& form) const {
 }
 
 ServerResponse Query_Authenticate::HandleResponse(const std::string& res) {
-  TakeDeviceKey(res);
-  return TakeToken(FlatMember(res, member()));
+  return TakeToken(FlatMember(res, member()), FromJsonToDictionary(res));
 }
 
 ServerResponse Query_CheckRoomUpdate::HandleResponse(const std::string& res) {
@@ -59,8 +57,11 @@ ServerResponse Query_CheckRoomUpdate::HandleResponse(const std::string& res) {
 void Query_Create::OnPayloadGeneration(const std::vector<std::string>& values) { KeepLogin(values, 2); }
 
 ServerResponse Query_Create::HandleResponse(const std::string& res) {
-  TakeDeviceKey(res);
-  return TakeToken(FlatMember(res, member()));
+  return TakeToken(FlatMember(res, member()), FromJsonToDictionary(res));
+}
+
+ServerResponse Query_RenewSignIn::HandleResponse(const std::string& res) {
+  return TakeToken(FlatMember(res, member()), FromJsonToDictionary(res));
 }
 
 ServerResponse Query_UpdateRoom::HandleResponse(const std::string& res) {
@@ -92,8 +93,8 @@ std::vector<std::unique_ptr<Query>> MakeEndpoints() {
               Query_GetFriends, Query_GetInfo, Query_GetInvitations, Query_GetNews, Query_GetRoomData, Query_GetRooms,
               Query_GetRoomsNumber, Query_GetSave, Query_GetSaveHash, Query_GetWaitingFriends,
               Query_HasFriendshipRequests, Query_HasInvitations, Query_HasNewMessages, Query_InviteFriend,
-              Query_ListenForNotifications, Query_ResetPassword, Query_SearchFriend, Query_UpdateRoom,
-              Query_UsernameExists>();
+              Query_ListenForNotifications, Query_RenewSignIn, Query_ResetPassword, Query_SearchFriend, Query_SignOut,
+              Query_SignOutEverywhere, Query_UpdateRoom, Query_UsernameExists>();
 }
 
 }  // namespace Quillmark::Network

@@ -101,7 +101,7 @@ void DeleteAccount::Execute() {
 
 void DeleteAccount::Callback(const std::string& error, const ServerResponse& response) {
   // The account is gone: its stored sign-in would only be refused at the next start.
-  if (error.empty()) Account::SignOut([](const std::string&) {});
+  if (error.empty()) Account::Forget([](const std::string&) {});
   NetworkAction::Callback(error, response);
 }
 
@@ -122,16 +122,20 @@ void VerifyConnection::Execute() {
 
 void SaveLoginCredentials::Execute() {
   try {
-    Account::Stored().SaveToken(NetworkData::instance().token, NetworkData::instance().deviceKey);
+    Account::KeepSignIn();
   } catch (const std::exception& error) {
     Quillmark::Popup::instance().Activate(error.what());
   }
 }
 
+void Logout::Fields(Platform::FieldList<Logout>& f) { QM_FIELD(f, everywhere); }
+
 void Logout::Execute() {
-  Account::SignOut([](const std::string& error) {
-    if (!error.empty()) Quillmark::Popup::instance().Activate(error);
-  });
+  Account::SignOut(everywhere ? Account::Scope::Everywhere : Account::Scope::ThisDevice,
+                   [](const std::string& error, const std::string& serverError) {
+                     if (!error.empty()) return Quillmark::Popup::instance().Activate(error);
+                     if (!serverError.empty()) Quillmark::Popup::instance().Activate(Message(s_signedOutHereOnly));
+                   });
 }
 
 void DissociateDevice::Execute() {
@@ -154,22 +158,18 @@ void AutoLogin::OnDestroy() {
 }
 
 void AutoLogin::Execute() {
-  const Quillmark::Credentials stored = Account::Stored();
-  std::optional<std::string> token, deviceKey;
+  bool found = false;
   try {
-    token = stored.LoadToken();
-    deviceKey = stored.LoadDeviceKey();
+    found = Account::LoadSignIn();
   } catch (const std::exception& error) {
     Platform::Log::Warning(std::string("The stored sign-in is dropped: ") + error.what());
     try {
-      stored.Remove();
+      Account::Stored().Remove();
     } catch (const std::exception&) {
     }
     return onError.Invoke();
   }
-  if (!token) return onError.Invoke();
-  NetworkData::instance().token = *token;
-  if (deviceKey) NetworkData::instance().deviceKey = *deviceKey;
+  if (!found) return onError.Invoke();
   AsyncNetwork::instance().MakeRequest(
       "GetInfo",
       [this](const std::string& error, const ServerResponse&) {
@@ -218,13 +218,12 @@ void Header::Update() {
 }
 
 void Header::Check() {
-  std::optional<std::string> token;
+  bool found = false;
   try {
-    token = Account::Stored().LoadToken();
+    found = Account::LoadSignIn();
   } catch (const std::exception&) {
   }
-  if (!token) return;
-  NetworkData::instance().token = *token;
+  if (!found) return;
   AsyncNetwork::instance().MakeRequest(
       "GetInfo",
       [this](const std::string& error, const ServerResponse&) {

@@ -177,9 +177,11 @@ std::string ContinueOffline::Convert() {
   if (std::string error = Quillmark::ConvertRoomSaveToOffline(room); !error.empty()) return error;
   AsyncNetwork::instance().MakeRequest("DeleteRoom", {}, {room});
   Quillmark::PlayerSettings::instance().Add("Online", Quillmark::Nrbf::Value(false));
-  Quillmark::ApplicationManager::instance().LoadScene(Platform::SceneManager::GetActiveScene().name());
+  Quillmark::ApplicationManager::instance().LoadScene(gameScene);
   return "";
 }
+
+void ContinueOffline::Fields(Platform::FieldList<ContinueOffline>& f) { QM_FIELD(f, gameScene); }
 
 void ContinueOffline::Execute() {
   auto convert = [ref = Platform::Ref<ContinueOffline>(this)](bool agreed) {

@@ -1,6 +1,8 @@
 #include "online/room/OnlineDataManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 #include "engine/settings/PlayerSettings.h"
@@ -17,6 +19,7 @@
 #include "online/room/Delay.h"
 #include "online/room/FullUpdate.h"
 #include "online/room/RoomHistory.h"
+#include "online/room/RoomStatus.h"
 #include "platform/Log.h"
 #include "platform/core/Find.h"
 #include "platform/core/MainThread.h"
@@ -33,6 +36,27 @@ constexpr std::string_view s_punchlinesKey = "punchlines";
 Nrbf::Value IndexList(const std::vector<int32_t>& indices) {
   std::vector<Nrbf::Value> items(indices.begin(), indices.end());
   return Nrbf::ArrayObject::Single(Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32), std::move(items));
+}
+
+// Run on the save thread: the request layer renews the sign-in on the main thread, once for the
+// upload and every request waiting with it (a refresh credential can be spent only once). A run
+// that ends meanwhile drops the wait, which then gives nothing.
+std::optional<std::string> RenewOnTheMainThread(const std::string& expired) {
+  auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
+  std::future<std::optional<std::string>> renewed = answer->get_future();
+  Platform::MainThread::Post([answer, expired] {
+    AsyncNetwork::instance().RenewSignIn(expired, [answer](bool ok) {
+      const std::string& token = NetworkData::instance().token;
+      answer->set_value(ok && !token.empty() ? std::optional(token) : std::nullopt);
+    });
+  });
+  if (renewed.wait_for(std::chrono::seconds(FullUpdate::s_timeLimitSeconds)) != std::future_status::ready)
+    return std::nullopt;
+  try {
+    return renewed.get();
+  } catch (const std::future_error&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -93,6 +117,7 @@ void OnlineDataManager::FetchRoomData(std::shared_ptr<InputData> input, std::fun
       m_history = room->history;
       PlayerSettings::instance().Add("Name1", Nrbf::Value::String(room->user1AvatarName));
       PlayerSettings::instance().Add("Name2", Nrbf::Value::String(room->user2AvatarName));
+      RoomStatus::instance().SetPartner(room->avatarNumber == 0 ? room->user2AvatarName : room->user1AvatarName);
       NetworkData::instance().request = 1;
     }
     if (callback) callback();
@@ -229,6 +254,8 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
   request.login = network.username;
   request.password = network.password;
   request.deviceKey = network.deviceKey;
+  request.renew = RenewOnTheMainThread;
+  RoomStatus::instance().SetSending(true);
   SaveIo::Run([request = std::move(request), file = std::move(file), path = m_gameSaveFilePath, data,
                alive = std::weak_ptr<const bool>(m_alive), this, callback = std::move(callback)]() mutable {
     FullUpdate::Outcome outcome = FullUpdate::Run(std::move(request), [](double seconds) { Delay::Sleep(seconds); });
@@ -248,9 +275,12 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
         AsyncNetwork::instance().onSignInRequired.Invoke();
       }
       if (!outcome.error.empty()) {
+        // Said, so that the same choices offered again are no mystery.
+        RoomStatus::instance().Refused(outcome.error);
         if (callback) callback(outcome.error, nullptr);
         return;
       }
+      RoomStatus::instance().SetSending(false);
       // The server's counter in both cases: after a refusal the stale one would be refused again.
       state.request = outcome.requestId;
       if (!outcome.updated) {
