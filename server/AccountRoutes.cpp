@@ -154,8 +154,7 @@ Response CheckPassword(Context& ctx, const std::optional<Account>& account, cons
 // many addresses; a device that holds a key of the account (it signed in before) has a limit of its
 // own instead of the account's, so that strangers' failures never lock the account's owner out.
 Reply SignIn(Context& ctx, const Call& call) {
-  const std::string login = call.Field("login"), password = call.Field("password"),
-                    deviceKey = call.Field("deviceKey");
+  const std::string login = call.Field("login"), password = call.Field("password"), deviceKey = call.Field("deviceKey");
   if (!ctx.signInPerAddress.Allow(call.request.remoteAddress)) return TooManyAttempts();
   std::optional<Account> account;
   bool knownDevice = false;
@@ -265,21 +264,21 @@ Reply ChangePassword(Context& ctx, const Call& call) {
   });
   if (!ctx.signInPerAccount.Allow(AccountKey(call.user->id))) return TooManyAttempts();
   if (stored.empty()) return ErrorReply("Wrong password");
-  return Hashing{[&ctx, user = *call.user, current, next, stored]() -> Response {
-                   if (!VerifyPassword(current, stored)) return ErrorReply("Wrong password");
-                   if (!ValidPassword(next)) return ErrorReply("Invalid password");
-                   const std::string hash = HashPassword(next, Cost(ctx));
-                   ctx.db.Transact(Access::Write, [&](Session& s) {
-                     s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user.id});
-                     // The other devices are signed out: whoever knew the old password keeps no way in.
-                     s.Exec("DELETE FROM tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
-                     s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND token_hash <> ?",
-                            {user.id, user.tokenHash});
-                     s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user.id});
-                   });
-                   return JsonReply(nlohmann::json::object());
-                 },
-                 TooManyAttempts()};
+  return Hashing{
+      [&ctx, user = *call.user, current, next, stored]() -> Response {
+        if (!VerifyPassword(current, stored)) return ErrorReply("Wrong password");
+        if (!ValidPassword(next)) return ErrorReply("Invalid password");
+        const std::string hash = HashPassword(next, Cost(ctx));
+        ctx.db.Transact(Access::Write, [&](Session& s) {
+          s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user.id});
+          // The other devices are signed out: whoever knew the old password keeps no way in.
+          s.Exec("DELETE FROM tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
+          s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
+          s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user.id});
+        });
+        return JsonReply(nlohmann::json::object());
+      },
+      TooManyAttempts()};
 }
 
 Reply ResetPassword(Context& ctx, const Call& call) {

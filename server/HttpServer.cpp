@@ -131,7 +131,8 @@ struct HttpServer::Impl {
     const auto handle = [this, &request] { return api.Handle(request); };
     Reply reply = co_await On(workers, handle);
     if (auto* response = std::get_if<Response>(&reply)) co_return std::move(*response);
-    if (auto* hashing = std::get_if<Hashing>(&reply)) co_return co_await Hash(std::move(*hashing), request.remoteAddress);
+    if (auto* hashing = std::get_if<Hashing>(&reply))
+      co_return co_await Hash(std::move(*hashing), request.remoteAddress);
     Hold hold = std::move(std::get<Hold>(reply));
     co_return co_await Wait(std::move(hold), std::move(peer));
   }
@@ -151,8 +152,8 @@ struct HttpServer::Impl {
       asio::post(executor, [timer] { timer->cancel(); });
     };
     auto run = std::make_shared<std::function<Response()>>(std::move(work.run));
-    if (passwords.Submit(address, {[run, finish] { finish((*run)()); },
-                                   [busy = std::move(work.busy), finish] { finish(busy); }}))
+    if (passwords.Submit(
+            address, {[run, finish] { finish((*run)()); }, [busy = std::move(work.busy), finish] { finish(busy); }}))
       limits.Reached("password hashing queue full (passwordThreads, passwordQueue)");
     // The wake-up is posted to this coroutine's strand, so it cannot come before the wait starts.
     while (!outcome->done.load()) {

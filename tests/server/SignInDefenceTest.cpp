@@ -39,11 +39,7 @@ TEST(PasswordQueue, SharesTheThreadsFairlyBetweenAddresses) {
     std::vector<std::string> refused;
   };
   const std::vector<Case> cases = {
-      {"a flood and one other",
-       4,
-       {"f", "f", "f", "f", "o"},
-       {"first", "f1", "o5", "f2", "f3"},
-       {"f4"}},
+      {"a flood and one other", 4, {"f", "f", "f", "f", "o"}, {"first", "f1", "o5", "f2", "f3"}, {"f4"}},
       {"a flood alone", 4, {"f", "f", "f", "f", "f"}, {"first", "f1", "f2", "f3", "f4"}, {"f5"}},
       {"two even lines", 4, {"a", "a", "b", "b", "b"}, {"first", "a1", "b3", "a2", "b4"}, {"b5"}},
       {"no queue", 0, {"a", "b"}, {"first"}, {"a1", "b2"}},
@@ -75,9 +71,9 @@ TEST(PasswordQueue, SharesTheThreadsFairlyBetweenAddresses) {
       }
       release.set_value();
       std::unique_lock lock(mutex);
-      EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30),
-                                   [&] { return ran.size() + refused.size() == c.submitted.size() + 1; }))
-          << c.name;
+      EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] {
+        return ran.size() + refused.size() == c.submitted.size() + 1;
+      })) << c.name;
     }
     EXPECT_EQ(ran, c.ran) << c.name;
     EXPECT_EQ(refused, c.refused) << c.name;
@@ -90,20 +86,13 @@ class Flooded : public ApiTest {
  protected:
   std::vector<std::string> ExtraFlags() const override {
     // One hashing thread at a cost that takes a while, a short queue, and limits out of the way.
-    return {"--trustForwardedFor",
-            "true",
-            "--passwordThreads",
-            "1",
-            "--passwordQueue",
-            "4",
-            "--passwordMemBytes",
-            "16777216",
-            "--signInPerAddress",
-            R"({"count": 100000, "windowSeconds": 60})",
-            "--signInPerAccount",
-            R"({"count": 100000, "windowSeconds": 60})",
-            "--resetConfirmPerAddress",
-            R"({"count": 100000, "windowSeconds": 60})"};
+    return {"--trustForwardedFor",      "true",
+            "--passwordThreads",        "1",
+            "--passwordQueue",          "4",
+            "--passwordMemBytes",       "16777216",
+            "--signInPerAddress",       R"({"count": 100000, "windowSeconds": 60})",
+            "--signInPerAccount",       R"({"count": 100000, "windowSeconds": 60})",
+            "--resetConfirmPerAddress", R"({"count": 100000, "windowSeconds": 60})"};
   }
 
   HttpResult From(const std::string& address, const std::string& path,

@@ -13,9 +13,9 @@ namespace Quillmark {
 // ("credentials.key", created with mode 0600) in the persistent folder. The refresh credential has
 // a file of its own ("refresh.bytes"): a sign-in stored before there were refresh credentials has
 // none, and renews by password only. So has the device key that the server gave this device
-// ("devicekey.bytes", sealed the same way), which later sign-ins send. A credentials file in the plain form (the serialized `Credentials` record
-// holding the token as text) is still read, and the next save seals it. A stored login exists
-// exactly when the credentials file exists. Any thread, on a folder no other thread writes.
+// ("devicekey.bytes", sealed the same way), which later sign-ins send. A credentials file in the plain form (the
+// serialized `Credentials` record holding the token as text) is still read, and the next save seals it. A stored login
+// exists exactly when the credentials file exists. Any thread, on a folder no other thread writes.
 class Credentials {
  public:
   static constexpr const char* s_fileName = "credentials.bytes";

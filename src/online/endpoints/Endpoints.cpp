@@ -27,7 +27,6 @@ std::string TakeToken(std::string token, const FlatMap& reply) {
   return token;
 }
 
-
 }  // namespace
 
 ServerResponse Query_AcceptInvitation::HandleResponse(const std::string& res) {

@@ -108,9 +108,8 @@ std::optional<std::string> FullUpdate::SignIn(const std::string& baseUrl, const 
                                               const std::string& password, const std::string& deviceKey) {
   Easy easy;
   std::string form;
-  for (const auto& [name, value] : {std::pair<const char*, const std::string&>{"login", login},
-                                    {"password", password},
-                                    {"deviceKey", deviceKey}}) {
+  for (const auto& [name, value] :
+       {std::pair<const char*, const std::string&>{"login", login}, {"password", password}, {"deviceKey", deviceKey}}) {
     char* escaped = curl_easy_escape(easy.curl, value.data(), static_cast<int>(value.size()));
     if (!escaped) return std::nullopt;
     form += std::string(form.empty() ? "" : "&") + name + "=" + escaped;
