@@ -82,11 +82,13 @@ const Route* FindRoute(const Request& request, bool& pathKnown) {
 
 }  // namespace
 
-// The path only, never the query or body. A database message may name a user name, never a
-// password or token: those are stored only as hashes.
+// The answer to a handler that threw: 503 for a conflict that outlasted the retries, else 500. The
+// log names the path only, never the query or body. A database message may name a user name, never
+// a password or token: those are stored only as hashes.
 Response Failed(const std::string& method, const std::string& path, const std::exception& e) {
-  std::cerr << "quillmark-server: " << method << " /" << path << " failed: " << e.what() << "\n";
-  return TextReply(500, R"({"error":"Server error"})", "application/json");
+  const bool busy = dynamic_cast<const TransientError*>(&e) != nullptr;
+  std::cerr << "quillmark-server: " << method << " /" << path << (busy ? " busy: " : " failed: ") << e.what() << "\n";
+  return busy ? BusyReply() : TextReply(500, R"({"error":"Server error"})", "application/json");
 }
 
 Reply Api::Handle(const Request& request) const {
