@@ -2,11 +2,12 @@
 
 #include "HttpServer.h"
 
+#include "Database.h"
 #include "LimitLog.h"
+#include "MemoryReturn.h"
 
 #include <sys/socket.h>
 
-#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -37,6 +38,8 @@ constexpr auto kWriteTimeout = std::chrono::seconds(30);
 // After answering a request it refuses, how long and how much of the rest the server reads before closing.
 constexpr auto kLingerTimeout = std::chrono::seconds(2);
 constexpr size_t kLingerBytes = 16u << 20;
+// Memory is given back once this many connections have closed since the peak (and half are gone).
+constexpr int kStormConnections = 1000;
 
 Request Convert(const http::request<http::string_body>& in, const std::string& remote, bool trustForwardedFor) {
   Request out;
@@ -104,6 +107,7 @@ struct HttpServer::Impl {
   std::atomic<int> sessions{0};
   std::atomic<int> passwordJobs{0};  // running and waiting on the password pool
   LimitLog limits;
+  MemoryReturn memory{kStormConnections};
 
   Impl(const Config& c, const Api& a, Hub& h, AccessLog& l)
       : config(c),
@@ -127,24 +131,29 @@ struct HttpServer::Impl {
   }
 
   // The reply, or nothing when the client closed the connection during a held poll.
-  asio::awaitable<std::optional<Response>> Answer(Request request, std::weak_ptr<beast::tcp_stream> peer) {
-    const auto handle = [this, &request] { return api.Handle(request); };
-    if (api.WorkOf(request) == Work::Password) {
+  // The request is held by pointer: a coroutine's frame holds its parameters for as long as it
+  // runs, which for a held poll is the whole hold.
+  asio::awaitable<std::optional<Response>> Answer(std::unique_ptr<Request> request,
+                                                  std::weak_ptr<beast::tcp_stream> peer) {
+    const Request* in = request.get();
+    const auto handle = [this, in] { return api.Handle(*in); };
+    if (api.WorkOf(*request) == Work::Password) {
       struct Slot {
         std::atomic<int>& jobs;
         ~Slot() { --jobs; }
       } slot{passwordJobs};
       if (++passwordJobs > config.passwordThreads + config.passwordQueue) {
         limits.Reached("password hashing queue full (passwordThreads, passwordQueue)");
-        co_return api.Busy(request);
+        co_return api.Busy(*request);
       }
       // Password handlers answer at once: they hold no polls.
       co_return std::get<Response>(co_await On(passwords, handle));
     }
     Reply reply = co_await On(workers, handle);
     if (auto* response = std::get_if<Response>(&reply)) co_return std::move(*response);
-    Hold hold = std::move(std::get<Hold>(reply));
-    co_return co_await Wait(std::move(hold), std::move(peer));
+    // A hold needs nothing more of the request: its memory is not kept for the whole hold.
+    request.reset();
+    co_return co_await Wait(std::move(std::get<Hold>(reply)), std::move(peer));
   }
 
   // The held polls of each account, oldest first, with what ends each at once.
@@ -303,11 +312,117 @@ struct HttpServer::Impl {
     if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
   }
 
+  // Closing with the rest of a refused request unread would reset the connection, and the client,
+  // still sending, could lose the answer: stop sending, then read what is left for a while. A
+  // coroutine of its own, so that its scratch space is not part of every session's frame (held
+  // polls keep their session's frame).
+  static asio::awaitable<void> Linger(beast::tcp_stream& stream) {
+    boost::system::error_code ec;
+    stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    std::vector<char> scratch(16 * 1024);
+    size_t drained = 0;
+    stream.expires_after(kLingerTimeout);
+    while (drained < kLingerBytes) {
+      drained += co_await stream.async_read_some(asio::buffer(scratch), asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) break;
+    }
+  }
+
+  // A request read off a connection, with what its reply needs of it.
+  struct Incoming {
+    std::unique_ptr<Request> request;
+    unsigned version = 11;
+    bool keepAlive = false;
+  };
+
+  // Waits for the connection's next request and reads it; nothing when the connection is to
+  // close (closed by the client, timed out, or malformed, which is answered first). The parser
+  // lives only here, so a held poll keeps none.
+  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream, std::weak_ptr<beast::tcp_stream> weak,
+                                                       beast::flat_buffer& buffer, const std::string& remote) {
+    const auto executor = stream.get_executor();
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
+    parser.body_limit(config.maxBodyBytes);
+    stream.expires_after(kIdleTimeout);
+    boost::system::error_code ec;
+    const auto idleId = MarkIdle([weak, executor] {
+      asio::post(executor, [weak] {
+        if (auto s = weak.lock()) s->cancel();
+      });
+    });
+    if (stopping) {
+      MarkBusy(idleId);
+      co_return nullptr;
+    }
+    // Waiting for the next request (idle), then its headers against their own short time-out,
+    // so that a client trickling header lines cannot hold the connection for long.
+    if (buffer.size() == 0) {
+      const size_t n =
+          co_await stream.async_read_some(buffer.prepare(1024), asio::redirect_error(asio::use_awaitable, ec));
+      buffer.commit(n);
+    }
+    MarkBusy(idleId);
+    int refused = 0;  // a status that answers the request before closing
+    if (!ec) {
+      stream.expires_after(std::chrono::seconds(config.headerTimeoutSeconds));
+      co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec == beast::error::timeout) limits.Reached("request headers too slow (headerTimeoutSeconds)");
+    }
+    if (!ec) refused = RefusedFraming(parser.get());
+    if (!ec && !refused) {
+      stream.expires_after(kBodyTimeout);
+      co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+    }
+    if (ec || refused) {
+      // A malformed or oversized request is answered before closing; a closed one is not.
+      if (ec && ec != http::error::end_of_stream && ec != asio::error::eof && ec != beast::error::timeout &&
+          ec != asio::error::connection_reset && ec != asio::error::operation_aborted)
+        refused = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
+      if (refused) {
+        const int status = refused;
+        http::response<http::string_body> res{static_cast<http::status>(status), 11};
+        res.set(http::field::content_type, "application/json");
+        res.set(http::field::connection, "close");
+        res.body() = status == 413   ? R"({"error":"Request too large"})"
+                     : status == 431 ? R"({"error":"Request headers too large"})"
+                     : status == 501 ? R"({"error":"Transfer coding not supported"})"
+                                     : R"({"error":"Malformed request"})";
+        res.prepare_payload();
+        stream.expires_after(kWriteTimeout);
+        boost::system::error_code wec;
+        co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
+        log.Write({remote, "-", "-", status, 0, res.body().size()});
+        if (!wec) co_await Linger(stream);
+      }
+      co_return nullptr;
+    }
+    auto& in = parser.get();
+    co_return std::make_unique<Incoming>(
+        Incoming{std::make_unique<Request>(Convert(in, remote, config.trustForwardedFor)), in.version(), in.keep_alive()});
+  }
+
+  // Writes the reply; false when the connection failed.
+  asio::awaitable<bool> WriteReply(beast::tcp_stream& stream, Response response, unsigned version, bool again) {
+    http::response<http::string_body> res{static_cast<http::status>(response.status), version};
+    res.set(http::field::server, "quillmark-server");
+    res.set(http::field::content_type, response.contentType);
+    res.set(http::field::cache_control, "no-store");
+    res.keep_alive(again);
+    res.body() = std::move(response.body);
+    res.prepare_payload();
+    stream.expires_after(kWriteTimeout);
+    boost::system::error_code ec;
+    co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+    co_return !ec;
+  }
+
+  // One connection's requests, one after the other. Its frame stays small: a held poll keeps it
+  // for the whole hold, and a server holds tens of thousands.
   asio::awaitable<void> Session(std::shared_ptr<beast::tcp_stream> owned, std::string remote) {
     beast::tcp_stream& stream = *owned;
     const std::weak_ptr<beast::tcp_stream> weak = owned;
-    const auto executor = stream.get_executor();
-    ++sessions;
+    memory.Opened(++sessions);
     struct Count {
       Impl& impl;
       const std::string& remote;
@@ -318,80 +433,16 @@ struct HttpServer::Impl {
     } count{*this, remote};
     beast::flat_buffer buffer(config.maxHeaderBytes + 4096);
     while (!stopping) {
-      http::request_parser<http::string_body> parser;
-      parser.header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
-      parser.body_limit(config.maxBodyBytes);
-      stream.expires_after(kIdleTimeout);
-      boost::system::error_code ec;
-      const auto idleId = MarkIdle([weak, executor] {
-        asio::post(executor, [weak] {
-          if (auto s = weak.lock()) s->cancel();
-        });
-      });
-      if (stopping) {
-        MarkBusy(idleId);
-        break;
-      }
-      // Waiting for the next request (idle), then its headers against their own short time-out,
-      // so that a client trickling header lines cannot hold the connection for long.
-      if (buffer.size() == 0) {
-        const size_t n =
-            co_await stream.async_read_some(buffer.prepare(1024), asio::redirect_error(asio::use_awaitable, ec));
-        buffer.commit(n);
-      }
-      MarkBusy(idleId);
-      int refused = 0;  // a status that answers the request before closing
-      if (!ec) {
-        stream.expires_after(std::chrono::seconds(config.headerTimeoutSeconds));
-        co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec == beast::error::timeout) limits.Reached("request headers too slow (headerTimeoutSeconds)");
-      }
-      if (!ec) refused = RefusedFraming(parser.get());
-      if (!ec && !refused) {
-        stream.expires_after(kBodyTimeout);
-        co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
-      }
-      if (ec || refused) {
-        // A malformed or oversized request is answered before closing; a closed one is not.
-        if (ec && ec != http::error::end_of_stream && ec != asio::error::eof && ec != beast::error::timeout &&
-            ec != asio::error::connection_reset && ec != asio::error::operation_aborted)
-          refused = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
-        if (refused) {
-          const int status = refused;
-          http::response<http::string_body> res{static_cast<http::status>(status), 11};
-          res.set(http::field::content_type, "application/json");
-          res.set(http::field::connection, "close");
-          res.body() = status == 413   ? R"({"error":"Request too large"})"
-                       : status == 431 ? R"({"error":"Request headers too large"})"
-                       : status == 501 ? R"({"error":"Transfer coding not supported"})"
-                                       : R"({"error":"Malformed request"})";
-          res.prepare_payload();
-          stream.expires_after(kWriteTimeout);
-          boost::system::error_code wec;
-          co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
-          log.Write({remote, "-", "-", status, 0, res.body().size()});
-          // Closing with the rest of the request unread would reset the connection, and the client,
-          // still sending, could lose the answer: stop sending, then read what is left for a while.
-          if (!wec) {
-            stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, wec);
-            std::array<char, 16 * 1024> scratch;
-            size_t drained = 0;
-            stream.expires_after(kLingerTimeout);
-            while (drained < kLingerBytes) {
-              boost::system::error_code rec;
-              drained += co_await stream.async_read_some(asio::buffer(scratch),
-                                                         asio::redirect_error(asio::use_awaitable, rec));
-              if (rec) break;
-            }
-          }
-        }
-        break;
-      }
+      std::unique_ptr<Incoming> incoming = co_await ReadRequest(stream, weak, buffer, remote);
+      if (!incoming) break;
+      // Nothing pipelined behind the request: the read buffer is not kept through a hold.
+      if (buffer.size() == 0) buffer.shrink_to_fit();
       const auto started = Clock::now();
-      auto& in = parser.get();
-      const bool keepAlive = in.keep_alive();
-      Request request = Convert(in, remote, config.trustForwardedFor);
-      const std::string method = request.method, path = request.path;
+      const std::string method = incoming->request->method, path = incoming->request->path;
+      const unsigned version = incoming->version;
+      const bool keepAlive = incoming->keepAlive;
+      std::unique_ptr<Request> request = std::move(incoming->request);
+      incoming.reset();
       Response response;
       try {
         auto answered = co_await Answer(std::move(request), weak);
@@ -402,25 +453,20 @@ struct HttpServer::Impl {
           break;
         }
         response = std::move(*answered);
+      } catch (const TransientError& e) {
+        std::cerr << "quillmark-server: /" << path << " busy: " << e.what() << "\n";
+        response = BusyReply();
       } catch (const std::exception& e) {
         std::cerr << "quillmark-server: /" << path << " failed: " << e.what() << "\n";
         response = TextReply(500, R"({"error":"Server error"})", "application/json");
       }
-      http::response<http::string_body> res{static_cast<http::status>(response.status), in.version()};
-      res.set(http::field::server, "quillmark-server");
-      res.set(http::field::content_type, response.contentType);
-      res.set(http::field::cache_control, "no-store");
       const bool again = keepAlive && !stopping;
-      res.keep_alive(again);
+      const int status = response.status;
       const size_t bytes = response.body.size();
-      res.body() = std::move(response.body);
-      res.prepare_payload();
-      stream.expires_after(kWriteTimeout);
-      boost::system::error_code wec;
-      co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
-      log.Write({remote, method, path, response.status,
-                 std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes});
-      if (wec || !again) break;
+      const bool written = co_await WriteReply(stream, std::move(response), version, again);
+      log.Write({remote, method, path, status, std::chrono::duration<double, std::milli>(Clock::now() - started).count(),
+                 bytes});
+      if (!written || !again) break;
     }
     boost::system::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -481,6 +527,9 @@ unsigned short HttpServer::Listen() {
                                static_cast<unsigned short>(m_impl->config.port));
   acceptor.open(endpoint.protocol());
   acceptor.set_option(asio::socket_base::reuse_address(true));
+  // Instances sharing the port take turns at its connections, spread by the kernel.
+  if (m_impl->config.reusePort)
+    acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true));
   acceptor.bind(endpoint);
   acceptor.listen(asio::socket_base::max_listen_connections);
   return acceptor.local_endpoint().port();
@@ -498,7 +547,11 @@ void HttpServer::Run(bool signals) {
   asio::co_spawn(impl.ioc, impl.Accept(), asio::detached);
   // A watchdog ends the run once stopping and every connection has closed, or the grace is over.
   std::thread watchdog([&impl] {
-    while (!impl.stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Meanwhile, once a second, memory a storm of connections left behind is given back.
+    for (int tick = 1; !impl.stopping; ++tick) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (tick % 50 == 0) impl.memory.Check(impl.sessions);
+    }
     const auto until = Clock::now() + std::chrono::seconds(impl.config.shutdownGraceSeconds);
     while (impl.sessions > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     impl.ioc.stop();

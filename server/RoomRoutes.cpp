@@ -82,17 +82,21 @@ Reply UpdatedRooms(Context& ctx, const Call& call) {
   return JsonReply({{"rooms", rooms}});
 }
 
-void MarkSeen(Session& s, const std::string& roomId, const std::string& userId) {
-  s.Exec(
-      "UPDATE room_players SET seen_counter = (SELECT counter FROM rooms WHERE id = ?)"
-      " WHERE room_id = ? AND user_id = ?",
-      {roomId, roomId, userId});
+// Marks the room seen by the user up to `counter` (never lowering it), in a transaction of its own
+// apart from reading the room: reading a room's history inside a serializable write would lock
+// the pages it read, which other rooms' moves share, and fail those moves.
+void MarkSeen(Context& ctx, const std::string& roomId, const std::string& userId, std::int64_t counter) {
+  ctx.db.Transact(Access::RowGuarded, [&](Session& s) {
+    s.Exec("UPDATE room_players SET seen_counter = ? WHERE room_id = ? AND user_id = ? AND seen_counter < ?",
+           {counter, roomId, userId, counter});
+  });
 }
 
 Reply RoomData(Context& ctx, const Call& call) {
   const std::string id = call.Field("id");
   std::optional<nlohmann::json> data;
-  ctx.db.Transact(Access::Write, [&](Session& s) {
+  std::int64_t counter = 0;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
     data.reset();
     auto seat = ActiveSeat(s, id, call.user->id);
     if (!seat) return;
@@ -107,9 +111,10 @@ Reply RoomData(Context& ctx, const Call& call) {
                           {"user2AvatarName", names.at(1).Text(1)},
                           {"lastRequestId", room.Int(2)},
                           {"history", History(s, id)}};
-    MarkSeen(s, id, call.user->id);
+    counter = room.Int(2);
   });
   if (!data) return ErrorReply("Room not found");
+  MarkSeen(ctx, id, call.user->id, counter);
   return JsonReply(*data);
 }
 
@@ -188,7 +193,7 @@ Reply Poll(Context& ctx, const Call& call) {
     if (!st.found) return ErrorReply("Room not found");
     // Moves come before the partner's leaving, so that the last of them is still replayed.
     if (st.counter > requestId) {
-      context->db.Transact(Access::Write, [&](Session& s) { MarkSeen(s, id, user); });
+      MarkSeen(*context, id, user, st.counter);
       return FlatReply()
           .Bool("updated", true)
           .Bool("partnerLeft", false)
@@ -233,10 +238,12 @@ struct MoveOutcome {
 
 // Accepts the move only when it was made against the room's current counter: the counter, save,
 // hash and history entry change together in one transaction, guarded by a compare-and-set on the
-// counter so that two servers on one database cannot both accept.
+// counter so that two servers on one database cannot both accept. The room's row and the mover's
+// seat are updated by every move, so the transaction is guarded by them: two moves of one room,
+// or a move and its player leaving, never both commit; a room's moves never wait on another's.
 MoveOutcome ApplyMove(Context& ctx, const User& user, const Move& move, std::vector<std::string>& topics) {
   MoveOutcome out;
-  ctx.db.Transact(Access::Write, [&](Session& s) {
+  ctx.db.Transact(Access::RowGuarded, [&](Session& s) {
     out = {};
     topics.clear();
     auto seat = ActiveSeat(s, move.roomId, user.id);

@@ -181,12 +181,19 @@ class Device {
 
   // `play --online --ui headless` with these options, in the background; run numbers its files.
   std::unique_ptr<Process> Play(std::vector<std::string> arguments, int run = 0) const {
-    std::vector<std::string> argv = {
-        QM_QUILLMARK, "play", "--online", "--ui", "headless", "--transcript", transcript(run).string()};
+    std::vector<std::string> options = {"--ui", "headless", "--transcript", transcript(run).string()};
+    options.insert(options.end(), arguments.begin(), arguments.end());
+    return PlayWith(options, run);
+  }
+  // `play --online` with these options (the frontend among them), its input given.
+  std::unique_ptr<Process> PlayWith(const std::vector<std::string>& arguments, int run,
+                                    const std::optional<std::string>& input = std::nullopt) const {
+    std::vector<std::string> argv = {QM_QUILLMARK, "play", "--online"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     for (const auto& option : Common()) argv.push_back(option);
-    return std::make_unique<Process>(argv, m_folder / ("play" + std::to_string(run) + ".out"), errors(run));
+    return std::make_unique<Process>(argv, output(run), errors(run), input);
   }
+  std::filesystem::path output(int run = 0) const { return m_folder / ("play" + std::to_string(run) + ".out"); }
 
   // The room the run played in, as it told on its standard error.
   std::string Room(int run = 0) const {

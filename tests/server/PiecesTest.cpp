@@ -123,8 +123,23 @@ TEST(Config, FlagsOverrideAndBadValuesAreNamed) {
                                                                                    {"--port"},
                                                                                    {"stray"},
                                                                                    {"--signInPerAccount", "3"},
-                                                                                   {"--pollHoldSecond", "3"}})
+                                                                                   {"--pollHoldSecond", "3"},
+                                                                                   {"--reusePort", "yes"},
+                                                                                   {"--reusePort", "true"},
+                                                                                   {"--reusePort", "true", "--db",
+                                                                                    "sqlite:/srv/q.db"}})
     EXPECT_THROW(ParseConfig(bad), std::invalid_argument) << bad[0];
+}
+
+TEST(Config, ReusePortIsForInstancesSharingPostgresql) {
+  EXPECT_FALSE(ParseConfig({}).reusePort);
+  EXPECT_TRUE(ParseConfig({"--reusePort", "true", "--db", "postgresql://q@db/quillmark"}).reusePort);
+  try {
+    ParseConfig({"--reusePort", "true"});
+    ADD_FAILURE() << "reusePort on the default SQLite file was accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("reusePort"), std::string::npos) << e.what();
+  }
 }
 
 TEST(RateLimiter, CountsWithinTheWindowOnly) {

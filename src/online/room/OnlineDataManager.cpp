@@ -8,6 +8,7 @@
 #include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
+#include "flow/queue/Queue.h"
 #include "flow/save/DataManagerUtility.h"
 #include "flow/save/SaveFile.h"
 #include "flow/save/SaveIo.h"
@@ -189,7 +190,11 @@ void OnlineDataManager::TakeRemote(const std::vector<uint8_t>& compressed, const
   }
   // The partner's copy: this device plays the room again from its start, its own side shown.
   const std::vector<int32_t> moves = RoomHistory::AllMoves(m_history);
-  if (GameSystem* game = Platform::FindObjectOfType<GameSystem>(); game && !moves.empty()) game->AddToQueue(moves);
+  if (GameSystem* game = Platform::FindObjectOfType<GameSystem>(); game && !moves.empty()) {
+    // The history is caught up at once, not played again at the game's pace.
+    if (Queue* queue = Queue::instance()) queue->CatchUp();
+    game->AddToQueue(moves);
+  }
   NetworkData::instance().request = m_roomCounter;
   m_data = std::make_shared<GameDataTable>();
   if (callback) callback(m_data);
