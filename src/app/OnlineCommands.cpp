@@ -18,9 +18,9 @@
 #include "online/account/Account.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
-#include "online/ui/NetworkLoop.h"
 #include "online/rooms/Friends.h"
 #include "online/rooms/RoomEntry.h"
+#include "online/ui/NetworkLoop.h"
 #include "platform/core/Application.h"
 #include "platform/core/Find.h"
 
