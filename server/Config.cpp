@@ -53,7 +53,8 @@ std::int64_t Number(const nlohmann::json& value, const std::string& name, std::i
   }
   if (!ok || n < min || n > max)
     throw std::invalid_argument(name + " must be a whole number from " + std::to_string(min) + " to " +
-                                std::to_string(max) + ", not " + (value.is_string() ? value.get<std::string>() : value.dump()));
+                                std::to_string(max) + ", not " +
+                                (value.is_string() ? value.get<std::string>() : value.dump()));
   return n;
 }
 

@@ -13,7 +13,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
-#include <deque>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -158,7 +157,9 @@ struct HttpServer::Impl {
 
   // The held polls of each account, oldest first, with what ends each at once.
   std::mutex heldMutex;
-  std::map<std::string, std::deque<std::pair<std::uint64_t, std::function<void()>>>> held;
+  // A vector: an account holds a handful, and a deque's first block alone would cost more than
+  // the poll.
+  std::map<std::string, std::vector<std::pair<std::uint64_t, std::function<void()>>>> held;
   std::uint64_t nextHeld = 0;
 
   // Counts a new held poll of `owner`; beyond the cap the account's oldest one is answered now.
@@ -170,7 +171,7 @@ struct HttpServer::Impl {
       auto& polls = held[owner];
       if (static_cast<int>(polls.size()) >= config.maxPollsPerAccount) {
         oldest = std::move(polls.front().second);
-        polls.pop_front();
+        polls.erase(polls.begin());
       }
       id = ++nextHeld;
       polls.emplace_back(id, std::move(end));
@@ -199,21 +200,34 @@ struct HttpServer::Impl {
   // still wakes it. It ends early when the account holds too many (answered with the time-out
   // answer) or when the client closes the connection (not answered: nobody is left to read it,
   // and the descriptor is freed at once).
+  // What a held poll shares with those who end its wait (the hub, the account's cap, the peer
+  // watch): one allocation, since a server holds tens of thousands.
+  struct HoldState {
+    explicit HoldState(const asio::any_io_executor& executor) : timer(executor) {}
+    asio::steady_timer timer;  // cancelled on the session's executor only
+    std::atomic<bool> woken{false}, ended{false}, gone{false};
+
+    // Ends the current wait from any thread.
+    static void Interrupt(const std::shared_ptr<HoldState>& state) {
+      asio::post(state->timer.get_executor(), [state] { state->timer.cancel(); });
+    }
+  };
+
   asio::awaitable<std::optional<Response>> Wait(Hold hold, std::weak_ptr<beast::tcp_stream> peer) {
-    auto executor = co_await asio::this_coro::executor;
-    auto timer = std::make_shared<asio::steady_timer>(executor);
-    auto woken = std::make_shared<std::atomic<bool>>(false);
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    auto gone = std::make_shared<std::atomic<bool>>(false);
-    const Hub::Id id = hub.Subscribe(hold.topics, [timer, woken, executor] {
-      woken->store(true);
-      asio::post(executor, [timer] { timer->cancel(); });
+    const auto state = std::make_shared<HoldState>(co_await asio::this_coro::executor);
+    asio::steady_timer* const timer = &state->timer;
+    const Hub::Id id = hub.Subscribe(hold.topics, [state] {
+      state->woken.store(true);
+      HoldState::Interrupt(state);
     });
-    const std::uint64_t heldId = AddHeld(hold.owner, [timer, ended, executor] {
-      ended->store(true);
-      asio::post(executor, [timer] { timer->cancel(); });
+    const std::uint64_t heldId = AddHeld(hold.owner, [state] {
+      state->ended.store(true);
+      HoldState::Interrupt(state);
     });
-    WatchPeer(peer, timer, gone);
+    WatchPeer(peer, state);
+    std::atomic<bool>& woken = state->woken;
+    std::atomic<bool>& ended = state->ended;
+    std::atomic<bool>& gone = state->gone;
     const auto deadline = Clock::now() + hold.limit;
     std::optional<Response> result;
     // However the hold ends (answered, failed, or its frame destroyed by a stop that outlasted
@@ -233,17 +247,17 @@ struct HttpServer::Impl {
         }
       }
     } cleanup{*this, id, hold.owner, heldId, peer};
-    while (!stopping && !ended->load() && !gone->load() && Clock::now() < deadline) {
+    while (!stopping && !ended.load() && !gone.load() && Clock::now() < deadline) {
       result = co_await On(workers, hold.check);
-      if (result || stopping || ended->load() || gone->load()) break;
-      if (!woken->exchange(false)) {
+      if (result || stopping || ended.load() || gone.load()) break;
+      if (!woken.exchange(false)) {
         timer->expires_at(deadline);
         boost::system::error_code ec;
         co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
-        woken->store(false);
+        woken.store(false);
       }
     }
-    if (gone->load())
+    if (gone.load())
       result.reset();
     else if (!result)
       result = co_await On(workers, hold.expire);
@@ -252,20 +266,19 @@ struct HttpServer::Impl {
 
   // Readable during a hold means the client closed (or sent a pipelined request, which is read
   // after this reply); a wake-up with nothing to read waits again.
-  void WatchPeer(std::weak_ptr<beast::tcp_stream> peer, std::shared_ptr<asio::steady_timer> timer,
-                 std::shared_ptr<std::atomic<bool>> gone) {
+  void WatchPeer(std::weak_ptr<beast::tcp_stream> peer, std::shared_ptr<HoldState> state) {
     auto stream = peer.lock();
     if (!stream) return;
-    stream->socket().async_wait(tcp::socket::wait_read, [this, peer, timer, gone](const boost::system::error_code& ec) {
+    stream->socket().async_wait(tcp::socket::wait_read, [this, peer, state](const boost::system::error_code& ec) {
       if (ec) return;
       auto s = peer.lock();
       if (!s) return;
       char c;
       const ssize_t n = ::recv(s->socket().native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
       if (n > 0) return;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return WatchPeer(peer, timer, gone);
-      gone->store(true);
-      timer->cancel();
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return WatchPeer(peer, state);
+      state->gone.store(true);
+      state->timer.cancel();
     });
   }
 
@@ -338,8 +351,9 @@ struct HttpServer::Impl {
   // Waits for the connection's next request and reads it; nothing when the connection is to
   // close (closed by the client, timed out, or malformed, which is answered first). The parser
   // lives only here, so a held poll keeps none.
-  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream, std::weak_ptr<beast::tcp_stream> weak,
-                                                       beast::flat_buffer& buffer, const std::string& remote) {
+  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream,
+                                                         std::weak_ptr<beast::tcp_stream> weak,
+                                                         beast::flat_buffer& buffer, const std::string& remote) {
     const auto executor = stream.get_executor();
     http::request_parser<http::string_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
@@ -398,8 +412,8 @@ struct HttpServer::Impl {
       co_return nullptr;
     }
     auto& in = parser.get();
-    co_return std::make_unique<Incoming>(
-        Incoming{std::make_unique<Request>(Convert(in, remote, config.trustForwardedFor)), in.version(), in.keep_alive()});
+    co_return std::make_unique<Incoming>(Incoming{
+        std::make_unique<Request>(Convert(in, remote, config.trustForwardedFor)), in.version(), in.keep_alive()});
   }
 
   // Writes the reply; false when the connection failed.
@@ -464,8 +478,8 @@ struct HttpServer::Impl {
       const int status = response.status;
       const size_t bytes = response.body.size();
       const bool written = co_await WriteReply(stream, std::move(response), version, again);
-      log.Write({remote, method, path, status, std::chrono::duration<double, std::milli>(Clock::now() - started).count(),
-                 bytes});
+      log.Write({remote, method, path, status,
+                 std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes});
       if (!written || !again) break;
     }
     boost::system::error_code ignored;

@@ -198,41 +198,46 @@ PollState ReadPoll(Context& ctx, const std::string& id, const std::string& userI
   return st;
 }
 
+// What a held poll asks, shared by its check and its expiry: one copy per held poll.
+struct PollQuery {
+  Context& context;
+  std::string id, user;
+  std::int64_t requestId;
+};
+
+std::optional<Response> PollAnswer(const PollQuery& q) {
+  PollState st = ReadPoll(q.context, q.id, q.user, q.requestId);
+  if (!st.found) return ErrorReply("Room not found");
+  // Moves come before the partner's leaving, so that the last of them is still replayed.
+  if (st.counter > q.requestId) {
+    MarkSeen(q.context, q.id, q.user, st.counter);
+    return FlatReply()
+        .Bool("updated", true)
+        .Bool("partnerLeft", false)
+        .Int("requestId", st.counter)
+        .Text("history", st.history)
+        .Build();
+  }
+  if (st.partnerLeft)
+    return FlatReply().Bool("updated", true).Bool("partnerLeft", true).Int("requestId", st.counter).Build();
+  return std::nullopt;
+}
+
 Reply Poll(Context& ctx, const Call& call) {
-  const std::string id = call.Field("id");
   auto known = ParseInt(call.Field("requestId"));
   if (!known) return ErrorReply("Invalid request id");
-  const std::string user = call.user->id;
-  Context* context = &ctx;
-  const std::int64_t requestId = *known;
-  auto answer = [context, id, user, requestId]() -> std::optional<Response> {
-    PollState st = ReadPoll(*context, id, user, requestId);
-    if (!st.found) return ErrorReply("Room not found");
-    // Moves come before the partner's leaving, so that the last of them is still replayed.
-    if (st.counter > requestId) {
-      MarkSeen(*context, id, user, st.counter);
-      return FlatReply()
-          .Bool("updated", true)
-          .Bool("partnerLeft", false)
-          .Int("requestId", st.counter)
-          .Text("history", st.history)
-          .Build();
-    }
-    if (st.partnerLeft)
-      return FlatReply().Bool("updated", true).Bool("partnerLeft", true).Int("requestId", st.counter).Build();
-    return std::nullopt;
-  };
-  if (auto now = answer()) return *now;
+  auto query = std::make_shared<const PollQuery>(PollQuery{ctx, call.Field("id"), call.user->id, *known});
+  if (auto now = PollAnswer(*query)) return *now;
   Hold hold;
-  hold.topics = {RoomTopic(id)};
+  hold.topics = {RoomTopic(query->id)};
   hold.limit = std::chrono::seconds(ctx.config.pollHoldSeconds);
-  hold.check = answer;
-  hold.expire = [context, id, user, requestId]() {
-    PollState st = ReadPoll(*context, id, user, requestId);
+  hold.check = [query] { return PollAnswer(*query); };
+  hold.expire = [query] {
+    PollState st = ReadPoll(query->context, query->id, query->user, query->requestId);
     return FlatReply()
         .Bool("updated", false)
         .Bool("partnerLeft", false)
-        .Int("requestId", st.found ? st.counter : requestId)
+        .Int("requestId", st.found ? st.counter : query->requestId)
         .Build();
   };
   return hold;

@@ -132,7 +132,8 @@ void GameSession::AskHowToGoOn() {
   m_questionResumes = loader->CanResumeAtCheckpoint();
   const std::string why =
       loader->resume() == GameLoader::Resume::Damaged
-          ? TerminalTexts::Say(TerminalKey::SaveDamaged, {SavedGameName(*loader), loader->damagedSaveAside().filename().string()})
+          ? TerminalTexts::Say(TerminalKey::SaveDamaged,
+                               {SavedGameName(*loader), loader->damagedSaveAside().filename().string()})
           : TerminalTexts::Say(TerminalKey::StoryChanged);
   m_question =
       why + " " + TerminalTexts::Say(m_questionResumes ? TerminalKey::ResumeCheckpoint : TerminalKey::StartAgainOrStop);

@@ -20,7 +20,9 @@
 #include "online/network/NetworkData.h"
 #include "online/rooms/Friends.h"
 #include "online/rooms/RoomEntry.h"
+#include "online/servers/ServerFile.h"
 #include "online/ui/NetworkLoop.h"
+#include "platform/Log.h"
 #include "platform/core/Application.h"
 #include "platform/core/Find.h"
 
@@ -111,11 +113,20 @@ void ChooseServer(const OnlineOptions& options) {
     network.UseServer(Server{"command line", options.server.url, ReadSecret(*options.server.secretFile)});
     return;
   }
-  if (options.server.id.empty()) return;
+  // Without a choice on the command line, the one the player made last time holds.
+  if (options.server.id.empty()) {
+    if (const std::optional<int> index = ServerFile::ReadIndex(network.servers())) network.SwitchServer(*index);
+    return;
+  }
   std::string ids;
   for (const Server& server : network.servers()) {
     if (server.id == options.server.id) {
       network.SwitchServer(options.server.id);
+      try {
+        ServerFile::Write(server.id);
+      } catch (const std::exception& fault) {
+        Platform::Log::Warning(std::string("The choice of server is for this run only: ") + fault.what());
+      }
       return;
     }
     ids += (ids.empty() ? "" : ", ") + server.id;
