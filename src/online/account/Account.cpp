@@ -34,17 +34,6 @@ void FetchUserName(const Done& done) {
                                        {});
 }
 
-// A renewal spends the stored refresh credential: the new pair replaces it at once.
-void FollowRenewals() {
-  AsyncNetwork::instance().KeepRenewedSignIn([] {
-    try {
-      KeepSignIn();
-    } catch (const std::exception& e) {
-      Platform::Log::Error(std::string("The renewed sign-in is not stored: ") + e.what());
-    }
-  });
-}
-
 void KeepToken(const Done& done) {
   try {
     KeepSignIn();
@@ -72,6 +61,16 @@ void KeepSignIn() {
   stored.SaveToken(data.token);
   stored.SaveRefresh(data.refresh);
   stored.SaveDeviceKey(data.deviceKey);
+}
+
+void FollowRenewals() {
+  AsyncNetwork::instance().KeepRenewedSignIn([] {
+    try {
+      KeepSignIn();
+    } catch (const std::exception& e) {
+      Platform::Log::Error(std::string("The renewed sign-in is not stored: ") + e.what());
+    }
+  });
 }
 
 bool LoadSignIn() {

@@ -32,6 +32,9 @@ void KeepSignIn();
 // following the renewals of the request layer; false when none is stored. Throws
 // Platform::SaveFileError when it cannot be read.
 bool LoadSignIn();
+// Keeps the stored sign-in following the renewals of the request layer: a renewal spends the stored
+// refresh credential, and the new pair replaces it at once.
+void FollowRenewals();
 
 // Forgets the sign-in on this device only: the token, the credentials, their key and the user-name
 // file (the server no longer knows the account, say).
