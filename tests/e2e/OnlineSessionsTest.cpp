@@ -130,6 +130,11 @@ TEST_F(OnlineSessions, ARoomResumedAfterThePartnerMovedCatchesUpAtOnceInTheTermi
   // The history was there before anything was asked.
   EXPECT_LT(caughtUp, screen.find("(q quits) >")) << screen;
   EXPECT_LT(screen.find("The old cop"), caughtUp) << screen;
+  // And the lines are the ones that were played (their starts: the terminal wraps long lines).
+  for (const E2e::Line& line : Conversation(bob.transcript()))
+    if (line.speaker == "Cop" || line.speaker == "Recruit") {
+      EXPECT_LT(screen.find(line.text.substr(0, 12)), caughtUp) << line.text << "\n" << screen;
+    }
 }
 
 // Tokens that last a few seconds: a game lasts many of them.
