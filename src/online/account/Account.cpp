@@ -60,6 +60,7 @@ void KeepSignIn() {
   const Credentials stored = Stored();
   stored.SaveToken(data.token);
   stored.SaveRefresh(data.refresh);
+  stored.SaveDeviceKey(data.deviceKey);
 }
 
 void FollowRenewals() {
@@ -79,6 +80,7 @@ bool LoadSignIn() {
   NetworkData& data = NetworkData::instance();
   data.token = *token;
   data.refresh = stored.LoadRefresh().value_or(std::string());
+  if (auto deviceKey = stored.LoadDeviceKey()) data.deviceKey = std::move(*deviceKey);
   FollowRenewals();
   return true;
 }
@@ -93,6 +95,13 @@ void Register(const std::string& name, const std::string& email, const std::stri
 }
 
 void SignIn(const std::string& login, const std::string& password, Done done) {
+  // A device that signed in before sends its key, even when this run has not read the stored
+  // sign-in (a command of its own): a damaged file only means signing in without it.
+  NetworkData& data = NetworkData::instance();
+  if (data.deviceKey.empty()) try {
+      data.deviceKey = Stored().LoadDeviceKey().value_or("");
+    } catch (const std::exception&) {
+    }
   AsyncNetwork::instance().MakeRequest("Authenticate",
                                        [done](const std::string& error, const ServerResponse&) {
                                          if (!error.empty()) return done(error);

@@ -146,11 +146,18 @@ bool Credentials::IsPlain() const {
 
 void Credentials::SaveToken(const std::string& token) const { Seal(token, credentialsPath()); }
 
-std::optional<std::string> Credentials::LoadRefresh() const {
-  const std::filesystem::path path = refreshPath();
+std::optional<std::string> Credentials::LoadRefresh() const { return LoadSealed(refreshPath(), "refresh credential"); }
+
+std::optional<std::string> Credentials::LoadDeviceKey() const { return LoadSealed(deviceKeyPath(), "device key"); }
+
+void Credentials::SaveDeviceKey(const std::string& deviceKey) const {
+  if (!deviceKey.empty()) Seal(deviceKey, deviceKeyPath());
+}
+
+std::optional<std::string> Credentials::LoadSealed(const std::filesystem::path& path, const std::string& what) const {
   const auto bytes = Platform::AtomicFile::Read(path, 64 * 1024);
   if (!bytes) return std::nullopt;
-  if (!IsSealed(*bytes)) throw Platform::SaveFileError(path, "the refresh credential is not sealed");
+  if (!IsSealed(*bytes)) throw Platform::SaveFileError(path, "the " + what + " is not sealed");
   return Open(*bytes, path);
 }
 
@@ -174,6 +181,7 @@ void Credentials::SaveUserName(const std::string& name) const {
 
 void Credentials::Remove() const {
   RemoveFile(refreshPath());
+  RemoveFile(deviceKeyPath());
   RemoveFile(credentialsPath());
   RemoveFile(keyPath());
   RemoveFile(userNamePath());

@@ -93,6 +93,7 @@ Payload Query::GeneratePayload(const std::vector<std::string>& values) {
     if (paired) payload.query = CreateGetRequestPayload(*parameters, values);
   } else if (paired) {
     payload.form = CreatePostRequestPayload(*parameters, values);
+    AddFields(*payload.form);
   }
   return payload;
 }

@@ -258,6 +258,7 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
   request.punchlineId = punchlineId;
   request.login = network.username;
   request.password = network.password;
+  request.deviceKey = network.deviceKey;
   request.renew = RenewOnTheMainThread;
   RoomStatus::instance().SetSending(true);
   Upload(std::move(request), std::move(file), std::move(data), std::move(callback));
