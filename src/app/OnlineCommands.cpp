@@ -60,7 +60,7 @@ void SignedIn(std::function<void()> then, std::function<void(const std::string&)
 }
 
 // How long the way out waits for the server to take back a wait or an invitation.
-constexpr int s_withdrawSeconds = 3;
+constexpr int kWithdrawSeconds = 3;
 
 struct OnlineGame {
   Rooms::RoomEntry entry;
@@ -192,7 +192,7 @@ void EndOnlineGame() {
   if (CurrentGame()->entry.pending() && Platform::Application::TryCurrent()) {
     bool withdrawn = false;
     CurrentGame()->entry.Withdraw([&withdrawn] { withdrawn = true; });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(s_withdrawSeconds);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWithdrawSeconds);
     while (!withdrawn && std::chrono::steady_clock::now() < until) {
       Platform::Application::Current().Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
