@@ -116,6 +116,9 @@ Reply Api::Handle(const Request& request) const {
     Reply reply = route->handler(*m_context, call);
     if (auto* hold = std::get_if<Hold>(&reply); hold && call.user) hold->owner = call.user->id;
     return reply;
+  } catch (const TransientError& e) {
+    std::cerr << "quillmark-server: " << request.method << " /" << request.path << " busy: " << e.what() << "\n";
+    return BusyReply();
   } catch (const std::exception& e) {
     // The path only, never the query or body. A database message may name a user name, never a
     // password or token: those are stored only as hashes.

@@ -129,7 +129,8 @@ Config Config::FromJson(const nlohmann::json& json) {
                                               "mailFrom",
                                               "accessLog",
                                               "shutdownGraceSeconds",
-                                              "trustForwardedFor"};
+                                              "trustForwardedFor",
+                                              "reusePort"};
   for (const auto& [name, _] : json.items())
     if (!known.count(name)) throw std::invalid_argument("unknown configuration member \"" + name + "\"");
   Config c;
@@ -176,6 +177,11 @@ Config Config::FromJson(const nlohmann::json& json) {
   if (!trust.empty() && trust != "true" && trust != "false")
     throw std::invalid_argument("trustForwardedFor must be true or false");
   c.trustForwardedFor = trust == "true";
+  std::string reusePort;
+  Take(json, "reusePort", reusePort);
+  if (!reusePort.empty() && reusePort != "true" && reusePort != "false")
+    throw std::invalid_argument("reusePort must be true or false");
+  c.reusePort = reusePort == "true";
   std::string secretFile, bugTokenFile, endingSecretFile;
   Take(json, "secretFile", secretFile);
   Take(json, "bugTokenFile", bugTokenFile);
@@ -191,6 +197,12 @@ Config Config::FromJson(const nlohmann::json& json) {
   if (!(url.rfind("sqlite:", 0) == 0 && url.size() > 7) && url.rfind("postgresql://", 0) != 0 &&
       url.rfind("postgres://", 0) != 0)
     throw std::invalid_argument("db must be sqlite:PATH or postgresql://..., not " + c.DatabaseName());
+  // Instances on one SQLite file cannot wake each other's held polls: each would answer its polls
+  // only at the end of their hold for moves the others accepted.
+  if (c.reusePort && url.rfind("sqlite:", 0) == 0)
+    throw std::invalid_argument(
+        "reusePort needs a PostgreSQL database (db): instances sharing a port on one SQLite file cannot wake each "
+        "other's polls");
   return c;
 }
 

@@ -75,6 +75,12 @@ const std::vector<Step>& Steps() {
            "CREATE TABLE write_probe (id INTEGER PRIMARY KEY, written BIGINT NOT NULL)",
            "INSERT INTO write_probe (id, written) VALUES (1, 0)",
        }},
+      // A seat is looked up by room and user: without this index PostgreSQL scans the table, and a
+      // serializable scan of the whole table conflicts with every other room's moves.
+      {4,
+       {
+           "CREATE INDEX room_players_room_user ON room_players (room_id, user_id)",
+       }},
       // A device renews its sign-in with a refresh credential, stored as its hash beside the token
       // issued with it; each use replaces both.
       {5,

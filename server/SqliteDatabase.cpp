@@ -13,16 +13,11 @@ namespace Quillmark::Server {
 
 namespace {
 
-class BusyError : public DatabaseError {
- public:
-  using DatabaseError::DatabaseError;
-};
-
 [[noreturn]] void Fail(sqlite3* db, int rc) {
   std::string message = sqlite3_errmsg(db);
   int primary = rc & 0xFF;
   if (primary == SQLITE_CONSTRAINT) throw ConstraintViolation(message);
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw BusyError(message);
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw TransientError(message);
   if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
       primary == SQLITE_PERM)
     throw StorageUnavailable("sqlite: " + message);
@@ -138,12 +133,12 @@ SqliteDatabase::~SqliteDatabase() = default;
 
 void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
   if (access == Access::Read) return Read(body);
-  Write mine{&body, nullptr};
+  Write mine{&body, nullptr, false, {}};
   std::unique_lock lock(m_queueMutex);
   m_queue.push_back(&mine);
   while (!mine.done) {
     if (m_committing) {
-      m_committed.wait(lock);
+      mine.wake.wait(lock);
       continue;
     }
     // Nobody is committing: this thread commits every write waiting, its own among them.
@@ -158,9 +153,12 @@ void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>
         if (!w->error) w->error = std::current_exception();
     }
     lock.lock();
-    for (Write* w : group) w->done = true;
+    for (Write* w : group) {
+      w->done = true;
+      if (w != &mine) w->wake.notify_one();
+    }
     m_committing = false;
-    m_committed.notify_all();
+    if (!m_queue.empty()) m_queue.front()->wake.notify_one();
   }
   if (mine.error) std::rethrow_exception(mine.error);
 }
@@ -173,7 +171,7 @@ void SqliteDatabase::Read(const std::function<void(Session&)>& body) {
       body(*lease);
       lease->Plain("COMMIT");
       return;
-    } catch (const BusyError&) {
+    } catch (const TransientError&) {
       sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
       if (attempt >= 20) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
@@ -195,7 +193,7 @@ void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
         try {
           (*w->body)(*lease);
           lease->Plain("RELEASE one_write");
-        } catch (const BusyError&) {
+        } catch (const TransientError&) {
           throw;  // another process holds the file: the whole group runs again
         } catch (...) {
           w->error = std::current_exception();
@@ -205,7 +203,7 @@ void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
       }
       lease->Plain("COMMIT");
       return;
-    } catch (const BusyError&) {
+    } catch (const TransientError&) {
       sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
       if (attempt >= 20) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));

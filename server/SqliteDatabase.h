@@ -36,6 +36,9 @@ class SqliteDatabase final : public Database {
     const std::function<void(Session&)>* body;
     std::exception_ptr error;
     bool done = false;
+    // Woken when its group has committed, or when it is the first waiting to lead the next: the
+    // writers still queued sleep through a commit that was not theirs.
+    std::condition_variable wake;
   };
   void Read(const std::function<void(Session&)>& body);
   // Runs the group's bodies in one transaction and commits it; sets each one's error.
@@ -46,7 +49,6 @@ class SqliteDatabase final : public Database {
   // queue's writes for all (which also hands the lock on at once instead of through the busy
   // handler's sleeps).
   std::mutex m_queueMutex;
-  std::condition_variable m_committed;
   std::vector<Write*> m_queue;
   bool m_committing = false;
 };

@@ -119,17 +119,25 @@ void TerminalFrontend::Poll() {
   if (m_followed && !m_display.IsAlive()) WatchDisplay();
   Popup* popup = Popup::TryInstance();
   const bool popupShown = popup && popup->isShown();
-  if (popupShown && !m_popupAsked) {
+  // Asked last: lines shown after the question (the story goes on beneath a popup) ask it again,
+  // so it is never left above them unseen.
+  if (popupShown && (!m_popupAsked || m_linesShown != m_popupAskedAt)) {
     for (const std::string& line : WrapAfter("! ", StripMarkup(popup->message()), m_width)) Line(line, s_bold);
     Prompt(popup->type() == Popup::Type::ValidationBox ? Say(Key::YesNo) : Say(Key::Enter) + " ");
+    m_popupAskedAt = m_linesShown;
   }
   m_popupAsked = popupShown;
   const bool questionShown = session && !session->question().empty();
-  if (questionShown && !m_questionAsked) {
+  if (questionShown && (!m_questionAsked || m_linesShown != m_questionAskedAt)) {
     for (const std::string& line : WrapAfter("! ", session->question(), m_width)) Line(line, s_bold);
     Prompt(Say(Key::YesNo));
+    m_questionAskedAt = m_linesShown;
   }
   m_questionAsked = questionShown;
+  if (const Queue* queue = Queue::instance(); session && queue) {
+    if (queue->catchingUp()) m_catchingUp = true;
+    if (!queue->catchingUp()) ShowCaughtUp();
+  }
   if (session && !popupShown && !questionShown) {
     const Queue* queue = Queue::instance();
     for (const std::string& line : m_roomStatus.Take(!queue || queue->queue().empty())) Line(line, s_faint);
@@ -202,6 +210,13 @@ void TerminalFrontend::ShowHistory() {
   if (const auto* background = Platform::FindObjectOfType<Background>(true)) ShowPlace(background->currentName());
 }
 
+void TerminalFrontend::ShowCaughtUp() {
+  if (!m_catchingUp) return;
+  m_catchingUp = false;
+  Line(Say(Key::Resumed), s_faint);
+  Line("");
+}
+
 void TerminalFrontend::ShowPlace(const std::string& background) {
   const std::string place = m_places.Find(background);
   if (place.empty()) return;
@@ -256,6 +271,7 @@ void TerminalFrontend::ShowScenery(const QueueObject& evt) {
 
 void TerminalFrontend::ShowOffer() {
   ShowHistory();
+  ShowCaughtUp();
   const auto& offer = m_followed.Get()->offer();
   for (size_t i = 0; i < offer.size(); ++i)
     for (const auto& line : WrapAfter("  " + std::to_string(i + 1) + ") ", StripMarkup(offer[i].text), m_width))
@@ -354,6 +370,7 @@ void TerminalFrontend::EndPrompt() {
 
 void TerminalFrontend::Line(const std::string& text, const char* style) {
   EndPrompt();
+  ++m_linesShown;
   if (style && m_styled)
     m_out << style << text << s_plain << '\n';
   else

@@ -62,6 +62,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void ShowMessage(const MessageData& message);
   void WatchDisplay();
   void ShowHistory();
+  // A room resumed from its history has caught up: from here on the game goes at its pace.
+  void ShowCaughtUp();
   void ShowOffer();
   void ShowEnd(bool ending);
   void Pace();
@@ -97,8 +99,15 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_popupAsked = false;
   bool m_introduced = false;
   bool m_questionAsked = false;
+  // Lines shown so far, and how many when the popup and the question were last asked.
+  size_t m_linesShown = 0;
+  size_t m_popupAskedAt = 0;
+  size_t m_questionAskedAt = 0;
   // The restored conversation is shown once, before anything else of the session.
   bool m_historyShown = false;
+  // A resumed room replays its history at once: "— resumed —" once it has caught up (at the
+  // latest when this player is offered lines, which the replay never does).
+  bool m_catchingUp = false;
   bool m_askingAgain = false;
   Platform::Ref<UIManager> m_display;
   BackgroundNames m_places;

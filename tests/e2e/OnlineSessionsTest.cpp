@@ -110,6 +110,28 @@ TEST_F(OnlineSessions, ACharacterNameThatWouldReverseTheTextIsRefused) {
       << E2e::ReadFile(alice.errors());
 }
 
+TEST_F(OnlineSessions, ARoomResumedAfterThePartnerMovedCatchesUpAtOnceInTheTerminal) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--autoplay"});
+  auto invited = bob.Play({"--accept", "--choose", "0,0"});
+  ASSERT_EQ(invited->Wait(), 0) << E2e::ReadFile(bob.errors());
+  const std::string room = bob.Room();
+  ASSERT_FALSE(room.empty());
+  // Bob's run ended when he was offered his third line: Alice had answered his second, so the
+  // room's save is hers.
+  ASSERT_FALSE(Conversation(bob.transcript()).back().own);
+  // Bob comes back in the terminal, at the game's real pace; he answers his first prompt, then the
+  // input ends and so does the run.
+  auto resumed = bob.PlayWith({"--room", room, "--ui", "terminal", "--pace", "real"}, 1, std::string("1\n"));
+  EXPECT_EQ(resumed->Wait(), 0) << E2e::ReadFile(bob.output(1));
+  const std::string screen = E2e::ReadFile(bob.output(1));
+  const size_t caughtUp = screen.find("— resumed —");
+  ASSERT_NE(caughtUp, std::string::npos) << screen;
+  // The history was there before anything was asked.
+  EXPECT_LT(caughtUp, screen.find("(q quits) >")) << screen;
+  EXPECT_LT(screen.find("The old cop"), caughtUp) << screen;
+}
+
 // Tokens that last a few seconds: a game lasts many of them.
 class ShortSignIns : public OnlineGame {
  protected:

@@ -105,6 +105,41 @@ TEST_F(MenuAccountLiveTest, WithoutNetworkTheStoredSignInLetsThePlayerInAndTheHe
   EXPECT_FALSE(header.checking());
 }
 
+TEST_F(MenuAccountLiveTest, SigningOutWithoutTheServerStillSignsOutHereAndSaysSo) {
+  Register("alice");
+  Account::KeepSignIn();
+  const std::string token = data().token;
+  const auto servers = network().servers();
+  network().SetServers({{"down", "http://127.0.0.1:" + std::to_string(LiveServer::FreePort()) + "/", ""}});
+  std::optional<std::pair<std::string, std::string>> ended;
+  Account::SignOut(Account::Scope::ThisDevice, [&](const std::string& error, const std::string& serverError) {
+    ended = {error, serverError};
+  });
+  ASSERT_TRUE(StepUntil([&] { return ended.has_value(); }));
+  EXPECT_EQ(ended->first, "");
+  EXPECT_NE(ended->second.find("Cannot reach the server"), std::string::npos) << ended->second;
+  EXPECT_FALSE(stored().Exists());
+  EXPECT_FALSE(data().connected);
+  // The server was not told: the token still works there, as the message says.
+  network().SetServers(servers);
+  data().token = token;
+  EXPECT_EQ(Call("GetInfo").error, "");
+}
+
+TEST_F(MenuAccountLiveTest, ASignInStoredBeforeRefreshCredentialsStillSignsIn) {
+  Register("alice");
+  // What an older game stored: the sealed token alone.
+  stored().SaveToken(data().token);
+  ASSERT_FALSE(std::filesystem::exists(stored().refreshPath()));
+  network().Disconnect();
+  std::optional<std::string> restored;
+  Account::Restore([&](const std::string& error) { restored = error; });
+  ASSERT_TRUE(StepUntil([&] { return restored.has_value(); }));
+  EXPECT_EQ(*restored, "");
+  EXPECT_TRUE(data().connected);
+  EXPECT_TRUE(data().refresh.empty());
+}
+
 TEST_F(MenuAccountLiveTest, AStoredTokenTheServerRefusesIsRemoved) {
   stored().SaveToken("0123456789abcdef0123456789abcdef");
   EXPECT_EQ(AutoLoginOutcome(), "error");

@@ -64,7 +64,8 @@ void CheckPlaceholdersAgree(const LocalizedText& text, const StorySource& source
     if (value == text.byLanguage.end()) continue;
     std::vector<std::string> placeholders;
     try {
-      placeholders = TextMarkup::PlaceholderSet(value->second);
+      // Most texts hold no placeholder at all: no need to read them again.
+      if (value->second.find('{') != std::string::npos) placeholders = TextMarkup::PlaceholderSet(value->second);
     } catch (const std::invalid_argument&) {
       return;  // Reported by the reader with its location.
     }
@@ -154,6 +155,7 @@ void CheckName(GameResources::Kind kind, const std::string& name, const SourceLo
 }
 
 void CheckNamesOf(const LocalizedText& text, const LintOptions& options, Diagnostics& diagnostics) {
+  if (!options.resources) return;
   for (const Placeholder& p : PlaceholdersOf(text)) {
     if (p.kind == "coded") CheckName(GameResources::Kind::CodedWord, p.params[0], text.where, options, diagnostics);
   }

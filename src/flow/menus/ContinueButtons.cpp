@@ -95,4 +95,8 @@ Platform::Task ContinueButtonsManager::FindMode() {
   if (ContinueButtons* buttons = m_continueButtons.Get()) buttons->SetMode(static_cast<ContinueButtons::Mode>(mode));
 }
 
+void CountGamesToContinue::Execute() {
+  if (auto* manager = GetComponent<ContinueButtonsManager>()) manager->ApplyMode();
+}
+
 }  // namespace Quillmark

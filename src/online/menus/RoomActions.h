@@ -102,10 +102,11 @@ class GetRooms : public ConnectedAction {
   static void Fields(Platform::FieldList<GetRooms>& f) { NetworkAction::Fields(f); }
 };
 
-// Leaves the room of NetworkData.room on the server.
+// Leaves the room of NetworkData.room on the server, once the player has said yes to leaving.
 class CloseSelectedRoom : public ConnectedAction {
  public:
   static constexpr const char* s_noRoom = "No room currently selected";
+  static constexpr const char* s_question = "Leave game question";
   void Execute() override;
   static void Fields(Platform::FieldList<CloseSelectedRoom>& f) { NetworkAction::Fields(f); }
 };

@@ -117,7 +117,7 @@ void CheckRoomUpdate::Callback(const std::string& error, const ServerResponse& r
 }
 
 void CheckRoomUpdate::OfflineCheck(bool result) {
-  if (!result) return;
+  if (!result) return LeaveTheRoomsGame();
   if (std::filesystem::exists(Platform::DataFolders::PersistentPath() / OfflineDataManager::s_saveFileName)) {
     StartTask(AskToReplace());
     return;
@@ -129,8 +129,19 @@ Platform::Task CheckRoomUpdate::AskToReplace() {
   co_await Platform::WaitSeconds(s_questionWait);
   Popup::instance().Activate(HardCodedMessages::GetMessage("ReplaceOfflineGame"), Popup::Type::ValidationBox,
                              [self = Platform::Ref<CheckRoomUpdate>(this)](bool replace) {
-                               if (CheckRoomUpdate* live = self.Get(); live && replace) live->CreateOfflineSave();
+                               CheckRoomUpdate* live = self.Get();
+                               if (!live) return;
+                               if (replace)
+                                 live->CreateOfflineSave();
+                               else
+                                 live->LeaveTheRoomsGame();
                              });
+}
+
+void CheckRoomUpdate::LeaveTheRoomsGame() {
+  // Nobody plays this room any more: the room's save stays on this device, and the player is
+  // taken to the menu rather than left before a conversation that cannot go on.
+  ApplicationManager::instance().LoadScene(std::string(s_menuScene));
 }
 
 void CheckRoomUpdate::CreateOfflineSave() {

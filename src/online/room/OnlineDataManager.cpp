@@ -8,6 +8,7 @@
 #include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
+#include "flow/queue/Queue.h"
 #include "flow/save/DataManagerUtility.h"
 #include "flow/save/SaveFile.h"
 #include "flow/save/SaveIo.h"
@@ -189,7 +190,11 @@ void OnlineDataManager::TakeRemote(const std::vector<uint8_t>& compressed, const
   }
   // The partner's copy: this device plays the room again from its start, its own side shown.
   const std::vector<int32_t> moves = RoomHistory::AllMoves(m_history);
-  if (GameSystem* game = Platform::FindObjectOfType<GameSystem>(); game && !moves.empty()) game->AddToQueue(moves);
+  if (GameSystem* game = Platform::FindObjectOfType<GameSystem>(); game && !moves.empty()) {
+    // The history is caught up at once, not played again at the game's pace.
+    if (Queue* queue = Queue::instance()) queue->CatchUp();
+    game->AddToQueue(moves);
+  }
   NetworkData::instance().request = m_roomCounter;
   m_data = std::make_shared<GameDataTable>();
   if (callback) callback(m_data);
@@ -255,9 +260,14 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
   request.password = network.password;
   request.renew = RenewOnTheMainThread;
   RoomStatus::instance().SetSending(true);
+  Upload(std::move(request), std::move(file), std::move(data), std::move(callback));
+}
+
+void OnlineDataManager::Upload(FullUpdate::Request request, std::vector<uint8_t> file,
+                               std::shared_ptr<GameDataTable> data, SaveCallback callback) {
   SaveIo::Run([request = std::move(request), file = std::move(file), path = m_gameSaveFilePath, data,
                alive = std::weak_ptr<const bool>(m_alive), this, callback = std::move(callback)]() mutable {
-    FullUpdate::Outcome outcome = FullUpdate::Run(std::move(request), [](double seconds) { Delay::Sleep(seconds); });
+    FullUpdate::Outcome outcome = FullUpdate::Run(request, [](double seconds) { Delay::Sleep(seconds); });
     if (outcome.error.empty() && outcome.updated) {
       try {
         Platform::AtomicFile::Write(path, file);
@@ -266,12 +276,16 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
         Platform::Log::Error(std::string("The room's save is not written: ") + e.what());
       }
     }
-    Platform::MainThread::Post([outcome = std::move(outcome), data, alive, this, callback] {
+    Platform::MainThread::Post([outcome = std::move(outcome), request = std::move(request), file = std::move(file),
+                                data, alive, this, callback]() mutable {
       NetworkData& state = NetworkData::instance();
       if (outcome.newToken) state.token = *outcome.newToken;
       if (outcome.signInRequired) {
         AsyncNetwork::instance().Disconnect();
         AsyncNetwork::instance().onSignInRequired.Invoke();
+        // The move is kept, still on its way: it is sent once the player has signed in again.
+        if (!alive.expired())
+          return KeepUntilSignedIn(std::move(request), std::move(file), std::move(data), std::move(callback));
       }
       if (!outcome.error.empty()) {
         // Said, so that the same choices offered again are no mystery.
@@ -292,6 +306,22 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
       if (callback) callback({}, nullptr);
     });
   });
+}
+
+void OnlineDataManager::KeepUntilSignedIn(FullUpdate::Request request, std::vector<uint8_t> file,
+                                          std::shared_ptr<GameDataTable> data, SaveCallback callback) {
+  Delay::After(s_signInCheckSeconds,
+               [request = std::move(request), file = std::move(file), data, this,
+                alive = std::weak_ptr<const bool>(m_alive), callback = std::move(callback)]() mutable {
+                 if (alive.expired()) return;
+                 const NetworkData& network = NetworkData::instance();
+                 if (!network.connected || network.token.empty())
+                   return KeepUntilSignedIn(std::move(request), std::move(file), std::move(data), std::move(callback));
+                 request.token = network.token;
+                 request.login = network.username;
+                 request.password = network.password;
+                 Upload(std::move(request), std::move(file), std::move(data), std::move(callback));
+               });
 }
 
 }  // namespace Quillmark
