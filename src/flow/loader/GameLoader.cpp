@@ -377,14 +377,14 @@ void GameLoader::SaveSelection(IFictionObject* obj) {
     const Platform::Ref<GameLoader> self(this);
     m_saving = true;
     m_dataManager->Save(m_game->IndexOf(obj), table,
-                        [self, mainThread = m_mainThread](const std::string& error,
+                        [self, mainThread = m_mainThread](const SaveOutcome& outcome,
                                                           const std::shared_ptr<GameDataTable>& additionalData) {
                           if (std::this_thread::get_id() == mainThread) {
-                            if (GameLoader* live = self.Get()) live->SaveCallback(error, additionalData);
+                            if (GameLoader* live = self.Get()) live->SaveCallback(outcome, additionalData);
                             return;
                           }
-                          Platform::MainThread::Post([self, error, additionalData] {
-                            if (GameLoader* live = self.Get()) live->SaveCallback(error, additionalData);
+                          Platform::MainThread::Post([self, outcome, additionalData] {
+                            if (GameLoader* live = self.Get()) live->SaveCallback(outcome, additionalData);
                           });
                         });
   } catch (const std::exception& e) {
@@ -392,17 +392,17 @@ void GameLoader::SaveSelection(IFictionObject* obj) {
   }
 }
 
-void GameLoader::SaveCallback(const std::string& error, const std::shared_ptr<GameDataTable>& additionalData) {
+void GameLoader::SaveCallback(const SaveOutcome& outcome, const std::shared_ptr<GameDataTable>& additionalData) {
   m_saving = false;
-  m_error = error;
-  m_cancel = !error.empty();
+  m_error = outcome.error;
+  m_cancel = !outcome.saved();
   if (m_cancel && m_dataManager) {
     // The refused turn was counted in the table when it was filled.
     m_dataManager->GetData([this](const std::shared_ptr<GameDataTable>& table) {
       if (table) table->Set(kTurnsKey, m_turnsBeforeSave);
     });
   }
-  if (error == s_alreadyUpdated) {
+  if (outcome.code == SaveOutcome::Code::PartnerMovedFirst) {
     const Nrbf::Value* moves = additionalData ? additionalData->Find(kPunchlinesKey) : nullptr;
     try {
       if (!moves) throw Nrbf::Error("there is none");

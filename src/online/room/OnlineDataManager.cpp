@@ -299,7 +299,7 @@ void OnlineDataManager::Upload(FullUpdate::Request request, std::vector<uint8_t>
       if (!outcome.updated) {
         auto moves = std::make_shared<GameDataTable>();
         moves->Set(kPunchlinesKey, IndexList(outcome.partnerMoves));
-        if (callback) callback(std::string(GameLoader::s_alreadyUpdated), moves);
+        if (callback) callback(SaveOutcome::PartnerMovedFirst(), moves);
         return;
       }
       if (!alive.expired()) m_data = data;
