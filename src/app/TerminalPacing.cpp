@@ -9,10 +9,10 @@ namespace Quillmark::App {
 
 namespace {
 
-constexpr double s_typingStart = 0.8;
-constexpr double s_typingPerCharacter = 0.035;
-constexpr double s_shortestTyping = 1.2;
-constexpr double s_longestTyping = 4.0;
+constexpr double kTypingStart = 0.8;
+constexpr double kTypingPerCharacter = 0.035;
+constexpr double kShortestTyping = 1.2;
+constexpr double kLongestTyping = 4.0;
 
 }  // namespace
 
@@ -21,9 +21,9 @@ TapWait WaitBefore(const QueueObject& next) {
   const MessageData* message = next.parameters.empty() ? nullptr : next.parameters.front().Get<MessageData>();
   if ((name == EventName::AddSystemMessage || name == EventName::AddPlayerMessage) && message) {
     const double typing =
-        s_typingStart + s_typingPerCharacter * static_cast<double>(DisplayLength(StripMarkup(message->data.text)));
+        kTypingStart + kTypingPerCharacter * static_cast<double>(DisplayLength(StripMarkup(message->data.text)));
     // Only someone else's message is seen being typed.
-    return {std::clamp(typing, s_shortestTyping, s_longestTyping),
+    return {std::clamp(typing, kShortestTyping, kLongestTyping),
             name == EventName::AddSystemMessage ? message->skin : std::string()};
   }
   if (name == EventName::ShowButtons) return {0.6, {}};
