@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include "app/TerminalTexts.h"
+#include "display/EndScreen.h"
 #include "scenery/cutscene/Kinematic.h"
 
 #include "engine/presentation/EventNames.h"
@@ -21,6 +22,7 @@ void GameSession::Awake() {
 }
 
 void GameSession::OnDestroy() {
+  if (s_instance == this) m_resume.Write();
   if (Queue* queue = m_queue.Get()) {
     queue->Executed.Remove(m_executedListener);
     queue->WaitForInput.Remove(m_waitListener);
@@ -29,6 +31,7 @@ void GameSession::OnDestroy() {
 }
 
 void GameSession::Start() {
+  FollowEndScreen();
   Queue* queue = Queue::instance();
   if (!queue) return;
   m_queue = queue;
@@ -36,6 +39,24 @@ void GameSession::Start() {
   m_waitListener = queue->WaitForInput.Add([this](bool waiting) {
     if (waiting) TapAwaited.Invoke();
   });
+}
+
+void GameSession::FollowEndScreen() {
+  EndScreen* end = Platform::FindObjectOfType<EndScreen>(true);
+  if (!end) return;
+  const Platform::Ref<GameSession> self(this);
+  end->onPlayAgain.Add([self] {
+    if (self) self->ChooseAtEnd(EndChoice::PlayAgain);
+  });
+  end->onMainMenu.Add([self] {
+    if (self) self->ChooseAtEnd(EndChoice::MainMenu);
+  });
+}
+
+void GameSession::ChooseAtEnd(EndChoice choice) {
+  if (m_endChosen) return;
+  m_endChosen = true;
+  EndChosen.Invoke(choice);
 }
 
 void GameSession::OnExecuted(const QueueObject& evt) {
@@ -72,6 +93,7 @@ void GameSession::Update() {
       DeadEnd.Invoke(*m_deadEnd);
     }
   }
+  m_resume.Update(*this);
 }
 
 void GameSession::MoveNext(const std::vector<IFictionObject*>&, bool, bool) {
@@ -147,7 +169,9 @@ bool GameSession::waitingForWorker() const {
   return (loader && loader->saving()) || (game && game->movingNext());
 }
 
-bool GameSession::waitingForTap() const {
+bool GameSession::waitingForTap() const { return !catchingUp() && tapAwaited(); }
+
+bool GameSession::tapAwaited() const {
   if (const Kinematic* cutscene = Platform::FindObjectOfType<Kinematic>(); cutscene && cutscene->waitingForTap())
     return true;
   const Queue* queue = m_queue.Get();

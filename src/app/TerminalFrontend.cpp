@@ -145,7 +145,7 @@ void TerminalFrontend::Poll() {
   m_questionAsked = questionShown;
   if (!session && !popupShown) m_interface.Refresh();
   m_echo.Hide(!session && !popupShown && m_interface.AskingForSecret());
-  if (session && (!session->failure().empty() || (session->finished() && !m_def.askPlayAgain))) {
+  if (session && !session->failure().empty()) {
     Platform::Application::Current().Quit();
     return;
   }
@@ -280,9 +280,14 @@ void TerminalFrontend::ShowOffer() {
 void TerminalFrontend::ShowEnd(bool ending) {
   Line(ending ? Say(Key::TheEnd) : Say(Key::StoryStops), s_bold);
   Line("");
-  if (!m_def.askPlayAgain) return;
   m_askingAgain = true;
-  Prompt(Say(Key::PlayAgain) + " " + Say(Key::YesNo));
+  AskAgain();
+}
+
+void TerminalFrontend::AskAgain() {
+  // Without the menus to go back to, the question is whether to play again; from the menus, the
+  // end leads to a new game or back to them.
+  Prompt(m_def.askPlayAgain ? Say(Key::PlayAgain) + " " + Say(Key::YesNo) : Say(Key::EndChoice));
 }
 
 void TerminalFrontend::Pace() {
@@ -424,11 +429,16 @@ void TerminalFrontend::Answer(const std::string& input) {
     return;
   }
   if (m_askingAgain) {
-    const auto yes = TerminalTexts::YesOrNo(input);
-    if (!yes) {
-      Prompt(Say(Key::PlayAgain) + " " + Say(Key::YesNo));
+    if (!m_def.askPlayAgain) {
+      GameSession* session = m_followed.Get();
+      if ((input != "1" && input != "2") || !session) return AskAgain();
+      EndPrompt();
+      m_askingAgain = false;
+      session->ChooseAtEnd(input == "1" ? GameSession::EndChoice::PlayAgain : GameSession::EndChoice::MainMenu);
       return;
     }
+    const auto yes = TerminalTexts::YesOrNo(input);
+    if (!yes) return AskAgain();
     EndPrompt();
     m_status.playAgain = *yes;
     Stop();

@@ -27,6 +27,7 @@ inline constexpr std::string_view YesNo = "Terminal yes no";
 inline constexpr std::string_view Yes = "Terminal yes";
 inline constexpr std::string_view No = "Terminal no";
 inline constexpr std::string_view PlayAgain = "Terminal play again";
+inline constexpr std::string_view EndChoice = "Terminal end choice";
 inline constexpr std::string_view StoryChanged = "Terminal story changed";
 inline constexpr std::string_view ResumeCheckpoint = "Terminal resume checkpoint";
 inline constexpr std::string_view StartAgainOrStop = "Terminal start again or stop";
@@ -43,7 +44,7 @@ inline constexpr std::array All = {
     Enter, Resumed,   TheEnd,       StoryStops,       Choose,           ChooseOne,  NotOffered,
     Turn,  YouAre,    EverySide,    Typing,           Picture,          YesNo,      Yes,
     No,    PlayAgain, StoryChanged, ResumeCheckpoint, StartAgainOrStop, OtherStory, GoingOn,
-    Music, Sound,     Cutscene,     MapShown,         MapHidden,        MapZone};
+    Music, Sound,     Cutscene,     MapShown,         MapHidden,        MapZone,    EndChoice};
 }  // namespace TerminalKey
 
 namespace TerminalTexts {

@@ -32,6 +32,10 @@ KeyCode KeyOf(SDL_Keycode key) {
       return KeyCode::LeftArrow;
     case SDLK_RIGHT:
       return KeyCode::RightArrow;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
     case SDLK_HOME:
       return KeyCode::Home;
     case SDLK_END:
