@@ -103,6 +103,8 @@ void GameSession::MoveNext(const std::vector<IFictionObject*>&, bool, bool) {
 
 void GameSession::OnSelect(IFictionObject* obj) {
   m_selecting = true;
+  // However the line was said (a click, a key, a frontend), the offer is answered.
+  m_offer.clear();
   FictionStateObject::OnSelect(obj);
 }
 
