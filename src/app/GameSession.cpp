@@ -2,6 +2,7 @@
 
 #include "app/TerminalTexts.h"
 #include "display/EndScreen.h"
+#include "display/GameMenu.h"
 #include "scenery/cutscene/Kinematic.h"
 
 #include "engine/presentation/EventNames.h"
@@ -31,7 +32,7 @@ void GameSession::OnDestroy() {
 }
 
 void GameSession::Start() {
-  FollowEndScreen();
+  FollowTheWaysOut();
   Queue* queue = Queue::instance();
   if (!queue) return;
   m_queue = queue;
@@ -41,22 +42,28 @@ void GameSession::Start() {
   });
 }
 
-void GameSession::FollowEndScreen() {
-  EndScreen* end = Platform::FindObjectOfType<EndScreen>(true);
-  if (!end) return;
+void GameSession::FollowTheWaysOut() {
   const Platform::Ref<GameSession> self(this);
-  end->onPlayAgain.Add([self] {
-    if (self) self->ChooseAtEnd(EndChoice::PlayAgain);
-  });
-  end->onMainMenu.Add([self] {
-    if (self) self->ChooseAtEnd(EndChoice::MainMenu);
-  });
+  if (EndScreen* end = Platform::FindObjectOfType<EndScreen>(true)) {
+    end->onPlayAgain.Add([self] {
+      if (self) self->GoOn(WayOn::PlayAgain);
+    });
+    end->onMainMenu.Add([self] {
+      if (self) self->GoOn(WayOn::MainMenu);
+    });
+  }
+  if (GameMenu* menu = Platform::FindObjectOfType<GameMenu>(true)) {
+    menu->onMainMenu.Add([self] {
+      if (self) self->GoOn(WayOn::MainMenu);
+    });
+    menu->onQuit.Add([self] {
+      if (self) self->RequestQuit();
+    });
+  }
 }
 
-void GameSession::ChooseAtEnd(EndChoice choice) {
-  if (m_endChosen) return;
-  m_endChosen = true;
-  EndChosen.Invoke(choice);
+void GameSession::GoOn(WayOn way) {
+  if (!m_wayOn) m_wayOn = way;
 }
 
 void GameSession::OnExecuted(const QueueObject& evt) {
@@ -72,6 +79,11 @@ void GameSession::Update() {
   if (m_quitRequested && !m_selecting) {
     Platform::Application::Current().Quit();
     return;
+  }
+  // The turn being played is saved before the game is left.
+  if (m_wayOn && !m_wayTaken && !m_selecting) {
+    m_wayTaken = true;
+    WayChosen.Invoke(*m_wayOn);
   }
   // The buttons take their lines when their show animation allows: the offer is read once they do.
   if (m_buttonsPending) {

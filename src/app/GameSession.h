@@ -23,8 +23,8 @@ namespace Quillmark::App {
 // the story. The app adds it to the game scene; it is the last participant of the turn loop.
 class GameSession : public FictionStateObject {
  public:
-  // The ways on from the end of the story.
-  enum class EndChoice { PlayAgain, MainMenu };
+  // The ways on out of a game: from the end of the story, or from the in-game menu.
+  enum class WayOn { PlayAgain, MainMenu };
 
   static constexpr int32_t s_priority = 1000;
 
@@ -68,8 +68,9 @@ class GameSession : public FictionStateObject {
   bool waitingForWorker() const;
   // The story has ended and everything it posted has been shown.
   bool finished() const { return m_finished; }
-  // The player's way on from the end: the end screen's buttons, or a frontend that asks in words.
-  void ChooseAtEnd(EndChoice choice);
+  // The player's way on: the end screen's buttons, the in-game menu, or a frontend that asks in
+  // words. Raised as WayChosen once the turn being played is saved.
+  void GoOn(WayOn way);
   // Game time of the last event, offer or selection: how long the game has been idle.
   float lastActivity() const { return m_lastActivity; }
 
@@ -78,9 +79,9 @@ class GameSession : public FictionStateObject {
   Platform::EventList<const std::vector<IChoiceButtons::ShownLine>&> ButtonsOffered;
   Platform::EventList<> TapAwaited;
   Platform::EventList<bool> DeadEnd;
-  // Raised once, when the player has chosen how to go on from the end; what it does is the
+  // Raised once, when the player has chosen how to go on and the game is saved; what it does is the
   // program's (a new game, the menus).
-  Platform::EventList<EndChoice> EndChosen;
+  Platform::EventList<WayOn> WayChosen;
   // Raised when a session becomes the running one (a game scene opened or reloaded), before it
   // executes anything: what follows a game across reloads subscribes here.
   static inline Platform::EventList<GameSession&> Opened;
@@ -95,7 +96,7 @@ class GameSession : public FictionStateObject {
   void OnExecuted(const QueueObject& evt);
   IChoiceButtons* Buttons() const;
   void AskAboutTheChangedStory();
-  void FollowEndScreen();
+  void FollowTheWaysOut();
 
   static inline GameSession* s_instance = nullptr;
 
@@ -110,7 +111,8 @@ class GameSession : public FictionStateObject {
   // From a selection's offer to the next turn: the save of that turn is being written.
   bool m_selecting = false;
   bool m_quitRequested = false;
-  bool m_endChosen = false;
+  std::optional<WayOn> m_wayOn;
+  bool m_wayTaken = false;
   ResumePoint m_resume;
   std::string m_question;
   bool m_questionResumes = false;  // yes resumes at a checkpoint (else it starts again)

@@ -434,7 +434,7 @@ void TerminalFrontend::Answer(const std::string& input) {
       if ((input != "1" && input != "2") || !session) return AskAgain();
       EndPrompt();
       m_askingAgain = false;
-      session->ChooseAtEnd(input == "1" ? GameSession::EndChoice::PlayAgain : GameSession::EndChoice::MainMenu);
+      session->GoOn(input == "1" ? GameSession::WayOn::PlayAgain : GameSession::WayOn::MainMenu);
       return;
     }
     const auto yes = TerminalTexts::YesOrNo(input);

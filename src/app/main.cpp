@@ -105,11 +105,11 @@ bool SettleOtherStory(const CommandLine& options, LineReader& input, bool& start
   return true;
 }
 
-// The way on from the end of a story. From the menus: a new game of the same story, or the start
+// The way on out of a game (its end, the in-game menu). From the menus: a new game of the same story, or the start
 // menu, in the same run. From `play`: the run ends, and the next one plays again or opens the menus.
-void GoOnFromTheEnd(GameSession& session, bool menus, RunStatus& status) {
-  session.EndChosen.Add([&session, menus, &status](GameSession::EndChoice choice) {
-    const bool again = choice == GameSession::EndChoice::PlayAgain;
+void TakeTheWayOn(GameSession& session, bool menus, RunStatus& status) {
+  session.WayChosen.Add([&session, menus, &status](GameSession::WayOn choice) {
+    const bool again = choice == GameSession::WayOn::PlayAgain;
     if (menus) {
       if (again) SavedGame::StartOver();
       Quillmark::ApplicationManager::instance().LoadScene(again ? s_gameScene : s_startScene);
@@ -151,7 +151,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   }
   auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;
   const Platform::ListenerId endListener =
-      GameSession::Opened.Add([menus, &status](GameSession& session) { GoOnFromTheEnd(session, menus, status); });
+      GameSession::Opened.Add([menus, &status](GameSession& session) { TakeTheWayOn(session, menus, status); });
   app.SetFrontend(MakeFrontend(options, input, status));
   if (menus) {
     ChooseServer(options.online);

@@ -16,6 +16,7 @@
 #include "platform/layout/RectTransform.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Text.h"
 
 namespace Quillmark {
@@ -144,7 +145,7 @@ void Buttons::Focus(std::optional<size_t> index) {
 void Buttons::Update() {
   using Platform::Input;
   using Platform::KeyCode;
-  if (!m_visible) return;
+  if (!m_visible || Platform::Modal::open()) return;
   const std::vector<ShownLine> lines = ShownLines();
   if (lines.empty()) return;
   const std::string& typed = Input::inputString();

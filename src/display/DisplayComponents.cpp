@@ -15,6 +15,7 @@
 #include "display/Recipients.h"
 #include "display/SkinAnimation.h"
 #include "display/EndScreen.h"
+#include "display/GameMenu.h"
 #include "engine/settings/ConfigurationFactory.h"
 #include "platform/core/Find.h"
 #include "platform/resources/ComponentRegistry.h"
@@ -57,6 +58,7 @@ void RegisterDisplayComponents() {
   r.Register<SafeAreaResize>("SafeAreaResize");
   r.Register<ScrollRectUtilities>("ScrollRectUtilities");
   r.Register<EndScreen>("EndScreen");
+  r.Register<GameMenu>("GameMenu");
 
   RegisterDisplaySettings();
   ConfigurationFactory::RegisterTarget("UI Manager Data", FinderOf<UIManager>());

@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/resources/Fields.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Modal.h"
 
 namespace Quillmark {
 
@@ -68,7 +69,7 @@ void EndScreen::Focus(size_t index) {
 void EndScreen::Update() {
   using Platform::Input;
   using Platform::KeyCode;
-  if (!m_shown || m_chosen) return;
+  if (!m_shown || m_chosen || Platform::Modal::open()) return;
   const std::string& typed = Input::inputString();
   if (typed == "1") return ChoosePlayAgain();
   if (typed == "2") return ChooseMainMenu();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -13,12 +14,16 @@
 #include "app/GameSession.h"
 #include "app/GameStart.h"
 #include "app/TerminalText.h"
+#include "display/GameMenu.h"
+#include "e2e/Picture.h"
 #include "e2e/Run.h"
 #include "engine/presentation/EventNames.h"
 #include "engine/story/CustomPunchline.h"
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
+#include "platform/core/Find.h"
 #include "platform/system/DataFolders.h"
+#include "platform/ui/Button.h"
 
 namespace {
 
@@ -115,6 +120,53 @@ TEST_F(WindowKeyboard, NumbersAndArrowsWithEnterPickTheOfferedLines) {
   PushKey(SDLK_RETURN);
   for (int frame = 0; frame < 120 && said.empty(); ++frame) app.Step();
   EXPECT_EQ(Quillmark::App::StripMarkup(said), Quillmark::App::StripMarkup(highlighted));
+}
+
+// Escape opens the in-game menu over the game: while it is open the game's keys do nothing;
+// Escape closes it; Main menu leaves the game once its turn is saved.
+TEST_F(WindowKeyboard, EscapeOpensTheInGameMenuWhichHoldsTheGameUntilItCloses) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Platform::Application app;
+  Quillmark::App::CommandLine options;
+  options.command = Quillmark::App::Command::Play;
+  options.resources = QM_RESOURCES;
+  options.seed = 4;
+  Quillmark::App::RegisterComponents();
+  Quillmark::App::PrepareServices(options);
+  Platform::WindowDef window;
+  window.offscreen = true;
+  auto frontend = std::make_unique<Platform::WindowFrontend>(window);
+  Platform::WindowFrontend& drawn = *frontend;
+  app.SetFrontend(std::move(frontend));
+  GameSession& session = Quillmark::App::OpenGameScene(options);
+  std::optional<GameSession::WayOn> left;
+  session.WayChosen.Add([&left](GameSession::WayOn way) { left = way; });
+  ASSERT_TRUE(ToTheNextOffer(app, session));
+  auto* menu = Platform::FindObjectOfType<Quillmark::GameMenu>(true);
+  ASSERT_NE(menu, nullptr);
+
+  PushKey(SDLK_ESCAPE);
+  app.Step(2);
+  ASSERT_TRUE(menu->isOpen());
+  drawn.SaveScreenshot(folder / "menu.png");
+  const E2e::Picture picture(folder / "menu.png");
+  EXPECT_GT(picture.Count(80, 380, 640, 760, E2e::Light), 400) << "the menu's words over the game";
+  const size_t offered = session.offer().size();
+  PushText("1");
+  app.Step(5);
+  EXPECT_EQ(session.offer().size(), offered) << "a number typed into the menu says no line";
+  PushKey(SDLK_ESCAPE);
+  app.Step(2);
+  EXPECT_FALSE(menu->isOpen());
+
+  PushKey(SDLK_ESCAPE);
+  app.Step(2);
+  ASSERT_TRUE(menu->isOpen());
+  menu->mainMenu->onClick.Invoke();
+  app.Step(2);
+  EXPECT_FALSE(menu->isOpen());
+  ASSERT_TRUE(left.has_value());
+  EXPECT_EQ(*left, GameSession::WayOn::MainMenu);
 }
 
 }  // namespace
