@@ -11,7 +11,6 @@
 #include "app/EventNames.h"
 #include "app/GameSession.h"
 #include "app/Interrupt.h"
-#include "app/TerminalPacing.h"
 #include "app/TerminalText.h"
 #include "app/TerminalTexts.h"
 #include "display/MessagesCreator.h"
@@ -22,11 +21,14 @@
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/Story.h"
 #include "engine/system/GameSystem.h"
+#include "engine/texts/SpeakerNames.h"
 #include "flow/popup/Popup.h"
 #include "flow/queue/Queue.h"
+#include "flow/queue/TapPacing.h"
 #include "platform/core/Find.h"
 #include "platform/core/Time.h"
 #include "scenery/Background.h"
+#include "toolkit/settings/TextSpeed.h"
 
 namespace Quillmark::App {
 
@@ -188,7 +190,7 @@ void TerminalFrontend::Introduce() {
   if (PlaysEverySide()) {
     Line(Say(Key::EverySide), s_bold);
   } else if (const auto skin = PlayerSkin(*system->story(), system->player())) {
-    if (const auto who = TerminalTexts::Speaker(*skin)) Line(Say(Key::YouAre, {*who}), s_bold);
+    if (const auto who = SpeakerName(*skin)) Line(Say(Key::YouAre, {*who}), s_bold);
   }
   Line("");
 }
@@ -226,7 +228,7 @@ void TerminalFrontend::ShowMessage(const MessageData& message) {
     return length + 1 < m_width ? std::string(m_width - length - 1, ' ') + text : text;
   };
   if (message.skin != m_lastSkin && (!own || PlaysEverySide()))
-    if (const auto who = TerminalTexts::Speaker(message.skin)) Line(align(TerminalTexts::AsLabel(*who)), s_faint);
+    if (const auto who = SpeakerName(message.skin)) Line(align(TerminalTexts::AsLabel(*who)), s_faint);
   m_lastSkin = message.skin;
   if (message.data.type == PunchlineText::PictureType) {
     Line(align(Say(Key::Picture)), s_faint);
@@ -272,7 +274,7 @@ void TerminalFrontend::ShowOffer() {
   std::string prompt;
   if (PlaysEverySide() && !offer.empty())
     if (const auto skin = SkinOf(offer.front().line))
-      if (const auto who = TerminalTexts::Speaker(*skin)) prompt = Say(Key::Turn, {TerminalTexts::AsLabel(*who)});
+      if (const auto who = SpeakerName(*skin)) prompt = Say(Key::Turn, {TerminalTexts::AsLabel(*who)});
   prompt += offer.size() == 1 ? Say(Key::ChooseOne) : Say(Key::Choose, {std::to_string(offer.size())});
   Prompt(prompt);
 }
@@ -312,7 +314,7 @@ void TerminalFrontend::StartWait() {
   }
   const Queue* queue = Queue::instance();
   if (!queue || queue->queue().empty()) return;
-  const TapWait wait = WaitBefore(queue->queue().front());
+  const TapWait wait = WaitBefore(queue->queue().front(), TextSpeeds::Scale(TextSpeeds::Current()));
   m_waitEnds = Platform::Time::time() + wait.seconds;
   ShowTyping(wait.typist);
 }
@@ -326,7 +328,7 @@ void TerminalFrontend::CueTyping() {
 void TerminalFrontend::ShowTyping(const std::string& typist) {
   // The cue is a terminal's: written to a file it would stay behind as a line of its own.
   if (!m_styled || typist.empty() || IsNarration(typist)) return;
-  if (const auto who = TerminalTexts::Speaker(typist)) Prompt(Say(Key::Typing, {TerminalTexts::AsLabel(*who)}));
+  if (const auto who = SpeakerName(typist)) Prompt(Say(Key::Typing, {TerminalTexts::AsLabel(*who)}));
 }
 
 void TerminalFrontend::Tap(bool typed) {

@@ -45,8 +45,6 @@ std::optional<std::string> Find(std::string_view kind, std::string_view name) {
   return Lookup(std::string(kind) + " " + std::string(name));
 }
 
-std::optional<std::string> Speaker(std::string_view skin) { return Find("Speaker", skin); }
-
 std::string AsLabel(std::string name) {
   if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   return name;

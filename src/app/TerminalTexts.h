@@ -57,10 +57,6 @@ std::string Say(std::string_view key, const std::vector<std::string>& values = {
 // "Music sting", "Character informant", "Cutscene Rooftop"); nothing when the texts have none.
 std::optional<std::string> Find(std::string_view kind, std::string_view name);
 
-// Who a message's skin stands for, as written inside a sentence ("the old cop"); nothing for a
-// skin that stands for nobody (subtitles, pictures' frames).
-std::optional<std::string> Speaker(std::string_view skin);
-
 // The name at the start of a line: its first letter capitalised ("The old cop").
 std::string AsLabel(std::string name);
 

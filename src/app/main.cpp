@@ -26,6 +26,7 @@
 #include "app/TerminalFrontend.h"
 #include "app/TerminalTexts.h"
 #include "app/Transcript.h"
+#include "display/AutoContinue.h"
 #include "flow/scenes/ApplicationManager.h"
 #include "platform/Log.h"
 #include "platform/backends/WindowFrontend.h"
@@ -153,6 +154,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   const Platform::ListenerId endListener =
       GameSession::Opened.Add([menus, &status](GameSession& session) { TakeTheWayOn(session, menus, status); });
   app.SetFrontend(MakeFrontend(options, input, status));
+  Quillmark::AutoContinue::SetPacing(options.frontend == Frontend::Window);
   if (menus) {
     ChooseServer(options.online);
     OpenStartScene(options);

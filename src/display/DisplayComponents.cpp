@@ -14,6 +14,7 @@
 #include "display/MobileUIManager.h"
 #include "display/Recipients.h"
 #include "display/SkinAnimation.h"
+#include "display/AutoContinue.h"
 #include "display/EndScreen.h"
 #include "display/GameMenu.h"
 #include "engine/settings/ConfigurationFactory.h"
@@ -58,6 +59,7 @@ void RegisterDisplayComponents() {
   r.Register<SafeAreaResize>("SafeAreaResize");
   r.Register<ScrollRectUtilities>("ScrollRectUtilities");
   r.Register<EndScreen>("EndScreen");
+  r.Register<AutoContinue>("AutoContinue");
   r.Register<GameMenu>("GameMenu");
 
   RegisterDisplaySettings();
