@@ -32,6 +32,7 @@
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
 #include "platform/system/DataFolders.h"
+#include "toolkit/settings/SettingActions.h"
 
 namespace {
 
@@ -44,8 +45,11 @@ std::unique_ptr<Platform::Frontend> MakeFrontend(const CommandLine& options, Lin
     case Frontend::Terminal:
       return std::make_unique<TerminalFrontend>(
           std::cout, input, TerminalDef{options.pace, options.quietScenery, options.command == Command::Play}, status);
-    case Frontend::Window:
-      return std::make_unique<Platform::WindowFrontend>();
+    case Frontend::Window: {
+      Platform::WindowDef window;
+      window.fullScreen = Quillmark::WindowedSetting::SavedFullScreen().value_or(false);
+      return std::make_unique<Platform::WindowFrontend>(window);
+    }
     case Frontend::Offscreen:
       return std::make_unique<OffscreenFrontend>(
           *options.screenshots,

@@ -88,6 +88,10 @@ WindowFrontend::WindowFrontend(WindowDef def) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw ResourceError("cannot open the window: " + error);
   }
+  if (!def.offscreen) {
+    const int minimumHeight = std::min(def.minimumHeight, size.height);
+    SDL_SetWindowMinimumSize(m_window, static_cast<int>(static_cast<float>(minimumHeight) * m_aspect), minimumHeight);
+  }
   m_drawer = std::make_unique<SdlRenderer>(m_renderer);
   SDL_DisplayMode display;
   if (SDL_GetDesktopDisplayMode(0, &display) == 0) Screen::SetDisplay({display.w, display.h});
@@ -95,6 +99,8 @@ WindowFrontend::WindowFrontend(WindowDef def) {
   int width = 0, height = 0;
   SDL_GetWindowSize(m_window, &width, &height);
   SetWindowSize(width, height);
+  // Applied at the first input phase, as a mode asked for by the game is.
+  if (def.fullScreen && !def.offscreen) Screen::SetResolution(width, height, FullScreenMode::FullScreenWindow);
   SDL_StartTextInput();
 }
 
@@ -110,10 +116,20 @@ void WindowFrontend::ApplyScreenRequest() {
   if (Screen::width() == m_frame.w && Screen::height() == m_frame.h && Screen::fullScreenMode() == m_mode) return;
   const bool windowed = Screen::fullScreenMode() == FullScreenMode::Windowed ||
                         Screen::fullScreenMode() == FullScreenMode::MaximizedWindow;
+  const bool wasWindowed = m_mode == FullScreenMode::Windowed || m_mode == FullScreenMode::MaximizedWindow;
+  if (wasWindowed && !windowed) SDL_GetWindowSize(m_window, &m_windowedSize.width, &m_windowedSize.height);
   SDL_SetWindowFullscreen(m_window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (windowed) {
-    const Resolution size = FitWindow({Screen::width(), Screen::height()}, UsableArea());
+    // Back from full screen, the window has the size it had before.
+    const bool back = !wasWindowed && m_windowedSize.width > 0 && m_windowedSize.height > 0;
+    const Resolution size = back ? m_windowedSize : FitWindow({Screen::width(), Screen::height()}, UsableArea());
     SDL_SetWindowSize(m_window, size.width, size.height);
+  } else {
+    // Without a window manager nothing resizes the window to the display: it is done here, so the
+    // game is drawn over the whole screen rather than in a corner of a blank one.
+    SDL_DisplayMode display;
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(m_window), &display) == 0)
+      SDL_SetWindowSize(m_window, display.w, display.h);
   }
   m_mode = Screen::fullScreenMode();
   int width = 0, height = 0;
