@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/Legibility.h"
 #include "display/SkinAnimation.h"
 #include "display/SkinFields.h"
 #include "platform/Log.h"
@@ -30,7 +31,9 @@ void WarnNoBox(const Platform::GameObject& obj) {
 }
 
 void StyleText(Platform::Text& text, const std::string& content, const Skin& skin) {
-  text.SetText(content);
+  // Coloured words stay readable on the skin's bubble (a skin without a bubble is read on the dark scenery).
+  const bool bubble = skin.backgroundColor.a > 0.5f;
+  text.SetText(WithLegibleColors(content, bubble ? skin.backgroundColor : Platform::Color{0.08f, 0.08f, 0.1f, 1}));
   text.font = skin.font;
   text.material = skin.textMaterial;
   text.fontStyle = skin.style;
