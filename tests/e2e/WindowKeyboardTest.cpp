@@ -14,6 +14,7 @@
 #include "app/GameSession.h"
 #include "app/GameStart.h"
 #include "app/TerminalText.h"
+#include "display/FBExtension.h"
 #include "display/GameMenu.h"
 #include "e2e/Picture.h"
 #include "e2e/Run.h"
@@ -24,6 +25,7 @@
 #include "platform/core/Find.h"
 #include "platform/system/DataFolders.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -167,6 +169,35 @@ TEST_F(WindowKeyboard, EscapeOpensTheInGameMenuWhichHoldsTheGameUntilItCloses) {
   EXPECT_FALSE(menu->isOpen());
   ASSERT_TRUE(left.has_value());
   EXPECT_EQ(*left, GameSession::WayOn::MainMenu);
+}
+
+// The expand control on a button with a short text says what a click does: "+" unfolds the whole
+// line, "−" folds it back.
+TEST_F(WindowKeyboard, TheExpandControlShowsWhatAClickDoes) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Platform::Application app;
+  Quillmark::App::CommandLine options;
+  options.command = Quillmark::App::Command::Play;
+  options.resources = QM_RESOURCES;
+  options.seed = 4;
+  Quillmark::App::RegisterComponents();
+  Quillmark::App::PrepareServices(options);
+  Platform::WindowDef window;
+  window.offscreen = true;
+  app.SetFrontend(std::make_unique<Platform::WindowFrontend>(window));
+  GameSession& session = Quillmark::App::OpenGameScene(options);
+  ASSERT_TRUE(ToTheNextOffer(app, session));
+  Quillmark::FictionButtonExtensions::FBFullTextExtension* expand = nullptr;
+  for (auto* extension : Platform::FindObjectsOfType<Quillmark::FictionButtonExtensions::FBFullTextExtension>())
+    if (extension->gameObject().activeInHierarchy()) expand = extension;
+  ASSERT_NE(expand, nullptr) << "a line with a short button text is offered";
+  const auto* label = expand->GetComponentInChildren<Platform::Text>(true);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "+");
+  expand->OnClick();
+  EXPECT_EQ(label->text(), "\u2212");
+  expand->OnClick();
+  EXPECT_EQ(label->text(), "+");
 }
 
 }  // namespace
