@@ -15,6 +15,7 @@
 #include "display/Recipients.h"
 #include "display/SkinAnimation.h"
 #include "display/AutoContinue.h"
+#include "display/ContinueHint.h"
 #include "display/EndScreen.h"
 #include "display/GameMenu.h"
 #include "engine/settings/ConfigurationFactory.h"
@@ -60,6 +61,7 @@ void RegisterDisplayComponents() {
   r.Register<ScrollRectUtilities>("ScrollRectUtilities");
   r.Register<EndScreen>("EndScreen");
   r.Register<AutoContinue>("AutoContinue");
+  r.Register<ContinueHint>("ContinueHint");
   r.Register<GameMenu>("GameMenu");
 
   RegisterDisplaySettings();

@@ -110,6 +110,7 @@ void Queue::Update() {
 
 void Queue::PressInput() {
   if (m_pause || m_queue.empty() || m_mode != QueueMode::Input) return;
+  ++m_tapsTaken;
   WaitForInput.Invoke(false);
   ExecuteEvent(m_queue.front());
 }
