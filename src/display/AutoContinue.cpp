@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/MessagesCreator.h"
+#include "display/ReadingBack.h"
 #include "display/Skins.h"
 #include "engine/presentation/EventNames.h"
 #include "engine/texts/SpeakerNames.h"
@@ -128,7 +129,10 @@ void AutoContinue::Update() {
     return;
   }
   const TextSpeed speed = TextSpeeds::Current();
-  if (!s_pacing || speed == TextSpeed::Off || (!queueWaits && !cutsceneWaits)) {
+  // A player reading the history back is not hurried on.
+  const ReadingBack* reading = Platform::FindObjectOfType<ReadingBack>();
+  if (!s_pacing || speed == TextSpeed::Off || (!queueWaits && !cutsceneWaits) ||
+      (reading && reading->readingHistory())) {
     m_waitEnds.reset();
     return;
   }

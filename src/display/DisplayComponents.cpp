@@ -17,6 +17,7 @@
 #include "display/AutoContinue.h"
 #include "display/ContinueHint.h"
 #include "display/EndScreen.h"
+#include "display/ReadingBack.h"
 #include "display/GameMenu.h"
 #include "engine/settings/ConfigurationFactory.h"
 #include "platform/core/Find.h"
@@ -62,6 +63,7 @@ void RegisterDisplayComponents() {
   r.Register<EndScreen>("EndScreen");
   r.Register<AutoContinue>("AutoContinue");
   r.Register<ContinueHint>("ContinueHint");
+  r.Register<ReadingBack>("ReadingBack");
   r.Register<GameMenu>("GameMenu");
 
   RegisterDisplaySettings();
