@@ -118,18 +118,22 @@ void WindowFrontend::ApplyScreenRequest() {
                         Screen::fullScreenMode() == FullScreenMode::MaximizedWindow;
   const bool wasWindowed = m_mode == FullScreenMode::Windowed || m_mode == FullScreenMode::MaximizedWindow;
   if (wasWindowed && !windowed) SDL_GetWindowSize(m_window, &m_windowedSize.width, &m_windowedSize.height);
-  SDL_SetWindowFullscreen(m_window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Full screen is a borderless window over the whole display, placed and sized here: a window
+  // manager's full-screen state is not needed, so without one the toggle does not leave the game
+  // framed for a screen the window does not cover.
+  SDL_SetWindowBordered(m_window, windowed ? SDL_TRUE : SDL_FALSE);
   if (windowed) {
     // Back from full screen, the window has the size it had before.
     const bool back = !wasWindowed && m_windowedSize.width > 0 && m_windowedSize.height > 0;
     const Resolution size = back ? m_windowedSize : FitWindow({Screen::width(), Screen::height()}, UsableArea());
     SDL_SetWindowSize(m_window, size.width, size.height);
+    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   } else {
-    // Without a window manager nothing resizes the window to the display: it is done here, so the
-    // game is drawn over the whole screen rather than in a corner of a blank one.
-    SDL_DisplayMode display;
-    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(m_window), &display) == 0)
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &display) == 0) {
+      SDL_SetWindowPosition(m_window, display.x, display.y);
       SDL_SetWindowSize(m_window, display.w, display.h);
+    }
   }
   m_mode = Screen::fullScreenMode();
   int width = 0, height = 0;
