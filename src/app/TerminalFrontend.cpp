@@ -86,13 +86,6 @@ std::optional<std::string> PlayerSkin(const Story& story, int32_t player) {
   return most == counts.end() ? std::nullopt : std::optional<std::string>(most->first);
 }
 
-// A skin drawn in the middle of the screen is narration: nobody types it.
-bool IsNarration(const std::string& skin) {
-  const auto* messages = Platform::FindObjectOfType<MessagesCreator>(true);
-  const Skin* found = messages ? messages->LoadTextSkin(skin) : nullptr;
-  return found && found->anchor == Anchor::Center;
-}
-
 }  // namespace
 
 TerminalFrontend::TerminalFrontend(std::ostream& out, LineReader& input, TerminalDef def, RunStatus& status)
@@ -327,7 +320,7 @@ void TerminalFrontend::CueTyping() {
 
 void TerminalFrontend::ShowTyping(const std::string& typist) {
   // The cue is a terminal's: written to a file it would stay behind as a line of its own.
-  if (!m_styled || typist.empty() || IsNarration(typist)) return;
+  if (!m_styled || typist.empty() || MessagesCreator::IsNarration(typist)) return;
   if (const auto who = SpeakerName(typist)) Prompt(Say(Key::Typing, {TerminalTexts::AsLabel(*who)}));
 }
 

@@ -36,20 +36,12 @@ bool QueueWaits(const Queue& queue) {
   return !queue.pause() && !queue.queue().empty() && queue.mode() == QueueMode::Input;
 }
 
-// A skin drawn in the middle of the screen is narration: nobody types it. (The players' skins are
-// pairs, "Recruit1" and "Recruit2": "Recruit" alone is not found, and is somebody.)
-bool IsNarration(const std::string& skin) {
-  const auto* messages = Platform::FindObjectOfType<MessagesCreator>(true);
-  const Skin* found = messages ? messages->LoadTextSkin(skin) : nullptr;
-  return found && found->anchor == Anchor::Center;
-}
-
 // Someone else's line is on its way: the skin of the next message of the partner or the bot.
 std::string Typist(const Queue& queue) {
   static const int32_t s_system = Platform::StringToHash(EventName::AddSystemMessage);
   if (queue.pause() || queue.queue().empty() || queue.queue().front().hash != s_system) return {};
   const std::string typist = WaitBefore(queue.queue().front()).typist;
-  return typist.empty() || IsNarration(typist) ? std::string() : typist;
+  return typist.empty() || MessagesCreator::IsNarration(typist) ? std::string() : typist;
 }
 
 }  // namespace

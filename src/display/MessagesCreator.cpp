@@ -7,6 +7,7 @@
 #include "display/SkinAnimation.h"
 #include "display/SkinFields.h"
 #include "platform/Log.h"
+#include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/layout/RectTransform.h"
 #include "platform/resources/Fields.h"
@@ -274,6 +275,12 @@ float MessagesCreator::LightCreate(const Platform::Sprite& picture, const std::s
   }
   margin = MarginOf(*skin);
   return skin->widthFactor * static_cast<float>(parentWidth) * Ratio(picture);
+}
+
+bool MessagesCreator::IsNarration(std::string_view skin) {
+  const auto* messages = Platform::FindObjectOfType<MessagesCreator>(true);
+  const Skin* found = messages ? messages->LoadTextSkin(skin) : nullptr;
+  return found && found->anchor == Anchor::Center;
 }
 
 }  // namespace Quillmark
