@@ -1,10 +1,12 @@
 #include "app/ResumePoint.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <vector>
 
 #include "app/GameSession.h"
+#include "display/ReadingBack.h"
 #include "display/UIManager.h"
 #include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
@@ -15,9 +17,11 @@
 #include "platform/core/Application.h"
 #include "platform/core/Find.h"
 #include "platform/core/Time.h"
+#include "platform/layout/RectTransform.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/DataFolders.h"
 #include "platform/system/SaveFileError.h"
+#include "platform/ui/ScrollRect.h"
 #include "scenery/cutscene/Kinematic.h"
 
 namespace Quillmark::App {
@@ -67,6 +71,7 @@ std::optional<ResumePoint::Point> ResumePoint::Read(const std::filesystem::path&
     if (!(in >> word >> digest) || word != "save" || digest != *save) return std::nullopt;
     if (!(in >> word >> point.messages) || word != "messages" || point.messages < 0) return std::nullopt;
     if (!(in >> word >> point.taps) || word != "taps" || point.taps < 0) return std::nullopt;
+    if (float scrolled = 0; in >> word >> scrolled && word == "scrolled" && scrolled > 0) point.scrolledUp = scrolled;
     return point;
   } catch (const Platform::SaveFileError& error) {
     Platform::Log::Warning(std::string("Where the game was left cannot be read: ") + error.what(), "Resume point");
@@ -88,12 +93,31 @@ void ResumePoint::Write() const {
     // Left while catching up, the game still stands where it was left before.
     const Point point = m_catchingUp && m_target ? *m_target : now();
     const std::string text = std::string(s_header) + "\nsave " + *save + "\nmessages " +
-                             std::to_string(point.messages) + "\ntaps " + std::to_string(point.taps) + "\n";
+                             std::to_string(point.messages) + "\ntaps " + std::to_string(point.taps) + "\nscrolled " +
+                             std::to_string(static_cast<int64_t>(point.scrolledUp)) + "\n";
     Platform::AtomicFile::Write(file, std::vector<uint8_t>(text.begin(), text.end()));
   } catch (const std::exception& error) {
     Platform::Log::Warning(std::string("Where the game was left is not kept: ") + error.what(), "Resume point");
   }
 }
+
+namespace {
+
+// The conversation's scroll view; its content rests at its origin with the newest messages shown,
+// and moves down as the player reads back.
+Platform::ScrollRect* Conversation() {
+  const ReadingBack* reading = Platform::FindObjectOfType<ReadingBack>(true);
+  return reading ? reading->scroll.Get() : nullptr;
+}
+
+Platform::RectTransform* ConversationContent() {
+  Platform::ScrollRect* scroll = Conversation();
+  return scroll ? scroll->content.Get() : nullptr;
+}
+
+}  // namespace
+
+ResumePoint::Point ResumePoint::now() const { return {m_messages, m_taps, m_scrolledUp}; }
 
 void ResumePoint::Follow() {
   if (!m_queue) {
@@ -124,7 +148,13 @@ void ResumePoint::Follow() {
 void ResumePoint::Update(GameSession& session) {
   Follow();
   if (!m_begun) Begin();
-  if (m_catchingUp) CatchUp(session);
+  if (m_catchingUp) {
+    CatchUp(session);
+    return;
+  }
+  // Read each frame: when the scene ends, the conversation may be gone before the point is written.
+  if (const Platform::RectTransform* content = ConversationContent())
+    m_scrolledUp = std::max(0.0f, -content->anchoredPosition().y);
 }
 
 void ResumePoint::Begin() {
@@ -170,6 +200,14 @@ void ResumePoint::Finish() {
   m_catchingUp = false;
   m_reachedAt.reset();
   Platform::Application::Current().SetFastForward(false);
+  // The history stands where the player was reading it.
+  Platform::ScrollRect* scroll = Conversation();
+  Platform::RectTransform* content = ConversationContent();
+  const auto* view = scroll ? scroll->GetComponent<Platform::RectTransform>() : nullptr;
+  if (content && view && m_target && m_target->scrolledUp > 0) {
+    const float hidden = std::max(0.0f, content->rect().height - view->rect().height);
+    content->SetAnchoredPosition({content->anchoredPosition().x, -std::min(m_target->scrolledUp, hidden)});
+  }
 }
 
 }  // namespace Quillmark::App

@@ -31,6 +31,8 @@ class ResumePoint {
   struct Point {
     int64_t messages = 0;
     int64_t taps = 0;
+    // How far up into the history the conversation was scrolled (0: the newest messages).
+    float scrolledUp = 0;
   };
 
   static constexpr const char* s_fileName = "offline.resume";
@@ -47,11 +49,11 @@ class ResumePoint {
   void Write() const;
   // The game is being fast-forwarded to where it was left: nothing is drawn and nobody taps.
   bool catchingUp() const { return m_catchingUp; }
-  Point now() const { return {m_messages, m_taps}; }
+  Point now() const;
 
   // The point saved for the save file's current content; nothing when there is none or it belongs
   // to another save. The file's text is "quillmark resume 1", then "save", "messages" and "taps"
-  // lines.
+  // lines, and a "scrolled" line (a point without one stands at the newest messages).
   static std::optional<Point> Read(const std::filesystem::path& folder);
 
  private:
@@ -66,6 +68,7 @@ class ResumePoint {
   Platform::ListenerId m_queueListener = 0, m_displayListener = 0, m_cutsceneListener = 0;
   int64_t m_messages = 0;
   int64_t m_taps = 0;
+  float m_scrolledUp = 0;
   bool m_begun = false;
   // Only offline games started or continued from the offline save are written.
   bool m_offline = false;

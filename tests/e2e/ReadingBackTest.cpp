@@ -100,4 +100,55 @@ TEST(ReadingBack, AWheelNotchGlidesALineAndAClickWhileReadingIsForReading) {
   Platform::DataFolders::SetPersistentPath({});
 }
 
+// A game left while the player was reading back comes back scrolled where it was.
+TEST(ReadingBack, AContinuedGameIsScrolledWhereItWasLeft) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  E2e::ScratchFolder folder;
+  Platform::DataFolders::SetPersistentPath(folder / "data");
+  const auto open = [](Platform::Application& app) -> GameSession& {
+    Quillmark::App::CommandLine options;
+    options.command = Quillmark::App::Command::Play;
+    options.resources = QM_RESOURCES;
+    options.seed = 4;
+    Quillmark::App::RegisterComponents();
+    Quillmark::App::PrepareServices(options);
+    Platform::WindowDef window;
+    window.offscreen = true;
+    app.SetFrontend(std::make_unique<Platform::WindowFrontend>(window));
+    return Quillmark::App::OpenGameScene(options);
+  };
+  float left = 0;
+  {
+    Platform::Application app;
+    GameSession& session = open(app);
+    int offers = 0;
+    for (int frame = 0; frame < 60 * 300 && offers < 4; ++frame) {
+      if (session.waitingForTap()) session.Tap();
+      if (!session.offer().empty() && ++offers < 4) session.Choose(0);
+      app.Step();
+    }
+    ASSERT_EQ(offers, 4);
+    app.Step(60);
+    auto* reading = Platform::FindObjectOfType<Quillmark::ReadingBack>();
+    ASSERT_NE(reading, nullptr);
+    const Platform::Vector2 middle{Platform::Screen::width() / 2.0f, Platform::Screen::height() / 2.0f};
+    for (int notch = 0; notch < 4; ++notch)
+      Platform::Input::Push({Platform::InputEvent::Type::Scroll, Platform::KeyCode::None, middle, {}, 1});
+    app.Step(60);
+    left = -reading->scroll->content->anchoredPosition().y;
+    ASSERT_GT(left, 100.0f);
+  }
+  {
+    Platform::Application app;
+    GameSession& session = open(app);
+    for (int frame = 0; frame < 60 * 60 && (session.catchingUp() || session.offer().empty()); ++frame) app.Step();
+    ASSERT_FALSE(session.offer().empty()) << "continued at the offer that was left";
+    auto* reading = Platform::FindObjectOfType<Quillmark::ReadingBack>();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_NEAR(-reading->scroll->content->anchoredPosition().y, left, 1.5f);
+    EXPECT_TRUE(reading->readingHistory());
+  }
+  Platform::DataFolders::SetPersistentPath({});
+}
+
 }  // namespace
