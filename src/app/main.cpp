@@ -32,6 +32,7 @@
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
 #include "platform/system/DataFolders.h"
+#include "scenery/RainFall.h"
 #include "toolkit/settings/SettingActions.h"
 
 namespace {
@@ -159,6 +160,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
       GameSession::Opened.Add([menus, &status](GameSession& session) { TakeTheWayOn(session, menus, status); });
   app.SetFrontend(MakeFrontend(options, input, status));
   Quillmark::AutoContinue::SetPacing(options.frontend == Frontend::Window);
+  Quillmark::RainFall::SetMoving(options.frontend == Frontend::Window);
   if (menus) {
     ChooseServer(options.online);
     OpenStartScene(options);

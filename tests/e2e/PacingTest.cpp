@@ -17,10 +17,12 @@
 #include "platform/core/Application.h"
 #include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
+#include "platform/layout/RectTransform.h"
 #include "platform/system/DataFolders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Text.h"
+#include "scenery/RainFall.h"
 #include "toolkit/settings/SettingsFile.h"
 #include "toolkit/settings/TextSpeed.h"
 
@@ -134,6 +136,28 @@ TEST_F(Pacing, TheTextSpeedChosenInTheMenuIsSavedWithTheSettings) {
   // Read again in another run: the speed comes back from the file.
   TextSpeeds::Forget();
   EXPECT_EQ(TextSpeeds::Current(), TextSpeed::Fast);
+}
+
+// The rain over the street falls in a player's window and stands still in unattended runs.
+TEST_F(Pacing, TheRainFallsInAPlayersWindow) {
+  for (const bool moving : {true, false}) {
+    SCOPED_TRACE(moving ? "a player's window" : "unattended");
+    Quillmark::RainFall::SetMoving(moving);
+    Platform::Application app;
+    Open(app);
+    app.Step(120);
+    auto* rain = Platform::FindObjectOfType<Quillmark::RainFall>();
+    ASSERT_NE(rain, nullptr);
+    auto* box = rain->GetComponent<Platform::RectTransform>();
+    ASSERT_TRUE(rain->gameObject().GetChild(0).activeSelf()) << "it rains on Lantern Street";
+    const float before = box->anchoredPosition().y;
+    app.Step(10);
+    if (moving)
+      EXPECT_LT(box->anchoredPosition().y, before) << "the streaks go down";
+    else
+      EXPECT_EQ(box->anchoredPosition().y, before);
+  }
+  Quillmark::RainFall::SetMoving(false);
 }
 
 }  // namespace
