@@ -26,7 +26,7 @@ void SubstituteThreePlaceholders(benchmark::State& state) {
                      Placeholder("name", "2") + " says the shipment left at " + Placeholder("counter", "hour") + ". ";
   while (text.size() < 200) text += "Rain. ";
   text.resize(200);
-  for (auto _ : state) benchmark::DoNotOptimize(Quillmark::FictionRegex::Substitute(text));
+  for (auto _ : state) benchmark::DoNotOptimize(Quillmark::FictionRegex::Substitute(text, nullptr));
   state.SetLabel(std::to_string(text.size()) + " characters");
 }
 BENCHMARK(SubstituteThreePlaceholders);

@@ -13,6 +13,8 @@ constexpr std::int64_t kResetLifetimeSeconds = 3600;
 // An expired token keeps answering "Expired Authorization token" (which makes its device sign in
 // again) this long after its expiry; only then is it forgotten and answered as unknown.
 constexpr std::int64_t kExpiredTokenKeptSeconds = 365LL * 24 * 3600;
+// A refresh credential renews its device's sign-in this long after it was issued or last used.
+constexpr std::int64_t kRefreshLifetimeSeconds = 365LL * 24 * 3600;
 
 std::string AccountKey(const std::string& userId) { return "user:" + userId; }
 
@@ -33,6 +35,27 @@ std::string IssueToken(Session& s, const Context& ctx, const std::string& userId
   return token;
 }
 
+// What a sign-in gives a device: the bearer token, and the refresh credential that exchanges it for
+// a new one once it has expired (`auth/refresh`), so the device need not ask for the password.
+struct Grant {
+  std::string token;
+  std::string refresh;
+};
+
+Grant IssueGrant(Session& s, const Context& ctx, const std::string& userId) {
+  Grant grant{IssueToken(s, ctx, userId), RandomHex(32)};
+  const std::int64_t now = NowSeconds();
+  s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND expires <= ?", {userId, now});
+  s.Exec("INSERT INTO refresh_tokens (refresh_hash, user_id, token_hash, expires) VALUES (?, ?, ?, ?)",
+         {Sha256Hex(grant.refresh), userId, Sha256Hex(grant.token), now + kRefreshLifetimeSeconds});
+  return grant;
+}
+
+// Older games read the member "token" only; "refresh" is for those that renew.
+Response GrantReply(const Grant& grant) {
+  return FlatReply().Text("token", grant.token).Text("refresh", grant.refresh).Build();
+}
+
 Reply Register(Context& ctx, const Call& call) {
   const std::string username = call.Field("username"), email = call.Field("email"), password = call.Field("password");
   if (!SignatureMatches(ctx, call, {username, email, password})) return ErrorReply("Invalid signature");
@@ -41,7 +64,8 @@ Reply Register(Context& ctx, const Call& call) {
   if (!ValidEmail(email)) return ErrorReply("Invalid email");
   if (!ValidPassword(password)) return ErrorReply("Invalid password");
   const std::string hash = HashPassword(password, Cost(ctx));
-  std::string token, error;
+  Grant grant;
+  std::string error;
   try {
     ctx.db.Transact(Access::Write, [&](Session& s) {
       error.clear();
@@ -58,13 +82,13 @@ Reply Register(Context& ctx, const Call& call) {
           "INSERT INTO users (id, username, username_key, email, email_key, password_hash, created)"
           " VALUES (?, ?, ?, ?, ?, ?, ?)",
           {id, username, Lower(username), email, Lower(email), hash, NowSeconds()});
-      token = IssueToken(s, ctx, id);
+      grant = IssueGrant(s, ctx, id);
     });
   } catch (const ConstraintViolation&) {
     return ErrorReply("Username already taken");  // lost a race with the same name or e-mail
   }
   if (!error.empty()) return ErrorReply(error);
-  return FlatReply().Text("token", token).Build();
+  return GrantReply(grant);
 }
 
 Reply SignIn(Context& ctx, const Call& call) {
@@ -83,9 +107,49 @@ Reply SignIn(Context& ctx, const Call& call) {
     return ErrorReply("Too many attempts");
   const bool ok = VerifyPassword(password, account ? account->second : ctx.dummyPasswordHash);
   if (!account || !ok) return ErrorReply("Wrong login or password");
-  std::string token;
-  ctx.db.Transact(Access::Write, [&](Session& s) { token = IssueToken(s, ctx, account->first); });
-  return FlatReply().Text("token", token).Build();
+  Grant grant;
+  ctx.db.Transact(Access::Write, [&](Session& s) { grant = IssueGrant(s, ctx, account->first); });
+  return GrantReply(grant);
+}
+
+// Exchanges a refresh credential for a new token and a new refresh credential; the one used is
+// spent, and the token issued with it answers "Expired Authorization token" from now on.
+Reply Refresh(Context& ctx, const Call& call) {
+  const std::string refresh = call.Field("refresh");
+  std::optional<Grant> grant;
+  if (ValidId(refresh))
+    ctx.db.Transact(Access::Write, [&](Session& s) {
+      grant.reset();
+      const std::string hash = Sha256Hex(refresh);
+      const std::int64_t now = NowSeconds();
+      auto rows =
+          s.Exec("SELECT user_id, token_hash FROM refresh_tokens WHERE refresh_hash = ? AND expires > ?", {hash, now})
+              .rows;
+      // Compare-and-set: a credential used twice at once renews once.
+      if (rows.empty() || s.Exec("DELETE FROM refresh_tokens WHERE refresh_hash = ?", {hash}).affected != 1) return;
+      s.Exec("UPDATE tokens SET expires = ? WHERE token_hash = ? AND expires > ?", {now, rows[0].Text(1), now});
+      grant = IssueGrant(s, ctx, rows[0].Text(0));
+    });
+  if (!grant) return ErrorReply("Invalid refresh credential");
+  return GrantReply(*grant);
+}
+
+// Signs this device out: its token and its refresh credential stop working.
+Reply SignOut(Context& ctx, const Call& call) {
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    s.Exec("DELETE FROM refresh_tokens WHERE token_hash = ?", {call.user->tokenHash});
+    s.Exec("DELETE FROM tokens WHERE token_hash = ?", {call.user->tokenHash});
+  });
+  return JsonReply(nlohmann::json::object());
+}
+
+// Signs every device of the account out, this one included.
+Reply SignOutEverywhere(Context& ctx, const Call& call) {
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {call.user->id});
+    s.Exec("DELETE FROM tokens WHERE user_id = ?", {call.user->id});
+  });
+  return JsonReply(nlohmann::json::object());
 }
 
 Reply Exists(Context& ctx, const Call& call) {
@@ -133,6 +197,7 @@ Reply ChangePassword(Context& ctx, const Call& call) {
     s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, call.user->id});
     // The other devices are signed out: whoever knew the old password keeps no way in.
     s.Exec("DELETE FROM tokens WHERE user_id = ? AND token_hash <> ?", {call.user->id, call.user->tokenHash});
+    s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND token_hash <> ?", {call.user->id, call.user->tokenHash});
     s.Exec("DELETE FROM password_resets WHERE user_id = ?", {call.user->id});
   });
   return JsonReply(nlohmann::json::object());
@@ -200,6 +265,7 @@ Reply ResetConfirm(Context& ctx, const Call& call) {
     s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user});
     // Whoever knew the old password is signed out everywhere.
     s.Exec("DELETE FROM tokens WHERE user_id = ?", {user});
+    s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {user});
   });
   return done ? html(200, "Your password has been changed.") : html(400, "This link has expired.");
 }
@@ -222,6 +288,7 @@ Reply DeleteAccount(Context& ctx, const Call& call) {
     s.Exec("DELETE FROM friendships WHERE requester = ? OR addressee = ?", {me, me});
     s.Exec("DELETE FROM lobby WHERE user_id = ?", {me});
     s.Exec("DELETE FROM tokens WHERE user_id = ?", {me});
+    s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {me});
     s.Exec("DELETE FROM password_resets WHERE user_id = ?", {me});
     s.Exec("DELETE FROM devices WHERE user_id = ?", {me});
     s.Exec("DELETE FROM notifications WHERE user_id = ?", {me});
@@ -237,6 +304,9 @@ std::vector<Route> AccountRoutes() {
   return {
       {"POST", "auth/register", Auth::None, Register, Work::Password},
       {"POST", "auth/signin", Auth::None, SignIn, Work::Password},
+      {"POST", "auth/refresh", Auth::None, Refresh},
+      {"POST", "auth/signout", Auth::Token, SignOut},
+      {"POST", "auth/signout/all", Auth::Token, SignOutEverywhere},
       {"GET", "account/exists", Auth::None, Exists},
       {"GET", "account/info", Auth::Token, Info},
       {"POST", "account/email/update", Auth::Token, ChangeEmail},

@@ -116,6 +116,9 @@ Reply Api::Handle(const Request& request) const {
     Reply reply = route->handler(*m_context, call);
     if (auto* hold = std::get_if<Hold>(&reply); hold && call.user) hold->owner = call.user->id;
     return reply;
+  } catch (const TransientError& e) {
+    std::cerr << "quillmark-server: " << request.method << " /" << request.path << " busy: " << e.what() << "\n";
+    return BusyReply();
   } catch (const std::exception& e) {
     // The path only, never the query or body. A database message may name a user name, never a
     // password or token: those are stored only as hashes.
@@ -164,13 +167,6 @@ bool ValidEmail(const std::string& s) {
 }
 
 bool ValidPassword(const std::string& s) { return s.size() >= 6 && s.size() <= 128; }
-
-bool ValidAvatarName(const std::string& s) {
-  if (s.empty() || s.size() > 64) return false;
-  for (unsigned char c : s)
-    if (c < ' ' || c == 0x7F) return false;
-  return true;
-}
 
 bool ValidGameFile(const std::string& s) {
   if (s.empty() || s.size() > 200 || s.find("..") != std::string::npos || s.front() == '/') return false;

@@ -20,7 +20,7 @@ class Api {
   Api(const Config& config, Database& db, Publisher& publisher, Mailer& mailer);
   ~Api();
   // Never throws: a failure inside a handler is answered with status 500 and logged without
-  // request values.
+  // request values; a database that stayed busy through every retry is answered 503.
   Reply Handle(const Request& request) const;
   // Which pool the request's handler runs on (cheap: no database work).
   Work WorkOf(const Request& request) const;

@@ -54,11 +54,14 @@ struct Config {
   std::string mailFrom = "noreply@localhost";
   std::string accessLog = "-";     // "-" is standard error, "" is off
   bool trustForwardedFor = false;  // behind a reverse proxy: the client is the last X-Forwarded-For entry
+  bool reusePort = false;          // several instances on one PostgreSQL share the port (SO_REUSEPORT)
   int shutdownGraceSeconds = 5;
 
   // Throws std::invalid_argument naming the member and what it needs.
   static Config FromJson(const nlohmann::json& json);
   std::string DatabaseUrl() const;
+  // The database as messages name it: its address without a password.
+  std::string DatabaseName() const;
 };
 
 // Builds the configuration from the arguments after the command (flags, "--config FILE").

@@ -13,12 +13,13 @@
 #include "Hub.h"
 #include "Mailer.h"
 #include "RateLimiter.h"
+#include "WatchedDatabase.h"
 
 namespace Quillmark::Server {
 
 struct Context {
   const Config& config;
-  Database& db;
+  WatchedDatabase db;  // the handlers' database, its writes watched for `status`
   Publisher& publisher;
   Mailer& mailer;
   RateLimiter signInPerAddress;

@@ -17,8 +17,8 @@ std::int64_t Row::Int(size_t i) const {
   return std::stoll(*cell);
 }
 
-std::unique_ptr<Database> OpenDatabase(const std::string& url, size_t connections) {
-  if (url.rfind("sqlite:", 0) == 0) return std::make_unique<SqliteDatabase>(url.substr(7), connections);
+std::unique_ptr<Database> OpenDatabase(const std::string& url, size_t connections, Missing missing) {
+  if (url.rfind("sqlite:", 0) == 0) return std::make_unique<SqliteDatabase>(url.substr(7), connections, missing);
   if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
     return std::make_unique<PostgresDatabase>(url, connections);
   throw DatabaseError("unknown database address (use sqlite:PATH or postgresql://...): " +

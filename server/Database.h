@@ -43,6 +43,20 @@ class DatabaseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A conflict that passes (a busy database, a serialization failure, a lost connection) and was
+// still there after every retry: the request may be sent again, so it is answered 503, not 500.
+class TransientError : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
+// The database takes no writes at the moment: its disk is full or failing, it is read-only, the
+// server may not write it, or it cannot be reached. Unlike a wrong statement, this passes.
+class StorageUnavailable : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
 // One connection inside one transaction; valid only during the Transact body that received it.
 class Session {
  public:
@@ -53,6 +67,13 @@ class Session {
 enum class Access {
   Read,
   Write,
+  // A write guarded by the rows it updates: whatever another transaction could change under it is
+  // a row it also updates (a compare-and-set such as "UPDATE rooms ... WHERE counter = ?"), or does
+  // not matter to its outcome. PostgreSQL runs it at REPEATABLE READ, where another transaction's
+  // update of one of those rows fails it and it runs again, and it takes no predicate locks, so
+  // it never conflicts with writes to other rows that merely share its pages. SQLite runs it as
+  // any write.
+  RowGuarded,
   Schema,  // schema steps: a write whose statements each see the newest commits (after LockSchema)
 };
 
@@ -63,7 +84,8 @@ class Database {
   virtual std::string_view Dialect() const = 0;
   // Runs `body` in one transaction: committed when it returns, rolled back when it throws. A
   // transient conflict (busy database, serialization failure, lost connection) reruns the body, so
-  // it must have no effects outside the session. A body never calls Transact itself (it may run on
+  // it must have no effects outside the session. Throws TransientError when the conflict outlasts the
+  // retries. A body never calls Transact itself (it may run on
   // another caller's thread, inside a transaction shared with other writes). Returns once the
   // commit is durable. Thread-safe.
   virtual void Transact(Access access, const std::function<void(Session&)>& body) = 0;
@@ -71,7 +93,12 @@ class Database {
   virtual void LockSchema(Session& session) = 0;
 };
 
+// What opening does when the database does not exist yet: only the commands that set a server up
+// (serve, migrate) create one; the others refuse, so that a mistyped path is not a new database.
+enum class Missing { Create, Refuse };
+
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."); throws DatabaseError with the reason.
-std::unique_ptr<Database> OpenDatabase(const std::string& url, size_t connections);
+// A PostgreSQL database is never created: that is the database administrator's step.
+std::unique_ptr<Database> OpenDatabase(const std::string& url, size_t connections, Missing missing = Missing::Create);
 
 }  // namespace Quillmark::Server

@@ -22,6 +22,13 @@ Response Unauthorized() {
   return r;
 }
 
+Response BusyReply() {
+  Response r;
+  r.status = 503;
+  r.body = R"({"error":"Server busy"})";
+  return r;
+}
+
 Response BytesReply(std::string bytes) {
   Response r;
   r.contentType = "application/octet-stream";

@@ -52,6 +52,9 @@ Response JsonReply(const nlohmann::json& body);
 Response ErrorReply(const std::string& text);
 // A bad or missing token: status 401, which the client treats as a token that is no longer accepted.
 Response Unauthorized();
+// The database stayed busy through every retry: status 503, which the game reports as a failure
+// to try again rather than as a fault of the server.
+Response BusyReply();
 Response BytesReply(std::string bytes);
 Response TextReply(int status, std::string text, std::string contentType = "text/plain; charset=utf-8");
 

@@ -2,17 +2,17 @@
 
 #include "HttpServer.h"
 
+#include "Database.h"
 #include "LimitLog.h"
+#include "MemoryReturn.h"
 
 #include <sys/socket.h>
 
-#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
-#include <deque>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -37,6 +37,8 @@ constexpr auto kWriteTimeout = std::chrono::seconds(30);
 // After answering a request it refuses, how long and how much of the rest the server reads before closing.
 constexpr auto kLingerTimeout = std::chrono::seconds(2);
 constexpr size_t kLingerBytes = 16u << 20;
+// Memory is given back once this many connections have closed since the peak (and half are gone).
+constexpr int kStormConnections = 1000;
 
 Request Convert(const http::request<http::string_body>& in, const std::string& remote, bool trustForwardedFor) {
   Request out;
@@ -66,6 +68,28 @@ Request Convert(const http::request<http::string_body>& in, const std::string& r
   return out;
 }
 
+// The request's transfer codings, in order, over all its Transfer-Encoding fields.
+std::vector<std::string> TransferCodings(const http::request_header<>& header) {
+  std::vector<std::string> codings;
+  for (auto [field, end] = header.equal_range(http::field::transfer_encoding); field != end; ++field)
+    for (auto coding : http::token_list(field->value())) {
+      std::string lower(coding);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      codings.push_back(std::move(lower));
+    }
+  return codings;
+}
+
+// The status that refuses the request's framing, or 0. A body is read only when chunked is its
+// last transfer coding; any other body length cannot be known, and reading none would take the
+// body for a second request (behind a proxy that framed it otherwise, a smuggled one).
+int RefusedFraming(const http::request_header<>& header) {
+  const std::vector<std::string> codings = TransferCodings(header);
+  if (codings.empty()) return 0;
+  if (codings.back() != "chunked") return 400;
+  return codings.size() == 1 ? 0 : 501;  // chunked after a coding the server does not decode
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -82,6 +106,7 @@ struct HttpServer::Impl {
   std::atomic<int> sessions{0};
   std::atomic<int> passwordJobs{0};  // running and waiting on the password pool
   LimitLog limits;
+  MemoryReturn memory{kStormConnections};
 
   Impl(const Config& c, const Api& a, Hub& h, AccessLog& l)
       : config(c),
@@ -105,29 +130,36 @@ struct HttpServer::Impl {
   }
 
   // The reply, or nothing when the client closed the connection during a held poll.
-  asio::awaitable<std::optional<Response>> Answer(Request request, std::weak_ptr<beast::tcp_stream> peer) {
-    const auto handle = [this, &request] { return api.Handle(request); };
-    if (api.WorkOf(request) == Work::Password) {
+  // The request is held by pointer: a coroutine's frame holds its parameters for as long as it
+  // runs, which for a held poll is the whole hold.
+  asio::awaitable<std::optional<Response>> Answer(std::unique_ptr<Request> request,
+                                                  std::weak_ptr<beast::tcp_stream> peer) {
+    const Request* in = request.get();
+    const auto handle = [this, in] { return api.Handle(*in); };
+    if (api.WorkOf(*request) == Work::Password) {
       struct Slot {
         std::atomic<int>& jobs;
         ~Slot() { --jobs; }
       } slot{passwordJobs};
       if (++passwordJobs > config.passwordThreads + config.passwordQueue) {
         limits.Reached("password hashing queue full (passwordThreads, passwordQueue)");
-        co_return api.Busy(request);
+        co_return api.Busy(*request);
       }
       // Password handlers answer at once: they hold no polls.
       co_return std::get<Response>(co_await On(passwords, handle));
     }
     Reply reply = co_await On(workers, handle);
     if (auto* response = std::get_if<Response>(&reply)) co_return std::move(*response);
-    Hold hold = std::move(std::get<Hold>(reply));
-    co_return co_await Wait(std::move(hold), std::move(peer));
+    // A hold needs nothing more of the request: its memory is not kept for the whole hold.
+    request.reset();
+    co_return co_await Wait(std::move(std::get<Hold>(reply)), std::move(peer));
   }
 
   // The held polls of each account, oldest first, with what ends each at once.
   std::mutex heldMutex;
-  std::map<std::string, std::deque<std::pair<std::uint64_t, std::function<void()>>>> held;
+  // A vector: an account holds a handful, and a deque's first block alone would cost more than
+  // the poll.
+  std::map<std::string, std::vector<std::pair<std::uint64_t, std::function<void()>>>> held;
   std::uint64_t nextHeld = 0;
 
   // Counts a new held poll of `owner`; beyond the cap the account's oldest one is answered now.
@@ -139,7 +171,7 @@ struct HttpServer::Impl {
       auto& polls = held[owner];
       if (static_cast<int>(polls.size()) >= config.maxPollsPerAccount) {
         oldest = std::move(polls.front().second);
-        polls.pop_front();
+        polls.erase(polls.begin());
       }
       id = ++nextHeld;
       polls.emplace_back(id, std::move(end));
@@ -168,21 +200,34 @@ struct HttpServer::Impl {
   // still wakes it. It ends early when the account holds too many (answered with the time-out
   // answer) or when the client closes the connection (not answered: nobody is left to read it,
   // and the descriptor is freed at once).
+  // What a held poll shares with those who end its wait (the hub, the account's cap, the peer
+  // watch): one allocation, since a server holds tens of thousands.
+  struct HoldState {
+    explicit HoldState(const asio::any_io_executor& executor) : timer(executor) {}
+    asio::steady_timer timer;  // cancelled on the session's executor only
+    std::atomic<bool> woken{false}, ended{false}, gone{false};
+
+    // Ends the current wait from any thread.
+    static void Interrupt(const std::shared_ptr<HoldState>& state) {
+      asio::post(state->timer.get_executor(), [state] { state->timer.cancel(); });
+    }
+  };
+
   asio::awaitable<std::optional<Response>> Wait(Hold hold, std::weak_ptr<beast::tcp_stream> peer) {
-    auto executor = co_await asio::this_coro::executor;
-    auto timer = std::make_shared<asio::steady_timer>(executor);
-    auto woken = std::make_shared<std::atomic<bool>>(false);
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    auto gone = std::make_shared<std::atomic<bool>>(false);
-    const Hub::Id id = hub.Subscribe(hold.topics, [timer, woken, executor] {
-      woken->store(true);
-      asio::post(executor, [timer] { timer->cancel(); });
+    const auto state = std::make_shared<HoldState>(co_await asio::this_coro::executor);
+    asio::steady_timer* const timer = &state->timer;
+    const Hub::Id id = hub.Subscribe(hold.topics, [state] {
+      state->woken.store(true);
+      HoldState::Interrupt(state);
     });
-    const std::uint64_t heldId = AddHeld(hold.owner, [timer, ended, executor] {
-      ended->store(true);
-      asio::post(executor, [timer] { timer->cancel(); });
+    const std::uint64_t heldId = AddHeld(hold.owner, [state] {
+      state->ended.store(true);
+      HoldState::Interrupt(state);
     });
-    WatchPeer(peer, timer, gone);
+    WatchPeer(peer, state);
+    std::atomic<bool>& woken = state->woken;
+    std::atomic<bool>& ended = state->ended;
+    std::atomic<bool>& gone = state->gone;
     const auto deadline = Clock::now() + hold.limit;
     std::optional<Response> result;
     // However the hold ends (answered, failed, or its frame destroyed by a stop that outlasted
@@ -202,17 +247,17 @@ struct HttpServer::Impl {
         }
       }
     } cleanup{*this, id, hold.owner, heldId, peer};
-    while (!stopping && !ended->load() && !gone->load() && Clock::now() < deadline) {
+    while (!stopping && !ended.load() && !gone.load() && Clock::now() < deadline) {
       result = co_await On(workers, hold.check);
-      if (result || stopping || ended->load() || gone->load()) break;
-      if (!woken->exchange(false)) {
+      if (result || stopping || ended.load() || gone.load()) break;
+      if (!woken.exchange(false)) {
         timer->expires_at(deadline);
         boost::system::error_code ec;
         co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
-        woken->store(false);
+        woken.store(false);
       }
     }
-    if (gone->load())
+    if (gone.load())
       result.reset();
     else if (!result)
       result = co_await On(workers, hold.expire);
@@ -221,20 +266,19 @@ struct HttpServer::Impl {
 
   // Readable during a hold means the client closed (or sent a pipelined request, which is read
   // after this reply); a wake-up with nothing to read waits again.
-  void WatchPeer(std::weak_ptr<beast::tcp_stream> peer, std::shared_ptr<asio::steady_timer> timer,
-                 std::shared_ptr<std::atomic<bool>> gone) {
+  void WatchPeer(std::weak_ptr<beast::tcp_stream> peer, std::shared_ptr<HoldState> state) {
     auto stream = peer.lock();
     if (!stream) return;
-    stream->socket().async_wait(tcp::socket::wait_read, [this, peer, timer, gone](const boost::system::error_code& ec) {
+    stream->socket().async_wait(tcp::socket::wait_read, [this, peer, state](const boost::system::error_code& ec) {
       if (ec) return;
       auto s = peer.lock();
       if (!s) return;
       char c;
       const ssize_t n = ::recv(s->socket().native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
       if (n > 0) return;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return WatchPeer(peer, timer, gone);
-      gone->store(true);
-      timer->cancel();
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return WatchPeer(peer, state);
+      state->gone.store(true);
+      state->timer.cancel();
     });
   }
 
@@ -281,11 +325,118 @@ struct HttpServer::Impl {
     if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
   }
 
+  // Closing with the rest of a refused request unread would reset the connection, and the client,
+  // still sending, could lose the answer: stop sending, then read what is left for a while. A
+  // coroutine of its own, so that its scratch space is not part of every session's frame (held
+  // polls keep their session's frame).
+  static asio::awaitable<void> Linger(beast::tcp_stream& stream) {
+    boost::system::error_code ec;
+    stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    std::vector<char> scratch(16 * 1024);
+    size_t drained = 0;
+    stream.expires_after(kLingerTimeout);
+    while (drained < kLingerBytes) {
+      drained += co_await stream.async_read_some(asio::buffer(scratch), asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) break;
+    }
+  }
+
+  // A request read off a connection, with what its reply needs of it.
+  struct Incoming {
+    std::unique_ptr<Request> request;
+    unsigned version = 11;
+    bool keepAlive = false;
+  };
+
+  // Waits for the connection's next request and reads it; nothing when the connection is to
+  // close (closed by the client, timed out, or malformed, which is answered first). The parser
+  // lives only here, so a held poll keeps none.
+  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream,
+                                                         std::weak_ptr<beast::tcp_stream> weak,
+                                                         beast::flat_buffer& buffer, const std::string& remote) {
+    const auto executor = stream.get_executor();
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
+    parser.body_limit(config.maxBodyBytes);
+    stream.expires_after(kIdleTimeout);
+    boost::system::error_code ec;
+    const auto idleId = MarkIdle([weak, executor] {
+      asio::post(executor, [weak] {
+        if (auto s = weak.lock()) s->cancel();
+      });
+    });
+    if (stopping) {
+      MarkBusy(idleId);
+      co_return nullptr;
+    }
+    // Waiting for the next request (idle), then its headers against their own short time-out,
+    // so that a client trickling header lines cannot hold the connection for long.
+    if (buffer.size() == 0) {
+      const size_t n =
+          co_await stream.async_read_some(buffer.prepare(1024), asio::redirect_error(asio::use_awaitable, ec));
+      buffer.commit(n);
+    }
+    MarkBusy(idleId);
+    int refused = 0;  // a status that answers the request before closing
+    if (!ec) {
+      stream.expires_after(std::chrono::seconds(config.headerTimeoutSeconds));
+      co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec == beast::error::timeout) limits.Reached("request headers too slow (headerTimeoutSeconds)");
+    }
+    if (!ec) refused = RefusedFraming(parser.get());
+    if (!ec && !refused) {
+      stream.expires_after(kBodyTimeout);
+      co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+    }
+    if (ec || refused) {
+      // A malformed or oversized request is answered before closing; a closed one is not.
+      if (ec && ec != http::error::end_of_stream && ec != asio::error::eof && ec != beast::error::timeout &&
+          ec != asio::error::connection_reset && ec != asio::error::operation_aborted)
+        refused = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
+      if (refused) {
+        const int status = refused;
+        http::response<http::string_body> res{static_cast<http::status>(status), 11};
+        res.set(http::field::content_type, "application/json");
+        res.set(http::field::connection, "close");
+        res.body() = status == 413   ? R"({"error":"Request too large"})"
+                     : status == 431 ? R"({"error":"Request headers too large"})"
+                     : status == 501 ? R"({"error":"Transfer coding not supported"})"
+                                     : R"({"error":"Malformed request"})";
+        res.prepare_payload();
+        stream.expires_after(kWriteTimeout);
+        boost::system::error_code wec;
+        co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
+        log.Write({remote, "-", "-", status, 0, res.body().size()});
+        if (!wec) co_await Linger(stream);
+      }
+      co_return nullptr;
+    }
+    auto& in = parser.get();
+    co_return std::make_unique<Incoming>(Incoming{
+        std::make_unique<Request>(Convert(in, remote, config.trustForwardedFor)), in.version(), in.keep_alive()});
+  }
+
+  // Writes the reply; false when the connection failed.
+  asio::awaitable<bool> WriteReply(beast::tcp_stream& stream, Response response, unsigned version, bool again) {
+    http::response<http::string_body> res{static_cast<http::status>(response.status), version};
+    res.set(http::field::server, "quillmark-server");
+    res.set(http::field::content_type, response.contentType);
+    res.set(http::field::cache_control, "no-store");
+    res.keep_alive(again);
+    res.body() = std::move(response.body);
+    res.prepare_payload();
+    stream.expires_after(kWriteTimeout);
+    boost::system::error_code ec;
+    co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+    co_return !ec;
+  }
+
+  // One connection's requests, one after the other. Its frame stays small: a held poll keeps it
+  // for the whole hold, and a server holds tens of thousands.
   asio::awaitable<void> Session(std::shared_ptr<beast::tcp_stream> owned, std::string remote) {
     beast::tcp_stream& stream = *owned;
     const std::weak_ptr<beast::tcp_stream> weak = owned;
-    const auto executor = stream.get_executor();
-    ++sessions;
+    memory.Opened(++sessions);
     struct Count {
       Impl& impl;
       const std::string& remote;
@@ -296,75 +447,16 @@ struct HttpServer::Impl {
     } count{*this, remote};
     beast::flat_buffer buffer(config.maxHeaderBytes + 4096);
     while (!stopping) {
-      http::request_parser<http::string_body> parser;
-      parser.header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
-      parser.body_limit(config.maxBodyBytes);
-      stream.expires_after(kIdleTimeout);
-      boost::system::error_code ec;
-      const auto idleId = MarkIdle([weak, executor] {
-        asio::post(executor, [weak] {
-          if (auto s = weak.lock()) s->cancel();
-        });
-      });
-      if (stopping) {
-        MarkBusy(idleId);
-        break;
-      }
-      // Waiting for the next request (idle), then its headers against their own short time-out,
-      // so that a client trickling header lines cannot hold the connection for long.
-      if (buffer.size() == 0) {
-        const size_t n =
-            co_await stream.async_read_some(buffer.prepare(1024), asio::redirect_error(asio::use_awaitable, ec));
-        buffer.commit(n);
-      }
-      MarkBusy(idleId);
-      if (!ec) {
-        stream.expires_after(std::chrono::seconds(config.headerTimeoutSeconds));
-        co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec == beast::error::timeout) limits.Reached("request headers too slow (headerTimeoutSeconds)");
-      }
-      if (!ec) {
-        stream.expires_after(kBodyTimeout);
-        co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
-      }
-      if (ec) {
-        // A malformed or oversized request is answered before closing; a closed one is not.
-        int status = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
-        if (ec != http::error::end_of_stream && ec != asio::error::eof && ec != beast::error::timeout &&
-            ec != asio::error::connection_reset && ec != asio::error::operation_aborted) {
-          http::response<http::string_body> res{static_cast<http::status>(status), 11};
-          res.set(http::field::content_type, "application/json");
-          res.set(http::field::connection, "close");
-          res.body() = status == 413   ? R"({"error":"Request too large"})"
-                       : status == 431 ? R"({"error":"Request headers too large"})"
-                                       : R"({"error":"Malformed request"})";
-          res.prepare_payload();
-          stream.expires_after(kWriteTimeout);
-          boost::system::error_code wec;
-          co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
-          log.Write({remote, "-", "-", status, 0, res.body().size()});
-          // Closing with the rest of the request unread would reset the connection, and the client,
-          // still sending, could lose the answer: stop sending, then read what is left for a while.
-          if (!wec) {
-            stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, wec);
-            std::array<char, 16 * 1024> scratch;
-            size_t drained = 0;
-            stream.expires_after(kLingerTimeout);
-            while (drained < kLingerBytes) {
-              boost::system::error_code rec;
-              drained += co_await stream.async_read_some(asio::buffer(scratch),
-                                                         asio::redirect_error(asio::use_awaitable, rec));
-              if (rec) break;
-            }
-          }
-        }
-        break;
-      }
+      std::unique_ptr<Incoming> incoming = co_await ReadRequest(stream, weak, buffer, remote);
+      if (!incoming) break;
+      // Nothing pipelined behind the request: the read buffer is not kept through a hold.
+      if (buffer.size() == 0) buffer.shrink_to_fit();
       const auto started = Clock::now();
-      auto& in = parser.get();
-      const bool keepAlive = in.keep_alive();
-      Request request = Convert(in, remote, config.trustForwardedFor);
-      const std::string method = request.method, path = request.path;
+      const std::string method = incoming->request->method, path = incoming->request->path;
+      const unsigned version = incoming->version;
+      const bool keepAlive = incoming->keepAlive;
+      std::unique_ptr<Request> request = std::move(incoming->request);
+      incoming.reset();
       Response response;
       try {
         auto answered = co_await Answer(std::move(request), weak);
@@ -375,25 +467,20 @@ struct HttpServer::Impl {
           break;
         }
         response = std::move(*answered);
+      } catch (const TransientError& e) {
+        std::cerr << "quillmark-server: /" << path << " busy: " << e.what() << "\n";
+        response = BusyReply();
       } catch (const std::exception& e) {
         std::cerr << "quillmark-server: /" << path << " failed: " << e.what() << "\n";
         response = TextReply(500, R"({"error":"Server error"})", "application/json");
       }
-      http::response<http::string_body> res{static_cast<http::status>(response.status), in.version()};
-      res.set(http::field::server, "quillmark-server");
-      res.set(http::field::content_type, response.contentType);
-      res.set(http::field::cache_control, "no-store");
       const bool again = keepAlive && !stopping;
-      res.keep_alive(again);
+      const int status = response.status;
       const size_t bytes = response.body.size();
-      res.body() = std::move(response.body);
-      res.prepare_payload();
-      stream.expires_after(kWriteTimeout);
-      boost::system::error_code wec;
-      co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, wec));
-      log.Write({remote, method, path, response.status,
+      const bool written = co_await WriteReply(stream, std::move(response), version, again);
+      log.Write({remote, method, path, status,
                  std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes});
-      if (wec || !again) break;
+      if (!written || !again) break;
     }
     boost::system::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -454,6 +541,9 @@ unsigned short HttpServer::Listen() {
                                static_cast<unsigned short>(m_impl->config.port));
   acceptor.open(endpoint.protocol());
   acceptor.set_option(asio::socket_base::reuse_address(true));
+  // Instances sharing the port take turns at its connections, spread by the kernel.
+  if (m_impl->config.reusePort)
+    acceptor.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>(true));
   acceptor.bind(endpoint);
   acceptor.listen(asio::socket_base::max_listen_connections);
   return acceptor.local_endpoint().port();
@@ -471,7 +561,11 @@ void HttpServer::Run(bool signals) {
   asio::co_spawn(impl.ioc, impl.Accept(), asio::detached);
   // A watchdog ends the run once stopping and every connection has closed, or the grace is over.
   std::thread watchdog([&impl] {
-    while (!impl.stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Meanwhile, once a second, memory a storm of connections left behind is given back.
+    for (int tick = 1; !impl.stopping; ++tick) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (tick % 50 == 0) impl.memory.Check(impl.sessions);
+    }
     const auto until = Clock::now() + std::chrono::seconds(impl.config.shutdownGraceSeconds);
     while (impl.sessions > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     impl.ioc.stop();

@@ -1,5 +1,7 @@
 // The waiting room: players looking for a random partner on the same story, with the other player
-// number, are paired into a new room.
+// number, are paired into a new room. A player may also ask for either side ("any"): paired with
+// someone who chose a side it takes the other, and of two who both let the server choose, the one
+// who waited longer plays number 0.
 #include "Context.h"
 #include "FlatReply.h"
 
@@ -7,15 +9,18 @@ namespace Quillmark::Server {
 
 namespace {
 
+constexpr int kAnySide = -1;
+
 struct Wish {
   std::string avatarName;
-  int avatarNumber;
+  int avatarNumber;  // 0, 1 or kAnySide
   std::string gameFile;
 };
 
 std::optional<Wish> ReadWish(const Call& call, std::string& error) {
   Wish w{call.Field("avatarName"), 0, call.Field("gameFile")};
-  auto number = ParsePlayerNumber(call.Field("avatarNumber"));
+  const std::string side = call.Field("avatarNumber");
+  auto number = side == "any" ? std::optional(kAnySide) : ParsePlayerNumber(side);
   if (!ValidAvatarName(w.avatarName))
     error = "Invalid character name";
   else if (!number)
@@ -29,24 +34,36 @@ std::optional<Wish> ReadWish(const Call& call, std::string& error) {
   return std::nullopt;
 }
 
-// A waiter who has not asked for a while has gone (closed the game): not paired with anyone.
-std::int64_t FreshSince(const Context& ctx) { return NowSeconds() - 3 * ctx.config.pollHoldSeconds - 10; }
+// A waiter's poll marks it seen when it starts and when its hold ends, and a waiting game polls
+// again at once: a waiter unseen for longer than a hold has no poll alive (the game was closed
+// without leaving) and is not paired with anyone. It is kept, so that a game back from a lost
+// connection still finds its entry.
+std::int64_t FreshSince(const Context& ctx) { return NowSeconds() - ctx.config.pollHoldSeconds - 1; }
+
+bool MarkSeen(Session& s, const std::string& id, const std::string& userId) {
+  return s.Exec("UPDATE lobby SET seen = ? WHERE id = ? AND user_id = ?", {NowSeconds(), id, userId}).affected == 1;
+}
 
 // Pairs the caller with the longest-waiting fitting partner; returns the room and the partner's
 // waiting-room entry, or nothing when nobody fits.
 std::optional<std::pair<std::string, std::string>> Match(Context& ctx, Session& s, const User& me, const Wish& wish) {
-  auto candidates =
-      s.Exec(
-           "SELECT l.id, l.user_id, l.avatar_name, u.username FROM lobby l JOIN users u ON u.id = l.user_id"
-           " WHERE l.game_file = ? AND l.avatar_number = ? AND l.room_id IS NULL AND l.user_id <> ? AND l.seen >= ?"
-           " ORDER BY l.created LIMIT 5",
-           {wish.gameFile, std::int64_t{1 - wish.avatarNumber}, me.id, FreshSince(ctx)})
-          .rows;
+  // The sides a waiter may have chosen to fit this wish.
+  const std::vector<std::int64_t> fitting = wish.avatarNumber == kAnySide
+                                                ? std::vector<std::int64_t>{0, 1, kAnySide}
+                                                : std::vector<std::int64_t>{1 - wish.avatarNumber, kAnySide, kAnySide};
+  auto candidates = s.Exec(
+                         "SELECT l.id, l.user_id, l.avatar_name, u.username, l.avatar_number FROM lobby l"
+                         " JOIN users u ON u.id = l.user_id WHERE l.game_file = ? AND l.avatar_number IN (?, ?, ?)"
+                         " AND l.room_id IS NULL AND l.user_id <> ? AND l.seen >= ? ORDER BY l.created LIMIT 5",
+                         {wish.gameFile, fitting[0], fitting[1], fitting[2], me.id, FreshSince(ctx)})
+                        .rows;
   for (const auto& c : candidates) {
     const Seat mine{me.id, me.username, wish.avatarName};
     const Seat theirs{c.Text(1), c.Text(3), c.Text(2)};
-    const std::string room = wish.avatarNumber == 0 ? CreateRoom(s, wish.gameFile, mine, theirs)
-                                                    : CreateRoom(s, wish.gameFile, theirs, mine);
+    const int waiterSide = static_cast<int>(c.Int(4));
+    const int mySide = wish.avatarNumber != kAnySide ? wish.avatarNumber : waiterSide == kAnySide ? 1 : 1 - waiterSide;
+    const std::string room =
+        mySide == 0 ? CreateRoom(s, wish.gameFile, mine, theirs) : CreateRoom(s, wish.gameFile, theirs, mine);
     // Compare-and-set: a waiter taken by another server at the same moment is skipped.
     if (s.Exec("UPDATE lobby SET room_id = ? WHERE id = ? AND room_id IS NULL", {room, c.Text(0)}).affected == 1) {
       return std::make_pair(room, c.Text(0));
@@ -106,7 +123,7 @@ Reply Check(Context& ctx, const Call& call) {
     std::optional<std::string> room;
     bool found = false;
     context->db.Transact(Access::Write, [&](Session& s) {
-      found = s.Exec("UPDATE lobby SET seen = ? WHERE id = ? AND user_id = ?", {NowSeconds(), id, me}).affected == 1;
+      found = MarkSeen(s, id, me);
       if (!found) return;
       auto rows = s.Exec("SELECT room_id FROM lobby WHERE id = ?", {id}).rows;
       room = rows[0].Null(0) ? std::nullopt : std::optional(rows[0].Text(0));
@@ -120,7 +137,10 @@ Reply Check(Context& ctx, const Call& call) {
   hold.topics = {"lobby:" + id};
   hold.limit = std::chrono::seconds(ctx.config.pollHoldSeconds);
   hold.check = answer;
-  hold.expire = [] { return FlatReply().Text("room", "null").Build(); };
+  hold.expire = [context, id, me] {
+    context->db.Transact(Access::Write, [&](Session& s) { MarkSeen(s, id, me); });
+    return FlatReply().Text("room", "null").Build();
+  };
   return hold;
 }
 

@@ -1,5 +1,6 @@
 #include "Migrations.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,31 @@ const std::vector<Step>& Steps() {
            "CREATE INDEX bug_reports_author ON bug_reports (author_key, created)",
            "CREATE INDEX bug_reports_address ON bug_reports (address, created)",
        }},
+      // A device that signed in before holds a key (stored as its hash) that sets its sign-ins apart
+      // from strangers' guesses; and a row that the server writes to prove that it can.
+      {3,
+       {
+           "CREATE TABLE device_keys (key_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, created BIGINT NOT NULL,"
+           " used BIGINT NOT NULL)",
+           "CREATE INDEX device_keys_user ON device_keys (user_id, used)",
+           "CREATE TABLE write_probe (id INTEGER PRIMARY KEY, written BIGINT NOT NULL)",
+           "INSERT INTO write_probe (id, written) VALUES (1, 0)",
+       }},
+      // A seat is looked up by room and user: without this index PostgreSQL scans the table, and a
+      // serializable scan of the whole table conflicts with every other room's moves.
+      {4,
+       {
+           "CREATE INDEX room_players_room_user ON room_players (room_id, user_id)",
+       }},
+      // A device renews its sign-in with a refresh credential, stored as its hash beside the token
+      // issued with it; each use replaces both.
+      {5,
+       {
+           "CREATE TABLE refresh_tokens (refresh_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, token_hash TEXT NOT "
+           "NULL, expires BIGINT NOT NULL)",
+           "CREATE INDEX refresh_tokens_user ON refresh_tokens (user_id)",
+           "CREATE INDEX refresh_tokens_token ON refresh_tokens (token_hash)",
+       }},
   };
   return steps;
 }
@@ -77,6 +103,14 @@ std::string ForDialect(std::string text, std::string_view dialect) {
 }  // namespace
 
 int SchemaVersion() { return Steps().back().version; }
+
+void ProbeWrite(Database& db) {
+  // A new value each time: a row rewritten as it was may not reach the disk at all.
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  db.Transact(Access::Write, [now](Session& s) { s.Exec("UPDATE write_probe SET written = ? WHERE id = 1", {now}); });
+}
 
 int Migrate(Database& db) {
   int applied = 0;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <random>
 #include <thread>
+#include <unordered_map>
 
 namespace Quillmark::Server {
 
@@ -15,11 +17,9 @@ namespace {
 constexpr Oid kByteaOid = 17;
 // Serialization failures and lost connections are retried this many times in all.
 constexpr int kAttempts = 30;
-
-class RetryError : public DatabaseError {
- public:
-  using DatabaseError::DatabaseError;
-};
+// Statements with parameters are prepared once per connection (the server's are a fixed set);
+// beyond this many on one connection the rest are parsed each time.
+constexpr size_t kPreparedStatements = 256;
 
 std::string DecodeBytea(const char* text) {
   size_t length = 0;
@@ -30,7 +30,23 @@ std::string DecodeBytea(const char* text) {
   return out;
 }
 
+// Ends the connection's transaction unless it has ended already: a COMMIT that failed (a
+// serialization failure found at commit) ends it, and a ROLLBACK then only draws a warning.
+void Rollback(PGconn* conn) {
+  if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) PQclear(PQexec(conn, "ROLLBACK"));
+}
+
+void OnNotice(void*, const PGresult* res) {
+  const char* severity = PQresultErrorField(res, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+  if (!severity || std::strcmp(severity, "WARNING") != 0) return;
+  if (state && std::strcmp(state, "25P01") == 0) return;  // no transaction in progress
+  std::cerr << "quillmark-server: postgresql: " << PQresultErrorMessage(res);
+}
+
 }  // namespace
+
+void QuietNotices(PGconn* conn) { PQsetNoticeReceiver(conn, OnNotice, nullptr); }
 
 std::string NumberPlaceholders(std::string_view sql) {
   std::string out;
@@ -48,17 +64,25 @@ std::string NumberPlaceholders(std::string_view sql) {
 
 struct PostgresDatabase::Connection final : Session {
   PGconn* conn = nullptr;
+  // Prepared statements of this connection: the statement's text to its name.
+  std::unordered_map<std::string, std::string> prepared;
 
   explicit Connection(const std::string& url) { Connect(url); }
   ~Connection() override { PQfinish(conn); }
 
   void Connect(const std::string& url) {
     PQfinish(conn);
+    prepared.clear();
     conn = PQconnectdb(url.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
       std::string message = PQerrorMessage(conn);
-      throw RetryError("postgresql: cannot connect: " + message);
+      throw TransientError("postgresql: cannot connect: " + message);
     }
+    QuietNotices(conn);
+    // Every statement of a write looks rows up by key. A serializable sequential scan locks the
+    // whole table (a small table, such as the rooms of a new server, is scanned rather than
+    // searched by default), so that every other room's move conflicts with it: search the indexes.
+    Plain("SET enable_seqscan = off");
   }
 
   void Plain(const char* sql) { Exec(sql, {}); }
@@ -85,8 +109,34 @@ struct PostgresDatabase::Connection final : Session {
       values[i] = storage[i].data();
       lengths[i] = static_cast<int>(storage[i].size());
     }
-    PGresult* res = PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                 lengths.data(), formats.data(), 0);
+    PGresult* res = nullptr;
+    if (const std::string* name = Prepared(text, static_cast<int>(params.size()), res))
+      res = PQexecPrepared(conn, name->c_str(), static_cast<int>(params.size()), values.data(), lengths.data(),
+                           formats.data(), 0);
+    else if (!res)
+      res = PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(), lengths.data(),
+                         formats.data(), 0);
+    return Outcome(res);
+  }
+
+  // The name of the statement prepared for `text`, preparing it now if need be; nothing for a
+  // statement run unprepared, or when preparing failed (`failure` then holds the reason).
+  const std::string* Prepared(const std::string& text, int parameters, PGresult*& failure) {
+    if (parameters == 0) return nullptr;
+    auto it = prepared.find(text);
+    if (it != prepared.end()) return &it->second;
+    if (prepared.size() >= kPreparedStatements) return nullptr;
+    std::string name = "q" + std::to_string(prepared.size());
+    PGresult* res = PQprepare(conn, name.c_str(), text.c_str(), parameters, nullptr);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+      failure = res;
+      return nullptr;
+    }
+    PQclear(res);
+    return &prepared.emplace(text, std::move(name)).first->second;
+  }
+
+  Result Outcome(PGresult* res) {
     ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
@@ -95,7 +145,10 @@ struct PostgresDatabase::Connection final : Session {
       PQclear(res);
       if (code == "23505") throw ConstraintViolation(message);
       if (code == "40001" || code == "40P01" || PQstatus(conn) != CONNECTION_OK)
-        throw RetryError("postgresql: " + message);
+        throw TransientError("postgresql: " + message);
+      // Out of disk or other resources, failing storage, a read-only database or role.
+      if (code.rfind("53", 0) == 0 || code.rfind("58", 0) == 0 || code == "25006" || code == "42501")
+        throw StorageUnavailable("postgresql: " + message);
       throw DatabaseError("postgresql: " + message);
     }
     Result result;
@@ -124,7 +177,7 @@ PostgresDatabase::PostgresDatabase(const std::string& url, size_t connections) :
   for (size_t i = 0; i < std::max<size_t>(connections, 1); ++i) {
     try {
       m_pool.Add(std::make_unique<Connection>(url));
-    } catch (const RetryError& e) {
+    } catch (const TransientError& e) {
       throw DatabaseError(e.what());
     }
   }
@@ -144,17 +197,23 @@ void PostgresDatabase::Transact(Access access, const std::function<void(Session&
         // snapshot throughout.
         // Schema steps wait on a lock and must then see what the instance before them made: each
         // of their statements reads the newest commits.
-        lease->Plain(access == Access::Write    ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
-                     : access == Access::Schema ? "BEGIN ISOLATION LEVEL READ COMMITTED"
-                                                : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        // Writes guarded by the rows they update need no more than one snapshot: a concurrent
+        // update of those rows fails them with a serialization error too.
+        lease->Plain(access == Access::Write        ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                     : access == Access::Schema     ? "BEGIN ISOLATION LEVEL READ COMMITTED"
+                     : access == Access::RowGuarded ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
+                                                    : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         body(*lease);
         lease->Plain("COMMIT");
         return;
-      } catch (const RetryError&) {
-        if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
-        if (attempt >= kAttempts - 1) throw;
+      } catch (const TransientError& e) {
+        Rollback(lease->conn);
+        if (attempt >= kAttempts - 1) {
+          if (PQstatus(lease->conn) != CONNECTION_OK) throw StorageUnavailable(e.what());
+          throw;
+        }
       } catch (...) {
-        if (PQstatus(lease->conn) == CONNECTION_OK) PQclear(PQexec(lease->conn, "ROLLBACK"));
+        Rollback(lease->conn);
         throw;
       }
     }

@@ -7,6 +7,8 @@
 #include "Database.h"
 #include "Pool.h"
 
+struct pg_conn;
+
 namespace Quillmark::Server {
 
 class PostgresDatabase final : public Database {
@@ -23,6 +25,11 @@ class PostgresDatabase final : public Database {
   std::string m_url;
   Pool<Connection> m_pool;
 };
+
+// PostgreSQL's notices (a table that already exists and is skipped, at every start) and its warning
+// about a transaction that had ended already are left out of the server's log; other warnings are
+// logged.
+void QuietNotices(pg_conn* conn);
 
 // "?" placeholders as "$1", "$2", ... (the statements of this server hold no "?" inside literals).
 std::string NumberPlaceholders(std::string_view sql);

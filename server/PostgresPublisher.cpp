@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Crypto.h"
+#include "PostgresDatabase.h"
 
 namespace Quillmark::Server {
 
@@ -25,6 +26,7 @@ PGconn* Connect(const std::string& url) {
     PQfinish(c);
     return nullptr;
   }
+  QuietNotices(c);
   return c;
 }
 
@@ -65,6 +67,10 @@ void PostgresPublisher::Publish(const std::vector<std::string>& topics) {
         PQfinish(sender->conn);
         sender->conn = Connect(m_url);
         if (!sender->conn) break;
+        // A notification is not data: one lost in a crash is made up for by the listeners, which
+        // re-read everything when they reconnect. Its commit therefore does not wait for the
+        // disk, which matters because PostgreSQL commits notifying transactions one at a time.
+        PQclear(PQexec(sender->conn, "SET synchronous_commit = off"));
       }
       const char* values[] = {kChannel, payload.c_str()};
       PGresult* res = PQexecParams(sender->conn, "SELECT pg_notify($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);

@@ -35,13 +35,26 @@ std::string History(Session& s, const std::string& roomId) {
   return out;
 }
 
+// Where a room stands for the player listing it: "partnerLeft" (the game is over for the partner),
+// "yourTurn" when the partner made the last move (or nobody moved and this player is number 0,
+// who begins), "theirTurn" otherwise. The story may give a player two turns in a row: the list
+// tells who moved last, which is what the server knows.
+std::string RoomState(bool partnerLeft, const std::optional<std::string>& lastMover, const std::string& me,
+                      std::int64_t myNumber) {
+  if (partnerLeft) return "partnerLeft";
+  if (!lastMover) return myNumber == 0 ? "yourTurn" : "theirTurn";
+  return *lastMover == me ? "theirTurn" : "yourTurn";
+}
+
 Reply ListRooms(Context& ctx, const Call& call) {
   nlohmann::json rooms = nlohmann::json::array();
   ctx.db.Transact(Access::Read, [&](Session& s) {
     rooms = nlohmann::json::array();
     auto rows =
         s.Exec(
-             "SELECT me.room_id, me.player_number, other.username, p0.avatar_name, p1.avatar_name"
+             "SELECT me.room_id, me.player_number, other.username, p0.avatar_name, p1.avatar_name, r.updated,"
+             " other.left_room,"
+             " (SELECT m.user_id FROM moves m WHERE m.room_id = me.room_id ORDER BY m.counter DESC LIMIT 1)"
              " FROM room_players me"
              " JOIN room_players other ON other.room_id = me.room_id AND other.player_number <> me.player_number"
              " JOIN room_players p0 ON p0.room_id = me.room_id AND p0.player_number = 0"
@@ -50,12 +63,16 @@ Reply ListRooms(Context& ctx, const Call& call) {
              " WHERE me.user_id = ? AND me.left_room = 0 ORDER BY r.updated DESC",
              {call.user->id})
             .rows;
+    const std::int64_t now = NowSeconds();
     for (const auto& r : rows)
       rooms.push_back({{"id", r.Text(0)},
                        {"partnerUsername", r.Text(2)},
                        {"user1AvatarName", r.Text(3)},
                        {"user2AvatarName", r.Text(4)},
-                       {"avatarNumber", r.Int(1)}});
+                       {"avatarNumber", r.Int(1)},
+                       {"state", RoomState(r.Int(6) != 0, r.Null(7) ? std::optional<std::string>() : r.Text(7),
+                                           call.user->id, r.Int(1))},
+                       {"lastPlayedSecondsAgo", std::max<std::int64_t>(0, now - r.Int(5))}});
   });
   return JsonReply({{"rooms", rooms}});
 }
@@ -82,17 +99,21 @@ Reply UpdatedRooms(Context& ctx, const Call& call) {
   return JsonReply({{"rooms", rooms}});
 }
 
-void MarkSeen(Session& s, const std::string& roomId, const std::string& userId) {
-  s.Exec(
-      "UPDATE room_players SET seen_counter = (SELECT counter FROM rooms WHERE id = ?)"
-      " WHERE room_id = ? AND user_id = ?",
-      {roomId, roomId, userId});
+// Marks the room seen by the user up to `counter` (never lowering it), in a transaction of its own
+// apart from reading the room: reading a room's history inside a serializable write would lock
+// the pages it read, which other rooms' moves share, and fail those moves.
+void MarkSeen(Context& ctx, const std::string& roomId, const std::string& userId, std::int64_t counter) {
+  ctx.db.Transact(Access::RowGuarded, [&](Session& s) {
+    s.Exec("UPDATE room_players SET seen_counter = ? WHERE room_id = ? AND user_id = ? AND seen_counter < ?",
+           {counter, roomId, userId, counter});
+  });
 }
 
 Reply RoomData(Context& ctx, const Call& call) {
   const std::string id = call.Field("id");
   std::optional<nlohmann::json> data;
-  ctx.db.Transact(Access::Write, [&](Session& s) {
+  std::int64_t counter = 0;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
     data.reset();
     auto seat = ActiveSeat(s, id, call.user->id);
     if (!seat) return;
@@ -107,9 +128,10 @@ Reply RoomData(Context& ctx, const Call& call) {
                           {"user2AvatarName", names.at(1).Text(1)},
                           {"lastRequestId", room.Int(2)},
                           {"history", History(s, id)}};
-    MarkSeen(s, id, call.user->id);
+    counter = room.Int(2);
   });
   if (!data) return ErrorReply("Room not found");
+  MarkSeen(ctx, id, call.user->id, counter);
   return JsonReply(*data);
 }
 
@@ -176,41 +198,46 @@ PollState ReadPoll(Context& ctx, const std::string& id, const std::string& userI
   return st;
 }
 
+// What a held poll asks, shared by its check and its expiry: one copy per held poll.
+struct PollQuery {
+  Context& context;
+  std::string id, user;
+  std::int64_t requestId;
+};
+
+std::optional<Response> PollAnswer(const PollQuery& q) {
+  PollState st = ReadPoll(q.context, q.id, q.user, q.requestId);
+  if (!st.found) return ErrorReply("Room not found");
+  // Moves come before the partner's leaving, so that the last of them is still replayed.
+  if (st.counter > q.requestId) {
+    MarkSeen(q.context, q.id, q.user, st.counter);
+    return FlatReply()
+        .Bool("updated", true)
+        .Bool("partnerLeft", false)
+        .Int("requestId", st.counter)
+        .Text("history", st.history)
+        .Build();
+  }
+  if (st.partnerLeft)
+    return FlatReply().Bool("updated", true).Bool("partnerLeft", true).Int("requestId", st.counter).Build();
+  return std::nullopt;
+}
+
 Reply Poll(Context& ctx, const Call& call) {
-  const std::string id = call.Field("id");
   auto known = ParseInt(call.Field("requestId"));
   if (!known) return ErrorReply("Invalid request id");
-  const std::string user = call.user->id;
-  Context* context = &ctx;
-  const std::int64_t requestId = *known;
-  auto answer = [context, id, user, requestId]() -> std::optional<Response> {
-    PollState st = ReadPoll(*context, id, user, requestId);
-    if (!st.found) return ErrorReply("Room not found");
-    // Moves come before the partner's leaving, so that the last of them is still replayed.
-    if (st.counter > requestId) {
-      context->db.Transact(Access::Write, [&](Session& s) { MarkSeen(s, id, user); });
-      return FlatReply()
-          .Bool("updated", true)
-          .Bool("partnerLeft", false)
-          .Int("requestId", st.counter)
-          .Text("history", st.history)
-          .Build();
-    }
-    if (st.partnerLeft)
-      return FlatReply().Bool("updated", true).Bool("partnerLeft", true).Int("requestId", st.counter).Build();
-    return std::nullopt;
-  };
-  if (auto now = answer()) return *now;
+  auto query = std::make_shared<const PollQuery>(PollQuery{ctx, call.Field("id"), call.user->id, *known});
+  if (auto now = PollAnswer(*query)) return *now;
   Hold hold;
-  hold.topics = {RoomTopic(id)};
+  hold.topics = {RoomTopic(query->id)};
   hold.limit = std::chrono::seconds(ctx.config.pollHoldSeconds);
-  hold.check = answer;
-  hold.expire = [context, id, user, requestId]() {
-    PollState st = ReadPoll(*context, id, user, requestId);
+  hold.check = [query] { return PollAnswer(*query); };
+  hold.expire = [query] {
+    PollState st = ReadPoll(query->context, query->id, query->user, query->requestId);
     return FlatReply()
         .Bool("updated", false)
         .Bool("partnerLeft", false)
-        .Int("requestId", st.found ? st.counter : requestId)
+        .Int("requestId", st.found ? st.counter : query->requestId)
         .Build();
   };
   return hold;
@@ -233,10 +260,12 @@ struct MoveOutcome {
 
 // Accepts the move only when it was made against the room's current counter: the counter, save,
 // hash and history entry change together in one transaction, guarded by a compare-and-set on the
-// counter so that two servers on one database cannot both accept.
+// counter so that two servers on one database cannot both accept. The room's row and the mover's
+// seat are updated by every move, so the transaction is guarded by them: two moves of one room,
+// or a move and its player leaving, never both commit; a room's moves never wait on another's.
 MoveOutcome ApplyMove(Context& ctx, const User& user, const Move& move, std::vector<std::string>& topics) {
   MoveOutcome out;
-  ctx.db.Transact(Access::Write, [&](Session& s) {
+  ctx.db.Transact(Access::RowGuarded, [&](Session& s) {
     out = {};
     topics.clear();
     auto seat = ActiveSeat(s, move.roomId, user.id);

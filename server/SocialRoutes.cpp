@@ -185,6 +185,14 @@ Reply Invite(Context& ctx, const Call& call) {
       error = "Friend not found";
       return;
     }
+    // One pending invitation between two players: a new one replaces the one before, whichever of
+    // the two sent it, and an inviter still waiting on the old one is answered "Invitation not found".
+    for (const auto& row : s.Exec("SELECT id FROM invitations WHERE room_id IS NULL AND ((sender = ? AND recipient = ?)"
+                                  " OR (sender = ? AND recipient = ?))",
+                                  {call.user->id, *other, *other, call.user->id})
+                               .rows)
+      if (s.Exec("DELETE FROM invitations WHERE id = ? AND room_id IS NULL", {row.Text(0)}).affected == 1)
+        topics.push_back("invitation:" + row.Text(0));
     id = NewId();
     s.Exec(
         "INSERT INTO invitations (id, sender, recipient, avatar_name, avatar_number, game_file, room_id, created)"

@@ -3,23 +3,24 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
+
+#include "PrivateFiles.h"
 
 namespace Quillmark::Server {
 
 namespace {
 
-class BusyError : public DatabaseError {
- public:
-  using DatabaseError::DatabaseError;
-};
-
 [[noreturn]] void Fail(sqlite3* db, int rc) {
   std::string message = sqlite3_errmsg(db);
   int primary = rc & 0xFF;
   if (primary == SQLITE_CONSTRAINT) throw ConstraintViolation(message);
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw BusyError(message);
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw TransientError(message);
+  if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+      primary == SQLITE_PERM)
+    throw StorageUnavailable("sqlite: " + message);
   throw DatabaseError("sqlite: " + message);
 }
 
@@ -30,12 +31,17 @@ struct SqliteDatabase::Connection final : Session {
   std::map<std::string, sqlite3_stmt*, std::less<>> statements;
 
   explicit Connection(const std::string& path) {
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Never created here: the file exists (made private beforehand), or opening is refused.
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string message = db ? sqlite3_errmsg(db) : "out of memory";
       sqlite3_close(db);
       throw DatabaseError("cannot open the SQLite file " + path + ": " + message);
+    }
+    // SQLite falls back to reading a file it may not write; every write would then fail.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      sqlite3_close(db);
+      throw DatabaseError("the SQLite file " + path + " is read-only for this user: the server needs to write it");
     }
     sqlite3_busy_timeout(db, 5000);
     Plain("PRAGMA journal_mode=WAL");
@@ -111,8 +117,15 @@ struct SqliteDatabase::Connection final : Session {
   }
 };
 
-SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections) {
+SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections, Missing missing) {
   if (path.empty()) throw DatabaseError("the SQLite address needs a file path: sqlite:PATH");
+  if (missing == Missing::Refuse && !std::filesystem::exists(path))
+    throw DatabaseError("there is no database at " + path + " (only serve and migrate create one: is the path right?)");
+  try {
+    MakePrivateFile(path);
+  } catch (const std::runtime_error& e) {
+    throw DatabaseError(e.what());
+  }
   for (size_t i = 0; i < std::max<size_t>(connections, 1); ++i) m_pool.Add(std::make_unique<Connection>(path));
 }
 
@@ -120,12 +133,12 @@ SqliteDatabase::~SqliteDatabase() = default;
 
 void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
   if (access == Access::Read) return Read(body);
-  Write mine{&body, nullptr};
+  Write mine{&body, nullptr, false, {}};
   std::unique_lock lock(m_queueMutex);
   m_queue.push_back(&mine);
   while (!mine.done) {
     if (m_committing) {
-      m_committed.wait(lock);
+      mine.wake.wait(lock);
       continue;
     }
     // Nobody is committing: this thread commits every write waiting, its own among them.
@@ -140,9 +153,12 @@ void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>
         if (!w->error) w->error = std::current_exception();
     }
     lock.lock();
-    for (Write* w : group) w->done = true;
+    for (Write* w : group) {
+      w->done = true;
+      if (w != &mine) w->wake.notify_one();
+    }
     m_committing = false;
-    m_committed.notify_all();
+    if (!m_queue.empty()) m_queue.front()->wake.notify_one();
   }
   if (mine.error) std::rethrow_exception(mine.error);
 }
@@ -155,7 +171,7 @@ void SqliteDatabase::Read(const std::function<void(Session&)>& body) {
       body(*lease);
       lease->Plain("COMMIT");
       return;
-    } catch (const BusyError&) {
+    } catch (const TransientError&) {
       sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
       if (attempt >= 20) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
@@ -177,7 +193,7 @@ void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
         try {
           (*w->body)(*lease);
           lease->Plain("RELEASE one_write");
-        } catch (const BusyError&) {
+        } catch (const TransientError&) {
           throw;  // another process holds the file: the whole group runs again
         } catch (...) {
           w->error = std::current_exception();
@@ -187,7 +203,7 @@ void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
       }
       lease->Plain("COMMIT");
       return;
-    } catch (const BusyError&) {
+    } catch (const TransientError&) {
       sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
       if (attempt >= 20) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));

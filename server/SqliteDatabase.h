@@ -20,7 +20,9 @@ namespace Quillmark::Server {
 
 class SqliteDatabase final : public Database {
  public:
-  SqliteDatabase(const std::string& path, size_t connections);
+  // Created (with its folder) readable by the server's user only; with Missing::Refuse a file that
+  // does not exist is a DatabaseError naming it. A file this process may only read is refused.
+  SqliteDatabase(const std::string& path, size_t connections, Missing missing = Missing::Create);
   ~SqliteDatabase() override;
   std::string_view Dialect() const override { return "sqlite"; }
   void Transact(Access access, const std::function<void(Session&)>& body) override;
@@ -34,6 +36,9 @@ class SqliteDatabase final : public Database {
     const std::function<void(Session&)>* body;
     std::exception_ptr error;
     bool done = false;
+    // Woken when its group has committed, or when it is the first waiting to lead the next: the
+    // writers still queued sleep through a commit that was not theirs.
+    std::condition_variable wake;
   };
   void Read(const std::function<void(Session&)>& body);
   // Runs the group's bodies in one transaction and commits it; sets each one's error.
@@ -44,7 +49,6 @@ class SqliteDatabase final : public Database {
   // queue's writes for all (which also hands the lock on at once instead of through the busy
   // handler's sleeps).
   std::mutex m_queueMutex;
-  std::condition_variable m_committed;
   std::vector<Write*> m_queue;
   bool m_committing = false;
 };

@@ -1,6 +1,7 @@
 // quillmark-server: the game server. Commands: serve (the default), migrate, news.
 #include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "Mailer.h"
 #include "Migrations.h"
 #include "PostgresPublisher.h"
+#include "PrivateFiles.h"
 
 namespace qs = Quillmark::Server;
 
@@ -25,6 +27,7 @@ namespace {
 
 const char* kUsage =
     "usage: quillmark-server [serve] [--config FILE] [--NAME VALUE ...]\n"
+    "       quillmark-server --version\n"
     "       quillmark-server migrate [--config FILE] [--db URL]\n"
     "       quillmark-server news set LANG TEXT [--config FILE] [--db URL]\n"
     "       quillmark-server news clear LANG [--config FILE] [--db URL]\n"
@@ -33,13 +36,8 @@ const char* kUsage =
     "Every member of the configuration file can be given as a flag, e.g. --db sqlite:/var/lib/quillmark/quillmark.db,\n"
     "--db postgresql://user@host/quillmark, --bind 127.0.0.1, --port 8080, --secretFile PATH. See docs/server.md.\n";
 
-std::unique_ptr<qs::Database> Open(const qs::Config& config) {
-  const std::string url = config.DatabaseUrl();
-  if (url.rfind("sqlite:", 0) == 0)
-    std::filesystem::create_directories(std::filesystem::path(url.substr(7)).parent_path().empty()
-                                            ? "."
-                                            : std::filesystem::path(url.substr(7)).parent_path());
-  return qs::OpenDatabase(url, static_cast<size_t>(config.dbConnections));
+std::unique_ptr<qs::Database> Open(const qs::Config& config, qs::Missing missing) {
+  return qs::OpenDatabase(config.DatabaseUrl(), static_cast<size_t>(config.dbConnections), missing);
 }
 
 // Every held poll and every connection takes a descriptor: use all the hard limit allows.
@@ -61,10 +59,19 @@ int Serve(const qs::Config& config) {
   if (config.publicUrl.empty())
     std::cerr << "quillmark-server: warning: \"publicUrl\" is not set, so the links in password-reset mails lead "
                  "nowhere; set it to the address players reach this server at\n";
-  std::filesystem::create_directories(config.dataDir);
+  qs::MakePrivateFolder(config.dataDir);
   RaiseDescriptorLimit();
-  auto db = Open(config);
-  qs::Migrate(*db);
+  // A file grown past the process's size limit is a failed write, told by `status`, not a crash.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::unique_ptr<qs::Database> db;
+  try {
+    db = Open(config, qs::Missing::Create);
+    qs::Migrate(*db);
+    // A database that cannot be written would pass every read and answer 500 to every move.
+    qs::ProbeWrite(*db);
+  } catch (const qs::DatabaseError& e) {
+    throw std::runtime_error("the database " + config.DatabaseName() + " cannot be used: " + e.what());
+  }
   qs::Hub hub;
   std::unique_ptr<qs::Publisher> publisher;
   if (db->Dialect() == "postgresql")
@@ -105,6 +112,10 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (command == "version" || (!args.empty() && args[0] == "--version")) {
+    std::cout << "quillmark-server " << QM_SERVER_VERSION << " (database schema " << qs::SchemaVersion() << ")\n";
+    return 0;
+  }
   std::vector<std::string> words;
   while (!args.empty() && args[0].rfind("--", 0) != 0) {
     words.push_back(args[0]);
@@ -114,13 +125,13 @@ int main(int argc, char** argv) {
     const qs::Config config = qs::ParseConfig(args);
     if (command == "serve" && words.empty()) return Serve(config);
     if (command == "migrate" && words.empty()) {
-      auto db = Open(config);
+      auto db = Open(config, qs::Missing::Create);
       const int applied = qs::Migrate(*db);
       std::cout << "schema at version " << qs::SchemaVersion() << " (" << applied << " step(s) applied)\n";
       return 0;
     }
     if (command == "news" || command == "reports") {
-      auto db = Open(config);
+      auto db = Open(config, qs::Missing::Refuse);
       qs::Migrate(*db);
       const bool known = command == "news" ? qs::NewsCommand(*db, words) : qs::ReportsCommand(*db, words, std::cout);
       if (known) return 0;

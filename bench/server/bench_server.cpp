@@ -1,16 +1,18 @@
 // Load generator for quillmark-server on loopback: full updates at 1, 8, 32 and 64 clients on
-// SQLite and on a private PostgreSQL cluster (fsync on), sign-ins against raw Argon2id, and held
-// polls with the server's memory. Bounded: a fixed number of requests per phase, every wait has a
-// deadline, the server is stopped at the end.
-//   bench_server [--polls N] [--updates N] [--signins N] [--clients 1,8,32,64] [--backends sqlite,postgresql]
-//                [--server-flag FLAG]... [--updates-only yes]   (other arguments are ignored)
+// SQLite and on a private PostgreSQL cluster (fsync on, several instances sharing it), independent
+// rooms with long histories played and opened at once on PostgreSQL (serialization failures per
+// 1,000 moves), sign-ins against raw Argon2id, held polls with the server's memory during and after
+// a poll storm, and held polls over several instances sharing one port. Bounded: a fixed number of
+// requests per phase, every wait has a deadline, the servers are stopped at the end.
+// `bench_server --help` lists the options.
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sodium.h>
-#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -24,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "Crypto.h"
+#include "Database.h"
 #include "TestServer.h"
 
 namespace {
@@ -41,14 +46,45 @@ namespace qt = Quillmark::Server::Testing;
 
 const char* kSecret = "bench-secret";
 
+const char* kUsage =
+    "usage: bench_server [OPTION VALUE]...\n"
+    "  --phases LIST         which to run, of updates,conflicts,signins,polls,shared (all)\n"
+    "  --backends LIST       databases of the full updates: sqlite,postgresql (both)\n"
+    "  --clients LIST        client counts of the full updates (1,8,32,64)\n"
+    "  --updates N           full updates per client count (4000)\n"
+    "  --instances N         PostgreSQL instances sharing the full updates (2)\n"
+    "  --rooms N             independent rooms of the conflicts phase (24)\n"
+    "  --history N           moves already in each of those rooms (2700)\n"
+    "  --room-moves N        moves played in each of them (60)\n"
+    "  --signins N           sign-ins measured against raw Argon2id (96)\n"
+    "  --polls N             held polls on one SQLite instance (20000)\n"
+    "  --shared-polls N      held polls over the instances sharing one port (60000)\n"
+    "  --shared-instances N  instances sharing that port on one PostgreSQL (4)\n"
+    "  --wakes N             moves that wake a poll held by the partner in the shared phase (200)\n"
+    "  --server PATH         the server executable (the one built with this benchmark)\n"
+    "  --server-flag FLAG    passed to the servers of the full updates (repeatable)\n"
+    "  --updates-only yes    the full updates only (as --phases updates)\n"
+    "  --help                this text\n"
+    "Other arguments are ignored, so that the benchmark runner can pass its own.\n";
+
 struct Options {
-  int polls = 20000;
-  int updates = 4000;
-  int signins = 96;
-  std::vector<int> clients = {1, 8, 32, 64};
+  std::string server = QM_SERVER_BINARY;
+  std::vector<std::string> phases = {"updates", "conflicts", "signins", "polls", "shared"};
   std::vector<std::string> backends = {"sqlite", "postgresql"};
+  std::vector<int> clients = {1, 8, 32, 64};
+  int updates = 4000;
+  int instances = 2;
+  int rooms = 24;
+  int history = 2700;
+  int roomMoves = 60;
+  int signins = 96;
+  int polls = 20000;
+  int sharedPolls = 60000;
+  int sharedInstances = 4;
+  int wakes = 200;
   std::vector<std::string> serverFlags;  // more flags for the servers of the full updates
-  bool only = false;                     // full updates only
+
+  bool Runs(const std::string& phase) const { return std::find(phases.begin(), phases.end(), phase) != phases.end(); }
 };
 
 std::vector<std::string> Split(const std::string& list) {
@@ -64,11 +100,21 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// One keep-alive connection per thread, like a game client.
+// One keep-alive connection per object, like a game client.
 class Http {
  public:
   explicit Http(int port) : m_port(port), m_curl(curl_easy_init()) {}
-  ~Http() { curl_easy_cleanup(m_curl); }
+  ~Http() {
+    curl_easy_cleanup(m_curl);
+    curl_slist_free_all(m_headers);
+  }
+  Http(const Http&) = delete;
+  Http& operator=(const Http&) = delete;
+  std::string Get(const std::string& path, const std::string& token) {
+    curl_easy_reset(m_curl);
+    Prepare(path, {"Authorization: Bearer " + token});
+    return Perform();
+  }
   std::string Post(const std::string& path, const std::string& form, const std::vector<std::string>& headers = {}) {
     curl_easy_reset(m_curl);
     Prepare(path, headers);
@@ -94,6 +140,14 @@ class Http {
     curl_mime_free(mime);
     return r;
   }
+  // The HTTP status of the last request (0 when it failed at the transport level).
+  long Status() const { return m_status; }
+  // The local port of the connection the last request used.
+  long LocalPort() const {
+    long port = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_LOCAL_PORT, &port);
+    return port;
+  }
 
  private:
   void Prepare(const std::string& path, std::vector<std::string> headers) {
@@ -110,12 +164,18 @@ class Http {
     for (const auto& h : headers) m_headers = curl_slist_append(m_headers, h.c_str());
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headers);
   }
-  std::string Perform() { return curl_easy_perform(m_curl) == CURLE_OK ? m_body : std::string{}; }
+  std::string Perform() {
+    m_status = 0;
+    if (curl_easy_perform(m_curl) != CURLE_OK) return {};
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &m_status);
+    return m_body;
+  }
 
   int m_port;
   CURL* m_curl;
   curl_slist* m_headers = nullptr;
   std::string m_body;
+  long m_status = 0;
 };
 
 std::string Member(const std::string& body, const std::string& name) {
@@ -144,7 +204,23 @@ Room NewRoom(Http& http, const std::string& prefix) {
                              {"Authorization: Bearer " + r.a}),
                    "id");
   r.id = Member(http.Post("invitation/accept", "id=" + id + "&avatarName=B", {"Authorization: Bearer " + r.b}), "room");
+  if (r.id.empty()) throw std::runtime_error("could not open a room for " + prefix);
   return r;
+}
+
+// A move of the room: the save, its hash and the multipart fields the game sends.
+std::string MoveSave(int i) {
+  return "bench save state " + std::to_string(i) + std::string(2000, static_cast<char>('a' + i % 26));
+}
+
+std::string FullUpdate(Http& http, const Room& room, std::int64_t requestId, const std::string& token) {
+  const std::string save = MoveSave(static_cast<int>(requestId));
+  return http.Multipart("room/fullupdate",
+                        {{"id", room.id},
+                         {"requestId", std::to_string(requestId)},
+                         {"punchlineId", std::to_string(requestId % 7)},
+                         {"hash", qs::Sha1Hex(save)}},
+                        qs::DeflateRaw(save), token);
 }
 
 long RssKiB(pid_t pid) {
@@ -155,14 +231,22 @@ long RssKiB(pid_t pid) {
   return -1;
 }
 
+int OpenDescriptors(pid_t pid) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/fd", std::filesystem::directory_options::skip_permission_denied))
+    ++n;
+  return n;
+}
+
+std::string g_serverBinary = QM_SERVER_BINARY;
+
 class Server {
  public:
   Server(const std::string& dir, const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {QM_SERVER_BINARY,
+    std::vector<std::string> args = {g_serverBinary,
                                      "--dataDir",
                                      dir,
-                                     "--port",
-                                     "0",
                                      "--portFile",
                                      dir + "/port",
                                      "--secret",
@@ -177,8 +261,10 @@ class Server {
                                      R"({"count": 1000000, "windowSeconds": 60})",
                                      "--registerPerAddress",
                                      R"({"count": 1000000, "windowSeconds": 60})"};
+    if (std::find(extra.begin(), extra.end(), "--port") == extra.end()) args.insert(args.end(), {"--port", "0"});
     args.insert(args.end(), extra.begin(), extra.end());
     std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir + "/port");
     m_pid = fork();
     if (m_pid == 0) {
       int out = open((dir + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -189,13 +275,21 @@ class Server {
       execv(argv[0], argv.data());
       _exit(127);
     }
-    const auto until = Clock::now() + std::chrono::seconds(20);
+    const auto until = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < until && !std::filesystem::exists(dir + "/port"))
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::ifstream(dir + "/port") >> m_port;
-    if (m_port == 0) throw std::runtime_error("the server did not start");
+    if (m_port == 0) {
+      Stop();
+      std::ifstream log(dir + "/server.log");
+      std::stringstream text;
+      text << log.rdbuf();
+      throw std::runtime_error("the server did not start: " + text.str());
+    }
   }
   ~Server() { Stop(); }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
   double Stop() {
     if (m_pid <= 0) return 0;
     const auto start = Clock::now();
@@ -221,19 +315,35 @@ class Server {
   int m_port = 0;
 };
 
+using Servers = std::vector<std::unique_ptr<Server>>;
+
+Servers StartInstances(int count, const std::string& dir, const std::vector<std::string>& flags) {
+  Servers servers;
+  for (int i = 0; i < count; ++i)
+    servers.push_back(std::make_unique<Server>(dir + "/instance" + std::to_string(i), flags));
+  return servers;
+}
+
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+double Millis(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
 // `clients` players, each in a room of its own, play `total` moves between them one after the
-// other (each waits for its reply before the next), as fast as the server answers.
-void FullUpdates(const std::string& db, int port, int clients, int total) {
-  Http setup(port);
+// other (each waits for its reply before the next), as fast as the server answers. Client r talks
+// to instance r modulo their number.
+void FullUpdates(const std::string& db, const std::vector<int>& ports, int clients, int total) {
   std::vector<Room> rooms;
-  for (int i = 0; i < clients; ++i)
-    rooms.push_back(NewRoom(setup, "c" + std::to_string(clients) + "r" + std::to_string(i)));
+  {
+    Http setup(ports[0]);
+    for (int i = 0; i < clients; ++i)
+      rooms.push_back(NewRoom(setup, "c" + std::to_string(clients) + "r" + std::to_string(i)));
+  }
   std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
   std::atomic<int> accepted = 0;
   const int each = std::max(1, total / clients);
@@ -241,20 +351,12 @@ void FullUpdates(const std::string& db, int port, int clients, int total) {
   std::vector<std::thread> threads;
   for (int r = 0; r < clients; ++r)
     threads.emplace_back([&, r] {
-      Http http(port);
+      Http http(ports[static_cast<size_t>(r) % ports.size()]);
       const Room& room = rooms[static_cast<size_t>(r)];
       for (int i = 1; i <= each; ++i) {
-        const std::string save =
-            "bench save state " + std::to_string(i) + std::string(2000, static_cast<char>('a' + i % 26));
         const auto t0 = Clock::now();
-        auto body = http.Multipart("room/fullupdate",
-                                   {{"id", room.id},
-                                    {"requestId", std::to_string(i)},
-                                    {"punchlineId", std::to_string(i)},
-                                    {"hash", qs::Sha1Hex(save)}},
-                                   qs::DeflateRaw(save), i % 2 ? room.a : room.b);
-        latencies[static_cast<size_t>(r)].push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        auto body = FullUpdate(http, room, i, i % 2 ? room.a : room.b);
+        latencies[static_cast<size_t>(r)].push_back(Millis(t0));
         if (Member(body, "updated") == "true") ++accepted;
       }
     });
@@ -263,9 +365,111 @@ void FullUpdates(const std::string& db, int port, int clients, int total) {
   std::vector<double> merged;
   for (auto& l : latencies) merged.insert(merged.end(), l.begin(), l.end());
   std::printf(
-      "full updates, %-10s %2d clients: %5d accepted of %5zu in %5.2f s = %6.0f/s; p50 %6.2f ms, p99 %6.2f ms\n",
-      db.c_str(), clients, accepted.load(), merged.size(), seconds, static_cast<double>(merged.size()) / seconds,
-      Percentile(merged, 0.5), Percentile(merged, 0.99));
+      "full updates, %-10s %zu instance(s), %2d clients: %5d accepted of %5zu in %5.2f s = %6.0f/s; p50 %6.2f ms, "
+      "p99 %6.2f ms\n",
+      db.c_str(), ports.size(), clients, accepted.load(), merged.size(), seconds,
+      static_cast<double>(merged.size()) / seconds, Percentile(merged, 0.5), Percentile(merged, 0.99));
+  std::fflush(stdout);
+}
+
+std::int64_t RolledBack(qs::Database& db) {
+  std::int64_t n = 0;
+  db.Transact(qs::Access::Read, [&](qs::Session& s) {
+    n = s.Exec("SELECT xact_rollback FROM pg_stat_database WHERE datname = current_database()").rows.at(0).Int(0);
+  });
+  return n;
+}
+
+// Independent rooms on PostgreSQL, as a busy server holds them: long histories whose moves lie
+// interleaved on the table's pages, statistics analysed, the instances restarted. Half the rooms
+// are played while the other half are opened all at once (both players read the room) and then
+// played too; after each move the partner's poll reads it. Every transaction the server rolls
+// back is a failure (a serialization failure that was retried, or worse); a 5xx reply is one that
+// reached a player.
+void Conflicts(qt::PostgresCluster& cluster, const Options& o, const std::string& dir) {
+  const std::string url = cluster.CreateDatabase();
+  const std::vector<std::string> flags = {"--db", url, "--passwordOps", "1", "--passwordMemBytes", "8192"};
+  std::vector<Room> rooms;
+  {
+    Server first(dir + "/conflicts-setup", flags);
+    Http setup(first.port());
+    for (int i = 0; i < o.rooms; ++i) rooms.push_back(NewRoom(setup, "h" + std::to_string(i)));
+  }
+  auto db = qs::OpenDatabase(url, 1);
+  db->Transact(qs::Access::Schema, [&](qs::Session& s) {
+    s.Exec(
+        "INSERT INTO moves (room_id, counter, punchline, hash, user_id) SELECT r.id, g, g % 7, '', ''"
+        " FROM rooms r CROSS JOIN generate_series(1, " +
+        std::to_string(o.history) + ") g ORDER BY g, r.id");
+    s.Exec("UPDATE rooms SET counter = " + std::to_string(o.history + 1));
+  });
+  db->Transact(qs::Access::Schema, [](qs::Session& s) { s.Exec("ANALYZE"); });
+  const std::int64_t rolledBefore = RolledBack(*db);
+
+  std::vector<int> ports;
+  Servers instances = StartInstances(2, dir + "/conflicts", flags);
+  for (auto& i : instances) ports.push_back(i->port());
+  std::atomic<int> moves = 0, failedReplies = 0, failedOpens = 0, playing = 0;
+  std::mutex m;
+  std::vector<double> opens, moveTimes;
+  const int warmMoves = std::max(1, o.roomMoves / 4);
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int r = 0; r < o.rooms; ++r)
+    threads.emplace_back([&, r] {
+      const Room& room = rooms[static_cast<size_t>(r)];
+      // The players of a room are on different instances, as a load balancer spreads them.
+      Http a(ports[static_cast<size_t>(r) % 2]), b(ports[static_cast<size_t>(r + 1) % 2]);
+      const bool opener = r % 2 == 1;
+      if (opener) {
+        // Opened all at once, while the other rooms are being played.
+        const auto until = Clock::now() + std::chrono::seconds(60);
+        while (playing.load() < (o.rooms / 2) * warmMoves && Clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      for (const auto& [http, token] : {std::pair<Http*, const std::string*>{&a, &room.a}, {&b, &room.b}}) {
+        const auto t0 = Clock::now();
+        const std::string body = http->Get("room?id=" + room.id + "&", *token);
+        std::lock_guard lock(m);
+        opens.push_back(Millis(t0));
+        if (http->Status() != 200 || Member(body, "history").empty()) ++failedOpens;
+      }
+      std::int64_t counter = o.history + 1;
+      for (int i = 0; i < o.roomMoves; ++i) {
+        Http& mover = i % 2 ? b : a;
+        Http& partner = i % 2 ? a : b;
+        const auto t0 = Clock::now();
+        const std::string body = FullUpdate(mover, room, counter, i % 2 ? room.b : room.a);
+        const double took = Millis(t0);
+        if (mover.Status() >= 500 || mover.Status() == 0) ++failedReplies;
+        if (Member(body, "updated") == "true") ++counter;
+        ++moves;
+        if (!opener) ++playing;
+        // The partner's poll: the move is there, so it answers at once and marks it seen.
+        partner.Get("room/update?id=" + room.id + "&requestId=" + std::to_string(counter - 1) + "&",
+                    i % 2 ? room.a : room.b);
+        if (partner.Status() >= 500 || partner.Status() == 0) ++failedReplies;
+        std::lock_guard lock(m);
+        moveTimes.push_back(took);
+      }
+    });
+  for (auto& t : threads) t.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // Stopped instances have reported their statistics.
+  instances.clear();
+  std::int64_t rolledBack = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    rolledBack = RolledBack(*db) - rolledBefore;
+    if (attempt > 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  }
+  std::printf(
+      "conflicts, PostgreSQL 2 instances, %d independent rooms of %d moves, half opened at once while the others "
+      "play: %d moves in %.2f s; %lld transactions rolled back = %.2f per 1,000 moves; %d failed replies (5xx or "
+      "none), %d failed room opens; room opened p50 %.2f ms, p99 %.2f ms; move p50 %.2f ms, p99 %.2f ms\n",
+      o.rooms, o.history, moves.load(), seconds, static_cast<long long>(rolledBack),
+      moves ? 1000.0 * static_cast<double>(rolledBack) / moves.load() : 0.0, failedReplies.load(), failedOpens.load(),
+      Percentile(opens, 0.5), Percentile(opens, 0.99), Percentile(moveTimes, 0.5), Percentile(moveTimes, 0.99));
   std::fflush(stdout);
 }
 
@@ -322,24 +526,28 @@ int RaiseDescriptorLimit(int wanted) {
   return static_cast<int>(limit.rlim_cur);
 }
 
-void HeldPolls(Server& server, int wanted) {
-  Http setup(server.port());
-  Room room = NewRoom(setup, "poll");
-  const std::string request = "GET /room/update?id=" + room.id +
-                              "&requestId=1& HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + room.b +
+// Opens `wanted` held polls of `token` on `room` (requestId 1: nothing new, so each is held),
+// from several loopback addresses so that the client ports do not run out.
+std::vector<int> OpenPolls(int port, const std::string& roomId, const std::string& token, int wanted) {
+  const std::string request = "GET /room/update?id=" + roomId +
+                              "&requestId=1& HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
                               "\r\n\r\n";
-  const long before = RssKiB(server.pid());
   std::vector<int> sockets;
   sockets.reserve(static_cast<size_t>(wanted));
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(server.port()));
+  addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const auto start = Clock::now();
   for (int i = 0; i < wanted; ++i) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) break;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + static_cast<uint32_t>(i % 8));
+    const int one = 1;
+    setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
       close(fd);
       break;
@@ -348,21 +556,53 @@ void HeldPolls(Server& server, int wanted) {
     // Let the server keep up with the accepts.
     if (i % 1000 == 999) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return sockets;
+}
+
+int Unanswered(const std::vector<int>& sockets) {
+  int held = 0;
+  for (int fd : sockets) {
+    char c;
+    if (recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && errno == EAGAIN) ++held;
+  }
+  return held;
+}
+
+void HeldPolls(Server& server, int wanted) {
+  Http setup(server.port());
+  Room room = NewRoom(setup, "poll");
+  const long before = RssKiB(server.pid());
+  const auto start = Clock::now();
+  std::vector<int> sockets = OpenPolls(server.port(), room.id, room.b, wanted);
   const double openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::seconds(3));
   // Held means: still no answer.
-  int answered = 0;
-  for (int fd : sockets) {
-    char c;
-    if (recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK) > 0) ++answered;
-  }
-  const long held = RssKiB(server.pid());
+  const int held = Unanswered(sockets);
+  const long heldRss = RssKiB(server.pid());
   std::printf("descriptor limit %d per process\n", static_cast<int>(sysconf(_SC_OPEN_MAX)));
   std::printf(
-      "held polls: %zu opened in %.2f s, %zu still held after 3 s; server memory %.1f MiB before, %.1f MiB held "
+      "held polls: %zu opened in %.2f s, %d still held after 3 s; server memory %.1f MiB before, %.1f MiB held "
       "(%.1f KiB per poll)\n",
-      sockets.size(), openSeconds, sockets.size() - static_cast<size_t>(answered), before / 1024.0, held / 1024.0,
-      sockets.empty() ? 0.0 : static_cast<double>(held - before) / static_cast<double>(sockets.size()));
+      sockets.size(), openSeconds, held, before / 1024.0, heldRss / 1024.0,
+      sockets.empty() ? 0.0 : static_cast<double>(heldRss - before) / static_cast<double>(sockets.size()));
+  std::fflush(stdout);
+  // The storm ends: every client goes away, and the server should give the memory back.
+  for (int fd : sockets) close(fd);
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (OpenDescriptors(server.pid()) > 100 && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto settled = Clock::now() + std::chrono::seconds(15);
+  while (RssKiB(server.pid()) > before + 16 * 1024 && Clock::now() < settled)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::printf("after the storm (every client gone, up to 15 s later): server memory %.1f MiB\n",
+              RssKiB(server.pid()) / 1024.0);
+  std::fflush(stdout);
+  // Held again, then the server stops: each held poll is answered.
+  sockets = OpenPolls(server.port(), room.id, room.b, wanted);
+  const auto heldUntil = Clock::now() + std::chrono::seconds(20);
+  while (OpenDescriptors(server.pid()) < static_cast<int>(sockets.size()) && Clock::now() < heldUntil)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   const double stopSeconds = server.Stop();
   int closedWithAnswer = 0;
   for (int fd : sockets) {
@@ -371,14 +611,208 @@ void HeldPolls(Server& server, int wanted) {
     close(fd);
   }
   std::printf("shutdown: %.2f s, %d held polls answered\n", stopSeconds, closedWithAnswer);
+  std::fflush(stdout);
+}
+
+// Held polls opened by child processes, each within the descriptor limit of one process: one
+// process cannot hold the polls of several instances. Closed when destroyed.
+class PollHolders {
+ public:
+  PollHolders(int port, const std::string& roomId, const std::string& token, int wanted, int perProcess) {
+    for (int left = wanted; left > 0; left -= perProcess) {
+      int report[2], release[2];
+      if (pipe(report) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(report[0]);
+        close(release[1]);
+        // The earlier children's release ends stay with the parent alone, so that closing them ends those children.
+        for (const auto& child : m_children) close(child.second);
+        const std::vector<int> sockets = OpenPolls(port, roomId, token, std::min(left, perProcess));
+        const int opened = static_cast<int>(sockets.size());
+        if (write(report[1], &opened, sizeof opened) != sizeof opened) _exit(1);
+        char c;
+        if (read(release[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+      }
+      close(report[1]);
+      close(release[0]);
+      int opened = 0;
+      if (read(report[0], &opened, sizeof opened) == sizeof opened) m_opened += opened;
+      close(report[0]);
+      m_children.push_back({pid, release[1]});
+    }
+  }
+  ~PollHolders() {
+    for (auto [pid, release] : m_children) {
+      close(release);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  int opened() const { return m_opened; }
+
+ private:
+  std::vector<std::pair<pid_t, int>> m_children;
+  int m_opened = 0;
+};
+
+// Which instance holds each connection to `port`: the server ends of the loopback connections
+// (from /proc/net/tcp) by the inode of their socket, found among each instance's descriptors.
+// Keyed by the client end's address and port.
+std::map<std::pair<std::uint32_t, unsigned>, int> Owners(const Servers& instances, int port) {
+  std::map<std::uint64_t, int> byInode;
+  for (size_t i = 0; i < instances.size(); ++i) {
+    const std::string fds = "/proc/" + std::to_string(instances[i]->pid()) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+      char target[64];
+      const ssize_t n = readlink(entry.path().c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      target[n] = 0;
+      unsigned long long inode;
+      if (std::sscanf(target, "socket:[%llu]", &inode) == 1) byInode[inode] = static_cast<int>(i);
+    }
+  }
+  std::map<std::pair<std::uint32_t, unsigned>, int> owners;
+  std::ifstream in("/proc/net/tcp");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    unsigned localAddress, localPort, remoteAddress, remotePort;
+    unsigned long long inode = 0;
+    char rest[256];
+    if (std::sscanf(line.c_str(), " %*d: %8X:%4X %8X:%4X %*X %*X:%*X %*X:%*X %*X %*d %*d %llu %255s", &localAddress,
+                    &localPort, &remoteAddress, &remotePort, &inode, rest) < 5)
+      continue;
+    if (static_cast<int>(localPort) != port) continue;
+    if (auto it = byInode.find(inode); it != byInode.end()) owners[{remoteAddress, remotePort}] = it->second;
+  }
+  return owners;
+}
+
+std::pair<std::uint32_t, unsigned> ClientEnd(int fd) {
+  sockaddr_in local{};
+  socklen_t size = sizeof local;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
+  return {local.sin_addr.s_addr, ntohs(local.sin_port)};
+}
+
+// Several instances on one port (reusePort) and one PostgreSQL: the kernel spreads the
+// connections, so a machine holds more polls than one process's descriptor limit allows. Then
+// moves wake polls held by the partner, measured where the move and the poll reached different
+// instances.
+void SharedPort(qt::PostgresCluster& cluster, const Options& o, const std::string& dir, int descriptors) {
+  const std::string url = cluster.CreateDatabase();
+  const int port = qt::FreePort();
+  const int wanted = o.sharedPolls;
+  const int perProcess = std::max(1000, descriptors - 1000);
+  const std::vector<std::string> flags = {"--db",
+                                          url,
+                                          "--port",
+                                          std::to_string(port),
+                                          "--reusePort",
+                                          "true",
+                                          "--ioThreads",
+                                          "2",
+                                          "--dbConnections",
+                                          "8",
+                                          "--passwordOps",
+                                          "1",
+                                          "--passwordMemBytes",
+                                          "8192",
+                                          "--maxPollsPerAccount",
+                                          "100000",
+                                          "--maxConnectionsPerAddress",
+                                          "1000000"};
+  Servers instances = StartInstances(o.sharedInstances, dir + "/shared", flags);
+  std::vector<Room> pairs;
+  Room crowd;
+  {
+    Http setup(port);
+    crowd = NewRoom(setup, "crowd");
+    for (int i = 0; i < o.wakes; ++i) pairs.push_back(NewRoom(setup, "w" + std::to_string(i)));
+  }
+  long before = 0;
+  for (auto& i : instances) before += RssKiB(i->pid());
+  const auto start = Clock::now();
+  auto holders = std::make_unique<PollHolders>(port, crowd.id, crowd.b, wanted, perProcess);
+  const double openSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // Each wake pair: the partner's poll held, and the mover's connection open (it asked for its
+  // room count), so that both ends can be found among the instances.
+  std::vector<int> partnerPolls;
+  std::vector<std::unique_ptr<Http>> movers;
+  for (const Room& r : pairs) {
+    auto polls = OpenPolls(port, r.id, r.b, 1);
+    if (polls.empty()) throw std::runtime_error("could not hold the partner's poll");
+    partnerPolls.push_back(polls[0]);
+    movers.push_back(std::make_unique<Http>(port));
+    movers.back()->Get("rooms/count", r.a);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const int partnersHeld = Unanswered(partnerPolls);
+  long heldRss = 0;
+  std::vector<int> perInstance;
+  for (auto& i : instances) {
+    heldRss += RssKiB(i->pid());
+    perInstance.push_back(OpenDescriptors(i->pid()));
+  }
+  const auto owners = Owners(instances, port);
+  std::vector<double> across, within;
+  int woken = 0;
+  for (size_t p = 0; p < pairs.size(); ++p) {
+    const int fd = partnerPolls[p];
+    const auto t0 = Clock::now();
+    FullUpdate(*movers[p], pairs[p], 1, pairs[p].a);
+    pollfd wait{fd, POLLIN, 0};
+    std::string answer;
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (answer.find("\"updated\"") == std::string::npos && Clock::now() < until && ::poll(&wait, 1, 1000) > 0) {
+      char buffer[2048];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+    const double took = Millis(t0);
+    if (answer.find("\"updated\": true") == std::string::npos && answer.find("\"updated\":true") == std::string::npos)
+      continue;
+    ++woken;
+    const auto poller = owners.find(ClientEnd(fd));
+    const auto mover = owners.find({htonl(INADDR_LOOPBACK), static_cast<unsigned>(movers[p]->LocalPort())});
+    if (poller != owners.end() && mover != owners.end() && poller->second != mover->second)
+      across.push_back(took);
+    else
+      within.push_back(took);
+  }
+  std::string spread;
+  for (int n : perInstance) spread += (spread.empty() ? "" : ", ") + std::to_string(n);
+  std::printf(
+      "shared port, %d instances on one PostgreSQL, descriptor limit %d per process: %d held polls opened by %d "
+      "client processes in %.2f s, and %d of %zu partners' polls still held after 3 s (descriptors per instance: "
+      "%s); memory %.1f MiB before, %.1f MiB held in all (%.1f KiB per poll)\n",
+      o.sharedInstances, descriptors, holders->opened(), (wanted + perProcess - 1) / perProcess, openSeconds,
+      partnersHeld, partnerPolls.size(), spread.c_str(), before / 1024.0, heldRss / 1024.0,
+      static_cast<double>(heldRss - before) / std::max(1, holders->opened() + static_cast<int>(partnerPolls.size())));
+  std::printf(
+      "shared port wakes: %d of %zu partners' polls woken by the move; %zu across instances: p50 %.2f ms, p99 %.2f "
+      "ms; %zu on the same instance: p50 %.2f ms, p99 %.2f ms\n",
+      woken, pairs.size(), across.size(), Percentile(across, 0.5), Percentile(across, 0.99), within.size(),
+      Percentile(within, 0.5), Percentile(within, 0.99));
+  std::fflush(stdout);
+  holders.reset();
+  instances.clear();
+  for (int fd : partnerPolls) close(fd);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i + 1 < argc; ++i) {
+  for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (i + 1 >= argc) continue;
     if (a == "--polls")
       o.polls = std::stoi(argv[++i]);
     else if (a == "--updates")
@@ -390,15 +824,34 @@ int main(int argc, char** argv) {
       for (const auto& c : Split(argv[++i])) o.clients.push_back(std::stoi(c));
     } else if (a == "--backends")
       o.backends = Split(argv[++i]);
+    else if (a == "--phases")
+      o.phases = Split(argv[++i]);
+    else if (a == "--instances")
+      o.instances = std::max(1, std::stoi(argv[++i]));
+    else if (a == "--rooms")
+      o.rooms = std::max(2, std::stoi(argv[++i]));
+    else if (a == "--history")
+      o.history = std::max(0, std::stoi(argv[++i]));
+    else if (a == "--room-moves")
+      o.roomMoves = std::max(1, std::stoi(argv[++i]));
+    else if (a == "--shared-polls")
+      o.sharedPolls = std::stoi(argv[++i]);
+    else if (a == "--shared-instances")
+      o.sharedInstances = std::max(1, std::stoi(argv[++i]));
+    else if (a == "--wakes")
+      o.wakes = std::max(1, std::stoi(argv[++i]));
+    else if (a == "--server")
+      o.server = argv[++i];
     else if (a == "--server-flag")
       o.serverFlags.push_back(argv[++i]);
-    else if (a == "--updates-only")
-      o.only = std::string(argv[++i]) == "yes";
+    else if (a == "--updates-only" && std::string(argv[++i]) == "yes")
+      o.phases = {"updates"};
   }
+  g_serverBinary = o.server;
   if (sodium_init() < 0) return 1;
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  const int limit = RaiseDescriptorLimit(o.polls * 2 + 1000);
-  // The server process inherits the limit; each side needs one descriptor per poll.
+  const int limit = RaiseDescriptorLimit(std::max(o.polls, o.sharedPolls) + 4 * o.wakes + 2000);
+  // The server processes inherit the limit; each side needs one descriptor per poll.
   const int polls = std::min(o.polls, limit - 500);
   const std::string dir = (std::filesystem::temp_directory_path() / ("qm-bench-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
@@ -414,30 +867,35 @@ int main(int argc, char** argv) {
     return flags;
   };
   try {
-    if (measured("sqlite")) {
+    std::unique_ptr<qt::PostgresCluster> cluster;
+    if ((o.Runs("updates") && measured("postgresql")) || o.Runs("conflicts") || o.Runs("shared")) {
+      cluster = qt::PostgresCluster::Start(true);
+      if (!cluster) std::printf("PostgreSQL: not measured (no /usr/lib/postgresql/*/bin/initdb)\n");
+    }
+    if (o.Runs("updates") && measured("sqlite")) {
       Server server(dir + "/sqlite", with(cheap, {"--db", "sqlite:" + dir + "/updates.db"}));
-      for (int clients : o.clients) FullUpdates("SQLite", server.port(), clients, o.updates);
+      for (int clients : o.clients) FullUpdates("SQLite", {server.port()}, clients, o.updates);
     }
-    if (!measured("postgresql")) {
-    } else if (auto cluster = qt::PostgresCluster::Start(true)) {
-      Server server(dir + "/postgresql", with(cheap, {"--db", cluster->CreateDatabase()}));
-      for (int clients : o.clients) FullUpdates("PostgreSQL", server.port(), clients, o.updates);
-    } else {
-      std::printf("full updates, PostgreSQL: not measured (no /usr/lib/postgresql/*/bin/initdb)\n");
+    if (o.Runs("updates") && measured("postgresql") && cluster) {
+      Servers instances =
+          StartInstances(o.instances, dir + "/postgresql", with(cheap, {"--db", cluster->CreateDatabase()}));
+      std::vector<int> ports;
+      for (auto& i : instances) ports.push_back(i->port());
+      for (int clients : o.clients) FullUpdates("PostgreSQL", ports, clients, o.updates);
     }
-    if (o.only) {
-      std::filesystem::remove_all(dir);
-      return 0;
-    }
-    {
+    if (o.Runs("conflicts") && cluster) Conflicts(*cluster, o, dir);
+    if (o.Runs("signins")) {
       const int threads = 4;
       Server server(dir + "/signins",
                     {"--db", "sqlite:" + dir + "/signins.db", "--passwordThreads", std::to_string(threads)});
       SignIns(server.port(), o.signins, threads);
     }
-    Server server(dir + "/polls", {"--db", "sqlite:" + dir + "/polls.db", "--ioThreads", "2", "--maxPollsPerAccount",
-                                   "1000000", "--maxConnectionsPerAddress", "1000000"});
-    HeldPolls(server, polls);
+    if (o.Runs("polls")) {
+      Server server(dir + "/polls", {"--db", "sqlite:" + dir + "/polls.db", "--ioThreads", "2", "--maxPollsPerAccount",
+                                     "100000", "--maxConnectionsPerAddress", "1000000"});
+      HeldPolls(server, polls);
+    }
+    if (o.Runs("shared") && cluster) SharedPort(*cluster, o, dir, limit);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_server: %s\n", e.what());
     std::filesystem::remove_all(dir);

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "app/OptionValue.h"
+
 namespace Quillmark::App {
 
 namespace {
@@ -313,10 +315,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       result.error = "unknown option \"" + argument + "\"";
       return result;
     }
-    if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-      result.error = "option " + argument + " needs a value";
-      return result;
-    }
+    if (result.error = MissingValue(arguments, i); !result.error.empty()) return result;
     given.push_back(argument);
     result.error = option->second(options, arguments[++i]);
     if (!result.error.empty()) return result;

@@ -9,12 +9,23 @@
 #include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
 #include "flow/queue/Queue.h"
+#include "flow/save/ADataManager.h"
 #include "platform/Hash.h"
 #include "platform/core/Application.h"
 #include "platform/core/Find.h"
 #include "platform/core/Time.h"
 
 namespace Quillmark::App {
+
+namespace {
+
+// The save file the loader reads, as the player knows it: its path.
+std::string SavedGameName(const GameLoader& loader) {
+  const auto* manager = dynamic_cast<const ADataManager*>(loader.dataManager());
+  return manager ? manager->gameSaveFilePath().string() : std::string();
+}
+
+}  // namespace
 
 void GameSession::Awake() {
   if (s_instance) return;
@@ -74,7 +85,7 @@ void GameSession::OnExecuted(const QueueObject& evt) {
 }
 
 void GameSession::Update() {
-  AskAboutTheChangedStory();
+  AskHowToGoOn();
   if (waitingForWorker()) m_lastActivity = Platform::Time::time();
   if (m_quitRequested && !m_selecting) {
     Platform::Application::Current().Quit();
@@ -145,18 +156,23 @@ std::string GameSession::failure() const {
   return loader->resume() == GameLoader::Resume::Failed ? loader->loadError() : std::string();
 }
 
-std::string GameSession::storyChanged() const {
+std::string GameSession::cannotGoOn() const {
   const GameLoader* loader = Platform::FindObjectOfType<GameLoader>();
-  return loader && loader->resume() == GameLoader::Resume::StoryChanged ? loader->loadError() : std::string();
+  return loader && loader->awaitingRestart() ? loader->loadError() : std::string();
 }
 
-void GameSession::AskAboutTheChangedStory() {
+void GameSession::AskHowToGoOn() {
   if (!m_question.empty() || !m_declined.empty()) return;
   const GameLoader* loader = Platform::FindObjectOfType<GameLoader>();
-  if (!loader || loader->resume() != GameLoader::Resume::StoryChanged) return;
+  if (!loader || !loader->awaitingRestart()) return;
   m_questionResumes = loader->CanResumeAtCheckpoint();
-  m_question = TerminalTexts::Say(TerminalKey::StoryChanged) + " " +
-               TerminalTexts::Say(m_questionResumes ? TerminalKey::ResumeCheckpoint : TerminalKey::StartAgainOrStop);
+  const std::string why =
+      loader->resume() == GameLoader::Resume::Damaged
+          ? TerminalTexts::Say(TerminalKey::SaveDamaged,
+                               {SavedGameName(*loader), loader->damagedSaveAside().filename().string()})
+          : TerminalTexts::Say(TerminalKey::StoryChanged);
+  m_question =
+      why + " " + TerminalTexts::Say(m_questionResumes ? TerminalKey::ResumeCheckpoint : TerminalKey::StartAgainOrStop);
   m_lastActivity = Platform::Time::time();
 }
 

@@ -57,12 +57,13 @@ class GameSession : public FictionStateObject {
   std::string failure() const;
   // What the game asks the player before it can go on, answered yes or no; empty when nothing is
   // asked. Asked when the save stands on a line the story no longer has: yes resumes at the last
-  // checkpoint (or starts again when there is none), no starts again (or gives up).
+  // checkpoint (or starts again when there is none), no starts again (or gives up). Asked when
+  // the save file is damaged too (it is set aside first, never written over).
   const std::string& question() const { return m_question; }
   void AnswerQuestion(bool yes);
-  // The save stands on a line the story no longer has; empty otherwise. A run that cannot ask
-  // the player stops with it.
-  std::string storyChanged() const;
+  // Why the save cannot go on as it stands (it stands on a line the story no longer has, or its
+  // file is damaged); empty otherwise. A run that cannot ask the player stops with it.
+  std::string cannotGoOn() const;
   // The turn's save is being written or the story is switching files, on another thread: the game
   // is busy, not idle.
   bool waitingForWorker() const;
@@ -95,7 +96,7 @@ class GameSession : public FictionStateObject {
  private:
   void OnExecuted(const QueueObject& evt);
   IChoiceButtons* Buttons() const;
-  void AskAboutTheChangedStory();
+  void AskHowToGoOn();
   void FollowTheWaysOut();
 
   static inline GameSession* s_instance = nullptr;

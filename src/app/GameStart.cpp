@@ -26,6 +26,7 @@
 #include "platform/ui/InterfaceComponents.h"
 #include "scenery/SceneryComponents.h"
 #include "toolkit/ToolkitComponents.h"
+#include "toolkit/settings/StartupSettings.h"
 
 namespace Quillmark::App {
 
@@ -72,6 +73,8 @@ void PrepareServices(const CommandLine& options) {
   EngineSettings& settings = EngineSettings::instance();
   if (settings.fields().empty())
     throw std::runtime_error("the engine settings \"" + (root / "Settings.bytes").string() + "\" could not be read");
+  // The player's settings hold for every command; an option given for this run wins over them.
+  ApplySettingsFile({});
   Language& language = Language::instance();
   if (!options.lang.empty() && !language.SetLanguage(options.lang))
     throw std::runtime_error("--lang \"" + options.lang + "\" is not a language of the settings (" +

@@ -12,8 +12,9 @@ inline constexpr const char* s_gameScene = "Game";
 // Makes every component type nameable in scene and template files. Before anything loads.
 void RegisterComponents();
 
-// Checks the resource root and reads the settings the game needs (fonts, engine settings,
-// language); throws std::runtime_error naming the folder, file or value that is wrong.
+// Checks the resource root and reads the settings the game needs (fonts, engine settings, the
+// player's saved settings, then the language of the command line); throws std::runtime_error naming the folder, file or
+// value that is wrong.
 void PrepareServices(const CommandLine& options);
 
 // Sets the new game's parameters from the options (the menus' part: story, player, seed), loads

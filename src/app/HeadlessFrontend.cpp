@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "app/EventNames.h"
 #include "app/GameSession.h"
 #include "app/OnlineCommands.h"
+#include "engine/presentation/EventNames.h"
 #include "engine/settings/FictionRandom.h"
 #include "engine/system/BotChoice.h"
 #include "engine/system/GameSystem.h"
@@ -40,8 +40,8 @@ bool HeadlessFrontend::TimeToStop(GameSession& session) {
 void HeadlessFrontend::Poll() {
   Platform::Application& app = Platform::Application::Current();
   GameSession* session = GameSession::instance();
-  // Nobody is there to say how a save the story no longer fits should go on.
-  if (const std::string changed = session ? session->storyChanged() : std::string(); !changed.empty()) {
+  // Nobody is there to say how a save the story no longer fits, or a damaged one, should go on.
+  if (const std::string changed = session ? session->cannotGoOn() : std::string(); !changed.empty()) {
     m_status.Fail(changed);
     app.Quit();
     return;

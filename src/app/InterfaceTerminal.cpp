@@ -18,6 +18,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "toolkit/settings/SettingActions.h"
 
 namespace Quillmark::App {
 
@@ -32,6 +33,7 @@ constexpr std::string_view Change = "Terminal change";
 constexpr std::string_view Type = "Terminal type";
 constexpr std::string_view Value = "Terminal value";
 constexpr std::string_view Option = "Terminal option";
+constexpr std::string_view OptionOnly = "Terminal option only";
 constexpr std::string_view Text = "Terminal text";
 constexpr std::string_view NotNow = "Terminal not now";
 constexpr std::string_view NotANumber = "Terminal not a number";
@@ -115,6 +117,8 @@ std::vector<InterfaceTerminal::Entry> InterfaceTerminal::Read() const {
 
 void InterfaceTerminal::ReadObject(const Platform::GameObject& object, std::vector<Entry>& entries) const {
   if (!object.activeInHierarchy() || Hidden(object)) return;
+  // The terminal has no window to size: the window-mode toggle would only reload the menu.
+  if (object.GetComponent<WindowedSetting>()) return;
   const auto control = [&](Kind kind, Platform::Selectable& selectable, std::string text) {
     if (!selectable.enabled()) return false;
     entries.push_back(
@@ -158,9 +162,9 @@ std::vector<std::string> InterfaceTerminal::Lines(const std::vector<Entry>& entr
       continue;
     }
     const std::string mark = entry.available ? std::to_string(++number) + ") " : "-) ";
-    std::string text = "  " + mark + entry.text;
+    std::string text = entry.text;
     if (!entry.available) text += " " + Say(MenuKey::Unavailable);
-    lines.push_back(text);
+    for (std::string& line : WrapAfter("  " + mark, text, m_width)) lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -196,7 +200,7 @@ void InterfaceTerminal::PromptForChoice() {
   m_promptDue = false;
   const auto count = Controls().size();
   if (count == 0) return;
-  m_prompt(Say(TerminalKey::Choose, {std::to_string(count)}));
+  m_prompt(TerminalTexts::ChoosePrompt(count));
 }
 
 bool InterfaceTerminal::Awaiting() const {
@@ -228,7 +232,7 @@ void InterfaceTerminal::Answer(const std::string& input) {
   const auto index = ParseNumber(number);
   m_promptDue = true;
   if (!index || *index < 1 || *index > controls.size() || std::floor(*index) != *index) {
-    if (!controls.empty()) m_prompt(Say(TerminalKey::NotOffered, {std::to_string(controls.size())}));
+    if (!controls.empty()) m_prompt(TerminalTexts::NotOfferedPrompt(controls.size()));
     m_promptDue = false;
     return;
   }
@@ -261,7 +265,7 @@ void InterfaceTerminal::Ask(const Entry& entry) {
     const auto& options = dropdown->options();
     for (size_t i = 0; i < options.size(); ++i)
       m_line("    " + std::to_string(i + 1) + ") " + StripMarkup(options[i].text), false);
-    m_prompt(Say(MenuKey::Option, {std::to_string(options.size())}));
+    m_prompt(options.size() == 1 ? Say(MenuKey::OptionOnly) : Say(MenuKey::Option, {std::to_string(options.size())}));
   } else {
     m_prompt(Say(MenuKey::Text));
   }

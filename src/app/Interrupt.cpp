@@ -34,6 +34,8 @@ void InstallInterruptHandler() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal is a request to stop like any other: the game is saved and the run ends.
+  ::sigaction(SIGHUP, &action, nullptr);
 }
 
 bool Interrupted() { return s_interrupted != 0; }

@@ -5,8 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/EventNames.h"
 #include "app/GameSession.h"
+#include "engine/presentation/EventNames.h"
 #include "flow/popup/Popup.h"
 #include "platform/core/Time.h"
 #include "platform/input/EventSystem.h"

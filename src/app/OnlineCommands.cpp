@@ -1,11 +1,13 @@
 #include "app/OnlineCommands.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/GameSession.h"
 #include "app/GameStart.h"
@@ -18,7 +20,11 @@
 #include "online/network/NetworkData.h"
 #include "online/rooms/Friends.h"
 #include "online/rooms/RoomEntry.h"
+#include "online/servers/ServerFile.h"
+#include "online/ui/NetworkLoop.h"
+#include "platform/Log.h"
 #include "platform/core/Application.h"
+#include "platform/core/Find.h"
 
 namespace Quillmark::App {
 
@@ -57,15 +63,46 @@ void SignedIn(std::function<void()> then, std::function<void(const std::string&)
   });
 }
 
+// How long the way out waits for the server to take back a wait or an invitation.
+constexpr int s_withdrawSeconds = 3;
+// Passwords asked for when the sign-in must be renewed in the middle of a game.
+constexpr int s_signInAttempts = 3;
+
 struct OnlineGame {
   Rooms::RoomEntry entry;
   bool opening = true;
+  bool signingInAgain = false;  // the password is being asked for
   Platform::ListenerId reloads = 0;
 };
 
 std::unique_ptr<OnlineGame>& CurrentGame() {
   static std::unique_ptr<OnlineGame> s_game;
   return s_game;
+}
+
+// Asks the player for the password of the stored account and signs in again, up to three times;
+// then, or when no password is typed, `fail` ends the run.
+void SignInAgain(std::function<void(const std::string&)> fail, int attempt) {
+  const std::string name = Account::Stored().LoadUserName().value_or("");
+  const auto giveUp = [fail] {
+    if (CurrentGame()) CurrentGame()->signingInAgain = false;
+    fail("the server no longer accepts this device's sign-in: run quillmark account signin --name NAME");
+  };
+  if (name.empty() || attempt > s_signInAttempts) return giveUp();
+  CurrentGame()->signingInAgain = true;
+  std::cout << "\nThe server no longer accepts this device's sign-in. Type the password of " << name
+            << " to go on (Enter alone stops).\n"
+            << std::flush;
+  const std::optional<std::string> password = ReadPassword(false, "password: ");
+  if (!password || password->empty()) return giveUp();
+  Account::SignIn(name, *password, [fail, attempt, name](const std::string& error) {
+    if (!error.empty()) {
+      std::cout << error << '\n' << std::flush;
+      return SignInAgain(fail, attempt + 1);
+    }
+    if (CurrentGame()) CurrentGame()->signingInAgain = false;
+    std::cout << "signed in again as " << name << "\n\n" << std::flush;
+  });
 }
 
 }  // namespace
@@ -76,11 +113,20 @@ void ChooseServer(const OnlineOptions& options) {
     network.UseServer(Server{"command line", options.server.url, ReadSecret(*options.server.secretFile)});
     return;
   }
-  if (options.server.id.empty()) return;
+  // Without a choice on the command line, the one the player made last time holds.
+  if (options.server.id.empty()) {
+    if (const std::optional<int> index = ServerFile::ReadIndex(network.servers())) network.SwitchServer(*index);
+    return;
+  }
   std::string ids;
   for (const Server& server : network.servers()) {
     if (server.id == options.server.id) {
       network.SwitchServer(options.server.id);
+      try {
+        ServerFile::Write(server.id);
+      } catch (const std::exception& fault) {
+        Platform::Log::Warning(std::string("The choice of server is for this run only: ") + fault.what());
+      }
       return;
     }
     ids += (ids.empty() ? "" : ", ") + server.id;
@@ -130,7 +176,15 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
                       [finish, userName](const std::string& error) { finish(error, "signed in as " + userName()); });
       break;
     case OnlineCommand::SignOut:
-      Account::SignOut([finish](const std::string& error) { finish(error, "signed out"); });
+      Account::SignOut(
+          online.everywhere ? Account::Scope::Everywhere : Account::Scope::ThisDevice,
+          [finish, everywhere = online.everywhere](const std::string& error, const std::string& serverError) {
+            if (!serverError.empty())
+              return finish(error, "signed out on this device only: the server could not be told (" + serverError +
+                                       "), so the sign-in stays valid there until it "
+                                       "expires");
+            finish(error, everywhere ? "signed out on every device" : "signed out");
+          });
       break;
     case OnlineCommand::WhoAmI:
       SignedIn([finish, userName] { finish({}, userName()); }, failed);
@@ -170,8 +224,47 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
 
 bool OnlineGameOpening() { return CurrentGame() && CurrentGame()->opening; }
 
+namespace {
+
+// The requests that take back a wait of the menus: the waiting room left, the invitation whose
+// answer is awaited withdrawn.
+int WithdrawMenuWaits(const std::function<void(const std::string&, const ServerResponse&)>& answered) {
+  int sent = 0;
+  AsyncNetwork& network = AsyncNetwork::instance();
+  for (const auto* loop : Platform::FindObjectsOfType<Network::CheckWaitingRoom>())
+    if (loop->isLooping()) sent += network.MakeRequest("ExitWaitingRoom", answered, {}) != 0 ? 1 : 0;
+  for (const auto* loop : Platform::FindObjectsOfType<Network::CheckInvitation>())
+    if (loop->isLooping() && !loop->id.empty())
+      sent += network.MakeRequest("DeleteInvitation", answered, {loop->id}) != 0 ? 1 : 0;
+  return sent;
+}
+
+}  // namespace
+
 void EndOnlineGame() {
-  if (CurrentGame()) GameSession::Opened.Remove(CurrentGame()->reloads);
+  // However the run ended (q, Ctrl-C, SIGTERM, the window closed), a player still waiting leaves
+  // the waiting room or withdraws the invitation, so nobody is paired with or waits for them. The
+  // frame loop has stopped: frames are run here until the server has answered, for a short while.
+  if (!Platform::Application::TryCurrent() || !NetworkData::TryInstance() || !NetworkData::instance().connected) {
+    if (CurrentGame()) GameSession::Opened.Remove(CurrentGame()->reloads);
+    CurrentGame().reset();
+    return;
+  }
+  auto remaining = std::make_shared<int>(0);
+  const auto answered = [remaining](const std::string&, const ServerResponse&) { --*remaining; };
+  *remaining += WithdrawMenuWaits(answered);
+  if (CurrentGame()) {
+    GameSession::Opened.Remove(CurrentGame()->reloads);
+    if (CurrentGame()->entry.pending()) {
+      ++*remaining;
+      CurrentGame()->entry.Withdraw([remaining] { --*remaining; });
+    }
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(s_withdrawSeconds);
+  while (*remaining > 0 && std::chrono::steady_clock::now() < until) {
+    Platform::Application::Current().Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   CurrentGame().reset();
 }
 
@@ -185,8 +278,12 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     Platform::Application::Current().Quit();
   };
 
-  // A sign-in the server no longer accepts cannot be renewed without the password.
-  AsyncNetwork::instance().onSignInRequired.Add([fail] {
+  // A sign-in the server no longer accepts cannot be renewed without the password: the terminal
+  // asks for it, and the game goes on (a move on its way waits for it); elsewhere the run ends.
+  const bool canAsk = options.frontend == Frontend::Terminal;
+  AsyncNetwork::instance().onSignInRequired.Add([fail, canAsk] {
+    if (CurrentGame() && CurrentGame()->signingInAgain) return;
+    if (canAsk && CurrentGame()) return SignInAgain(fail, 1);
     try {
       Account::Stored().Remove();
     } catch (const std::exception&) {
@@ -196,11 +293,18 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
   const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
   Rooms::Seat seat;
   seat.player = options.player.value_or(loaderData ? loaderData->player : 0);
+  // Two players who both run --random as they are told get a side each.
+  seat.eitherSide = !options.player.has_value();
   seat.story = !options.story.empty() ? options.story : (loaderData ? loaderData->file : std::string());
-  const auto waiting = [](const std::string& what) { std::cerr << "quillmark: " << what << '\n'; };
-  auto found = [options, opened, fail](const std::string& error, const std::string& room) {
+  // In the terminal the standard error goes to the log: what the player waits for is also shown.
+  const bool onScreen = options.frontend == Frontend::Terminal;
+  const auto tell = [onScreen](const std::string& what) {
+    std::cerr << "quillmark: " << what << '\n';
+    if (onScreen) std::cout << what << '\n' << std::flush;
+  };
+  auto found = [options, opened, fail, tell](const std::string& error, const std::string& room) {
     if (!error.empty()) return fail(error);
-    std::cerr << "quillmark: playing in room " << room << '\n';
+    tell("playing in room " + room);
     try {
       GameSession& session = OpenGameScene(options);
       opened(session);
@@ -213,7 +317,7 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     }
   };
   SignedIn(
-      [&game, options, seat, found, waiting]() mutable {
+      [&game, options, seat, found, waiting = tell]() mutable {
         const std::string name = Account::Stored().LoadUserName().value_or("");
         seat.character = options.online.character.empty() ? name : options.online.character;
         switch (options.online.way) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "app/OptionValue.h"
+
 namespace Quillmark::App {
 
 namespace {
@@ -87,11 +89,15 @@ std::optional<std::string> ParseOnlineOption(OnlineOptions& options, const std::
     options.passwordStdin = true;
     return std::string();
   }
+  if (argument == "--everywhere") {
+    options.everywhere = true;
+    return std::string();
+  }
   if (argument == "--accept") return SetWay(options, RoomWay::Accept, "--accept");
   if (argument == "--random") return SetWay(options, RoomWay::Random, "--random");
   const auto option = ValueOptions().find(argument);
   if (option == ValueOptions().end()) return std::nullopt;
-  if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return "option " + argument + " needs a value";
+  if (std::string missing = MissingValue(arguments, i); !missing.empty()) return missing;
   return option->second(options, arguments[++i]);
 }
 
@@ -141,12 +147,13 @@ std::string CheckOnlineCombination(const OnlineOptions& o, bool isPlay) {
       return "--server and --server-url go with --online";
     if (o.online && o.way == RoomWay::None)
       return "--online needs a way into a room: --invite NAME, --accept, --random or --room ID";
-    if (!o.name.empty() || !o.email.empty() || o.passwordStdin)
-      return "--name, --email and --password-stdin belong to the account commands";
+    if (!o.name.empty() || !o.email.empty() || o.passwordStdin || o.everywhere)
+      return "--name, --email, --password-stdin and --everywhere belong to the account commands";
     return {};
   }
   if (o.online || o.way != RoomWay::None || !o.character.empty())
     return "--online, --invite, --accept, --random, --room and --character belong to play";
+  if (o.everywhere && o.command != OnlineCommand::SignOut) return "--everywhere belongs to account signout";
   switch (o.command) {
     case OnlineCommand::Register:
       if (o.name.empty() || o.email.empty()) return "account register needs --name NAME and --email EMAIL";
@@ -168,7 +175,8 @@ std::string OnlineUsage() {
          "                      [--server ID|--server-url URL --server-secret-file FILE] [play options]\n"
          "       quillmark account register --name NAME --email EMAIL [--password-stdin] [server options]\n"
          "       quillmark account signin --name NAME [--password-stdin] [server options]\n"
-         "       quillmark account signout|whoami [server options]\n"
+         "       quillmark account signout [--everywhere] [server options]\n"
+         "       quillmark account whoami [server options]\n"
          "       quillmark friends add NAME|accept NAME|list [server options]\n"
          "\n"
          "  account    register, sign in, sign out, or show who is signed in on this device\n"
@@ -182,7 +190,8 @@ std::string OnlineUsage() {
          "  --character   the character name shown to the partner (default: the user name)\n"
          "  --server      an id of the settings' \"Servers\" (default: the chosen one, else the first)\n"
          "  --server-url  a server not in the list, with --server-secret-file: the secret it was started with\n"
-         "  --password-stdin  read the password from standard input instead of the terminal\n";
+         "  --password-stdin  read the password from standard input instead of the terminal\n"
+         "  --everywhere  sign out every device of the account, this one included\n";
 }
 
 }  // namespace Quillmark::App

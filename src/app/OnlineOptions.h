@@ -30,6 +30,7 @@ struct OnlineOptions {
   // friends add, accept: the other player's user name (add also takes an e-mail address).
   std::string friendName;
   bool passwordStdin = false;
+  bool everywhere = false;  // account signout: every device of the account
   ServerChoice server;
 
   // play --online and its way into a room.

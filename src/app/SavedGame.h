@@ -12,8 +12,6 @@ namespace Quillmark::App {
 // the new game never got that far.
 namespace SavedGame {
 
-inline constexpr const char* s_backupSuffix = ".bak";
-
 std::filesystem::path SavePath();
 std::filesystem::path BackupPath();
 

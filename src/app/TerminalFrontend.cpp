@@ -8,14 +8,13 @@
 #include <limits>
 #include <map>
 
-#include "app/EventNames.h"
 #include "app/GameSession.h"
 #include "app/Interrupt.h"
 #include "app/TerminalText.h"
 #include "app/TerminalTexts.h"
 #include "display/MessagesCreator.h"
 #include "display/UIManager.h"
-#include "engine/presentation/EventNames.h"
+#include "engine/presentation/PresentationEvents.h"
 #include "engine/presentation/QueueObject.h"
 #include "engine/settings/FictionLanguage.h"
 #include "engine/story/CustomPunchline.h"
@@ -56,18 +55,6 @@ size_t TerminalWidth() {
 std::string NameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string TextParameter(const QueueObject& evt, size_t index) {
-  if (index >= evt.parameters.size()) return {};
-  const std::string* text = evt.parameters[index].Get<std::string>();
-  return text ? *text : std::string();
-}
-
-bool BoolParameter(const QueueObject& evt, size_t index) {
-  if (index >= evt.parameters.size()) return false;
-  const bool* value = evt.parameters[index].Get<bool>();
-  return value && *value;
 }
 
 std::optional<std::string> SkinOf(const IFictionObject* line) {
@@ -127,17 +114,29 @@ void TerminalFrontend::Poll() {
   if (m_followed && !m_display.IsAlive()) WatchDisplay();
   Popup* popup = Popup::TryInstance();
   const bool popupShown = popup && popup->isShown();
-  if (popupShown && !m_popupAsked) {
-    Line("! " + StripMarkup(popup->message()), s_bold);
+  // Asked last: lines shown after the question (the story goes on beneath a popup) ask it again,
+  // so it is never left above them unseen.
+  if (popupShown && (!m_popupAsked || m_linesShown != m_popupAskedAt)) {
+    for (const std::string& line : WrapAfter("! ", StripMarkup(popup->message()), m_width)) Line(line, s_bold);
     Prompt(popup->type() == Popup::Type::ValidationBox ? Say(Key::YesNo) : Say(Key::Enter) + " ");
+    m_popupAskedAt = m_linesShown;
   }
   m_popupAsked = popupShown;
   const bool questionShown = session && !session->question().empty();
-  if (questionShown && !m_questionAsked) {
-    Line("! " + session->question(), s_bold);
+  if (questionShown && (!m_questionAsked || m_linesShown != m_questionAskedAt)) {
+    for (const std::string& line : WrapAfter("! ", session->question(), m_width)) Line(line, s_bold);
     Prompt(Say(Key::YesNo));
+    m_questionAskedAt = m_linesShown;
   }
   m_questionAsked = questionShown;
+  if (const Queue* queue = Queue::instance(); session && queue) {
+    if (queue->catchingUp()) m_catchingUp = true;
+    if (!queue->catchingUp()) ShowCaughtUp();
+  }
+  if (session && !popupShown && !questionShown) {
+    const Queue* queue = Queue::instance();
+    for (const std::string& line : m_roomStatus.Take(!queue || queue->queue().empty())) Line(line, s_faint);
+  }
   if (!session && !popupShown) m_interface.Refresh();
   m_echo.Hide(!session && !popupShown && m_interface.AskingForSecret());
   if (session && !session->failure().empty()) {
@@ -182,8 +181,9 @@ void TerminalFrontend::Introduce() {
   m_introduced = true;
   if (PlaysEverySide()) {
     Line(Say(Key::EverySide), s_bold);
-  } else if (const auto skin = PlayerSkin(*system->story(), system->player())) {
-    if (const auto who = SpeakerName(*skin)) Line(Say(Key::YouAre, {*who}), s_bold);
+  } else if (const auto who =
+                 TerminalTexts::PlayerName(system->player(), PlayerSkin(*system->story(), system->player()))) {
+    Line(Say(Key::YouAre, {*who}), s_bold);
   }
   Line("");
 }
@@ -203,6 +203,13 @@ void TerminalFrontend::ShowHistory() {
   Line("");
   // Where the story stands now: the place the saved game shows.
   if (const auto* background = Platform::FindObjectOfType<Background>(true)) ShowPlace(background->currentName());
+}
+
+void TerminalFrontend::ShowCaughtUp() {
+  if (!m_catchingUp) return;
+  m_catchingUp = false;
+  Line(Say(Key::Resumed), s_faint);
+  Line("");
 }
 
 void TerminalFrontend::ShowPlace(const std::string& background) {
@@ -233,37 +240,37 @@ void TerminalFrontend::ShowMessage(const MessageData& message) {
 
 void TerminalFrontend::Show(const QueueObject& evt) {
   ShowHistory();
-  const std::string name = EventNameOf(evt.hash);
-  if (name == EventName::ChangeBackground)
-    ShowPlace(NameOf(TextParameter(evt, 0)));
+  if (const auto background = Events::FromQueueObject<Events::ChangeBackground>(evt))
+    ShowPlace(NameOf(background->path));
   else if (!m_def.quietScenery)
-    ShowScenery(name, evt);
+    ShowScenery(evt);
 }
 
-void TerminalFrontend::ShowScenery(const std::string& name, const QueueObject& evt) {
-  const std::string resource = NameOf(TextParameter(evt, 0));
+void TerminalFrontend::ShowScenery(const QueueObject& evt) {
+  using namespace Events;
   std::optional<std::string> line;
-  if (name == EventName::ChangeMusic)
-    line = TerminalTexts::Find("Music", resource).value_or(Say(Key::Music));
-  else if (name == EventName::PlaySound)
-    line = TerminalTexts::Find("Sound", resource).value_or(Say(Key::Sound));
-  else if (name == EventName::ChangeCharacter)
-    line = TerminalTexts::Find("Character", resource);  // most changes only clear the stage
-  else if (name == EventName::PlayKinematic)
-    line = TerminalTexts::Find("Cutscene", resource).value_or(Say(Key::Cutscene));
-  else if (name == EventName::MapSetActive)
-    line = Say(BoolParameter(evt, 0) ? Key::MapShown : Key::MapHidden);
-  else if (name == EventName::MapSetZoomActive && BoolParameter(evt, 1))
+  if (const auto music = FromQueueObject<ChangeMusic>(evt))
+    line = TerminalTexts::Find("Music", NameOf(music->path)).value_or(Say(Key::Music));
+  else if (const auto sound = FromQueueObject<PlaySound>(evt))
+    line = TerminalTexts::Find("Sound", NameOf(sound->sound)).value_or(Say(Key::Sound));
+  else if (const auto character = FromQueueObject<ChangeCharacter>(evt))
+    line = TerminalTexts::Find("Character", NameOf(character->path));  // most changes only clear the stage
+  else if (const auto cutscene = FromQueueObject<PlayKinematic>(evt))
+    line = TerminalTexts::Find("Cutscene", NameOf(cutscene->path)).value_or(Say(Key::Cutscene));
+  else if (const auto map = FromQueueObject<MapSetActive>(evt))
+    line = Say(map->active ? Key::MapShown : Key::MapHidden);
+  else if (const auto zone = FromQueueObject<MapSetZoomActive>(evt); zone && zone->active)
     line = Say(Key::MapZone);
   if (line) Line(*line, s_faint);
 }
 
 void TerminalFrontend::ShowOffer() {
   ShowHistory();
+  ShowCaughtUp();
   const auto& offer = m_followed.Get()->offer();
   for (size_t i = 0; i < offer.size(); ++i)
-    for (const auto& line : Wrap(std::to_string(i + 1) + ") " + StripMarkup(offer[i].text), m_width - 4))
-      Line("  " + line);
+    for (const auto& line : WrapAfter("  " + std::to_string(i + 1) + ") ", StripMarkup(offer[i].text), m_width))
+      Line(line);
   std::string prompt;
   if (PlaysEverySide() && !offer.empty())
     if (const auto skin = SkinOf(offer.front().line))
@@ -335,8 +342,18 @@ void TerminalFrontend::Tap(bool typed) {
   if (GameSession* session = m_followed.Get()) session->Tap();
 }
 
+void TerminalFrontend::TakeBackEnter() {
+  // Its echo moved a terminal's cursor below the open prompt: the prompt goes back on its line, so
+  // that a cue of the story's pace never stays behind in the scrollback.
+  if (!m_promptOpen || !m_styled || !m_typedOnTerminal) return;
+  m_out << "\033[A\r\033[K";
+  m_promptOpen = false;
+  Prompt(std::string(m_promptText));
+}
+
 void TerminalFrontend::Prompt(const std::string& text) {
   EndPrompt();
+  m_promptText = text;
   if (m_styled)
     m_out << s_faint << text << s_plain;
   else
@@ -353,6 +370,7 @@ void TerminalFrontend::EndPrompt() {
 
 void TerminalFrontend::Line(const std::string& text, const char* style) {
   EndPrompt();
+  ++m_linesShown;
   if (style && m_styled)
     m_out << style << text << s_plain << '\n';
   else
@@ -374,7 +392,10 @@ void TerminalFrontend::ReadInput() {
   const bool asked = PopupShown() || m_askingAgain || (m_followed && !m_followed->question().empty());
   if (m_def.pace == Pace::RealTime && m_typed->empty() && !asked) {
     m_typed.reset();
-    if (m_waitEnds) Tap(true);
+    if (m_waitEnds)
+      Tap(true);
+    else
+      TakeBackEnter();
     return;
   }
   // Lines typed ahead wait for the prompt they answer: one answer per frame, since each changes
@@ -432,7 +453,9 @@ void TerminalFrontend::Answer(const std::string& input) {
       session->GoOn(input == "1" ? GameSession::WayOn::PlayAgain : GameSession::WayOn::MainMenu);
       return;
     }
-    const auto yes = TerminalTexts::YesOrNo(input);
+    auto yes = TerminalTexts::YesOrNo(input);
+    // A script that pipes in lines of its own (yes 1 | quillmark play) will never say: it is done.
+    if (!yes && !m_typedOnTerminal) yes = false;
     if (!yes) return AskAgain();
     EndPrompt();
     m_status.playAgain = *yes;
@@ -458,7 +481,7 @@ void TerminalFrontend::Answer(const std::string& input) {
       Line("");
       session->Choose(static_cast<size_t>(number - 1));
     } else {
-      Prompt(Say(Key::NotOffered, {std::to_string(count)}));
+      Prompt(TerminalTexts::NotOfferedPrompt(count));
     }
     return;
   }

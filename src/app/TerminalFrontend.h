@@ -10,6 +10,7 @@
 #include "app/LineReader.h"
 #include "app/RunStatus.h"
 #include "app/TerminalEcho.h"
+#include "app/TerminalRoomStatus.h"
 #include "platform/core/Ref.h"
 #include "platform/input/InputFrontend.h"
 #include "scenery/BackgroundNames.h"
@@ -55,12 +56,14 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void Follow(GameSession& session);
   void Introduce();
   void Show(const QueueObject& evt);
-  void ShowScenery(const std::string& name, const QueueObject& evt);
+  void ShowScenery(const QueueObject& evt);
   // A background's place name, when it has one.
   void ShowPlace(const std::string& background);
   void ShowMessage(const MessageData& message);
   void WatchDisplay();
   void ShowHistory();
+  // A room resumed from its history has caught up: from here on the game goes at its pace.
+  void ShowCaughtUp();
   void ShowOffer();
   void ShowEnd(bool ending);
   void AskAgain();
@@ -73,6 +76,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void Tap(bool typed = false);
   void Prompt(const std::string& text);
   void EndPrompt();
+  // An Enter that had nothing to skip.
+  void TakeBackEnter();
   void Line(const std::string& text, const char* style = nullptr);
   void Answer(const std::string& input);
   void ReadInput();
@@ -95,8 +100,15 @@ class TerminalFrontend final : public Platform::InputFrontend {
   bool m_popupAsked = false;
   bool m_introduced = false;
   bool m_questionAsked = false;
+  // Lines shown so far, and how many when the popup and the question were last asked.
+  size_t m_linesShown = 0;
+  size_t m_popupAskedAt = 0;
+  size_t m_questionAskedAt = 0;
   // The restored conversation is shown once, before anything else of the session.
   bool m_historyShown = false;
+  // A resumed room replays its history at once: "— resumed —" once it has caught up (at the
+  // latest when this player is offered lines, which the replay never does).
+  bool m_catchingUp = false;
   bool m_askingAgain = false;
   Platform::Ref<UIManager> m_display;
   BackgroundNames m_places;
@@ -105,9 +117,12 @@ class TerminalFrontend final : public Platform::InputFrontend {
   // While the queue waits for a tap: the game time at which the wait ends by itself.
   std::optional<double> m_waitEnds;
   bool m_promptOpen = false;
+  std::string m_promptText;  // the open prompt's
   // The line typed ahead that waits for the prompt it answers.
   std::optional<std::string> m_typed;
   InterfaceTerminal m_interface;
+  // Online: who is choosing, the connection, this player's move on its way.
+  TerminalRoomStatus m_roomStatus;
   // Off while a menu's password field is being typed.
   TerminalEcho m_echo;
 };

@@ -49,6 +49,13 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
   return lines;
 }
 
+std::vector<std::string> WrapAfter(const std::string& lead, const std::string& text, size_t width) {
+  const size_t indent = DisplayLength(lead);
+  std::vector<std::string> lines = Wrap(text, width > indent + 8 ? width - indent : 8);
+  for (size_t i = 0; i < lines.size(); ++i) lines[i] = (i == 0 ? lead : std::string(indent, ' ')) + lines[i];
+  return lines;
+}
+
 std::vector<std::string> Bubble(const std::string& text, size_t screenWidth, bool right) {
   const size_t width = screenWidth * 2 / 3;
   std::vector<std::string> lines = Wrap(StripMarkup(text), width > 8 ? width : 8);

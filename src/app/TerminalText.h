@@ -10,6 +10,9 @@ namespace Quillmark::App {
 std::string StripMarkup(const std::string& text);
 std::vector<std::string> Wrap(const std::string& text, size_t width);
 size_t DisplayLength(const std::string& text);
+// The text wrapped after `lead` ("! ", "  1) "): the lead on the first line, as many spaces on the
+// others, so that every line keeps within `width`.
+std::vector<std::string> WrapAfter(const std::string& lead, const std::string& text, size_t width);
 // Each line of text wrapped to at most two thirds of the screen; right-aligned when `right`.
 std::vector<std::string> Bubble(const std::string& text, size_t screenWidth, bool right);
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/texts/SpeakerNames.h"
+#include "engine/texts/StoryCast.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "flow/texts/MultilangText.h"
 
@@ -45,9 +47,29 @@ std::optional<std::string> Find(std::string_view kind, std::string_view name) {
   return Lookup(std::string(kind) + " " + std::string(name));
 }
 
+std::optional<std::string> Speaker(std::string_view skin) {
+  if (auto named = SpeakerName(skin)) return named;
+  return InterfaceSpeaker(skin);
+}
+
+std::optional<std::string> InterfaceSpeaker(std::string_view skin) { return Find("Speaker", skin); }
+
+std::optional<std::string> PlayerName(int32_t player, std::optional<std::string> skin) {
+  if (auto named = StoryCast::PlayerName(player)) return named;
+  return skin ? Speaker(*skin) : std::nullopt;
+}
+
 std::string AsLabel(std::string name) {
   if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   return name;
+}
+
+std::string ChoosePrompt(size_t count) {
+  return count == 1 ? Say(TerminalKey::ChooseOnly) : Say(TerminalKey::Choose, {std::to_string(count)});
+}
+
+std::string NotOfferedPrompt(size_t count) {
+  return count == 1 ? Say(TerminalKey::NotOfferedOnly) : Say(TerminalKey::NotOffered, {std::to_string(count)});
 }
 
 std::optional<bool> YesOrNo(const std::string& answer) {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/EventNames.h"
+#include "engine/presentation/EventNames.h"
 
 namespace Quillmark::App {
 

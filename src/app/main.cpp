@@ -27,6 +27,7 @@
 #include "app/TerminalTexts.h"
 #include "app/Transcript.h"
 #include "display/AutoContinue.h"
+#include "engine/texts/SpeakerNames.h"
 #include "flow/scenes/ApplicationManager.h"
 #include "platform/Log.h"
 #include "platform/backends/WindowFrontend.h"
@@ -216,6 +217,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   InstallInterruptHandler();
+  // Speakers a story's cast does not name are named by the interface texts, for every frontend.
+  Quillmark::SetInterfaceSpeakerNames(&TerminalTexts::InterfaceSpeaker);
   try {
     if (options.dataDir) Platform::DataFolders::SetPersistentPath(*options.dataDir);
     Platform::TemporaryFolderCleanup cleanup;

@@ -77,9 +77,6 @@ void OtherPlayerTurnFeedback::Fields(Platform::FieldList<OtherPlayerTurnFeedback
   QM_FIELD(fields, affectFlow);
 }
 
-OtherPlayerTurnFeedback::OtherPlayerTurnFeedback()
-    : m_showFeedbackHash(Platform::StringToHash(EventName::ShowFeedback)) {}
-
 void OtherPlayerTurnFeedback::OnFoundByGameSystem() {
   gameObject().SetActive(false);
   m_visible = false;
@@ -88,7 +85,7 @@ void OtherPlayerTurnFeedback::OnFoundByGameSystem() {
 void OtherPlayerTurnFeedback::MoveNext(const std::vector<IFictionObject*>&, bool isThisPlayerTurn, bool autoSelect) {
   if (!m_online || autoSelect || isThisPlayerTurn) return;
   m_visible = true;
-  if (Queue* queue = Queue::instance()) queue->Add(m_showFeedbackHash, {QueueParameter(gameObject())});
+  if (Queue* queue = Queue::instance()) queue->Post(Events::ShowFeedback{gameObject()});
 }
 
 void OtherPlayerTurnFeedback::OnSelect(IFictionObject* obj) {

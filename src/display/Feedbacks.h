@@ -101,8 +101,6 @@ class OtherPlayerTurnFeedback : public StateFeedback {
  public:
   static void Fields(Platform::FieldList<OtherPlayerTurnFeedback>& fields);
 
-  OtherPlayerTurnFeedback();
-
   void OnFoundByGameSystem() override;
   void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
   void OnSelect(IFictionObject* obj) override;
@@ -112,7 +110,6 @@ class OtherPlayerTurnFeedback : public StateFeedback {
   void LateUpdate() override;
 
  private:
-  int32_t m_showFeedbackHash;
   bool m_visible = true;
 };
 

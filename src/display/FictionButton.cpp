@@ -21,8 +21,9 @@ namespace Quillmark {
 
 namespace {
 
-void Post(int32_t hash, QueueParameters parameters = {}) {
-  if (Queue* queue = Queue::instance()) queue->Add(hash, std::move(parameters));
+template <class Event>
+void Post(const Event& event) {
+  if (Queue* queue = Queue::instance()) queue->Post(event);
 }
 
 }  // namespace
@@ -31,10 +32,6 @@ void FictionButton::Fields(Platform::FieldList<FictionButton>& fields) {
   QM_FIELD(fields, textRecipientOffsetMin);
   QM_FIELD(fields, textRecipientOffsetMax);
 }
-
-FictionButton::FictionButton()
-    : m_waitHash(Platform::StringToHash(EventName::Wait)),
-      m_addPlayerMessageHash(Platform::StringToHash(EventName::AddPlayerMessage)) {}
 
 void FictionButton::Awake() {
   m_rectTransform = GetComponent<Platform::RectTransform>();
@@ -101,7 +98,7 @@ void FictionButton::OnClick() {
       button->m_current = shown;
     };
   } else {
-    Post(m_waitHash);
+    Post(Events::Wait{});
   }
   // A button made before the game system (its template instantiated early) looks again.
   if (!m_system) m_system = Platform::FindObjectOfType<GameSystem>(true);
@@ -115,7 +112,7 @@ void FictionButton::SetActive(bool value) { gameObject().SetActive(value); }
 
 void FictionButton::DisplayMessage() {
   if (!m_current) return;
-  Post(m_addPlayerMessageHash, {MessageData(m_current->GetTextData(), m_current->skin.value_or(""), true)});
+  Post(Events::AddPlayerMessage{MessageData(m_current->GetTextData(), m_current->skin.value_or(""), true)});
 }
 
 }  // namespace Quillmark

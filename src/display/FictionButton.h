@@ -29,8 +29,6 @@ class FictionButton : public Platform::Component {
  public:
   static void Fields(Platform::FieldList<FictionButton>& fields);
 
-  FictionButton();
-
   Platform::EventList<const CustomPunchline&> onSet;
   Platform::EventList<> onClick;
   // Text box offsets while the addressee picture shows; the maximum is authored as a positive inset.
@@ -61,13 +59,11 @@ class FictionButton : public Platform::Component {
   Platform::Button* m_button = nullptr;
   Platform::Text* m_text = nullptr;
   Platform::Image* m_recipient = nullptr;
-  int32_t m_waitHash;
   Platform::Ref<GameSystem> m_system;
   Platform::Ref<Recipients> m_recipients;
   CustomPunchline* m_current = nullptr;
   int32_t m_top = 0;
   int32_t m_bottom = 0;
-  int32_t m_addPlayerMessageHash;
   Platform::Vector2 m_textOriginOffsetMin;
   Platform::Vector2 m_textOriginOffsetMax;
 };

@@ -15,10 +15,10 @@ void MobileUIManager::Awake() {
   m_utilities = GetComponentInParent<ScrollRectUtilities>(true);
 }
 
-void MobileUIManager::LoadData(const Nrbf::Hashtable& data) {
+void MobileUIManager::Restore(const Nrbf::Hashtable& data, const IStory* story) {
   SetEnabled(false);
   try {
-    UIManager::LoadData(data);
+    UIManager::Restore(data, story);
   } catch (...) {
     SetEnabled(true);
     throw;

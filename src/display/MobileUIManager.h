@@ -13,8 +13,6 @@ class ScrollRectUtilities;
 // top. The height never shrinks.
 class MobileUIManager : public UIManager {
  public:
-  void LoadData(const Nrbf::Hashtable& data) override;
-
   // Buttons (0 while hidden), the margin while the buttons show, the flow and the marks.
   float GetHeight() const;
   // Grows the display manager's box to GetHeight() when that exceeds the visible area.
@@ -22,6 +20,7 @@ class MobileUIManager : public UIManager {
   float lastHeight() const { return m_lastHeight; }
 
  protected:
+  void Restore(const Nrbf::Hashtable& data, const IStory* story) override;
   void Awake() override;
   void Update() override;
   void InternalAddMessage(const std::string& text, const std::string& skin, bool thisPlayer) override;

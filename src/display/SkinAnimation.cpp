@@ -41,8 +41,6 @@ void PauseQueue(bool value) {
 
 }  // namespace
 
-SkinAnimation::SkinAnimation() : m_flowAnimationHash(Platform::StringToHash(EventName::FlowAnimation)) {}
-
 void SkinAnimation::Initialize(const SkinAnimationData& data) {
   m_tapRewind = data.tapRewind;
   m_delay = data.delay;
@@ -56,8 +54,7 @@ void SkinAnimation::Start() {
   m_waiting = 0;
   if (m_tapRewind) {
     if (Queue* queue = Queue::instance()) {
-      queue->Insert(m_flowAnimationHash,
-                    {std::shared_ptr<QueueParameterObject>(std::make_shared<RewindRequest>(*this))});
+      queue->Insert(Events::FlowAnimation{std::make_shared<RewindRequest>(*this)});
       queue->SetPause(true);
     }
   }

@@ -26,8 +26,6 @@ namespace Quillmark {
 // it, then plays backward, lets the queue go and removes itself.
 class SkinAnimation : public Platform::Component {
  public:
-  SkinAnimation();
-
   virtual void Initialize(const SkinAnimationData& data);
   // Plays back: the delay applies again, then the animation runs to 0 and ends.
   virtual void Rewind();
@@ -59,7 +57,6 @@ class SkinAnimation : public Platform::Component {
   float m_waiting = 0;
   float m_progress = 0;
   float m_targetProgress = 0;
-  int32_t m_flowAnimationHash;
 };
 
 namespace SkAnimation {

@@ -86,9 +86,7 @@ bool IsTextType(const std::string& type) {
 UIManager::UIManager()
     : m_addSystemMessageHash(Platform::StringToHash(EventName::AddSystemMessage)),
       m_addPlayerMessageHash(Platform::StringToHash(EventName::AddPlayerMessage)),
-      m_addPictureHash(Platform::StringToHash(EventName::AddPicture)),
-      m_noneHash(Platform::StringToHash(EventName::None)),
-      m_showButtonsHash(Platform::StringToHash(EventName::ShowButtons)) {}
+      m_addPictureHash(Platform::StringToHash(EventName::AddPicture)) {}
 
 void UIManager::Awake() {
   m_rectTransform = GetComponent<Platform::RectTransform>();
@@ -164,15 +162,18 @@ void UIManager::MoveNext(const std::vector<IFictionObject*>& objs, bool isThisPl
     const auto* item = objs.empty() ? nullptr : dynamic_cast<const CustomPunchline*>(objs[0]);
     if (!queue) return;
     if (item && (m_playerTurn || item->mask().AffectPlayer(m_player)) && item->appears) {
-      const int32_t hash = m_playerTurn && isThisPlayerTurn ? m_addPlayerMessageHash : m_addSystemMessageHash;
-      queue->Add(hash, {MessageData(item->GetTextData(), item->skin.value_or(""))});
+      MessageData message(item->GetTextData(), item->skin.value_or(""));
+      if (m_playerTurn && isThisPlayerTurn)
+        queue->Post(Events::AddPlayerMessage{std::move(message)});
+      else
+        queue->Post(Events::AddSystemMessage{std::move(message)});
     } else {
-      queue->Add(m_noneHash);
+      queue->Post(Events::None{});
     }
     return;
   }
   if (!isThisPlayerTurn) return;
-  if (queue) queue->Add(m_showButtonsHash);
+  if (queue) queue->Post(Events::ShowButtons{});
   if (IButtons* column = buttons()) column->SetButtons(objs);
 }
 
@@ -210,7 +211,10 @@ void UIManager::ShowButtons() {
 std::string UIManager::SkinFor(const std::string& skin, bool thisPlayer) const {
   const MessagesCreator* creator = m_creator.Get();
   if (creator && creator->Exists(skin)) return skin;
-  return skin + (thisPlayer ? "1" : "2");
+  const std::string perPlayer = skin + (thisPlayer ? "1" : "2");
+  // A skin the creator has in neither form is told as the story wrote it.
+  if (creator && !creator->Exists(perPlayer)) return skin;
+  return perPlayer;
 }
 
 std::optional<std::string> UIManager::SpeakerLabel(const std::string& skin, const std::string& skinName) {
@@ -327,7 +331,7 @@ void UIManager::SaveData(Nrbf::Hashtable& data) {
   m_messagesSinceLastSave.clear();
 }
 
-void UIManager::LoadData(const Nrbf::Hashtable& data) {
+void UIManager::Restore(const Nrbf::Hashtable& data, const IStory* story) {
   std::vector<MessageData> messages;
   if (const Nrbf::Value* saved = data.Find(s_messagesKey); saved && !saved->IsNull()) {
     try {
@@ -345,7 +349,7 @@ void UIManager::LoadData(const Nrbf::Hashtable& data) {
   std::vector<PunchlineText*> texts;
   for (MessageData& message : messages)
     if (message.data.type != PunchlineText::PictureType) texts.push_back(&message.data);
-  if (!texts.empty()) FictionTextRecovery::SetTextOf(texts);
+  if (!texts.empty()) FictionTextRecovery::SetTextOf(texts, story);
   m_restored = messages;
 
   Platform::ObjectPool* pool = Pool();

@@ -68,8 +68,10 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   void AddFeedback(const std::string& path);
 
   // Throws std::runtime_error naming the entry when "Messages" cannot be read; whatever was
-  // measured before stays.
-  void LoadData(const Nrbf::Hashtable& data) override;
+  // measured before stays. The saved lines read their texts again against the story restored
+  // (without one, placeholders not kept with a line read against none).
+  void LoadData(const Nrbf::Hashtable& data) override { Restore(data, nullptr); }
+  void LoadData(const Nrbf::Hashtable& data, const IStory& story) override { Restore(data, &story); }
   void SaveData(Nrbf::Hashtable& data) override;
 
   void AddMessage(const MessageData& message) override;
@@ -81,6 +83,7 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   void OnSelect(IFictionObject* obj) override;
 
  protected:
+  virtual void Restore(const Nrbf::Hashtable& data, const IStory* story);
   void Awake() override;
   void OnEnable() override;
 
@@ -113,8 +116,6 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   int32_t m_addSystemMessageHash;
   int32_t m_addPlayerMessageHash;
   int32_t m_addPictureHash;
-  int32_t m_noneHash;
-  int32_t m_showButtonsHash;
   std::vector<MessageData> m_messagesSinceLastSave;
   std::vector<MessageData> m_restored;
   int32_t m_countBeforeMessagesListUpdate = 0;

@@ -112,6 +112,13 @@ TEST_F(UIManagerTest, SkinsWithoutTheirOwnNameTakeTheSideSuffix) {
   EXPECT_EQ(slots[3]->skin, "Narrator");
 }
 
+TEST_F(UIManagerTest, ASkinInNeitherFormIsLoggedAsTheStoryWroteIt) {
+  Platform::LogCapture log;
+  display->AddMessage(Said("Ahoy", "Sailor"));
+  EXPECT_TRUE(log.Contains("There is no skin named Sailor.", Platform::LogLevel::Warning));
+  EXPECT_FALSE(log.Contains("Sailor2", Platform::LogLevel::Warning));
+}
+
 TEST_F(UIManagerTest, SavingWithThreePendingMessagesRecordsTwoAndNeverTwice) {
   display->AddMessage(Said("Shown before"));
   queue->SetPause(true);

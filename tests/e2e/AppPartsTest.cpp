@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/EventNames.h"
 #include "app/QuickTest.h"
 #include "app/TerminalText.h"
 #include "app/Transcript.h"

@@ -46,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"play", "--ui", "window", "--quiet-scenery"}, "--quiet-scenery is for the terminal"},
         BadCase{{"--new"}, "--new is an option of play"}, BadCase{{"quicktest"}, "quicktest needs a story file"},
         BadCase{{"quicktest", "Demo/../../x"}, "inside the resource root"},
-        BadCase{{"quicktest", "Demo/Night", "Demo/Dawn"}, "one story file"}));
+        BadCase{{"quicktest", "Demo/Night", "Demo/Dawn"}, "one story file"},
+        BadCase{{"play", "--data-dir", "--new"}, "option --data-dir needs a value, not the option --new"},
+        BadCase{{"--data-dir", "--lang", "French"}, "option --data-dir needs a value, not the option --lang"},
+        BadCase{{"--server-url", "--data-dir", "d"}, "option --server-url needs a value, not the option --data-dir"}));
 
 TEST(CommandLine, ReadsEveryOptionOfPlay) {
   const auto result =

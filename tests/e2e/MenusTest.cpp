@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -39,6 +40,7 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
   EXPECT_NE(out.find("  -) Continue (unavailable)"), std::string::npos) << "nothing to continue yet\n" << out;
   EXPECT_NE(out.find("Réglages"), std::string::npos) << out;
   EXPECT_NE(out.find("  1) 40%"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Windowed"), std::string::npos) << "the terminal has no window to size\n" << out;
   ASSERT_TRUE(std::filesystem::exists(Data() / "offline.save")) << out;
   ASSERT_TRUE(std::filesystem::exists(Data() / "settings.bytes"));
 
@@ -62,6 +64,45 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
   EXPECT_NE(out.find("Cela efface votre partie en cours."), std::string::npos) << out;
   EXPECT_EQ(out.find("— reprise —"), std::string::npos) << "a new game, not the old one\n" << out;
   EXPECT_NE(Save(), saved);
+}
+
+// The settings chosen in the menus hold for every command; an option holds for its own run only.
+TEST_F(MenusJourney, TheSavedSettingsHoldForPlayUnlessAnOptionSaysOtherwise) {
+  Menus("2\n3 2\n5\n");
+  const std::string settings = ReadFile(Data() / "settings.bytes");
+  ASSERT_FALSE(settings.empty());
+  const auto play = [&](const std::string& options) {
+    const std::string command = "printf '\\nq\\n' | " + Quote(QM_QUILLMARK) + " play --pace tap " + options +
+                                " --resources " + Quote(QM_RESOURCES) + " --data-dir " + Quote(Data().string()) +
+                                " 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(("COLUMNS=80 SDL_AUDIODRIVER=dummy sh -c " + Quote(command)).c_str(), "r")) {
+      char buffer[4096];
+      for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+      ::pclose(pipe);
+    }
+    return out;
+  };
+  std::string out = play("");
+  EXPECT_NE(out.find("Vous êtes le vieux flic."), std::string::npos) << out;
+  out = play("--lang english");
+  EXPECT_NE(out.find("You are the old cop."), std::string::npos) << "names match whatever their case\n" << out;
+  EXPECT_EQ(ReadFile(Data() / "settings.bytes"), settings) << "the option is not saved";
+  out = play("");
+  EXPECT_NE(out.find("Vous êtes le vieux flic."), std::string::npos) << out;
+  out = play("--lang Klingon");
+  EXPECT_NE(out.find("--lang \"Klingon\" is not a language of the settings (English, French)"), std::string::npos)
+      << out;
+}
+
+// A server chosen on the command line is remembered for the next runs, and Settings shows it.
+TEST_F(MenusJourney, TheChosenServerIsRememberedAndShownInSettings) {
+  Menus("q\n", "--server local");
+  EXPECT_EQ(ReadFile(Data() / "server"), "local");
+  const std::string out = Menus("2\n4\n1\n5\n", "--lang English");
+  EXPECT_NE(out.find("Game server\n  4) local (change)"), std::string::npos) << out;
+  EXPECT_NE(out.find("option 1 > "), std::string::npos) << "one server to choose from\n" << out;
+  EXPECT_EQ(ReadFile(Data() / "server"), "local");
 }
 
 TEST_F(MenusJourney, TheAchievementsPanelShowsWhatAGameUnlocked) {

@@ -2,6 +2,7 @@
 // Two (or more) game devices and one game server, all real processes: the server executable on a
 // free loopback port with a fresh database, and `quillmark` runs that each have their own data
 // folder, as two players on two machines would.
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -87,29 +88,59 @@ class Process {
   pid_t m_pid = -1;
 };
 
-// Polls until `done` holds or the limit passes; whether it held.
-template <class Done>
-bool WaitFor(Done done, std::chrono::seconds limit = std::chrono::seconds(120)) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+// The body of the server's reply to a form posted to `url` with the bearer token (none when empty);
+// an empty form is a GET.
+inline std::string Post(const std::string& url, const std::string& form, const std::string& token) {
+  CURL* curl = curl_easy_init();
+  std::string body;
+  curl_slist* headers =
+      token.empty() ? nullptr : curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  if (!form.empty()) curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+        static_cast<std::string*>(user)->append(data, size * count);
+        return size * count;
+      });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_perform(curl);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return body;
 }
 
 // The game server with a fresh SQLite database in its own folder; stopped when destroyed.
 class GameServer {
  public:
-  explicit GameServer(const std::filesystem::path& folder) : m_folder(folder) {
+  // `flags` are more options of the server (they win over the ones here).
+  explicit GameServer(const std::filesystem::path& folder, const std::vector<std::string>& flags = {})
+      : m_folder(folder) {
     std::filesystem::create_directories(folder);
     std::ofstream(secretFile()) << "e2e-secret\n";
     const std::string dir = folder.string();
-    m_process.emplace(std::vector<std::string>{QM_SERVER_BINARY, "--dataDir", dir, "--port", "0", "--portFile",
-                                               dir + "/port", "--secretFile", secretFile().string(), "--passwordOps",
-                                               "1", "--passwordMemBytes", "8192", "--pollHoldSeconds", "2",
-                                               "--shutdownGraceSeconds", "1", "--accessLog", dir + "/access.log"},
-                      folder / "server.out", folder / "server.err");
+    std::vector<std::string> argv{QM_SERVER_BINARY,
+                                  "--dataDir",
+                                  dir,
+                                  "--port",
+                                  "0",
+                                  "--portFile",
+                                  dir + "/port",
+                                  "--secretFile",
+                                  secretFile().string(),
+                                  "--passwordOps",
+                                  "1",
+                                  "--passwordMemBytes",
+                                  "8192",
+                                  "--pollHoldSeconds",
+                                  "2",
+                                  "--shutdownGraceSeconds",
+                                  "1",
+                                  "--accessLog",
+                                  dir + "/access.log"};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    m_process.emplace(argv, folder / "server.out", folder / "server.err");
     if (!WaitFor([this] { return std::filesystem::exists(m_folder / "port") && !ReadFile(m_folder / "port").empty(); },
                  std::chrono::seconds(30)))
       throw std::runtime_error("the server did not start: " + ReadFile(folder / "server.err"));
@@ -174,12 +205,19 @@ class Device {
 
   // `play --online --ui headless` with these options, in the background; run numbers its files.
   std::unique_ptr<Process> Play(std::vector<std::string> arguments, int run = 0) const {
-    std::vector<std::string> argv = {
-        QM_QUILLMARK, "play", "--online", "--ui", "headless", "--transcript", transcript(run).string()};
+    std::vector<std::string> options = {"--ui", "headless", "--transcript", transcript(run).string()};
+    options.insert(options.end(), arguments.begin(), arguments.end());
+    return PlayWith(options, run);
+  }
+  // `play --online` with these options (the frontend among them), its input given.
+  std::unique_ptr<Process> PlayWith(const std::vector<std::string>& arguments, int run,
+                                    const std::optional<std::string>& input = std::nullopt) const {
+    std::vector<std::string> argv = {QM_QUILLMARK, "play", "--online"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     for (const auto& option : Common()) argv.push_back(option);
-    return std::make_unique<Process>(argv, m_folder / ("play" + std::to_string(run) + ".out"), errors(run));
+    return std::make_unique<Process>(argv, output(run), errors(run), input);
   }
+  std::filesystem::path output(int run = 0) const { return m_folder / ("play" + std::to_string(run) + ".out"); }
 
   // The room the run played in, as it told on its standard error.
   std::string Room(int run = 0) const {

@@ -153,15 +153,22 @@ TEST(Play, BadSetupsFailWithAClearMessage) {
   }
 }
 
-TEST(Play, ACorruptSaveIsNamedAndKept) {
+// Headless, nobody can choose how a damaged save goes on: the run says so and keeps the file aside.
+TEST(Play, ACorruptSaveIsNamedAndKeptAside) {
   ScratchFolder folder;
   const auto save = folder / "data/offline.save";
   std::filesystem::create_directories(save.parent_path());
   { std::ofstream(save) << "not a save"; }
   const auto run = RunQuillmark(Headless(folder, "data", {"--autoplay"}));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find(save.string()), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(save), "not a save");
+  EXPECT_NE(run.err.find("quillmark: The save " + save.string() + " cannot be read: it is damaged"), std::string::npos)
+      << run.err;
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(save.parent_path()))
+    if (entry.path().filename().string().starts_with("offline.save.damaged-")) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("kept aside as " + aside[0].filename().string()), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(aside[0]), "not a save");
 }
 
 TEST(QuickTest, OffersSavesAndLoads) {

@@ -384,6 +384,100 @@ TEST(Resume, ASaveOnARemovedLineWithoutCheckpointStartsAgainOrStops) {
   EXPECT_EQ(SavedTurns(data), 1);
 }
 
+// Starting again after the edit is no loss either: the old save waits as the backup until the new
+// game has saved a turn, and comes back when the player quits before that.
+TEST(Resume, StartingAgainAfterAStoryEditKeepsTheOldSaveUntilTheNewGameSaves) {
+  ScratchFolder folder;
+  FixtureRoot root(folder);
+  ASSERT_EQ(root.Compile("changed", s_checkpointStory), "");
+  const auto data = folder / "data";
+  ASSERT_EQ(RunQuillmark(HeadlessOn(root, data, "Fixture/Changed", {"--seed", "4", "--choose", "0,0"})).exitCode, 0);
+  std::filesystem::remove(data / "offline_Early.checkpoint");
+  ASSERT_EQ(root.Compile("changed", WithoutTheSecondLine()), "");
+  const auto saved = ReadFile(data / "offline.save");
+
+  const auto quit = PlayInTheTerminal(folder, root, data, "y\nq\n");
+  EXPECT_EQ(quit.exitCode, 0) << quit.out;
+  EXPECT_EQ(ReadFile(data / "offline.save"), saved) << "the new game never saved: the old one is back";
+  EXPECT_FALSE(std::filesystem::exists(data / "offline.save.bak"));
+
+  const auto again = PlayInTheTerminal(folder, root, data, "y\n1\n\n\nq\n");
+  EXPECT_EQ(again.exitCode, 0) << again.out;
+  EXPECT_EQ(SavedTurns(data), 1) << again.out;
+  EXPECT_FALSE(std::filesystem::exists(data / "offline.save.bak")) << "the new game saved: the old one goes";
+}
+
+// The files a damaged save was set aside as ("offline.save.damaged-<time>").
+std::vector<std::filesystem::path> DamagedSaves(const std::filesystem::path& data) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(data))
+    if (entry.path().filename().string().starts_with("offline.save.damaged-")) files.push_back(entry.path());
+  return files;
+}
+
+// The terminal wraps questions at a word, wherever the file's name puts the break: read them as one line.
+std::string Unwrapped(const std::string& out) {
+  std::string text;
+  for (char c : out) {
+    const bool space = c == ' ' || c == '\n';
+    if (space && (text.empty() || text.back() == ' ')) continue;
+    text += space ? ' ' : c;
+  }
+  return text;
+}
+
+void Damage(const std::filesystem::path& save) {
+  const std::string bytes = ReadFile(save);
+  std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 3);
+}
+
+// A save cut short is said to be damaged, in words and with its name; it is kept aside whatever the
+// answer, and the game goes on from the last checkpoint, else from the start.
+TEST(Resume, ADamagedSaveIsKeptAsideAndTheGameGoesOnFromTheCheckpointOrAnew) {
+  ScratchFolder folder;
+  FixtureRoot root(folder);
+  ASSERT_EQ(root.Compile("changed", s_checkpointStory), "");
+  const auto data = folder / "data";
+  ASSERT_EQ(RunQuillmark(HeadlessOn(root, data, "Fixture/Changed", {"--seed", "4", "--choose", "0,0"})).exitCode, 0);
+  ASSERT_TRUE(std::filesystem::exists(data / "offline_Early.checkpoint"));
+  Damage(data / "offline.save");
+  const std::string damaged = ReadFile(data / "offline.save");
+
+  // Headless: nobody to ask; the run stops with the reason and the file is set aside.
+  const auto headless = RunQuillmark(HeadlessOn(root, data, "Fixture/Changed", {"--choose", "0"}));
+  EXPECT_EQ(headless.exitCode, 1);
+  EXPECT_NE(headless.err.find((data / "offline.save").string() + " cannot be read: it is damaged"), std::string::npos)
+      << headless.err;
+  EXPECT_NE(headless.err.find("kept aside as offline.save.damaged-"), std::string::npos) << headless.err;
+  auto aside = DamagedSaves(data);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFile(aside[0]), damaged);
+  EXPECT_FALSE(std::filesystem::exists(data / "offline.save"));
+
+  // In the terminal the player takes the checkpoint: the game goes on after the first line.
+  std::filesystem::rename(aside[0], data / "offline.save");
+  const auto resumed = PlayInTheTerminal(folder, root, data, "y\n\n\n\n1\n\n\nq\n");
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.out;
+  EXPECT_NE(Unwrapped(resumed.out).find("cannot be read: it is damaged. It is kept aside as offline.save.damaged-"),
+            std::string::npos)
+      << resumed.out;
+  EXPECT_NE(Unwrapped(resumed.out).find("Resume at the last checkpoint"), std::string::npos) << resumed.out;
+  EXPECT_NE(resumed.out.find("Second."), std::string::npos) << resumed.out;
+  EXPECT_EQ(SavedTurns(data), 2) << "the checkpoint's turn and the new one";
+  aside = DamagedSaves(data);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFile(aside[0]), damaged) << "never written over";
+
+  // Without a checkpoint a new game is offered; a second damaged save gets a name of its own.
+  std::filesystem::remove(data / "offline_Early.checkpoint");
+  Damage(data / "offline.save");
+  const auto anew = PlayInTheTerminal(folder, root, data, "y\n1\n\n\nq\n");
+  EXPECT_EQ(anew.exitCode, 0) << anew.out;
+  EXPECT_NE(Unwrapped(anew.out).find("Start the story again (y), or stop here (n)?"), std::string::npos) << anew.out;
+  EXPECT_EQ(SavedTurns(data), 1) << anew.out;
+  EXPECT_EQ(DamagedSaves(data).size(), 2u);
+}
+
 TEST(Resume, ANewGameWhoseStoryFileIsMissingSaysSo) {
   ScratchFolder folder;
   FixtureRoot root(folder);

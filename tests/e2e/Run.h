@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <sys/wait.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace E2e {
@@ -83,6 +85,17 @@ inline Outcome Run(const std::string& program, const std::vector<std::string>& a
 inline Outcome RunQuillmark(const std::vector<std::string>& arguments) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   return Run(QM_QUILLMARK, arguments);
+}
+
+// Polls until `done` holds or the limit passes; whether it held.
+template <class Done>
+bool WaitFor(Done done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 }  // namespace E2e

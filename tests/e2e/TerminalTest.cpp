@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "e2e/Pty.h"
 #include "e2e/Run.h"
 
 namespace {
@@ -78,6 +79,29 @@ TEST(Terminal, NeverPausingInputStillStopsOnSigtermWithASaveThatLoads) {
   ASSERT_TRUE(std::filesystem::exists(folder / "data/offline.save"));
   const auto resumed = E2e::RunQuillmark({"play", "--ui", "headless", "--choose", "0", "--resources", QM_RESOURCES,
                                           "--data-dir", (folder / "data").string()});
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+}
+
+// Closing the terminal the game runs in hangs it up: it stops as on SIGTERM, saved, its temporary
+// folder removed, with a clean exit.
+TEST(Terminal, ClosingTheTerminalEndsTheRunCleanlyWithTheSaveIntact) {
+  ScratchFolder folder;
+  const auto data = folder / "data";
+  E2e::PtyRun game({QM_QUILLMARK, "play", "--pace", "tap", "--resources", QM_RESOURCES, "--data-dir", data.string()});
+  size_t at = 0;
+  for (int taps = 0; taps < 10 && (at = game.WaitFor("choose 1-", 0, std::chrono::seconds(5))) == std::string::npos;
+       ++taps)
+    game.Type("");
+  ASSERT_NE(at, std::string::npos) << game.output();
+  game.Type("1");
+  ASSERT_TRUE(E2e::WaitFor([&] { return std::filesystem::exists(data / "offline.save"); })) << game.output();
+  const std::string saved = ReadFile(data / "offline.save");
+  game.CloseTerminal();
+  EXPECT_EQ(game.Wait(), 0);
+  EXPECT_EQ(ReadFile(data / "offline.save"), saved);
+  EXPECT_FALSE(std::filesystem::exists(data / "Tmp")) << "the temporary folder is removed at exit";
+  const auto resumed = E2e::RunQuillmark(
+      {"play", "--ui", "headless", "--choose", "0", "--resources", QM_RESOURCES, "--data-dir", data.string()});
   EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
 }
 

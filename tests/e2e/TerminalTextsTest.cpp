@@ -10,7 +10,6 @@
 #include "app/TerminalTexts.h"
 #include "e2e/Run.h"
 #include "engine/presentation/EventNames.h"
-#include "engine/texts/SpeakerNames.h"
 #include "flow/queue/TapPacing.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "flow/texts/MultilangText.h"
@@ -83,13 +82,10 @@ TEST_F(ShippedTerminalTexts, AnswersAreReadInTheLanguageAndInEnglishLetters) {
 }
 
 TEST_F(ShippedTerminalTexts, SpeakersAreNamedForTheShippedSkinsAndNobodyForOthers) {
-  // The names are the interface texts', read once they follow the language.
-  MultilangText::FollowLanguage();
   MultilangText::ChangeLanguage("French");
-  ASSERT_EQ(SpeakerName("Recruit"), "la recrue");
-  EXPECT_EQ(TerminalTexts::AsLabel(*SpeakerName("Recruit")), "La recrue");
-  EXPECT_EQ(SpeakerName(""), std::nullopt);
-  EXPECT_EQ(SpeakerName("Subtitle"), std::nullopt);
+  EXPECT_EQ(TerminalTexts::Speaker("Recruit"), "la recrue");
+  EXPECT_EQ(TerminalTexts::AsLabel(*TerminalTexts::Speaker("Recruit")), "La recrue");
+  EXPECT_EQ(TerminalTexts::Speaker("Subtitle"), std::nullopt);
   EXPECT_EQ(TerminalTexts::Say(TerminalKey::Choose, {"3"}), "choisissez 1-3 (q pour quitter) > ");
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/EventNames.h"
 #include "app/GameSession.h"
 #include "app/GameStart.h"
 #include "app/TerminalText.h"
@@ -89,7 +88,7 @@ TEST_F(WindowKeyboard, NumbersAndArrowsWithEnterPickTheOfferedLines) {
   GameSession& session = Quillmark::App::OpenGameScene(options);
   std::string said;
   session.EventExecuted.Add([&said](const Quillmark::QueueObject& evt) {
-    if (Quillmark::App::EventNameOf(evt.hash) != Quillmark::EventName::AddPlayerMessage) return;
+    if (Quillmark::EventNameOf(evt.hash) != Quillmark::EventName::AddPlayerMessage) return;
     if (const auto* message = evt.parameters[0].Get<Quillmark::MessageData>()) said = message->data.text;
   });
 

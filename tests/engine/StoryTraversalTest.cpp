@@ -18,7 +18,6 @@ TEST_F(StoryTraversal, FirstMoveOffersValidStartObjects) {
   const auto result = Next(*story);
   EXPECT_EQ(Ids(result), (std::vector<int32_t>{0, 3})) << "Start itself is never required to be active";
   EXPECT_EQ(result.type, Type::NonPlayer);
-  EXPECT_EQ(Story::current(), story.get());
 }
 
 TEST_F(StoryTraversal, ChildrenInOrderWithDuplicatesAndNoChildrenIsEmpty) {
@@ -118,15 +117,6 @@ TEST_F(StoryTraversal, ShufflingLeavesTheGamesRandomStreamAlone) {
     withShuffles.push_back(FictionRandom::Range(0, 100));
   }
   EXPECT_EQ(withShuffles, alone) << "automatic choices stay the same on both devices";
-}
-
-TEST_F(StoryTraversal, CurrentStoryIsForgottenWhenDestroyed) {
-  source.Add("F", 1, [] { return Objects(MakeLine("a").Start()); });
-  auto story = Make("F");
-  Next(*story);
-  EXPECT_EQ(Story::current(), story.get());
-  story.reset();
-  EXPECT_EQ(Story::current(), nullptr);
 }
 
 TEST_F(StoryTraversal, ShufflingMovesEveryElement) {

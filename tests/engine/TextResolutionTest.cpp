@@ -42,7 +42,7 @@ class CounterStoryTest : public ::testing::Test {
     story = std::make_unique<Story>("Story/Main", 0, false, source);
     story->AddCounter(H("gold"), 7, false, U'n', 0, 0);
     MoveNextResult result;
-    app.StartTask(story->MoveNext(result));  // the story becomes the current one
+    app.StartTask(story->MoveNext(result));
   }
 
   Platform::Application app;
@@ -56,13 +56,14 @@ TEST_F(CounterStoryTest, KeptValuesReadAsTheyWereShown) {
   const std::string gold = Placeholder("counter", "gold");
   const std::string name = Placeholder("name", "1");
   PlaceholderValues made;
-  EXPECT_EQ(FictionRegex::Substitute(gold + " for " + name, nullptr, &made), "7 for Benedict");
+  EXPECT_EQ(FictionRegex::Substitute(gold + " for " + name, story.get(), nullptr, &made), "7 for Benedict");
   EXPECT_EQ(made, (PlaceholderValues{{Placeholder("counter", "gold").substr(1, gold.size() - 2), "7"},
                                      {name.substr(1, name.size() - 2), "Benedict"}}));
   story->UpdateCounter(H("gold"), 5, false, U'+');
-  EXPECT_EQ(FictionRegex::Substitute(name + " a " + gold, &made, nullptr), "Benedict a 7");
-  EXPECT_EQ(FictionRegex::Substitute(gold, nullptr, nullptr), "12");
-  EXPECT_EQ(FictionRegex::Substitute(Placeholder("counter", "silver"), &made, nullptr), "-1") << "not kept: read now";
+  EXPECT_EQ(FictionRegex::Substitute(name + " a " + gold, story.get(), &made, nullptr), "Benedict a 7");
+  EXPECT_EQ(FictionRegex::Substitute(gold, story.get(), nullptr, nullptr), "12");
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("counter", "silver"), story.get(), &made, nullptr), "-1")
+      << "not kept: read now";
 }
 
 // Where the effects post what they present, for the test to read.
@@ -90,10 +91,38 @@ TEST_F(CounterStoryTest, ANeutralMessageKeepsTheValuesItWasShownWith) {
   EXPECT_EQ(shown->data.text, "Gold: 7");
   story->UpdateCounter(H("gold"), 5, false, U'+');
   EXPECT_EQ(EffectTextGetter().Get(*line, std::string("0"), shown->data.resolved), "Gold: 7");
-  EXPECT_EQ(EffectTextGetter().Get(*line, std::string("0")), "Gold: 12");
+  EXPECT_EQ(EffectTextGetter().Get(*line, std::string("0"), {}, story.get()), "Gold: 12");
 }
 
-TEST_F(CounterStoryTest, CounterPlaceholdersReadTheRunningStory) {
+// A line reads the counters of the story it belongs to, whichever story moved on last (a cutscene's
+// subtitle story walked in the middle of the game, a story loaded for a restore).
+TEST_F(CounterStoryTest, EachLineReadsTheCountersOfItsOwnStory) {
+  const std::string text = "Gold: " + Placeholder("counter", "gold");
+  const auto withPlaceholder = [&] {
+    IStory::ObjectList objects;
+    auto line = MakeLine(text).Start().Player().Build();
+    static_cast<Punchline&>(*line).SetHasDynamicText(true);
+    objects.push_back(std::move(line));
+    return objects;
+  };
+  source.Add("Story/Game", 1, withPlaceholder);
+  source.Add("Story/Subtitles", 1, withPlaceholder);
+  Story game("Story/Game", 0, false, source);
+  Story subtitles("Story/Subtitles", 0, false, source);
+  game.AddCounter(H("gold"), 7, false, U'n', 0, 0);
+  subtitles.AddCounter(H("gold"), 3, false, U'n', 0, 0);
+  MoveNextResult first, second;
+  app.StartTask(game.MoveNext(first));
+  app.StartTask(subtitles.MoveNext(second));
+  const auto& gameLine = dynamic_cast<const Punchline&>(*game.fictionObjects().at(0));
+  const auto& subtitleLine = dynamic_cast<const Punchline&>(*subtitles.fictionObjects().at(0));
+  EXPECT_EQ(gameLine.GetText(), "Gold: 7");
+  EXPECT_EQ(gameLine.GetTextData().text, "Gold: 7");
+  EXPECT_EQ(subtitleLine.GetText(), "Gold: 3");
+  EXPECT_EQ(gameLine.GetText({}, &subtitles), "Gold: 3") << "a line read again from its file reads the story given";
+}
+
+TEST_F(CounterStoryTest, CounterPlaceholdersReadTheStoryGiven) {
   const struct {
     std::string text;
     std::string expected;
@@ -106,7 +135,7 @@ TEST_F(CounterStoryTest, CounterPlaceholdersReadTheRunningStory) {
       {"<99999999999 gold>", ""},
       {"no placeholder <here>, <12>", "no placeholder <here>, <12>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FictionRegex::Substitute(c.text), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(FictionRegex::Substitute(c.text, story.get()), c.expected) << c.text;
 }
 
 class CodedWordsTest : public ::testing::Test {
@@ -136,17 +165,17 @@ TEST_F(CodedWordsTest, WordsReadInventedUntilTranslatedAndClampTheirIndex) {
   const std::string invented = words.GetWordValue("gun");
   EXPECT_EQ(invented, words.words()[0].coded());
   EXPECT_FALSE(invented.empty());
-  EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "gun")), invented);
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "gun"), nullptr), invented);
 
   words.UpdateTraduction("gun", 0);
-  EXPECT_EQ(FictionRegex::Substitute("A " + Placeholder("coded", "gun") + "!"), "A weapon!");
+  EXPECT_EQ(FictionRegex::Substitute("A " + Placeholder("coded", "gun") + "!", nullptr), "A weapon!");
   words.UpdateTraduction("gun", 9);
   EXPECT_EQ(words.GetWordValue("gun"), "gun") << "an index past the last selects the last";
   EXPECT_EQ(words.GetWordValue("unknown"), "");
-  EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "unknown")), "");
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "unknown"), nullptr), "");
 
   words.UpdateTraduction("trap", 0);
-  EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "trap")), Placeholder("counter", "gold"));
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("coded", "trap"), nullptr), Placeholder("counter", "gold"));
 }
 
 // A game keeps its decoded words and their invented forms: a dictionary made again (a resumed
@@ -240,10 +269,10 @@ namespace {
 TEST(NameResolver, PlayerNamesWithTheirDefaults) {
   Platform::Application app;
   FictionRegex::Reset();
-  EXPECT_EQ(FictionRegex::Substitute(Placeholder("name", "1")), "Benedict");
-  EXPECT_EQ(FictionRegex::Substitute(Placeholder("name", "2")), "Martin");
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("name", "1"), nullptr), "Benedict");
+  EXPECT_EQ(FictionRegex::Substitute(Placeholder("name", "2"), nullptr), "Martin");
   Quillmark::PlayerSettings::instance().Add("Name2", Nrbf::Value::String("Jo"));
-  EXPECT_EQ(FictionRegex::Substitute("Hi " + Placeholder("name", "2") + "."), "Hi Jo.");
+  EXPECT_EQ(FictionRegex::Substitute("Hi " + Placeholder("name", "2") + ".", nullptr), "Hi Jo.");
 }
 
 }  // namespace

@@ -171,15 +171,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"GameData\" cannot be restored"}),
     [](const ::testing::TestParamInfo<CorruptCase>& param) { return std::string(param.param.name); });
 
-TEST_F(GameLoaderSaveTest, AFileThatIsNoSaveIsRefusedAndKept) {
+// A file whose bytes are no save is moved out of the way as it is, and a new game can start
+// without writing over it.
+TEST_F(GameLoaderSaveTest, AFileThatIsNoSaveIsSetAsideAndANewGameCanStart) {
   const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
   WriteBytes(SavePath(), garbage);
   Platform::LogCapture log;
 
   Open();
-  EXPECT_EQ(loader->resume(), Resume::Failed);
-  EXPECT_NE(loader->loadError().find(SavePath().string()), std::string::npos) << loader->loadError();
-  EXPECT_EQ(ReadBytes(SavePath()), garbage);
+  ASSERT_EQ(loader->resume(), Resume::Damaged);
+  EXPECT_NE(loader->loadError().find(SavePath().string() + " cannot be read: it is damaged"), std::string::npos)
+      << loader->loadError();
+  const std::filesystem::path aside = loader->damagedSaveAside();
+  EXPECT_TRUE(aside.filename().string().starts_with("offline.save.damaged-")) << aside;
+  EXPECT_NE(loader->loadError().find(aside.filename().string()), std::string::npos) << loader->loadError();
+  EXPECT_EQ(ReadBytes(aside), garbage);
+  EXPECT_FALSE(std::filesystem::exists(SavePath()));
+  EXPECT_FALSE(loader->CanResumeAtCheckpoint()) << "this game made no checkpoint";
+
+  loader->StartAgain();
+  Settle();
+  EXPECT_EQ(loader->resume(), Resume::NewGame);
+  Tap(1);
+  EXPECT_TRUE(std::filesystem::exists(SavePath()));
+  EXPECT_EQ(ReadBytes(aside), garbage) << "never written over";
 }
 
 }  // namespace

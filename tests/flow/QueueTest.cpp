@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,21 +26,6 @@ namespace EventName = Quillmark::EventName;
 
 int32_t H(std::string_view name) { return Platform::StringToHash(name); }
 
-std::string NameOf(int32_t hash) {
-  static const std::map<int32_t, std::string> names = [] {
-    std::map<int32_t, std::string> m;
-    for (std::string_view n :
-         {EventName::AddSystemMessage, EventName::AddPlayerMessage, EventName::AddPicture, EventName::ShowButtons,
-          EventName::ChangeBackground, EventName::AfterChangeBackground, EventName::ChangeCharacter,
-          EventName::ChangeMusic, EventName::PlaySound, EventName::PlayKinematic, EventName::EnableBackgroundPanel,
-          EventName::ShowFeedback, EventName::FlowAnimation, EventName::LaunchEnding, EventName::Wait, EventName::None})
-      m[Platform::StringToHash(n)] = std::string(n);
-    return m;
-  }();
-  auto it = names.find(hash);
-  return it == names.end() ? std::to_string(hash) : it->second;
-}
-
 struct Executed {
   std::string name;
   double time;    // simulated time of the frame it ran in
@@ -55,7 +39,7 @@ class QueueTest : public ::testing::Test {
     auto& object = Platform::GameObject::Create("Queue");
     queue = &object.AddComponent<Queue>();
     queue->Executed.Add([this](const Quillmark::QueueObject& evt) {
-      log.push_back({NameOf(evt.hash), Platform::Time::time(), tapping});
+      log.push_back({Quillmark::EventNameOf(evt.hash), Platform::Time::time(), tapping});
     });
     queue->WaitForInput.Add([this](bool waiting) { waits.push_back(waiting); });
     app.Step();  // Start: the events and the handler exist from here on
@@ -238,8 +222,8 @@ TEST_F(QueueTest, AnEventInsertedWhileTheHeadRunsIsNotLostInItsPlace) {
   RunUntilIdleOrInput();
   ASSERT_GE(log.size(), 1u);
   ASSERT_EQ(queue->queue().size(), 2u);
-  EXPECT_EQ(NameOf(queue->queue()[0].hash), "FlowAnimation");
-  EXPECT_EQ(NameOf(queue->queue()[1].hash), "ShowButtons");
+  EXPECT_EQ(Quillmark::EventNameOf(queue->queue()[0].hash), "FlowAnimation");
+  EXPECT_EQ(Quillmark::EventNameOf(queue->queue()[1].hash), "ShowButtons");
 }
 
 TEST_F(QueueTest, EndingAndFeedbackEventsActOnTheirParameters) {
@@ -253,6 +237,21 @@ TEST_F(QueueTest, EndingAndFeedbackEventsActOnTheirParameters) {
                                     std::make_shared<Quillmark::QueueCallback>("Ending", [&] { ++endings; }))});
   EXPECT_TRUE(feedback.activeSelf());
   EXPECT_EQ(endings, 1);
+}
+
+TEST_F(QueueTest, AMalformedPostIsLoggedOnceWithItsNameAndDoesNothing) {
+  Make("DebugEventsHandler");
+  auto& feedback = Platform::GameObject::Create("Feedback");
+  feedback.SetActive(false);
+  queue->SetNoDelay(true);
+  Platform::LogCapture capture;
+  Post(EventName::ShowFeedback, {std::string("Feedback")});
+  EXPECT_FALSE(feedback.activeSelf());
+  ASSERT_EQ(capture.Entries().size(), 1u);
+  EXPECT_TRUE(capture.Contains("ShowFeedback", Platform::LogLevel::Error));
+  queue->Post(Quillmark::Events::ShowFeedback{feedback});
+  EXPECT_TRUE(feedback.activeSelf());
+  EXPECT_EQ(capture.Entries().size(), 1u);
 }
 
 TEST(QueueObjectText, ListsTheHashAndEachParameter) {

@@ -48,13 +48,20 @@ TEST_F(MenuAccountLiveTest, SignInKeepsTheSignInAndSignOutRemovesItWholly) {
   EXPECT_TRUE(data().connected);
   EXPECT_TRUE(stored().Exists());
   EXPECT_EQ(stored().LoadUserName(), "alice");
+  EXPECT_EQ(stored().LoadRefresh(), data().refresh);
+  const std::string token = data().token;
 
   MakeAction<Logout>().Execute();
+  ASSERT_TRUE(StepUntil([&] { return !std::filesystem::exists(stored().credentialsPath()); }));
   EXPECT_FALSE(data().connected);
   EXPECT_TRUE(data().token.empty());
-  EXPECT_FALSE(std::filesystem::exists(stored().credentialsPath()));
-  EXPECT_FALSE(std::filesystem::exists(stored().userNamePath()));
-  EXPECT_FALSE(std::filesystem::exists(stored().keyPath()));
+  EXPECT_TRUE(data().refresh.empty());
+  for (const auto& path : {stored().userNamePath(), stored().keyPath(), stored().refreshPath()})
+    EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  // The server no longer takes the token either: a copy of the folder signs nobody in.
+  data().token = token;
+  EXPECT_EQ(Call("GetInfo").error, "HTTP/1.1 401 Unauthorized");
+  network().Disconnect();
   // The next start signs nobody in.
   EXPECT_EQ(AutoLoginOutcome(), "error");
   EXPECT_FALSE(data().connected);
@@ -96,6 +103,41 @@ TEST_F(MenuAccountLiveTest, WithoutNetworkTheStoredSignInLetsThePlayerInAndTheHe
   m_app.Step();
   EXPECT_EQ(image.color, header.onlineColor);
   EXPECT_FALSE(header.checking());
+}
+
+TEST_F(MenuAccountLiveTest, SigningOutWithoutTheServerStillSignsOutHereAndSaysSo) {
+  Register("alice");
+  Account::KeepSignIn();
+  const std::string token = data().token;
+  const auto servers = network().servers();
+  network().SetServers({{"down", "http://127.0.0.1:" + std::to_string(LiveServer::FreePort()) + "/", ""}});
+  std::optional<std::pair<std::string, std::string>> ended;
+  Account::SignOut(Account::Scope::ThisDevice, [&](const std::string& error, const std::string& serverError) {
+    ended = {error, serverError};
+  });
+  ASSERT_TRUE(StepUntil([&] { return ended.has_value(); }));
+  EXPECT_EQ(ended->first, "");
+  EXPECT_NE(ended->second.find("Cannot reach the server"), std::string::npos) << ended->second;
+  EXPECT_FALSE(stored().Exists());
+  EXPECT_FALSE(data().connected);
+  // The server was not told: the token still works there, as the message says.
+  network().SetServers(servers);
+  data().token = token;
+  EXPECT_EQ(Call("GetInfo").error, "");
+}
+
+TEST_F(MenuAccountLiveTest, ASignInStoredBeforeRefreshCredentialsStillSignsIn) {
+  Register("alice");
+  // What an older game stored: the sealed token alone.
+  stored().SaveToken(data().token);
+  ASSERT_FALSE(std::filesystem::exists(stored().refreshPath()));
+  network().Disconnect();
+  std::optional<std::string> restored;
+  Account::Restore([&](const std::string& error) { restored = error; });
+  ASSERT_TRUE(StepUntil([&] { return restored.has_value(); }));
+  EXPECT_EQ(*restored, "");
+  EXPECT_TRUE(data().connected);
+  EXPECT_TRUE(data().refresh.empty());
 }
 
 TEST_F(MenuAccountLiveTest, AStoredTokenTheServerRefusesIsRemoved) {

@@ -311,6 +311,43 @@ TEST_F(MenuRoomsLiveTest, LeavingWithNoRoomSelectedSendsNothing) {
   EXPECT_TRUE(close.GetComponent<Platform::Button>()->interactable);
 }
 
+TEST_F(MenuRoomsLiveTest, LeavingARoomAsksFirstAndNoLeavesItAsItWas) {
+  BecomeFriends();
+  const std::string sent = server().Post(
+      "invitation/send",
+      {{"recipientUsername", "alice"}, {"avatarName", "Benedict"}, {"avatarNumber", "0"}, {"gameFile", s_story}},
+      m_bob);
+  const size_t at = sent.find("\"id\":\"");
+  ASSERT_NE(at, std::string::npos) << sent;
+  const std::string id = sent.substr(at + 6, 32);
+  ASSERT_EQ(Call("AcceptInvitation", {id, "Martin"}).error, "");
+  const std::string room = data().room;
+  ASSERT_FALSE(room.empty());
+  // Whether the room is among alice's.
+  const auto rooms = [&] {
+    const Outcome listed = Call("GetRooms");
+    const auto* list = listed.response.Get<Network::Rooms>();
+    return list && std::any_of(list->rooms.begin(), list->rooms.end(),
+                               [&](const Network::Rooms::Data& r) { return r.id == room; });
+  };
+
+  auto& close = MakeAction<CloseSelectedRoom>();
+  int answered = 0;
+  close.onResponse.Add([&](const ServerResponse&) { ++answered; });
+  close.Execute();
+  ASSERT_TRUE(Popup::instance().isShown());
+  EXPECT_EQ(Popup::instance().type(), Popup::Type::ValidationBox);
+  Popup::instance().Cancel();
+  EXPECT_EQ(network().requestsInFlight(), 0u) << "no: nothing is sent";
+  EXPECT_TRUE(close.GetComponent<Platform::Button>()->interactable);
+  EXPECT_TRUE(rooms());
+
+  close.Execute();
+  Popup::instance().Validate();
+  ASSERT_TRUE(StepUntil([&] { return answered == 1; }));
+  EXPECT_FALSE(rooms());
+}
+
 TEST_F(MenuRoomsLiveTest, TheWaitingRoomPairsTwoPlayersAndAnErrorStartsNoWait) {
   Platform::GameObject& loopObject = Platform::GameObject::Create("Waiting Loop");
   auto& loop = loopObject.AddComponent<Network::CheckWaitingRoom>();

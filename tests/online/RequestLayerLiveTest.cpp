@@ -182,19 +182,62 @@ TEST_F(ExpiringTokenTest, AnExpiredTokenIsRenewedOnceWithoutTheCallerNoticing) {
   EXPECT_TRUE(data().connected);
 }
 
-TEST_F(ExpiringTokenTest, WithoutAPasswordAnExpiredTokenSendsThePlayerToSignIn) {
+TEST_F(ExpiringTokenTest, WithoutAPasswordTheRefreshCredentialRenewsOnceForEveryWaitingRequest) {
   ASSERT_NO_FATAL_FAILURE(Register("alice"));
-  // As after a start that restored the stored token alone.
+  // As after a start that restored the stored sign-in: no password in memory.
   data().password.clear();
-  int signInRequired = 0;
-  network().onSignInRequired.Add([&] { ++signInRequired; });
+  const std::string firstToken = data().token, firstRefresh = data().refresh;
+  ASSERT_FALSE(firstRefresh.empty());
+  int kept = 0;
+  network().KeepRenewedSignIn([&] { ++kept; });
   OutliveTheToken();
-  const Outcome outcome = Call("GetInfo");
-  EXPECT_EQ(outcome.error, "Expired Authorization token");
-  EXPECT_EQ(signInRequired, 1);
-  EXPECT_FALSE(data().connected);
-  EXPECT_EQ(data().token, "");
-  EXPECT_EQ(network().requestsInFlight(), 0u);
+  std::vector<std::shared_ptr<Outcome>> outcomes;
+  for (int i = 0; i < 4; ++i) {
+    outcomes.push_back(std::make_shared<Outcome>());
+    network().MakeRequest("GetInfo", Recorder(outcomes.back()));
+  }
+  ASSERT_TRUE(StepUntil([&] { return network().requestsInFlight() == 0; }));
+  for (const auto& outcome : outcomes) {
+    EXPECT_EQ(outcome->calls, 1);
+    EXPECT_EQ(outcome->error, "");
+  }
+  // One renewal: a second would have spent the refresh credential the first one gave.
+  EXPECT_EQ(kept, 1);
+  EXPECT_NE(data().token, firstToken);
+  EXPECT_NE(data().refresh, firstRefresh);
+  EXPECT_TRUE(data().connected);
+  EXPECT_EQ(Call("RenewSignIn", {firstRefresh}).error, "Invalid refresh credential");
+}
+
+TEST_F(ExpiringTokenTest, WithNothingToRenewWithAnExpiredTokenSendsThePlayerToSignIn) {
+  struct Case {
+    const char* what;
+    bool spentRefresh;
+  };
+  for (const Case c : {Case{"a sign-in stored before refresh credentials", false},
+                       Case{"a refresh credential spent by a copy of the folder", true}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Register(c.spentRefresh ? "alice" : "bob"));
+    data().password.clear();
+    if (c.spentRefresh) {
+      const std::string token = data().token, refresh = data().refresh;
+      ASSERT_EQ(Call("RenewSignIn", {refresh}).error, "");
+      data().token = token;
+      data().refresh = refresh;
+    } else {
+      data().refresh.clear();
+    }
+    int signInRequired = 0;
+    const Platform::ListenerId listener = network().onSignInRequired.Add([&] { ++signInRequired; });
+    OutliveTheToken();
+    const Outcome outcome = Call("GetInfo");
+    EXPECT_EQ(outcome.error, "Expired Authorization token");
+    EXPECT_EQ(signInRequired, 1);
+    EXPECT_FALSE(data().connected);
+    EXPECT_EQ(data().token, "");
+    EXPECT_EQ(network().requestsInFlight(), 0u);
+    network().onSignInRequired.Remove(listener);
+  }
 }
 
 }  // namespace

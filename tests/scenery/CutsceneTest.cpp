@@ -143,13 +143,6 @@ TEST_F(CutsceneTest, SubtitlesAndAnimationWaitForEachOther) {
   EXPECT_EQ(completions, 1) << "raised once";
 }
 
-TEST_F(CutsceneTest, SubtitleStoryDoesNotBecomeTheGamesCurrentStory) {
-  source.Add("Kinematics/Intro", 1, [] { return QuillmarkTest::Objects(Line("Hello").Start()); });
-  Build();
-  kinematic->Play("Kinematics/Intro", 0, source);
-  EXPECT_EQ(Quillmark::Story::current(), nullptr);
-}
-
 TEST_F(CutsceneTest, MissingSubtitleStoryPlaysTheAnimationAlone) {
   Build();
   int completions = 0;

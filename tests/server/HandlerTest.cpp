@@ -12,6 +12,23 @@
 namespace Quillmark::Server {
 namespace {
 
+// The database, or a database whose every transaction fails as a conflict that outlasted its
+// retries, while `busy` is set.
+class SometimesBusy final : public Database {
+ public:
+  explicit SometimesBusy(Database& db) : m_db(db) {}
+  std::string_view Dialect() const override { return m_db.Dialect(); }
+  void Transact(Access access, const std::function<void(Session&)>& body) override {
+    if (busy) throw TransientError("could not serialize access due to read/write dependencies");
+    m_db.Transact(access, body);
+  }
+  void LockSchema(Session& session) override { m_db.LockSchema(session); }
+  bool busy = false;
+
+ private:
+  Database& m_db;
+};
+
 class HandlerTest : public ::testing::Test {
  protected:
   HandlerTest()
@@ -19,10 +36,11 @@ class HandlerTest : public ::testing::Test {
         m_config(
             Config::FromJson({{"secret", "s"}, {"passwordOps", 1}, {"passwordMemBytes", 8192}, {"dataDir", m_dir}})),
         m_db(OpenDatabase("sqlite:" + m_dir + "/q.db", 2)),
+        m_busy(*m_db),
         m_publisher(m_hub),
         m_mailer(m_dir + "/outbox") {
     Migrate(*m_db);
-    m_api = std::make_unique<Api>(m_config, *m_db, m_publisher, m_mailer);
+    m_api = std::make_unique<Api>(m_config, m_busy, m_publisher, m_mailer);
   }
   ~HandlerTest() override {
     m_api.reset();
@@ -59,6 +77,7 @@ class HandlerTest : public ::testing::Test {
   std::string m_dir;
   Config m_config;
   std::unique_ptr<Database> m_db;
+  SometimesBusy m_busy;
   Hub m_hub;
   LocalPublisher m_publisher;
   OutboxMailer m_mailer;
@@ -94,6 +113,31 @@ TEST_F(HandlerTest, RoutingAndFailuresNeverThrow) {
   EXPECT_EQ(Call("DELETE", "rooms", "").status, 405);
   EXPECT_EQ(Call("GET", "rooms", "").status, 401);
   EXPECT_EQ(Call("GET", "rooms", "", "not-a-token").status, 401);
+}
+
+TEST_F(HandlerTest, ADatabaseBusyThroughEveryRetryIsAnswered503NeverAServerError) {
+  const std::string a = Register("alice"), b = Register("bob");
+  Call("POST", "friend/add", "emailOrUsername=bob", a);
+  Call("POST", "friend/confirm", "username=alice", b);
+  const std::string invitation = Testing::FlatMap(
+      Call("POST", "invitation/send", "recipientUsername=bob&avatarName=A&avatarNumber=0&gameFile=s", a).body)["id"];
+  const std::string room =
+      Testing::FlatMap(Call("POST", "invitation/accept", "id=" + invitation + "&avatarName=B", b).body)["room"];
+  m_busy.busy = true;
+  struct Case {
+    const char* method;
+    std::string path, values;
+  };
+  for (const Case& c : {Case{"GET", "room", "id=" + room + "&"}, Case{"GET", "rooms", ""},
+                        Case{"POST", "room/update", "id=" + room + "&requestId=1&punchlineId=3"}}) {
+    const Response r = Call(c.method, c.path, c.values, a);
+    EXPECT_EQ(r.status, 503) << c.path;
+    EXPECT_EQ(r.body, R"({"error":"Server busy"})") << c.path;
+  }
+  m_busy.busy = false;
+  EXPECT_EQ(
+      Testing::FlatMap(Call("POST", "room/update", "id=" + room + "&requestId=1&punchlineId=3", a).body)["updated"],
+      "true");
 }
 
 }  // namespace

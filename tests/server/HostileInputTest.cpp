@@ -1,5 +1,10 @@
 // Hostile requests: malformed bodies, oversized requests, SQL metacharacters, broken UTF-8. Each
 // is answered with an error and leaves nothing stored.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "ApiFixture.h"
 
 namespace Quillmark::Server::Testing {
@@ -121,7 +126,72 @@ TEST_P(HostileInputTest, UnknownPathsAndMethods) {
   EXPECT_EQ(client().PostRaw("status", "", {}).status, 405);
 }
 
+// Sends `bytes` on a new connection and returns everything the server writes until it closes it.
+std::string Exchange(int port, const std::string& bytes) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    if (fd >= 0) close(fd);
+    return {};
+  }
+  (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char buffer[4096];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, 20000) > 0) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return answer;
+}
+
+size_t Responses(const std::string& text) {
+  size_t n = 0;
+  for (size_t at = text.find("HTTP/1.1 "); at != std::string::npos; at = text.find("HTTP/1.1 ", at + 1)) ++n;
+  return n;
+}
+
+using FramingTest = ApiTest;
+
+TEST_P(FramingTest, ABodyWhoseLengthCannotBeKnownIsRefusedAndNeverReadAsASecondRequest) {
+  const std::string token = Register("alice");
+  const std::string smuggled = "GET /status HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct Case {
+    std::vector<std::string> codings;  // one Transfer-Encoding field each
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {{"gzip"}, "400"},          {{"identity"}, "400"},
+      {{"chunked, gzip"}, "400"}, {{"chunked", "gzip"}, "400"},
+      {{"gzip, chunked"}, "501"}, {{"gzip", "chunked"}, "501"},
+  };
+  for (const Case& c : cases) {
+    std::string request = "POST /friend/add HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n";
+    for (const std::string& coding : c.codings) request += "Transfer-Encoding: " + coding + "\r\n";
+    const std::string answer = Exchange(client().port(), request + "\r\n" + smuggled);
+    EXPECT_EQ(answer.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << c.codings[0] << answer;
+    EXPECT_EQ(Responses(answer), 1u) << c.codings[0] << answer;
+  }
+  // Chunked alone (in any case) is read as the body, and the connection goes on.
+  const std::string body = "emailOrUsername=nobody";
+  std::ostringstream chunked;
+  chunked << "POST /friend/add HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " << token
+          << "\r\nContent-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding:  Chunked \r\n\r\n"
+          << std::hex << body.size() << "\r\n"
+          << body << "\r\n0\r\n\r\nGET /status HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  const std::string answer = Exchange(client().port(), chunked.str());
+  EXPECT_EQ(Responses(answer), 2u) << answer;
+  EXPECT_NE(answer.find("User not found"), std::string::npos) << answer;
+  EXPECT_NE(answer.find(R"("status":"ok")"), std::string::npos) << answer;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, HostileInputTest, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Backends, FramingTest, ::testing::Values("sqlite"));
 
 }  // namespace
 }  // namespace Quillmark::Server::Testing

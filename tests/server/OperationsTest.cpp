@@ -135,7 +135,7 @@ TEST_P(OperationsTest, NewsIsSetFromTheCommandLineAndReadByLanguage) {
 TEST_P(OperationsTest, MigrateIsIdempotentAndBadArgumentsAreNamed) {
   EXPECT_EQ(RunCli("migrate --db " + m_db), 0);
   EXPECT_EQ(RunCli("migrate --db " + m_db), 0);
-  EXPECT_EQ(RunCli("migrate --db mysql://nowhere"), 1);
+  EXPECT_EQ(RunCli("migrate --db mysql://nowhere"), 2);  // a configuration error, like any wrong member
   EXPECT_EQ(RunCli("serve --port 99999 --secret x"), 2);
   EXPECT_EQ(RunCli("serve --db " + m_db + " --port 0"), 2);  // no secret
   EXPECT_EQ(RunCli("--config /no/such/file"), 2);

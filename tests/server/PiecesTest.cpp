@@ -9,6 +9,7 @@
 #include "FlatReply.h"
 #include "Form.h"
 #include "Hub.h"
+#include "LimitLog.h"
 #include "PostgresDatabase.h"
 #include "RateLimiter.h"
 #include "TestServer.h"
@@ -115,15 +116,30 @@ TEST(Config, FlagsOverrideAndBadValuesAreNamed) {
   EXPECT_EQ(c.signInPerAddress.count, 5);
   EXPECT_EQ(c.news.at("en"), "hi");
   EXPECT_EQ(c.DatabaseUrl(), "sqlite:quillmark-data/quillmark.db");
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--port", "70000"},
-                                                                                   {"--port", "eighty"},
-                                                                                   {"--pollHoldSeconds", "30"},
-                                                                                   {"--workers", "0"},
-                                                                                   {"--port"},
-                                                                                   {"stray"},
-                                                                                   {"--signInPerAccount", "3"},
-                                                                                   {"--pollHoldSecond", "3"}})
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"--port", "70000"},
+                                             {"--port", "eighty"},
+                                             {"--pollHoldSeconds", "30"},
+                                             {"--workers", "0"},
+                                             {"--port"},
+                                             {"stray"},
+                                             {"--signInPerAccount", "3"},
+                                             {"--pollHoldSecond", "3"},
+                                             {"--reusePort", "yes"},
+                                             {"--reusePort", "true"},
+                                             {"--reusePort", "true", "--db", "sqlite:/srv/q.db"}})
     EXPECT_THROW(ParseConfig(bad), std::invalid_argument) << bad[0];
+}
+
+TEST(Config, ReusePortIsForInstancesSharingPostgresql) {
+  EXPECT_FALSE(ParseConfig({}).reusePort);
+  EXPECT_TRUE(ParseConfig({"--reusePort", "true", "--db", "postgresql://q@db/quillmark"}).reusePort);
+  try {
+    ParseConfig({"--reusePort", "true"});
+    ADD_FAILURE() << "reusePort on the default SQLite file was accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("reusePort"), std::string::npos) << e.what();
+  }
 }
 
 TEST(RateLimiter, CountsWithinTheWindowOnly) {
@@ -134,6 +150,52 @@ TEST(RateLimiter, CountsWithinTheWindowOnly) {
   EXPECT_FALSE(limiter.Allow("a", t0 + std::chrono::seconds(1)));
   EXPECT_TRUE(limiter.Allow("b", t0 + std::chrono::seconds(1)));
   EXPECT_TRUE(limiter.Allow("a", t0 + std::chrono::seconds(61)));
+}
+
+// Every occurrence is counted and reported: the first at once, the rest at the next report time,
+// whether or not another comes then.
+TEST(LimitLog, CountsEveryOccurrenceAndReportsItAtTheNextReportTime) {
+  struct Step {
+    int second;
+    const char* reached;  // a limit reached that many times at `second`; nullptr: a report time
+    int times = 1;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> lines;  // after the steps and the log's end
+  };
+  const std::vector<Case> cases = {
+      {"a burst",
+       {{0, "headers too slow", 1200}, {5, nullptr}, {10, nullptr}, {20, nullptr}},
+       {"limit reached: headers too slow (1 time since the last report)",
+        "limit reached: headers too slow (1199 times since the last report)"}},
+      {"a quiet period, then a new one at once",
+       {{0, "headers too slow"}, {10, nullptr}, {11, "headers too slow"}},
+       {"limit reached: headers too slow (1 time since the last report)",
+        "limit reached: headers too slow (1 time since the last report)"}},
+      {"limits apart",
+       {{0, "a", 3}, {1, "b", 2}, {10, nullptr}},
+       {"limit reached: a (1 time since the last report)", "limit reached: b (1 time since the last report)",
+        "limit reached: a (2 times since the last report)",  // b's report time (11 s) is not yet
+        "limit reached: b (1 time since the last report)"}},
+      {"what is left is reported at the end",
+       {{0, "a", 2}},
+       {"limit reached: a (1 time since the last report)", "limit reached: a (1 time since the last report)"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    {
+      LimitLog log([&lines](const std::string& line) { lines.push_back(line); }, false);
+      const auto t0 = LimitLog::Clock::now();
+      for (const Step& step : c.steps) {
+        const auto at = t0 + std::chrono::seconds(step.second);
+        if (!step.reached) log.Report(at);
+        for (int i = 0; step.reached && i < step.times; ++i) log.Reached(step.reached, at);
+      }
+    }
+    EXPECT_EQ(lines, c.lines) << c.name;
+  }
 }
 
 TEST(Hub, WakesOnlyTheWaitersOfATopic) {

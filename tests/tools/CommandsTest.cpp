@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
 #include "ToolTestSupport.h"
+#include "engine/settings/FictionLanguage.h"
+#include "engine/texts/SpeakerNames.h"
+#include "engine/texts/StoryCast.h"
 #include "tools/story/Commands.h"
 
 namespace Quillmark::StoryTool {
@@ -111,6 +121,223 @@ TEST(CommandsTest, GraphDetailsTellWhatEachEdgeNeedsAndDoes) {
       << dot;
   EXPECT_NE(dot.find("\"G/D#e\" [label=\"e\\nBye\", shape=ellipse, color=red"), std::string::npos) << dot;
   EXPECT_NE(dot.find("cluster_legend"), std::string::npos) << dot;
+}
+
+// simulate --coverage writes every edge with its count; graph --coverage reads it back and marks the
+// edges never taken; --svg renders the graph with Graphviz.
+TEST(CommandsTest, CoverageGoesFromTheSimulationIntoTheGraph) {
+  TempDir dir;
+  WriteFile(dir / "story.yaml",
+            Testing::Header("T/Cov") +
+                "  - {id: s, type: node, tags: [Start], children: [a, b]}\n"
+                "  - {id: a, input: true, players: [0], text: A, effects: [{effect: LaunchEnding}]}\n"
+                "  - {id: b, input: true, players: [0], text: B, tags: [never], "
+                "effects: [{effect: LaunchEnding}]}\n");
+  const std::string story = (dir / "story.yaml").string(), coverage = (dir / "cov.txt").string();
+  Outcome simulated = RunTool({"simulate", "--runs", "20", "--coverage", coverage, story});
+  EXPECT_EQ(simulated.status, 0) << simulated.out;
+  EXPECT_NE(simulated.out.find("Choice edges never taken: 1 of 2\n  T/Cov#s -> b\n"), std::string::npos)
+      << simulated.out;
+  EXPECT_NE(Testing::ReadFile(coverage).find("T/Cov#s -> a = 20\n"), std::string::npos);
+
+  Outcome graph = RunTool({"graph", "--coverage", coverage, story});
+  ASSERT_EQ(graph.status, 0) << graph.err;
+  EXPECT_NE(graph.out.find("\"T/Cov#s\" -> \"T/Cov#a\" [label=\"20x\", fontsize=8];"), std::string::npos) << graph.out;
+  EXPECT_NE(graph.out.find("\"T/Cov#s\" -> \"T/Cov#b\" [label=\"never\", fontsize=8, color=\"#d0006f\""),
+            std::string::npos)
+      << graph.out;
+
+  WriteFile(dir / "bad.txt", "T/Cov#s -> a = many\n");
+  Outcome bad = RunTool({"graph", "--coverage", (dir / "bad.txt").string(), story});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("bad.txt:1:1: error: not a coverage line"), std::string::npos) << bad.err;
+
+  Outcome svg = RunTool({"graph", "--svg", "--coverage", coverage, story});
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  EXPECT_NE(svg.out.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.out.find("#d0006f"), std::string::npos);
+}
+
+// play compiles into a copy of the game's resources and runs the game there; played again after an
+// edit it resumes the save at the same object and shows the edited line; --from starts elsewhere.
+TEST(CommandsTest, PlayRunsTheGameOnTheSourcesAndResumesAfterAnEdit) {
+  const std::filesystem::path game = std::filesystem::path(QM_BINARY_DIR) / "src" / "app" / "quillmark";
+  const std::filesystem::path resources = std::filesystem::path(QM_BINARY_DIR) / "resources";
+  ASSERT_TRUE(std::filesystem::exists(game) && std::filesystem::exists(resources / "Settings.bytes"));
+  TempDir dir;
+  const auto source = [](const std::string& second) {
+    return Testing::Header("Mine/Pier") +
+           "  - {id: s, type: node, tags: [Start], children: [q], effects: [{effect: ActivateCounter, hash: fuel, "
+           "effectValue: 2}]}\n"
+           "  - {id: q, input: true, players: [0], skin: Cop, text: \"Ready?\", children: [a]}\n"
+           "  - {id: a, input: true, players: [1], skin: Recruit, text: \"" +
+           second +
+           "\", children: [r]}\n"
+           "  - {id: r, input: true, players: [0], skin: Cop, text: \"{counter:fuel|one can|# cans} of fuel\", "
+           "effects: [{effect: LaunchEnding}]}\n";
+  };
+  WriteFile(dir / "pier.story.yaml", source("Aye."));
+  const auto play = [&](const std::string& transcript, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"play",
+                                     "--resources",
+                                     resources.string(),
+                                     "--game",
+                                     game.string(),
+                                     "--ui",
+                                     "headless",
+                                     "--choose",
+                                     "0",
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--transcript",
+                                     (dir / transcript).string()};
+    args.push_back((dir / "pier.story.yaml").string());
+    args.insert(args.end(), more.begin(), more.end());
+    return RunTool(args);
+  };
+  Outcome first = play("one.txt");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(Testing::ReadFile(dir / "one.txt").find("AddPlayerMessage\tCop\tReady?"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "pier.story.yaml.lock")) << "play leaves the sources' folder alone";
+
+  WriteFile(dir / "pier.story.yaml", source("Aye, captain."));
+  Outcome second = play("two.txt");
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string resumed = Testing::ReadFile(dir / "two.txt");
+  EXPECT_NE(resumed.find("Aye, captain."), std::string::npos) << resumed;
+  EXPECT_NE(resumed.find("2 cans of fuel"), std::string::npos) << resumed;
+  EXPECT_EQ(resumed.find("Ready?\n"), resumed.rfind("Ready?\n")) << "resumed, not started again:\n" << resumed;
+
+  Outcome from = play("three.txt", {"--new", "--from", "r", "--counter", "fuel=1", "--", "--answer", "yes"});
+  ASSERT_EQ(from.status, 0) << from.err;
+  const std::string started = Testing::ReadFile(dir / "three.txt");
+  EXPECT_EQ(started.find("Ready?"), std::string::npos) << started;
+  EXPECT_NE(started.find("one can of fuel"), std::string::npos) << started;
+
+  Outcome wrong = play("four.txt", {"--from", "nowhere"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("--from nowhere is no object of Mine/Pier"), std::string::npos) << wrong.err;
+}
+
+const std::string kCast = R"(cast:
+  players:
+    - {name: {English: "the keeper", French: "la gardienne"}, character: Maud}
+    - {name: {English: "the sailor", French: "le marin"}, character: {English: Ned, French: "Édouard"}}
+  speakers:
+    Cop: {English: "the keeper", French: "la gardienne"}
+    Lantern: {English: "the harbour master", French: "la capitainerie"}
+)";
+
+std::optional<std::string> Interface(std::string_view skin) {
+  return skin == "Radio" ? std::optional<std::string>("the radio") : std::nullopt;
+}
+
+// compile writes the cast of a source, and of the sources of its folder that declare none; the
+// game reads it per language, the interface texts naming the skins it does not.
+TEST(CommandsTest, TheCastIsWrittenForEveryFileOfTheFolderAndReadPerLanguage) {
+  TempDir dir;
+  const std::string objects = "objects:\n  - {id: s, type: node, tags: [Start], effects: [{effect: LaunchEnding}]}\n";
+  WriteFile(dir / "one.yaml", "file: Sea/One\nplayers: 2\nlanguages: [English, French]\n" + kCast + objects);
+  WriteFile(dir / "two.yaml", "file: Sea/Two\nplayers: 2\nlanguages: [English, French]\n" + objects);
+  WriteFile(dir / "far.yaml", "file: Land/Far\nplayers: 2\nlanguages: [English, French]\n" + objects);
+  Outcome compiled = RunTool({"compile", "--out", (dir / "root").string(), (dir / "one.yaml").string(),
+                              (dir / "two.yaml").string(), (dir / "far.yaml").string()});
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "root/Files/Land/Far/Far_cast.xml")) << "another folder, another story";
+  const std::string cast = Testing::ReadFile(dir / "root/Files/Sea/Two/Two_cast.xml");
+  EXPECT_EQ(cast, Testing::ReadFile(dir / "root/Files/Sea/One/One_cast.xml"));
+
+  SetInterfaceSpeakerNames(&Interface);
+  StoryCast::Set(cast, "Two_cast");
+  FictionLanguage::SetIndex(1);
+  EXPECT_EQ(SpeakerName("Cop"), "la gardienne");
+  EXPECT_EQ(StoryCast::PlayerName(1), "le marin");
+  EXPECT_EQ(StoryCast::CharacterName(0), "Maud") << "one name for every language";
+  EXPECT_EQ(StoryCast::CharacterName(1),
+            "\xC3\x89"
+            "douard");
+  EXPECT_EQ(StoryCast::PlayerName(2), std::nullopt);
+  FictionLanguage::SetIndex(0);
+  EXPECT_EQ(SpeakerName("Cop"), "the keeper");
+  EXPECT_EQ(SpeakerName("Radio"), "the radio") << "the interface texts name the rest";
+  StoryCast::Set("<NotACast/>", "broken");
+  EXPECT_EQ(SpeakerName("Cop"), std::nullopt) << "an unreadable cast names nobody";
+  StoryCast::Clear();
+  SetInterfaceSpeakerNames(nullptr);
+}
+
+// The terminal says whom the player plays, names the speakers and fills {name:N} from the cast.
+TEST(CommandsTest, TheTerminalNamesTheStorysOwnPeople) {
+  TempDir dir;
+  WriteFile(dir / "pier.yaml", "file: Sea/Pier\nplayers: 2\nlanguages: [English, French]\n" + kCast +
+                                   "objects:\n"
+                                   "  - {id: s, type: node, tags: [Start], children: [q]}\n"
+                                   "  - {id: q, skin: Lantern, text: \"Evening, {name:2}.\", children: [a]}\n"
+                                   "  - {id: a, input: true, players: [0], skin: Cop, text: \"Evening.\", effects: "
+                                   "[{effect: LaunchEnding}]}\n");
+  const std::string tool = (std::filesystem::path(QM_BINARY_DIR) / "tools/story/quillmark-story").string();
+  const std::string command = "printf '\\n1\\n\\n\\nn\\n' | '" + tool +
+                              "' play --ui terminal --pace tap --resources '" + QM_BINARY_DIR +
+                              "/resources' --data-dir '" + (dir / "data").string() + "' '" +
+                              (dir / "pier.yaml").string() + "' >'" + (dir / "out").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Testing::ReadFile(dir / "out");
+  const std::string out = Testing::ReadFile(dir / "out");
+  EXPECT_NE(out.find("You are the keeper."), std::string::npos) << out;
+  EXPECT_NE(out.find("The harbour master\n"), std::string::npos) << "the speaker above the line\n" << out;
+  EXPECT_NE(out.find("Evening, Ned."), std::string::npos) << "the sailor's character by default\n" << out;
+}
+
+// Counts the occurrences of a text.
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// play --watch in the terminal, as an author runs it: the game waits on an offered line, the source
+// is saved with a new button, and the same prompt comes back with it, without restarting by hand; a
+// save with a fault keeps the game going; q ends the game and the tool with it.
+TEST(CommandsTest, PlayWatchShowsEachSavedEditWhileTheGameRuns) {
+  TempDir dir;
+  const auto source = [](const std::string& button, const std::string& sound) {
+    return Testing::Header("Mine/Watch") +
+           "  - {id: s, type: node, tags: [Start], children: [q], effects: [{effect: PlaySound, sound: " + sound +
+           "}]}\n"
+           "  - {id: q, input: true, players: [0], skin: Cop, text: \"Ready?\", button: \"" +
+           button +
+           "\", children: [a]}\n"
+           "  - {id: a, input: true, players: [1], skin: Recruit, text: \"Aye.\", effects: [{effect: "
+           "LaunchEnding}]}\n";
+  };
+  WriteFile(dir / "watch.yaml", source("First button", "siren"));
+  const std::filesystem::path in = dir / "in", out = dir / "out";
+  ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
+  const std::string tool = (std::filesystem::path(QM_BINARY_DIR) / "tools/story/quillmark-story").string();
+  const std::string command = "('" + tool + "' play --watch --ui terminal --pace tap --resources '" + QM_BINARY_DIR +
+                              "/resources' '" + (dir / "watch.yaml").string() + "' <'" + in.string() + "' >'" +
+                              out.string() + "' 2>&1; echo \"EXITED $?\" >>'" + out.string() + "') &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ofstream typed(in);  // opens once the tool's shell reads the pipe
+  // Taps every "[Enter]" the game shows until the output holds `wanted` `times` times.
+  size_t tapped = 0;
+  const auto until = [&](const std::string& wanted, size_t times = 1) {
+    for (int tries = 0; tries < 1200; ++tries) {
+      const std::string now = Testing::ReadFile(out);
+      if (Count(now, wanted) >= times) return true;
+      for (; tapped < Count(now, "[Enter]"); ++tapped) typed << "\n" << std::flush;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(until("1) First button")) << Testing::ReadFile(out);
+  WriteFile(dir / "watch.yaml", source("Edited button", "siren"));
+  ASSERT_TRUE(until("1) Edited button")) << Testing::ReadFile(out);
+  WriteFile(dir / "watch.yaml", source("Never shown", "foghorn"));
+  ASSERT_TRUE(until("the game goes on with the story as it was")) << Testing::ReadFile(out);
+  EXPECT_NE(Testing::ReadFile(out).find("sound 'foghorn' is not one of the game's sounds"), std::string::npos);
+  typed << "q\n" << std::flush;
+  ASSERT_TRUE(until("EXITED 0")) << Testing::ReadFile(out);
+  EXPECT_EQ(Testing::ReadFile(out).find("Never shown"), std::string::npos);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The shipped demo story: clean under lint, every ending and object reached by seeded games.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "ToolTestSupport.h"
 #include "tools/story/CodedWordsSource.h"
+#include "tools/story/Commands.h"
 #include "tools/story/EffectCatalogue.h"
 #include "tools/story/Linter.h"
 #include "tools/story/Simulator.h"
@@ -34,6 +37,18 @@ TEST(DemoContentTest, LintsWithoutErrorOrWarning) {
       std::set<std::string>{"Narrator", "Cop", "Recruit", "Informant", "Lantern", "Radio", "Subtitle", "Photo"};
   Linter::Check(sources, options, diagnostics);
   EXPECT_EQ(diagnostics.all().size(), 0u) << diagnostics.ToString();
+}
+
+// The play-tests the demo ships: each plays its choices and holds what it expects.
+TEST(DemoContentTest, ItsPlayTestsPass) {
+  std::vector<std::string> args = {"test"};
+  for (const auto& entry : std::filesystem::directory_iterator(Testing::DemoDir() / "tests")) {
+    if (entry.path().string().ends_with(".test.yaml")) args.push_back(entry.path().string());
+  }
+  ASSERT_GT(args.size(), 1u);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommand(args, out, err), 0) << out.str() << err.str();
+  EXPECT_NE(out.str().find("0 failure(s)"), std::string::npos) << out.str();
 }
 
 TEST(DemoContentTest, UsesEveryEffectThatStoryFilesCanHold) {

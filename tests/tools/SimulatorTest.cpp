@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ToolTestSupport.h"
 #include "engine/story/PersistentDataFolder.h"
 #include "tools/story/Simulator.h"
@@ -42,6 +44,30 @@ TEST(SimulatorTest, CountsEndingsOfBothPlayersChoices) {
   EXPECT_EQ(report.coverage[0], std::make_pair(2, 2));
   EXPECT_EQ(report.coverage[1], std::make_pair(2, 2));
   EXPECT_EQ(report.longest, 3);
+}
+
+// Coverage counts each way a game went from an object to a child; a child offered under a condition
+// that never holds is an edge never taken, though its target is reached another way.
+TEST(SimulatorTest, CoverageCountsEveryChoiceEdgeAndTheOnesNeverTaken) {
+  SimulationReport report = Simulate(
+      {{"S/C",
+        R"(  - {id: s, type: node, tags: [Start], children: [a, b], effects: [{effect: ActivateCounter, hash: x, effectValue: 1}]}
+  - {id: a, input: true, players: [0], text: A, children: [e]}
+  - {id: b, input: true, players: [0], text: B, counters: ["x > 5"], children: [e]}
+  - {id: e, text: E, effects: [{effect: LaunchEnding}]}
+)"}},
+      50);
+  ASSERT_EQ(report.edges.size(), 4u);
+  std::map<std::string, int64_t> taken;
+  for (const auto& edge : report.edges) taken[edge.from + "->" + edge.to] = edge.taken;
+  EXPECT_EQ(taken["s->a"], 50);
+  EXPECT_EQ(taken["a->e"], 50);
+  EXPECT_EQ(taken["s->b"], 0);
+  EXPECT_EQ(taken["b->e"], 0);
+  const std::string never = report.NeverTakenText();
+  EXPECT_NE(never.find("Choice edges never taken: 2 of 4\n  S/C#s -> b\n  S/C#b -> e\n"), std::string::npos) << never;
+  EXPECT_NE(never.find("Objects never visited: 1\n  S/C#b\n"), std::string::npos) << never;
+  EXPECT_NE(report.EdgesText().find("S/C#s -> a = 50\n"), std::string::npos) << report.EdgesText();
 }
 
 TEST(SimulatorTest, GamesWanderingOneLoopAreOneEntry) {

@@ -22,7 +22,7 @@ const std::string kStart = "  - {id: start, type: node, tags: [Start], children:
 
 std::vector<BrokenSource> Cases() {
   return {
-      {"YamlSyntax", Header() + "  - {id: start, tags: [Start\n", "YAML", 6, 1},
+      {"YamlSyntax", Header() + "  - {id: start, tags: [Start\n", "'[' opened here is never closed", 5, 23},
       {"NotAMap", "- just a list\n", "is a map", 1, 1},
       {"MissingFile", "players: 2\nlanguages: [English]\nobjects: []\n", "missing 'file'", 1, 1},
       {"PathLeavesRoot", "file: ../outside\nlanguages: [English]\nobjects: []\n", "relative path", 1, 7},

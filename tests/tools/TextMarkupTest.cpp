@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "engine/texts/PluralForms.h"
 #include "platform/Hash.h"
 #include "tools/story/TextMarkup.h"
 
@@ -32,9 +35,54 @@ TEST(TextMarkupTest, DecompileGivesBackWhatCompiles) {
   }
 }
 
+// The form shown for a value, as the engine resolves the compiled placeholder.
+std::string Shown(const std::string& source, const std::string& language, int32_t value) {
+  const std::string text = TextMarkup::Compile(source, language).text;
+  std::istringstream pieces(text.substr(text.find(' ') + 1, text.rfind('>') - text.find(' ') - 1));
+  std::vector<std::string> forms;
+  std::string counter;
+  pieces >> counter;
+  for (std::string form; pieces >> form;) forms.push_back(form);
+  return PluralForm(value, forms).value_or("(none)");
+}
+
+TEST(TextMarkupTest, PluralFormsFollowTheLanguage) {
+  const std::string english = "{counter:v|one voucher|# vouchers}";
+  const std::string french = "{counter:v|# bon|# bons}";
+  const std::string exact = "{counter:v|=0 no voucher|=-1 a debt|one voucher|# vouchers}";
+  struct Case {
+    const std::string& source;
+    const char* language;
+    int32_t value;
+    const char* shown;
+  };
+  for (const Case& c : std::vector<Case>{{english, "English", 1, "one voucher"},
+                                         {english, "English", 0, "0 vouchers"},
+                                         {english, "English", 2, "2 vouchers"},
+                                         {french, "French", 0, "0 bon"},
+                                         {french, "French", 1, "1 bon"},
+                                         {french, "French", 3, "3 bons"},
+                                         {english, "Klingon", 1, "one voucher"},
+                                         {exact, "English", 0, "no voucher"},
+                                         {exact, "English", -1, "a debt"},
+                                         {exact, "French", 1, "one voucher"},
+                                         {exact, "English", 7, "7 vouchers"}}) {
+    EXPECT_EQ(Shown(c.source, c.language, c.value), c.shown) << c.source << " " << c.language << " " << c.value;
+  }
+  // The forms are the counter's: translations compare as the counter alone.
+  EXPECT_EQ(TextMarkup::PlaceholderSet(english), TextMarkup::PlaceholderSet(french));
+  for (const char* language : {"English", "French"}) {
+    for (const std::string& source : {english, french, exact, std::string("{counter:v|=2 a pair  of them|x%y|<#>}")}) {
+      CompiledText out = TextMarkup::Compile(source, language);
+      EXPECT_EQ(TextMarkup::Decompile(out.text, out.dynamic), source) << language;
+    }
+  }
+}
+
 TEST(TextMarkupTest, RejectsWhatTheEngineWouldMisread) {
   for (const std::string broken : {"{gold:1}", "{counter}", "{counter:}", "open {counter:x", "close }", "{name:two}",
-                                   "{counter:a b}", "<12 literal> with {counter:x}"}) {
+                                   "{counter:a b}", "<12 literal> with {counter:x}", "{counter:v|one}",
+                                   "{counter:v|a|b|c}", "{name:1|a|b}", "{counter:v|a|=0 b|c}"}) {
     EXPECT_THROW(TextMarkup::Compile(broken), std::invalid_argument) << broken;
   }
 }

@@ -1,5 +1,6 @@
 #include "tools/story/Commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,11 +11,15 @@
 #include <yaml-cpp/yaml.h>
 
 #include "tools/story/Arguments.h"
+#include "tools/story/CastFile.h"
 #include "tools/story/CodedWordsSource.h"
 #include "tools/story/Compiler.h"
 #include "tools/story/Decompiler.h"
 #include "tools/story/GraphWriter.h"
+#include "tools/story/Graphviz.h"
 #include "tools/story/Linter.h"
+#include "tools/story/PlaySession.h"
+#include "tools/story/PlayTest.h"
 #include "tools/story/SaveChecker.h"
 #include "tools/story/SettingsSource.h"
 #include "tools/story/Simulator.h"
@@ -30,7 +35,8 @@ namespace {
 const std::vector<std::pair<std::string, std::string>>& Usages() {
   static const std::vector<std::pair<std::string, std::string>> s_usages = {
       {"compile", R"(  compile SOURCE...        story sources -> Files/{path}/{name}_{index}.bytes and _infos.bytes
-      --out ROOT           resource root (default: resources)
+      --out ROOT           the resource root to write into (default: the --resources root)
+      --resources DIR      the game's resources to check names against (default: found from the sources)
       --mode MODE          Protobuf (default) or NETBinary
       --frozen-lock        fail when an index lock would change (CI)
       --no-lock            indices are source positions; no lock is read or written
@@ -42,14 +48,20 @@ const std::vector<std::pair<std::string, std::string>>& Usages() {
       --coded-words FILE   coded-words source to check coded words against
       --settings FILE      engine settings (content/settings/engine.yaml): languages as in "Languages"
       --mode MODE          the serialization mode the files will use (Protobuf or NETBinary)
+      --resources DIR      the game's resources: backgrounds, sounds, skins... must be there
+                           (default: a resources/ or build/resources/ folder above the sources)
       --werror             warnings fail too
 )"},
       {"simulate", R"(  simulate SOURCE...       seeded playthroughs by bots through the engine's Story
       --runs N (1000) --seed S (1) --max-steps N (5000) --max-punchlines N (4)
       --bot random|priority   --start FILE (default: the first source's file)
+      --coverage FILE      every choice edge with how often it was taken (- for stdout), and
+                           the edges and objects never taken in the report
 )"},
       {"graph", R"(  graph SOURCE...          Graphviz DOT of the story (-o FILE, default stdout)
       --details            conditions and effects on the edges, with a legend
+      --coverage FILE      what simulate --coverage wrote: counts on the edges, never-taken ones magenta
+      --svg                render with Graphviz's dot into SVG
 )"},
       {"decompile", R"(  decompile FILE           story files -> source (-o FILE, default stdout)
       --root ROOT --mode MODE --lock LOCKFILE --languages A,B
@@ -61,6 +73,17 @@ const std::vector<std::pair<std::string, std::string>>& Usages() {
       --lang LANG --table FILE --format po|csv --out-dir DIR (default: in place)
       --from LANG          the language translated from (default: the first language)
       --fuzzy keep         skip and mark the translations whose source text changed (default: refuse)
+)"},
+      {"play", R"(  play SOURCE...           compile into a copy of the game's resources and play at once (terminal)
+      --watch              recompile when a source changes; the game resumes where it stood
+      --from ID --tags A,B --counter NAME=VALUE,...   start at an object, in a chosen state
+      --resources DIR --game PROGRAM (default: the build's quillmark, else the PATH's)
+      and every option of `quillmark play`: --ui --story --player --lang --data-dir --seed --new
+      --pace --quiet-scenery --transcript --choose --autoplay --answer --screenshots;
+      after --, any option of the game as it is
+)"},
+      {"test",
+       R"(  test FILE...             play-tests (YAML): seeded games by the choices given, and what must hold after
 )"},
       {"check-save", R"(  check-save SAVE          whether a save file still resolves against the story files
       --root ROOT --mode MODE --locks DIR (the sources' folder, default content/stories when there)
@@ -107,17 +130,21 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+void WriteFileText(const std::string& path, const std::string& text) {
+  std::filesystem::path target(path);
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
+  std::ofstream file(target, std::ios::binary | std::ios::trunc);
+  file << text;
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
 void WriteOutput(const Arguments& args, const std::string& text, std::ostream& out) {
   std::optional<std::string> path = args.Option("output");
   if (!path) {
     out << text;
     return;
   }
-  std::filesystem::path target(*path);
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  file << text;
-  if (!file) throw std::runtime_error("cannot write " + *path);
+  WriteFileText(*path, text);
 }
 
 // The names of a skin list: {skins: [{name: ...}], pictureSkins: [{name: ...}]}.
@@ -156,8 +183,29 @@ void ReadGameLanguages(const std::string& path, LintOptions& options, Diagnostic
   }
 }
 
+// The game's resources to check names against: --resources, else the ones found from the first
+// source's folder up (a "resources" folder, or the project's build/resources).
+std::optional<GameResources> ReadResources(const Arguments& args) {
+  if (auto root = args.Option("resources")) {
+    if (!std::filesystem::is_directory(*root))
+      throw std::invalid_argument("--resources names no folder: '" + *root + "'");
+    return GameResources::Read(*root);
+  }
+  if (args.positional().empty()) return std::nullopt;
+  if (auto found = GameResources::Find(std::filesystem::path(args.positional()[0]).parent_path()))
+    return GameResources::Read(*found);
+  return std::nullopt;
+}
+
+void NoteUncheckedNames(const LintOptions& options, std::ostream& out) {
+  if (options.resources) return;
+  out << "note: backgrounds, characters, pictures, music, sounds, cutscenes, map places, skins and coded words "
+         "were not checked: no resource root (give --resources DIR)\n";
+}
+
 LintOptions ReadLintOptions(const Arguments& args, Diagnostics& diagnostics) {
   LintOptions options;
+  options.resources = ReadResources(args);
   if (auto settings = args.Option("settings")) ReadGameLanguages(*settings, options, diagnostics);
   if (auto skins = args.Option("skins")) options.skins = ReadSkinNames(*skins, diagnostics);
   if (auto words = args.Option("coded-words")) {
@@ -174,11 +222,18 @@ int Report(const Diagnostics& diagnostics, std::ostream& err, bool warningsFail 
 }
 
 int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"out", "mode", "skins", "coded-words", "settings"}, {"frozen-lock", "no-lock", "quiet"});
+  Arguments args(raw, {"out", "mode", "skins", "coded-words", "settings", "resources"},
+                 {"frozen-lock", "no-lock", "quiet"});
   Diagnostics diagnostics;
   CompileOptions options;
-  options.root = args.Option("out", "resources");
   options.mode = Mode(args);
+  // Story files belong in a resource root beside the game's other resources: never a folder made up.
+  const std::optional<std::string> root = args.Option("out") ? args.Option("out") : args.Option("resources");
+  if (!root)
+    throw std::invalid_argument(
+        "compile needs --out ROOT, the resource root to write the story files into "
+        "(the game's, such as build/resources)");
+  options.root = *root;
   options.lock = args.Flag("no-lock")       ? LockPolicy::Ignore
                  : args.Flag("frozen-lock") ? LockPolicy::Frozen
                                             : LockPolicy::Update;
@@ -210,28 +265,31 @@ int Compile(const std::vector<std::string>& raw, std::ostream& out, std::ostream
           diagnostics.Warning(d.where, d.message);
       }
     }
+    if (!diagnostics.HasErrors()) CastFile::WriteAll(sources, options.root);
   }
   int status = Report(diagnostics, err);
+  NoteUncheckedNames(options.lint, out);
   out << "compiled " << compiled << " of " << args.positional().size() << " source(s) into " << options.root.string()
       << "\n";
   return status;
 }
 
 int Lint(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"skins", "coded-words", "mode", "settings"}, {"werror"});
+  Arguments args(raw, {"skins", "coded-words", "mode", "settings", "resources"}, {"werror"});
   if (args.positional().empty()) throw std::invalid_argument("lint needs at least one source");
   Diagnostics diagnostics;
   LintOptions options = ReadLintOptions(args, diagnostics);
   std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
   Linter::Check(sources, options, diagnostics);
   int status = Report(diagnostics, err, args.Flag("werror"));
+  NoteUncheckedNames(options, out);
   out << args.positional().size() << " source(s): " << diagnostics.ErrorCount() << " error(s), "
       << diagnostics.WarningCount() << " warning(s)\n";
   return status;
 }
 
 int Simulate(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"runs", "seed", "max-steps", "max-punchlines", "bot", "start"}, {});
+  Arguments args(raw, {"runs", "seed", "max-steps", "max-punchlines", "bot", "start", "coverage"}, {});
   SimulationOptions options;
   options.runs = static_cast<int>(args.Number("runs", 1000, 1, 100000000));
   options.seed = static_cast<int32_t>(args.Number("seed", 1, INT32_MIN, INT32_MAX));
@@ -255,16 +313,28 @@ int Simulate(const std::vector<std::string>& raw, std::ostream& out, std::ostrea
   }
   SimulationReport report = Simulator(std::move(sources)).Run(options);
   out << report.ToText();
+  if (auto coverage = args.Option("coverage")) {
+    out << report.NeverTakenText();
+    if (*coverage == "-") {
+      out << report.EdgesText();
+    } else {
+      WriteFileText(*coverage, report.EdgesText());
+      out << "Every choice edge with its count: " << *coverage << " (graph --coverage " << *coverage << ")\n";
+    }
+  }
   return report.stuck.empty() && report.loops.empty() ? 0 : 1;
 }
 
 int Graph(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
-  Arguments args(raw, {"output"}, {"details"});
+  Arguments args(raw, {"output", "coverage"}, {"details", "svg"});
   if (args.positional().empty()) throw std::invalid_argument("graph needs the story's sources");
   Diagnostics diagnostics;
   std::vector<StorySource> sources = ReadSources(args.positional(), diagnostics);
+  std::optional<GraphWriter::Coverage> coverage;
+  if (auto path = args.Option("coverage")) coverage = GraphWriter::ReadCoverage(ReadText(*path), *path, diagnostics);
   if (diagnostics.HasErrors()) return Report(diagnostics, err);
-  WriteOutput(args, GraphWriter::Write(sources, args.Flag("details")), out);
+  const std::string dot = GraphWriter::Write(sources, args.Flag("details"), coverage ? &*coverage : nullptr);
+  WriteOutput(args, args.Flag("svg") ? RenderSvg(dot) : dot, out);
   return 0;
 }
 
@@ -305,7 +375,16 @@ int Decompile(const std::vector<std::string>& raw, std::ostream& out, std::ostre
   std::vector<IStory::ObjectList> objects;
   for (int l = 0; l < count; ++l) objects.push_back(files.ReadObjects(file, l));
   for (const auto& list : objects) input.objectsByLanguage.push_back(&list);
-  WriteOutput(args, SourceWriter::Write(Decompiler::Decompile(input)), out);
+  StorySource source = Decompiler::Decompile(input);
+  source.sourcePath = file;
+  // The people the story names, when its files have them.
+  std::ifstream cast(CastFile::PathFor(files.root(), source), std::ios::binary);
+  if (cast) {
+    const std::string xml((std::istreambuf_iterator<char>(cast)), std::istreambuf_iterator<char>());
+    source.cast = CastFile::FromXml(xml, input.languages);
+    if (!source.cast) throw std::runtime_error(CastFile::PathFor(files.root(), source).string() + " is no story cast");
+  }
+  WriteOutput(args, SourceWriter::Write(source), out);
   return 0;
 }
 
@@ -482,6 +561,79 @@ int Backgrounds(const std::vector<std::string>& raw, std::ostream& out, std::ost
   return Report(diagnostics, err);
 }
 
+int Test(const std::vector<std::string>& raw, std::ostream& out, std::ostream& err) {
+  Arguments args(raw, {}, {});
+  if (args.positional().empty()) throw std::invalid_argument("test needs at least one play-test file");
+  Diagnostics diagnostics;
+  int failures = 0;
+  for (const std::string& path : args.positional()) failures += PlayTest::RunFile(path, out, diagnostics);
+  err << diagnostics.ToString();
+  out << failures << " failure(s)\n";
+  return failures > 0 || diagnostics.HasErrors() ? 1 : 0;
+}
+
+// The game beside the tool in a build (build/tools/story/ and build/src/app/), else on the PATH.
+std::string GameProgram() {
+  std::error_code ignored;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
+  if (!self.empty()) {
+    const std::filesystem::path built = self.parent_path().parent_path().parent_path() / "src" / "app" / "quillmark";
+    if (std::filesystem::exists(built, ignored)) return built.string();
+  }
+  return "quillmark";
+}
+
+int Play(const std::vector<std::string>& raw, std::ostream&, std::ostream& err) {
+  static const std::vector<std::string> s_gameOptions = {"ui",     "story",      "player", "lang", "seed",
+                                                         "choose", "transcript", "answer", "pace", "screenshots"};
+  static const std::vector<std::string> s_gameFlags = {"new", "autoplay", "quiet-scenery"};
+  std::set<std::string> options = {"resources", "game", "from", "tags", "counter", "data-dir"};
+  options.insert(s_gameOptions.begin(), s_gameOptions.end());
+  std::set<std::string> flags = {"watch"};
+  flags.insert(s_gameFlags.begin(), s_gameFlags.end());
+  // After "--", options go to the game as they are (its online options, say).
+  const auto split = std::find(raw.begin(), raw.end(), "--");
+  Arguments args(std::vector<std::string>(raw.begin(), split), options, flags);
+  if (args.positional().empty()) throw std::invalid_argument("play needs the story's sources");
+  PlayOptions play;
+  play.sources = args.positional();
+  std::optional<GameResources> resources = ReadResources(args);
+  if (!resources)
+    throw std::invalid_argument("play needs the game's resources: give --resources DIR (such as build/resources)");
+  play.resources = resources->root();
+  play.game = args.Option("game", GameProgram());
+  play.watch = args.Flag("watch");
+  if (auto dir = args.Option("data-dir")) play.dataDir = *dir;
+  play.from = args.Option("from");
+  if (!play.from && (args.Option("tags") || args.Option("counter")))
+    throw std::invalid_argument("--tags and --counter set the state --from starts in: give --from ID too");
+  if (auto tags = args.Option("tags")) play.tags = SplitList(*tags);
+  if (auto counters = args.Option("counter")) {
+    for (const std::string& item : SplitList(*counters)) {
+      const size_t equals = item.find('=');
+      try {
+        size_t used = 0;
+        if (equals == std::string::npos) throw std::invalid_argument(item);
+        const long long value = std::stoll(item.substr(equals + 1), &used);
+        if (equals + 1 + used != item.size() || value < INT32_MIN || value > INT32_MAX)
+          throw std::invalid_argument(item);
+        play.counters.emplace_back(item.substr(0, equals), static_cast<int32_t>(value));
+      } catch (const std::exception&) {
+        throw std::invalid_argument("--counter takes NAME=VALUE (a whole number), not '" + item + "'");
+      }
+    }
+  }
+  for (const std::string& name : s_gameOptions) {
+    if (auto value = args.Option(name)) play.gameArgs.insert(play.gameArgs.end(), {"--" + name, *value});
+  }
+  for (const std::string& name : s_gameFlags) {
+    if (args.Flag(name)) play.gameArgs.push_back("--" + name);
+  }
+  if (split != raw.end()) play.gameArgs.insert(play.gameArgs.end(), split + 1, raw.end());
+  PlaySession session(std::move(play), err);
+  return session.Run();
+}
+
 int CheckSave(const std::vector<std::string>& raw, std::ostream& out, std::ostream&) {
   Arguments args(raw, {"root", "mode", "locks"}, {});
   if (args.positional().size() != 1) throw std::invalid_argument("check-save takes one save file");
@@ -516,6 +668,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       {"extract", Extract},
       {"merge", Merge},
       {"coded-words", CodedWords},
+      {"test", Test},
+      {"play", Play},
       {"check-save", CheckSave},
       {"settings", Settings},
       {"achievements", Achievements},

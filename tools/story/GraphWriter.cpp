@@ -109,7 +109,7 @@ std::string EdgeLabel(const SourceObject& child) {
   return label;
 }
 
-void WriteLegend(std::ostringstream& out, bool details) {
+void WriteLegend(std::ostringstream& out, bool details, bool coverage) {
   out << R"dot(  subgraph cluster_legend {
     label="Legend";
     fontsize=10;
@@ -124,12 +124,45 @@ void WriteLegend(std::ostringstream& out, bool details) {
     legend_line -> legend_node [style=dashed, label="LoadFile", fontsize=8];
 )dot";
   if (details) out << "    legend_node -> legend_input [label=\"if conditions\\ndo effects\", fontsize=8];\n";
+  if (coverage) {
+    out << "    legend_never [label=\"never taken\", shape=plaintext, fontcolor=\"#d0006f\"];\n"
+           "    legend_input -> legend_never [label=\"never\", fontsize=8, color=\"#d0006f\", fontcolor=\"#d0006f\", "
+           "penwidth=2];\n";
+  }
   out << "  }\n";
 }
 
 }  // namespace
 
-std::string GraphWriter::Write(const std::vector<StorySource>& sources, bool details) {
+GraphWriter::Coverage GraphWriter::ReadCoverage(const std::string& text, const std::string& path,
+                                                Diagnostics& diagnostics) {
+  Coverage coverage;
+  std::istringstream lines(text);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    const size_t equals = line.rfind(" = ");
+    int64_t taken = -1;
+    if (equals != std::string::npos) {
+      try {
+        size_t used = 0;
+        taken = std::stoll(line.substr(equals + 3), &used);
+        if (equals + 3 + used != line.size()) taken = -1;
+      } catch (const std::exception&) {
+      }
+    }
+    if (taken < 0 || line.find(" -> ") == std::string::npos) {
+      diagnostics.Error({path, number, 1},
+                        "not a coverage line 'file#object -> child = count' (write it with simulate --coverage)");
+      continue;
+    }
+    coverage[line.substr(0, equals)] = taken;
+  }
+  return coverage;
+}
+
+std::string GraphWriter::Write(const std::vector<StorySource>& sources, bool details, const Coverage* coverage) {
   static const char* s_playerColours[] = {"#4a78c2", "#c2794a", "#4ac27d", "#a44ac2"};
   std::ostringstream out;
   out << "digraph story {\n  rankdir=TB;\n  node [fontname=\"DejaVu Sans\", fontsize=10];\n";
@@ -168,8 +201,16 @@ std::string GraphWriter::Write(const std::vector<StorySource>& sources, bool det
       for (const std::string& child : object.children) {
         out << "  " << NodeName(source, object.id) << " -> " << NodeName(source, child);
         const SourceObject* target = source.Find(child);
-        const std::string label = details && target ? EdgeLabel(*target) : std::string();
-        out << (label.empty() ? "" : " [label=" + Quote(label) + ", fontsize=8]") << ";\n";
+        std::string label = details && target ? EdgeLabel(*target) : std::string();
+        std::string attributes;
+        if (coverage) {
+          auto count = coverage->find(source.file + "#" + object.id + " -> " + child);
+          const int64_t taken = count == coverage->end() ? 0 : count->second;
+          label =
+              (taken == 0 ? std::string("never") : std::to_string(taken) + "x") + (label.empty() ? "" : "\n" + label);
+          if (taken == 0) attributes = ", color=\"#d0006f\", fontcolor=\"#d0006f\", penwidth=2";
+        }
+        out << (label.empty() ? "" : " [label=" + Quote(label) + ", fontsize=8" + attributes + "]") << ";\n";
       }
       for (const SourceEffect& effect : object.effects) {
         if (effect.className != "LoadFile") continue;
@@ -187,7 +228,7 @@ std::string GraphWriter::Write(const std::vector<StorySource>& sources, bool det
       }
     }
   }
-  WriteLegend(out, details);
+  WriteLegend(out, details, coverage != nullptr);
   out << "}\n";
   return out.str();
 }

@@ -1,6 +1,7 @@
 #include "tools/story/Linter.h"
 
 #include <deque>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -47,6 +48,36 @@ void CheckTranslations(const LocalizedText& text, const StorySource& source, con
   for (const std::string& language : source.languages) {
     if (!text.byLanguage.count(language)) {
       diagnostics.Error(text.where, what + " has no " + language + " translation");
+    }
+  }
+}
+
+// A translated text shows the same values in every language: a French text that drops
+// {counter:fuel} or writes {name:2} for the English {name:1} tells the players something else.
+void CheckPlaceholdersAgree(const LocalizedText& text, const StorySource& source, const std::string& what,
+                            Diagnostics& diagnostics) {
+  if (text.byLanguage.size() < 2) return;
+  const std::string* firstLanguage = nullptr;
+  std::vector<std::string> expected;
+  for (const std::string& language : source.languages) {
+    auto value = text.byLanguage.find(language);
+    if (value == text.byLanguage.end()) continue;
+    std::vector<std::string> placeholders;
+    try {
+      // Most texts hold no placeholder at all: no need to read them again.
+      if (value->second.find('{') != std::string::npos) placeholders = TextMarkup::PlaceholderSet(value->second);
+    } catch (const std::invalid_argument&) {
+      return;  // Reported by the reader with its location.
+    }
+    if (!firstLanguage) {
+      firstLanguage = &language;
+      expected = std::move(placeholders);
+    } else if (placeholders != expected) {
+      auto where = text.valueWhere.find(language);
+      diagnostics.Error(where != text.valueWhere.end() ? where->second : text.where,
+                        "the " + language + " " + what + " has placeholders " +
+                            TextMarkup::JoinPlaceholders(placeholders) + ", the " + *firstLanguage + " one " +
+                            TextMarkup::JoinPlaceholders(expected) + ": every language shows the same values");
     }
   }
 }
@@ -104,9 +135,36 @@ Usage CollectUsage(const std::vector<StorySource>& sources) {
   return usage;
 }
 
+std::vector<std::string> CodedWordKeys(const LintOptions& options) {
+  std::vector<std::string> keys;
+  if (options.codedWords) {
+    for (const auto& [key, count] : *options.codedWords) keys.push_back(key);
+  }
+  return keys;
+}
+
+// A name the game looks up at run time: without it a player sees nothing, or a placeholder of it.
+void CheckName(GameResources::Kind kind, const std::string& name, const SourceLocation& where,
+               const LintOptions& options, Diagnostics& diagnostics) {
+  if (name.empty() || name[0] == '#' || !options.resources || options.resources->Has(kind, name)) return;
+  const std::string what = GameResources::Describe(kind);
+  diagnostics.Error(where, what + " '" + name + "' is not one of the game's " +
+                               (kind == GameResources::Kind::Music ? what : what + "s") + " (" +
+                               GameResources::Where(kind) + " in " + options.resources->root().string() + ")" +
+                               DidYouMean(name, options.resources->Names(kind)));
+}
+
+void CheckNamesOf(const LocalizedText& text, const LintOptions& options, Diagnostics& diagnostics) {
+  if (!options.resources) return;
+  for (const Placeholder& p : PlaceholdersOf(text)) {
+    if (p.kind == "coded") CheckName(GameResources::Kind::CodedWord, p.params[0], text.where, options, diagnostics);
+  }
+}
+
 void CheckSkin(const std::string& skin, const SourceLocation& where, const LintOptions& options,
                Diagnostics& diagnostics) {
-  if (skin.empty() || !options.skins || options.skins->count(skin)) return;
+  // The game's own skins, when known, are checked as errors instead.
+  if (skin.empty() || !options.skins || options.skins->count(skin) || options.resources) return;
   diagnostics.Warning(where, "skin '" + skin + "' is not in the skin list");
 }
 
@@ -123,8 +181,9 @@ void CheckPlaceholders(const LocalizedText& text, const StorySource& source, con
                                           std::to_string(source.players) +
                                           ", {name:1} to {name:" + std::to_string(source.players) + "})");
     }
-    if (p.kind == "coded" && options.codedWords && !options.codedWords->count(p.params[0])) {
-      diagnostics.Warning(text.where, "coded word '" + p.params[0] + "' is not in the coded-words dictionary");
+    if (p.kind == "coded" && options.codedWords && !options.resources && !options.codedWords->count(p.params[0])) {
+      diagnostics.Warning(text.where, "coded word '" + p.params[0] + "' is not in the coded-words dictionary" +
+                                          DidYouMean(p.params[0], CodedWordKeys(options)));
     }
   }
 }
@@ -187,8 +246,11 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
   // Without a start object everything is unreachable: the one error about the start says it all.
   const bool started = HasStart(source);
   const int32_t allPlayers = source.players >= 32 ? -1 : static_cast<int32_t>((1u << source.players) - 1);
+  std::set<std::string> ids;
   for (size_t i = 0; i < source.objects.size(); ++i) {
     const SourceObject& object = source.objects[i];
+    // A second object of one id is an error already; what the links make of it would only repeat it.
+    if (!object.id.empty() && !ids.insert(object.id).second) continue;
     if (started && !reachable[i]) {
       diagnostics.Warning(object.where, "'" + object.id + "' cannot be reached from the start objects");
     }
@@ -231,13 +293,14 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
                               "LoadFile names '" + file->second.text + "', which none of the given sources defines");
         }
       }
-      if (effect.className == "UpdateCodedWord" && options.codedWords) {
+      if (effect.className == "UpdateCodedWord" && options.codedWords && !options.resources) {
         auto key = effect.fields.find("key");
         auto index = effect.fields.find("index");
         if (key != effect.fields.end()) {
           auto word = options.codedWords->find(key->second.text);
           if (word == options.codedWords->end()) {
-            diagnostics.Warning(key->second.where, "coded word '" + key->second.text + "' is not in the dictionary");
+            diagnostics.Warning(key->second.where, "coded word '" + key->second.text + "' is not in the dictionary" +
+                                                       DidYouMean(key->second.text, CodedWordKeys(options)));
           } else if (index != effect.fields.end() && index->second.integer >= word->second) {
             diagnostics.Warning(index->second.where, "coded word '" + key->second.text + "' has only " +
                                                          std::to_string(word->second) + " translation(s)");
@@ -283,6 +346,23 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
                           Join(*options.gameLanguages) + "] (" + options.gameLanguagesWhere.ToString() +
                           "): the game picks a story's text by the index of its language there");
   }
+  if (source.cast) {
+    const StoryCastSource& cast = *source.cast;
+    if (static_cast<int>(cast.players.size()) > source.players) {
+      diagnostics.Error(cast.players[static_cast<size_t>(source.players)].where,
+                        "the cast names " + std::to_string(cast.players.size()) + " players; the story has " +
+                            std::to_string(source.players));
+    }
+    for (size_t p = 0; p < cast.players.size(); ++p) {
+      const std::string who = "player " + std::to_string(p) + " of the cast";
+      CheckTranslations(cast.players[p].name, source, "the name of " + who, diagnostics);
+      CheckTranslations(cast.players[p].character, source, "the character of " + who, diagnostics);
+    }
+    for (const CastSpeaker& speaker : cast.speakers) {
+      CheckName(GameResources::Kind::Skin, speaker.skin, speaker.where, options, diagnostics);
+      CheckTranslations(speaker.name, source, "the speaker of skin '" + speaker.skin + "'", diagnostics);
+    }
+  }
   for (const SourceObject& object : source.objects) {
     for (size_t c = 0; c < object.children.size(); ++c) {
       if (!byId.count(object.children[c])) {
@@ -293,6 +373,11 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
     }
     CheckTranslations(object.text, source, "the text of '" + object.id + "'", diagnostics);
     CheckTranslations(object.button, source, "the button of '" + object.id + "'", diagnostics);
+    CheckPlaceholdersAgree(object.text, source, "text of '" + object.id + "'", diagnostics);
+    CheckPlaceholdersAgree(object.button, source, "button of '" + object.id + "'", diagnostics);
+    CheckName(GameResources::Kind::Skin, object.skin, object.where, options, diagnostics);
+    CheckNamesOf(object.text, options, diagnostics);
+    CheckNamesOf(object.button, options, diagnostics);
     if (object.type != ObjectType::Node && object.text.empty()) {
       diagnostics.Error(object.where, "line '" + object.id + "' has no text");
     }
@@ -303,9 +388,13 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
                           "effect " + effect.className + " cannot be stored in Protobuf story files (only NETBinary)");
       }
       for (const auto& [name, value] : effect.fields) {
+        if (auto kind = GameResources::KindOf(effect.className, name); kind && value.kind == FieldKind::String)
+          CheckName(*kind, value.text, value.where, options, diagnostics);
+        if (value.kind == FieldKind::Text) CheckNamesOf(value.localized, options, diagnostics);
         if (value.kind == FieldKind::Text) {
           CheckTranslations(value.localized, source, "the " + name + " of an effect of '" + object.id + "'",
                             diagnostics);
+          CheckPlaceholdersAgree(value.localized, source, name + " of an effect of '" + object.id + "'", diagnostics);
         }
         if (value.kind == FieldKind::Object && !byId.count(value.text)) {
           diagnostics.Error(value.where,
@@ -337,6 +426,17 @@ Linter::Shape Linter::ShapeOf(const StorySource& source) {
 }
 
 void Linter::CheckAcross(const std::vector<StorySource>& sources, Diagnostics& diagnostics) {
+  // Two sources of one story file: compiling both would write the second over the first.
+  std::map<std::string, const StorySource*> byFile;
+  for (const StorySource& source : sources) {
+    if (source.file.empty()) continue;
+    auto [it, inserted] = byFile.emplace(source.file, &source);
+    if (!inserted) {
+      diagnostics.Error(source.fileWhere, "file '" + source.file + "' is also the file of " +
+                                              it->second->fileWhere.ToString() +
+                                              ": each story file has one source (give each its own 'file')");
+    }
+  }
   const StorySource* first = nullptr;
   for (const StorySource& source : sources) {
     if (source.languages.empty()) continue;

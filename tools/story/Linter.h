@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/story/Diagnostics.h"
+#include "tools/story/GameResources.h"
 #include "tools/story/SourceModel.h"
 
 namespace Quillmark::StoryTool {
@@ -22,6 +23,9 @@ struct LintOptions {
   // absent.
   std::optional<std::vector<std::string>> gameLanguages;
   SourceLocation gameLanguagesWhere;
+  // The game's resources: every background, sound, music, picture, character, cutscene, map place,
+  // skin and coded word a story names must be there. No such check when absent.
+  std::optional<GameResources> resources;
 };
 
 // Checks a set of sources that make one story (files that switch to each other share the tag

@@ -1,9 +1,12 @@
 #include "tools/story/Simulator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <unordered_map>
 
@@ -12,11 +15,15 @@
 #include "engine/effects/Catalogue.h"
 #include "engine/settings/FictionRandom.h"
 #include "engine/story/CustomPunchline.h"
+#include "engine/story/Punchline.h"
 #include "engine/story/Story.h"
+#include "engine/texts/PluralForms.h"
+#include "platform/Hash.h"
 #include "tools/story/IndexLock.h"
 #include "tools/story/MoveNextRunner.h"
 #include "tools/story/ObservedEffect.h"
 #include "tools/story/StoryBuilder.h"
+#include "tools/story/TextMarkup.h"
 
 namespace Quillmark::StoryTool {
 namespace {
@@ -46,6 +53,8 @@ struct Simulator::Impl final : public StoryFileSource {
   bool endingLaunched = false;
   std::string endingWhere;
   const IFictionObject* selecting = nullptr;
+  // The game of the last Play, kept so that its state can be read after it.
+  std::unique_ptr<Story> played;
 
   int16_t LoadPlayers(const std::string& file) override {
     return static_cast<int16_t>(files.at(Find(file)).source.players);
@@ -175,9 +184,12 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
   // visits[file][slot]; chosenBy[file][slot] bit p: player p chose it.
   std::vector<std::vector<int64_t>> visits(impl.files.size());
   std::vector<std::vector<uint32_t>> chosenBy(impl.files.size());
+  // taken[file][source object][child position]: how often a game went from the object to that child.
+  std::vector<std::vector<std::vector<int64_t>>> taken(impl.files.size());
   for (size_t f = 0; f < impl.files.size(); ++f) {
     visits[f].assign(static_cast<size_t>(impl.files[f].slots), 0);
     chosenBy[f].assign(static_cast<size_t>(impl.files[f].slots), 0);
+    for (const SourceObject& object : impl.files[f].source.objects) taken[f].emplace_back(object.children.size(), 0);
   }
 
   // Every game writes its persistent data when it switches files; in memory those writes cost
@@ -199,6 +211,7 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
     std::set<size_t> entered;
     std::vector<std::string> tail;
     std::vector<int> lastActed(static_cast<size_t>(players), -1);
+    std::optional<Origin> previous;
     int steps = 0;
     bool finished = false;
     while (steps < options.maxSteps) {
@@ -236,6 +249,19 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
       ++visits[origin.file][static_cast<size_t>(origin.index)];
       if (chosen->isPlayerInput()) chosenBy[origin.file][static_cast<size_t>(origin.index)] |= 1u << (player % 32);
       entered.insert(origin.file);
+      const int sourceIndex = impl.files[origin.file].sourceIndexOfSlot[static_cast<size_t>(origin.index)];
+      if (previous && previous->file == origin.file && sourceIndex >= 0) {
+        const Impl::File& file = impl.files[origin.file];
+        const int parent = file.sourceIndexOfSlot[static_cast<size_t>(previous->index)];
+        if (parent >= 0) {
+          const std::vector<std::string>& children = file.source.objects[static_cast<size_t>(parent)].children;
+          const std::string& id = file.source.objects[static_cast<size_t>(sourceIndex)].id;
+          for (size_t c = 0; c < children.size(); ++c) {
+            if (children[c] == id) ++taken[origin.file][static_cast<size_t>(parent)][c];
+          }
+        }
+      }
+      previous = origin;
       if (steps >= options.maxSteps - 64) tail.push_back(impl.Name(chosen));
       impl.selecting = chosen;
       story.Select(chosen);
@@ -275,11 +301,166 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
       }
     }
   }
+  for (size_t f = 0; f < impl.files.size(); ++f) {
+    const StorySource& source = impl.files[f].source;
+    for (size_t o = 0; o < source.objects.size(); ++o) {
+      for (size_t c = 0; c < source.objects[o].children.size(); ++c)
+        report.edges.push_back({source.file, source.objects[o].id, source.objects[o].children[c], taken[f][o][c]});
+    }
+  }
   report.notes.push_back(
       "scenery, sound, messages, map, checkpoints and achievements need a game scene: "
       "their effects were counted, not played");
   for (const auto& [cycle, variants] : loopVariants) report.loopVariants[cycle] = static_cast<int>(variants.size());
   return report;
+}
+
+namespace {
+
+// What a play-test reads texts with: the running story's counters and the cast's character names.
+struct Reading {
+  const Story& story;
+  const std::vector<std::string>& characters;  // by player, in the story's first language
+};
+
+// A stored text as the author wrote it, with each counter's value (or plural form) and each
+// player's character name in place: the game's own text resolution needs the engine settings and
+// coded words of a resource root, which a play-test has not.
+std::string Readable(const std::string& stored, bool dynamic, const Reading& reading) {
+  if (!dynamic) return stored;
+  static const std::regex s_placeholder("< ?(-?[0-9]+) ([^>]*?) ?>");
+  static const std::string s_counter = std::to_string(Platform::StringToHash("counter"));
+  static const std::string s_name = std::to_string(Platform::StringToHash("name"));
+  std::string out;
+  auto last = stored.cbegin();
+  for (auto it = std::sregex_iterator(stored.begin(), stored.end(), s_placeholder); it != std::sregex_iterator();
+       ++it) {
+    out.append(last, stored.cbegin() + it->position(0));
+    const std::string kind = (*it)[1].str(), parameters = (*it)[2].str();
+    if (kind == s_counter) {
+      std::istringstream pieces(parameters);
+      std::string counter;
+      pieces >> counter;
+      std::vector<std::string> forms;
+      for (std::string form; pieces >> form;) forms.push_back(form);
+      const int32_t value = reading.story.GetCounterValue(Platform::StringToHash(counter));
+      out += PluralForm(value, forms).value_or(std::to_string(value));
+    } else if (kind == s_name && !parameters.empty() && std::isdigit(static_cast<unsigned char>(parameters[0])) &&
+               static_cast<size_t>(std::stoi(parameters)) - 1 < reading.characters.size()) {
+      out += reading.characters[static_cast<size_t>(std::stoi(parameters)) - 1];
+    } else {
+      out += TextMarkup::Decompile(it->str(), true);
+    }
+    last = stored.cbegin() + it->position(0) + it->length(0);
+  }
+  out.append(last, stored.cend());
+  return out;
+}
+
+std::string TextOf(const Punchline& line, const Reading& reading) {
+  return Readable(line.GetRawText(), line.hasDynamicText(), reading);
+}
+
+std::string ButtonOf(const Punchline& line, const Reading& reading) {
+  return line.GetRawButtonText() ? Readable(*line.GetRawButtonText(), line.hasDynamicText(), reading)
+                                 : TextOf(line, reading);
+}
+
+std::string Said(const IFictionObject& object, int player, const Reading& reading) {
+  const auto* line = dynamic_cast<const Punchline*>(&object);
+  if (!line) return {};
+  return (object.isPlayerInput() ? "player " + std::to_string(player) : std::string("story")) + ": " +
+         TextOf(*line, reading);
+}
+
+bool Matches(const IFictionObject& object, const std::string& id, const std::string& wanted, const Reading& reading) {
+  if (id == wanted) return true;
+  const auto* line = dynamic_cast<const Punchline*>(&object);
+  return line && (TextOf(*line, reading) == wanted || ButtonOf(*line, reading) == wanted);
+}
+
+// The character names of the start file's cast (or of a file of its folder), in its first language.
+std::vector<std::string> CharacterNames(const std::vector<const StorySource*>& sources, const StorySource& start) {
+  const auto folder = [](const std::string& file) { return file.substr(0, file.rfind('/') + 1); };
+  const StorySource* declaring = start.cast ? &start : nullptr;
+  for (const StorySource* other : sources) {
+    if (!declaring && other->cast && folder(other->file) == folder(start.file)) declaring = other;
+  }
+  std::vector<std::string> names;
+  if (!declaring || start.languages.empty()) return names;
+  for (const CastPlayer& player : declaring->cast->players) {
+    const std::string* name = player.character.For(start.languages[0]);
+    names.push_back(name ? *name : std::string());
+  }
+  return names;
+}
+
+}  // namespace
+
+PlayedGame Simulator::Play(const ScriptedGame& game) {
+  Impl& impl = *m_impl;
+  PlayedGame played;
+  if (impl.files.empty()) return played;
+  const std::string start = game.startFile.empty() ? impl.files[0].source.file : game.startFile;
+  std::error_code noShm;
+  const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", noShm)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+  const std::filesystem::path scratch = base / ("quillmark-play-test-" + std::to_string(::getpid()));
+  PersistentDataFolder::SetRoot(scratch);
+  FictionRandom::InitState(game.seed);
+  impl.endingLaunched = false;
+  impl.origins.clear();
+  impl.played = std::make_unique<Story>(start, game.maxPunchlines, false, impl);
+  Story& story = *impl.played;
+  story.SetLoadFilesAsync(false);
+  std::vector<const StorySource*> sources;
+  for (const Impl::File& file : impl.files) sources.push_back(&file.source);
+  const std::vector<std::string> characters = CharacterNames(sources, impl.files[impl.Find(start)].source);
+  const Reading reading{story, characters};
+  MoveNextRunner runner;
+  size_t next = 0;
+  for (int steps = 0; steps < game.maxSteps; ++steps) {
+    MoveNextResult result;
+    runner.Run(story, result);
+    const std::vector<IFictionObject*>& offered = *result.result;
+    if (offered.empty()) break;
+    IFictionObject* chosen = nullptr;
+    if (result.type == MoveNextResult::Type::Player) {
+      if (next == game.choices.size()) break;
+      const std::string& wanted = game.choices[next].wanted;
+      for (IFictionObject* object : offered) {
+        const std::string name = impl.Name(object);
+        if (!chosen && Matches(*object, name.substr(name.find('#') + 1), wanted, reading)) chosen = object;
+      }
+      if (!chosen) {
+        played.refused = next;
+        for (IFictionObject* object : offered) {
+          const std::string name = impl.Name(object);
+          const auto* line = dynamic_cast<const Punchline*>(object);
+          played.offered.push_back(name.substr(name.find('#') + 1) +
+                                   (line ? " (\"" + ButtonOf(*line, reading) + "\")" : ""));
+        }
+        break;
+      }
+      ++next;
+    } else {
+      chosen = SelectRandom(offered);
+    }
+    const int player = story.currentPlayer();
+    impl.selecting = chosen;
+    if (std::string line = Said(*chosen, player, reading); !line.empty()) played.transcript.push_back(line);
+    story.Select(chosen);
+    if (impl.endingLaunched && !played.ending) played.ending = impl.endingWhere;
+  }
+  // A choice the game never came to: it ended, or stopped, before the script did.
+  if (!played.refused && next < game.choices.size()) played.refused = next;
+  played.currentFile = story.file();
+  played.activeTags = story.tags().activeTags();
+  played.counter = [&story](int32_t hash) { return story.GetCounterValue(hash); };
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return played;
 }
 
 std::string SimulationReport::ToText() const {
@@ -318,6 +499,27 @@ std::string SimulationReport::ToText() const {
     out << "\n";
   }
   for (const std::string& note : notes) out << "Note: " << note << "\n";
+  return out.str();
+}
+
+std::string SimulationReport::EdgesText() const {
+  std::ostringstream out;
+  out << "# choice edges over " << runs << " game(s): file#object -> child = times taken\n";
+  for (const Edge& edge : edges)
+    out << edge.file << "#" << edge.from << " -> " << edge.to << " = " << edge.taken << "\n";
+  return out.str();
+}
+
+std::string SimulationReport::NeverTakenText() const {
+  std::ostringstream out;
+  size_t never = 0;
+  for (const Edge& edge : edges) never += edge.taken == 0 ? 1 : 0;
+  out << "Choice edges never taken: " << never << " of " << edges.size() << "\n";
+  for (const Edge& edge : edges) {
+    if (edge.taken == 0) out << "  " << edge.file << "#" << edge.from << " -> " << edge.to << "\n";
+  }
+  out << "Objects never visited: " << neverVisited.size() << "\n";
+  for (const std::string& id : neverVisited) out << "  " << id << "\n";
   return out.str();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,9 +53,48 @@ struct SimulationReport {
   // Players who never acted again in the last part of a game that never ended.
   std::set<int> starvedPlayers;
   std::vector<std::string> notes;
+  // Every choice edge of the sources (an object to one of its children), in source order, with
+  // how often a game went that way.
+  struct Edge {
+    std::string file;
+    std::string from;
+    std::string to;
+    int64_t taken = 0;
+  };
+  std::vector<Edge> edges;
 
   std::string ToText() const;
+  // Every edge with its count, one "file#from -> to = count" a line: what `graph --coverage` reads.
+  std::string EdgesText() const;
+  // The edges and objects the games never took, for the report.
+  std::string NeverTakenText() const;
   bool Clean() const { return stuck.empty() && loops.empty() && neverVisited.empty() && starvedPlayers.empty(); }
+};
+
+// One game played by a script: the players' choices in order, each an object id or the text of a
+// line offered (its button text or its text, in the story's first language).
+struct ScriptedGame {
+  struct Choice {
+    std::string wanted;
+    SourceLocation where;
+  };
+  int32_t seed = 1;
+  std::vector<Choice> choices;
+  std::string startFile;  // the first source's file when empty
+  uint32_t maxPunchlines = 4;
+  int maxSteps = 5000;
+};
+
+struct PlayedGame {
+  // Each line shown, as "player 0: text" or "story: text", in order.
+  std::vector<std::string> transcript;
+  std::optional<std::string> ending;  // "file#id" of the object that launched it
+  // The choice that was not offered, and what was: empty when the script played through.
+  std::optional<size_t> refused;
+  std::vector<std::string> offered;
+  std::string currentFile;
+  std::map<int32_t, int32_t> activeTags;    // tag hash -> players mask
+  std::function<int32_t(int32_t)> counter;  // counter hash -> value (-1: none); valid until the next Play
 };
 
 // Plays seeded games of a story through the engine's Story: both players by bots, system lines
@@ -66,6 +107,9 @@ class Simulator {
   Simulator& operator=(const Simulator&) = delete;
 
   SimulationReport Run(const SimulationOptions& options);
+  // Plays the script's choices, the system's turns as the game plays them, and on after the last
+  // choice until a player must choose again or the game ends.
+  PlayedGame Play(const ScriptedGame& game);
 
  private:
   struct Impl;

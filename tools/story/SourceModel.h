@@ -114,16 +114,38 @@ struct SourceObject {
   int index = -1;
 };
 
+// The people a story names itself: per player (by index) a display name and a default character
+// name, per message skin the speaker it stands for; each a text per language.
+struct CastPlayer {
+  LocalizedText name;
+  LocalizedText character;
+  SourceLocation where;
+};
+
+struct CastSpeaker {
+  std::string skin;
+  LocalizedText name;
+  SourceLocation where;
+};
+
+struct StoryCastSource {
+  std::vector<CastPlayer> players;
+  std::vector<CastSpeaker> speakers;
+  SourceLocation where;
+};
+
 // One source file: one story file of the game.
 struct StorySource {
   std::string sourcePath;
   std::string file;  // the story file's resource path, e.g. "Demo/Chapter1"
+  SourceLocation fileWhere;
   int players = 1;
   std::vector<std::string> languages;
   SourceLocation languagesWhere;
   std::vector<SourceObject> objects;
   // A subtitle story of a cutscene: it simply stops at its dead ends, which are not endings.
   bool cutscene = false;
+  std::optional<StoryCastSource> cast;
   SourceLocation where;
 
   // The story file's last path component, which names its resources.

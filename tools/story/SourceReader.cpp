@@ -1,7 +1,6 @@
 #include "tools/story/SourceReader.h"
 
-#include <yaml-cpp/yaml.h>
-
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -12,9 +11,13 @@
 #include "tools/story/Suggestions.h"
 #include "tools/story/TextMarkup.h"
 #include "tools/story/Utf.h"
+#include "tools/story/YamlTree.h"
 
 namespace Quillmark::StoryTool {
 namespace {
+
+// The source is read through the fast document tree, whose nodes answer as yaml-cpp's do.
+namespace YAML = YamlTree;
 
 class Reader {
  public:
@@ -28,19 +31,20 @@ class Reader {
     StorySource source;
     source.sourcePath = m_path;
     source.where = At(root);
-    CheckKeys(root, {"file", "players", "languages", "cutscene", "objects"}, "story source");
-    if (root["cutscene"]) source.cutscene = Boolean(root["cutscene"]);
+    CheckKeys(root, {"file", "players", "languages", "cutscene", "cast", "objects"}, "story source");
+    if (root["cutscene"]) source.cutscene = Boolean("cutscene", root["cutscene"]);
     if (!root["file"]) {
       m_diagnostics.Error(At(root), "missing 'file': the story file's path, such as Demo/Chapter1");
     } else {
       source.file = String(root["file"]);
+      source.fileWhere = At(root["file"]);
       if (!IsValidFilePath(source.file)) {
         m_diagnostics.Error(At(root["file"]), "file '" + source.file +
                                                   "' must be a relative path of names made of letters, digits, "
                                                   "'_', '-' and '.', separated by '/'");
       }
     }
-    source.players = root["players"] ? static_cast<int>(Integer(root["players"], 1, 32)) : 1;
+    source.players = root["players"] ? static_cast<int>(Integer("players", root["players"], 1, 32)) : 1;
     if (!root["languages"] || !root["languages"].IsSequence() || root["languages"].size() == 0) {
       m_diagnostics.Error(At(root["languages"] ? root["languages"] : root),
                           "'languages' must list the language names in index order, such as [English, French]");
@@ -56,6 +60,7 @@ class Reader {
     }
     m_languages = &source.languages;
     m_players = source.players;
+    if (root["cast"]) source.cast = Cast(root["cast"]);
     const YAML::Node objects = root["objects"];
     if (!objects || !objects.IsSequence()) {
       m_diagnostics.Error(At(objects ? objects : root), "'objects' must be a list of story objects");
@@ -108,7 +113,8 @@ class Reader {
     return node.Scalar();
   }
 
-  int64_t Integer(const YAML::Node& node, int64_t min, int64_t max) {
+  // `key` names the value in the message: "'priority' is a whole number from 0 to 255, not 'high'".
+  int64_t Integer(const std::string& key, const YAML::Node& node, int64_t min, int64_t max) {
     if (node.IsScalar()) {
       const std::string& text = node.Scalar();
       try {
@@ -118,18 +124,19 @@ class Reader {
       } catch (const std::exception&) {
       }
     }
-    m_diagnostics.Error(At(node), "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                                      (node.IsScalar() ? ", not '" + node.Scalar() + "'" : ""));
+    m_diagnostics.Error(At(node), "'" + key + "' is a whole number from " + std::to_string(min) + " to " +
+                                      std::to_string(max) + (node.IsScalar() ? ", not '" + node.Scalar() + "'" : ""));
     return min < 0 && max > 0 ? 0 : min;
   }
 
-  bool Boolean(const YAML::Node& node) {
+  bool Boolean(const std::string& key, const YAML::Node& node) {
     if (node.IsScalar()) {
       const std::string& text = node.Scalar();
       if (text == "true" || text == "yes") return true;
       if (text == "false" || text == "no") return false;
     }
-    m_diagnostics.Error(At(node), "expected true or false");
+    m_diagnostics.Error(At(node),
+                        "'" + key + "' is true or false" + (node.IsScalar() ? ", not '" + node.Scalar() + "'" : ""));
     return false;
   }
 
@@ -165,7 +172,7 @@ class Reader {
     }
     uint32_t bits = 0;
     for (const YAML::Node& item : ListOrOne(node)) {
-      int64_t player = Integer(item, 0, 31);
+      int64_t player = Integer("player", item, 0, 31);
       if (player >= m_players) {
         m_diagnostics.Error(At(item), "player " + std::to_string(player) + " does not exist: the story has " +
                                           std::to_string(m_players) + " player(s), numbered from 0");
@@ -206,6 +213,56 @@ class Reader {
       m_diagnostics.Error(At(node), "a text is a string, or a map from language name to string");
     }
     return text;
+  }
+
+  // A name of the cast: a plain text (placeholders are not resolved there).
+  LocalizedText Name(const YAML::Node& node) {
+    LocalizedText text = Text(node);
+    for (const auto& [language, value] : text.byLanguage) {
+      if (value.find('{') != std::string::npos || value.find('<') != std::string::npos) {
+        m_diagnostics.Error(text.valueWhere[language], "a name of the cast is plain text: no placeholders");
+      }
+    }
+    return text;
+  }
+
+  StoryCastSource Cast(const YAML::Node& node) {
+    StoryCastSource cast;
+    cast.where = At(node);
+    if (!node.IsMap()) {
+      m_diagnostics.Error(At(node), "'cast' is a map with 'players' and 'speakers'");
+      return cast;
+    }
+    const std::map<std::string, YAML::Node> parts = Entries(node, {"players", "speakers"}, "cast");
+    if (auto players = parts.find("players"); players != parts.end()) {
+      if (!players->second.IsSequence()) {
+        m_diagnostics.Error(At(players->second), "the cast's 'players' is a list, one entry per player in order");
+      } else {
+        for (const YAML::Node& entry : players->second) {
+          CastPlayer player;
+          player.where = At(entry);
+          if (!entry.IsMap()) {
+            m_diagnostics.Error(At(entry), "a player of the cast is a map such as {name: the keeper, character: Maud}");
+            continue;
+          }
+          const std::map<std::string, YAML::Node> keys = Entries(entry, {"name", "character"}, "player of the cast");
+          if (auto name = keys.find("name"); name != keys.end()) player.name = Name(name->second);
+          if (auto character = keys.find("character"); character != keys.end())
+            player.character = Name(character->second);
+          cast.players.push_back(std::move(player));
+        }
+      }
+    }
+    if (auto speakers = parts.find("speakers"); speakers != parts.end()) {
+      if (!speakers->second.IsMap()) {
+        m_diagnostics.Error(At(speakers->second), "the cast's 'speakers' maps each skin to whom it stands for");
+      } else {
+        for (const auto& entry : speakers->second) {
+          cast.speakers.push_back({entry.first.Scalar(), Name(entry.second), At(entry.first)});
+        }
+      }
+    }
+    return cast;
   }
 
   std::vector<TagCondition> Tags(const YAML::Node& node) {
@@ -280,13 +337,13 @@ class Reader {
         value.localized = Text(node);
         break;
       case FieldKind::Int:
-        value.integer = Integer(node, INT32_MIN, INT32_MAX);
+        value.integer = Integer(std::string(info.name), node, INT32_MIN, INT32_MAX);
         break;
       case FieldKind::Byte:
-        value.integer = Integer(node, 0, 255);
+        value.integer = Integer(std::string(info.name), node, 0, 255);
         break;
       case FieldKind::Bool:
-        value.boolean = Boolean(node);
+        value.boolean = Boolean(std::string(info.name), node);
         break;
       case FieldKind::Char: {
         std::u16string units = Utf8ToUtf16(String(node));
@@ -331,7 +388,7 @@ class Reader {
       case FieldKind::CounterOrInt: {
         std::string text = String(node);
         if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+')) {
-          value.integer = Integer(node, INT32_MIN, INT32_MAX);
+          value.integer = Integer(std::string(info.name), node, INT32_MIN, INT32_MAX);
         } else {
           value.symbol = SymbolName(node, "counter");
           value.text = "counter";
@@ -378,7 +435,7 @@ class Reader {
         m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this effect");
       if (key == "effect") continue;
       if (key == "delayed") {
-        effect.delayed = static_cast<uint8_t>(Integer(entry.second, 0, 255));
+        effect.delayed = static_cast<uint8_t>(Integer("delayed", entry.second, 0, 255));
         continue;
       }
       const EffectFieldInfo* field = info->Field(key);
@@ -451,10 +508,10 @@ class Reader {
       else
         m_diagnostics.Error(At(*v), "type is node, line or custom, not '" + type + "'");
     }
-    if (const YAML::Node* v = get("input")) object.input = Boolean(*v);
+    if (const YAML::Node* v = get("input")) object.input = Boolean("input", *v);
     if (const YAML::Node* v = get("players")) object.players = Mask(*v);
-    if (const YAML::Node* v = get("priority")) object.priority = static_cast<uint8_t>(Integer(*v, 0, 255));
-    if (const YAML::Node* v = get("once")) object.once = Boolean(*v);
+    if (const YAML::Node* v = get("priority")) object.priority = static_cast<uint8_t>(Integer("priority", *v, 0, 255));
+    if (const YAML::Node* v = get("once")) object.once = Boolean("once", *v);
     if (const YAML::Node* v = get("tags")) object.tags = Tags(*v);
     if (const YAML::Node* v = get("counters")) object.counters = Counters(*v);
     // Keys of lines only, or of custom lines only: refused on the other types.
@@ -472,12 +529,13 @@ class Reader {
     const char* needsCustom = "needs a custom object (the default type)";
     if (const YAML::Node* v = only("text", line, needsLine)) object.text = Text(*v);
     if (const YAML::Node* v = only("button", line, needsLine)) object.button = Text(*v);
-    if (const YAML::Node* v = only("neutral", line, needsLine)) object.neutral = Boolean(*v);
+    if (const YAML::Node* v = only("neutral", line, needsLine)) object.neutral = Boolean("neutral", *v);
     if (const YAML::Node* v = only("recipient", custom, needsCustom))
-      object.recipient = static_cast<int>(Integer(*v, 0, 126));
+      object.recipient = static_cast<int>(Integer("recipient", *v, 0, 126));
     if (const YAML::Node* v = only("skin", custom, needsCustom)) object.skin = String(*v);
-    if (const YAML::Node* v = only("appears", custom, needsCustom)) object.appears = Boolean(*v);
-    if (const YAML::Node* v = only("bot", custom, needsCustom)) object.bot = static_cast<uint8_t>(Integer(*v, 0, 255));
+    if (const YAML::Node* v = only("appears", custom, needsCustom)) object.appears = Boolean("appears", *v);
+    if (const YAML::Node* v = only("bot", custom, needsCustom))
+      object.bot = static_cast<uint8_t>(Integer("bot", *v, 0, 255));
     if (const YAML::Node* v = get("children")) {
       for (const YAML::Node& child : ListOrOne(*v)) {
         object.children.push_back(String(child));
@@ -539,6 +597,78 @@ std::string PlainYamlMessage(const std::string& message, const std::string& line
   return message;
 }
 
+struct OpenBracket {
+  char bracket;
+  int line;    // 0-based, as YAML marks
+  int column;  // 0-based
+};
+
+// The innermost '{' or '[' still open where the parser stopped (0-based line and column), outside
+// quoted texts and comments; none when every bracket before it is closed.
+std::optional<OpenBracket> UnclosedBracketBefore(const std::string& text, int stopLine, int stopColumn) {
+  std::vector<OpenBracket> open;
+  int line = 0, column = 0;
+  char quote = 0;
+  bool comment = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (line > stopLine || (line == stopLine && column >= stopColumn)) break;
+    const char c = text[i];
+    if (c == '\n') {
+      comment = false;
+      ++line;
+      column = 0;
+      continue;
+    }
+    if (comment) {
+    } else if (quote) {
+      if (quote == '"' && c == '\\') {
+        ++i;
+        ++column;
+      } else if (c == quote) {
+        // '' inside a single-quoted text is one quote.
+        if (quote == '\'' && i + 1 < text.size() && text[i + 1] == '\'') {
+          ++i;
+          ++column;
+        } else {
+          quote = 0;
+        }
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n')) {
+      comment = true;
+    } else if (c == '{' || c == '[') {
+      open.push_back({c, line, column});
+    } else if ((c == '}' || c == ']') && !open.empty()) {
+      open.pop_back();
+    }
+    ++column;
+  }
+  if (open.empty()) return std::nullopt;
+  return open.back();
+}
+
+// Where a fault of the parser is best told: a bracket left open is told where it was opened, not
+// where the parser gave up on it, which may be many lines further.
+SourceLocation FaultPlace(const std::string& text, const std::string& path, const YAML::Exception& fault,
+                          std::string& message) {
+  static const std::vector<std::string> s_afterOpenBracket = {"end of map flow not found",
+                                                              "end of sequence flow not found", "illegal block entry",
+                                                              "illegal map value", "illegal map key"};
+  const bool flow = std::any_of(s_afterOpenBracket.begin(), s_afterOpenBracket.end(),
+                                [&](const std::string& raw) { return fault.msg.rfind(raw, 0) == 0; });
+  if (flow) {
+    if (auto open = UnclosedBracketBefore(text, fault.mark.line, fault.mark.column)) {
+      const char close = open->bracket == '{' ? '}' : ']';
+      message = std::string("a '") + open->bracket + "' opened here is never closed by its '" + close +
+                "' (the parser gave up at line " + std::to_string(fault.mark.line + 1) + ")";
+      return {path, open->line + 1, open->column + 1};
+    }
+  }
+  message = PlainYamlMessage(fault.msg, LineAt(text, fault.mark.line));
+  return {path, fault.mark.line + 1, fault.mark.column + 1};
+}
+
 }  // namespace
 
 bool IsValidId(const std::string& id) {
@@ -569,8 +699,9 @@ std::optional<StorySource> SourceReader::ReadText(const std::string& text, const
   try {
     root = YAML::Load(text);
   } catch (const YAML::Exception& fault) {
-    diagnostics.Error({path, fault.mark.line + 1, fault.mark.column + 1},
-                      "YAML: " + PlainYamlMessage(fault.msg, LineAt(text, fault.mark.line)));
+    std::string message;
+    const SourceLocation where = FaultPlace(text, path, fault, message);
+    diagnostics.Error(where, "YAML: " + message);
     return std::nullopt;
   }
   try {

@@ -182,6 +182,17 @@ std::string SourceWriter::Write(const StorySource& source) {
   for (size_t i = 0; i < source.languages.size(); ++i) out << (i ? ", " : "") << Scalar(source.languages[i]);
   out << "]\n";
   if (source.cutscene) out << "cutscene: true\n";
+  if (source.cast) {
+    out << "cast:\n";
+    if (!source.cast->players.empty()) out << "  players:\n";
+    for (const CastPlayer& player : source.cast->players) {
+      out << "    -\n";
+      WriteText(out, "      ", "name", player.name);
+      WriteText(out, "      ", "character", player.character);
+    }
+    if (!source.cast->speakers.empty()) out << "  speakers:\n";
+    for (const CastSpeaker& speaker : source.cast->speakers) WriteText(out, "    ", Scalar(speaker.skin), speaker.name);
+  }
   out << "objects:\n";
   for (const SourceObject& o : source.objects) {
     out << "  - id: " << Scalar(o.id) << "\n";

@@ -72,7 +72,7 @@ class FromSource final : public EffectFieldVisitor {
     const FieldValue* v = Get(name);
     if (!v) return;
     if (const std::string* text = v->localized.For(m_language)) {
-      CompiledText compiled = TextMarkup::Compile(*text);
+      CompiledText compiled = TextMarkup::Compile(*text, m_language);
       effect.SetText(compiled.text);
       effect.hasDynamicText = compiled.dynamic;
     }
@@ -138,12 +138,12 @@ std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(const SourceObject& so
     line->neutral = source.neutral;
     bool dynamic = false;
     if (const std::string* text = source.text.For(language)) {
-      CompiledText compiled = TextMarkup::Compile(*text);
+      CompiledText compiled = TextMarkup::Compile(*text, language);
       line->SetText(compiled.text);
       dynamic = compiled.dynamic;
     }
     if (const std::string* button = source.button.For(language)) {
-      CompiledText compiled = TextMarkup::Compile(*button);
+      CompiledText compiled = TextMarkup::Compile(*button, language);
       line->SetButtonText(compiled.text);
       dynamic = dynamic || compiled.dynamic;
     }

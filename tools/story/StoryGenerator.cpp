@@ -20,8 +20,11 @@ class Writer {
     switch (field.kind) {
       case FieldKind::String:
         return "res_" + std::to_string(Below(50));
-      case FieldKind::Text:
-        return "{English: \"Note {counter:" + Name("c") + "}\", French: \"Note fr\", German: \"Notiz\"}";
+      case FieldKind::Text: {
+        const std::string counter = "{counter:" + Name("c") + "}";
+        return "{English: \"Note " + counter + "\", French: \"Note fr " + counter + "\", German: \"Notiz " + counter +
+               "\"}";
+      }
       case FieldKind::Int:
         return std::to_string(Below(200) - 100);
       case FieldKind::Byte:
@@ -105,8 +108,13 @@ std::string StoryGenerator::Source(const Options& options) {
     if (w.Below(4) == 0) out << "    priority: " << w.Below(256) << "\n";
     if (w.Below(6) == 0) out << "    once: true\n";
     if (kind != 0) {
-      out << "    text: {English: \"Line " << i << " has {counter:" << w.Name("c") << "} and {coded:w" << w.Below(5)
-          << "}, {name:" << 1 + w.Below(2) << "}\", French: \"Ligne " << i << "\", German: \"Zeile " << i << "\"}\n";
+      // Every language shows the same values, in an order of its own.
+      const std::string counter = "{counter:" + w.Name("c") + "}";
+      const std::string coded = "{coded:w" + std::to_string(w.Below(5)) + "}";
+      const std::string name = "{name:" + std::to_string(1 + w.Below(2)) + "}";
+      out << "    text: {English: \"Line " << i << " has " << counter << " and " << coded << ", " << name
+          << "\", French: \"Ligne " << i << ", " << name << " : " << coded << " " << counter << "\", German: \"Zeile "
+          << i << " " << counter << coded << name << "\"}\n";
       if (w.Below(3) == 0) out << "    button: \"Choice " << i << "\"\n";
       if (w.Below(5) == 0) out << "    neutral: true\n";
     }

@@ -1,7 +1,11 @@
 #include "tools/story/TextMarkup.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/Hash.h"
@@ -22,10 +26,113 @@ std::string KindHash(const std::string& kind) {
   return std::to_string(Platform::StringToHash(kind));
 }
 
-Placeholder ParsePlaceholder(const std::string& body, size_t offset) {
+// The values a language's "one" form serves; every other value takes the "other" form. Languages
+// not listed count as English does.
+std::string OneValues(const std::string& language) {
+  static const std::vector<std::string> s_zeroIsOne = {"French", "Portuguese (Brazil)"};
+  return std::find(s_zeroIsOne.begin(), s_zeroIsOne.end(), language) != s_zeroIsOne.end() ? "0,1" : "1";
+}
+
+constexpr size_t kPluralCategories = 2;  // one, other
+
+// A form in the engine's placeholder, which ends at '>' and splits at blanks.
+std::string EncodeForm(const std::string& form) {
+  std::string out;
+  for (char c : form) {
+    if (c == ' ')
+      out += "%20";
+    else if (c == '%')
+      out += "%25";
+    else if (c == '<')
+      out += "%3C";
+    else if (c == '>')
+      out += "%3E";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string DecodeForm(const std::string& form) {
+  std::string out;
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] == '%' && i + 2 < form.size()) {
+      const std::string code = form.substr(i + 1, 2);
+      const char c = code == "20" ? ' ' : code == "25" ? '%' : code == "3C" ? '<' : code == "3E" ? '>' : 0;
+      if (c) {
+        out += c;
+        i += 2;
+        continue;
+      }
+    }
+    out += form[i];
+  }
+  return out;
+}
+
+// "=0 no voucher" -> {"0", "no voucher"}; none for a category form.
+std::optional<std::pair<std::string, std::string>> ExactForm(const std::string& form) {
+  if (form.size() < 2 || form[0] != '=') return std::nullopt;
+  size_t digits = 1;
+  if (digits < form.size() && form[digits] == '-') ++digits;
+  while (digits < form.size() && std::isdigit(static_cast<unsigned char>(form[digits]))) ++digits;
+  if (digits == 1 || (digits == 2 && form[1] == '-')) return std::nullopt;
+  std::string text = form.substr(digits);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return std::make_pair(form.substr(1, digits - 1), text);
+}
+
+void CheckForms(const Placeholder& placeholder, const std::string& where) {
+  if (placeholder.forms.empty()) return;
+  if (placeholder.kind != "counter") {
+    throw std::invalid_argument("plural forms" + where + " belong to a counter: {counter:name|one ...|# ...}");
+  }
+  size_t categories = 0;
+  for (const std::string& form : placeholder.forms) {
+    if (ExactForm(form)) {
+      if (categories > 0)
+        throw std::invalid_argument("the form '" + form + "'" + where +
+                                    " for one value comes after the plural forms: " + "write the '=N' forms first");
+      continue;
+    }
+    ++categories;
+  }
+  if (categories != kPluralCategories) {
+    throw std::invalid_argument("{counter:" + placeholder.params[0] + "|...}" + where + " gives " +
+                                std::to_string(categories) +
+                                " plural form(s): write two, one for 1 (also 0 in French) and one for other values, "
+                                "such as {counter:" +
+                                placeholder.params[0] + "|one voucher|# vouchers}");
+  }
+}
+
+// The engine's parameters for the forms: "=N:form" for exact values, "1:form" (or "0,1:form") for
+// the "one" category and "*:form" for the rest, tried in that order.
+std::string EngineForms(const Placeholder& placeholder, const std::string& language) {
+  std::string out;
+  bool one = true;
+  for (const std::string& form : placeholder.forms) {
+    if (auto exact = ExactForm(form)) {
+      out += " =" + exact->first + ":" + EncodeForm(exact->second);
+    } else {
+      out += " " + (one ? OneValues(language) : std::string("*")) + ":" + EncodeForm(form);
+      one = false;
+    }
+  }
+  return out;
+}
+
+Placeholder ParsePlaceholder(const std::string& whole, size_t offset) {
   Placeholder placeholder;
   size_t start = 0;
   std::vector<std::string> pieces;
+  const size_t bar = whole.find('|');
+  const std::string body = whole.substr(0, bar);
+  for (size_t at = bar; at != std::string::npos;) {
+    const size_t end = whole.find('|', at + 1);
+    placeholder.forms.push_back(whole.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+    at = end;
+  }
   while (true) {
     size_t colon = body.find(':', start);
     pieces.push_back(body.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
@@ -47,6 +154,7 @@ Placeholder ParsePlaceholder(const std::string& body, size_t offset) {
       throw std::invalid_argument("placeholder parameter '" + param + "'" + where + " may not contain a blank or '>'");
     }
   }
+  CheckForms(placeholder, where);
   if (placeholder.kind == "name") {
     const std::string& n = placeholder.params[0];
     if (n.find_first_not_of("0123456789") != std::string::npos) {
@@ -68,7 +176,7 @@ bool TextMarkup::IsKnownKind(const std::string& kind) {
   return false;
 }
 
-CompiledText TextMarkup::Compile(const std::string& source) {
+CompiledText TextMarkup::Compile(const std::string& source, const std::string& language) {
   CompiledText out;
   std::string literal;
   for (size_t i = 0; i < source.size(); ++i) {
@@ -90,7 +198,7 @@ CompiledText TextMarkup::Compile(const std::string& source) {
       Placeholder placeholder = ParsePlaceholder(source.substr(i + 1, close - i - 1), i);
       out.text += "<" + KindHash(placeholder.kind);
       for (const std::string& param : placeholder.params) out.text += " " + param;
-      out.text += ">";
+      out.text += EngineForms(placeholder, language) + ">";
       literal += ' ';
       out.placeholders.push_back(std::move(placeholder));
       i = close;
@@ -108,6 +216,24 @@ CompiledText TextMarkup::Compile(const std::string& source) {
         "text mixes placeholders with literal '<number ...>' that the engine "
         "would also read as a placeholder");
   }
+  return out;
+}
+
+std::vector<std::string> TextMarkup::PlaceholderSet(const std::string& source) {
+  std::vector<std::string> all;
+  for (const Placeholder& p : Compile(source).placeholders) {
+    std::string written = "{" + p.kind;
+    for (const std::string& param : p.params) written += ":" + param;
+    all.push_back(written + "}");
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+std::string TextMarkup::JoinPlaceholders(const std::vector<std::string>& placeholders) {
+  if (placeholders.empty()) return "none";
+  std::string out;
+  for (const std::string& p : placeholders) out += (out.empty() ? "" : " ") + p;
   return out;
 }
 
@@ -136,10 +262,21 @@ std::string TextMarkup::Decompile(const std::string& stored, bool dynamic) {
       if (std::to_string(Platform::StringToHash(known)) == hash) kind = known;
     }
     std::string params = blank == std::string::npos ? std::string() : body.substr(blank + 1);
+    std::string forms;
+    if (kind == "counter" && params.find(' ') != std::string::npos) {
+      // Plural forms: "gold =0:none 1:one%20coin *:#%20coins" -> "gold|=0 none|one coin|# coins".
+      std::istringstream pieces(params);
+      pieces >> params;
+      for (std::string piece; pieces >> piece;) {
+        const size_t colon = piece.find(':');
+        const std::string key = piece.substr(0, colon), form = DecodeForm(piece.substr(colon + 1));
+        forms += "|" + (key[0] == '=' ? key + (form.empty() ? "" : " ") + form : form);
+      }
+    }
     for (char& c : params) {
       if (c == ' ') c = ':';
     }
-    out += "{" + kind + ":" + params + "}";
+    out += "{" + kind + ":" + params + forms + "}";
     last = static_cast<size_t>(match.position(0) + match.length(0));
   }
   out += escape(stored.substr(last));

@@ -27,25 +27,6 @@ void ForEachText(Source& source, Visit visit) {
   }
 }
 
-// The placeholders of a text as "kind:params", sorted: translations may move them, not change them.
-std::vector<std::string> PlaceholderSet(const std::string& text) {
-  std::vector<std::string> all;
-  for (const Placeholder& p : TextMarkup::Compile(text).placeholders) {
-    std::string written = "{" + p.kind;
-    for (const std::string& param : p.params) written += ":" + param;
-    all.push_back(written + "}");
-  }
-  std::sort(all.begin(), all.end());
-  return all;
-}
-
-std::string JoinPlaceholders(const std::vector<std::string>& placeholders) {
-  if (placeholders.empty()) return "none";
-  std::string out;
-  for (const std::string& p : placeholders) out += (out.empty() ? "" : " ") + p;
-  return out;
-}
-
 std::string PoString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -287,11 +268,12 @@ std::vector<TextChange> TranslationTable::Merge(StorySource& source, std::vector
       return;
     }
     try {
-      const std::vector<std::string> expected = PlaceholderSet(original ? *original : entry.source);
-      const std::vector<std::string> given = PlaceholderSet(entry.translation);
+      const std::vector<std::string> expected = TextMarkup::PlaceholderSet(original ? *original : entry.source);
+      const std::vector<std::string> given = TextMarkup::PlaceholderSet(entry.translation);
       if (given != expected) {
         diagnostics.Error(entry.where, "the translation of '" + key + "' has the placeholders " +
-                                           JoinPlaceholders(given) + ", its source text " + JoinPlaceholders(expected) +
+                                           TextMarkup::JoinPlaceholders(given) + ", its source text " +
+                                           TextMarkup::JoinPlaceholders(expected) +
                                            ": keep every placeholder, as written");
         return;
       }

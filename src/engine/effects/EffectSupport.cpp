@@ -35,9 +35,8 @@ std::string FolderSetting(std::string_view key) {
   return {};
 }
 
-void Post(std::string_view eventName, QueueParameters parameters) {
-  if (PresentationPort* port = PresentationPort::current())
-    port->Add(Platform::StringToHash(eventName), std::move(parameters));
+void Post(QueueObject event) {
+  if (PresentationPort* port = PresentationPort::current()) port->Add(event.hash, std::move(event.parameters));
 }
 
 std::vector<int32_t> ChooseAmongst(const std::vector<int32_t>& hashedTags, int32_t number) {

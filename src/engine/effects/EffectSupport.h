@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/presentation/PresentationEvents.h"
 #include "engine/presentation/QueueObject.h"
 #include "engine/story/PlayersMask.h"
 
@@ -22,7 +23,11 @@ bool ConcernsLocalPlayer(const PlayersMask& mask);
 std::string FolderSetting(std::string_view key);
 
 // Posts a presentation event under its name hash; nothing when the scene has no queue.
-void Post(std::string_view eventName, QueueParameters parameters = {});
+void Post(QueueObject event);
+template <class Event>
+void Post(const Event& event) {
+  Post(Events::ToQueueObject(event));
+}
 
 // The tags chosen by "some among several": n draws from the game's random stream shuffle the
 // indices, the first `number` are taken.

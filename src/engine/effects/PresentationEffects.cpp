@@ -4,7 +4,7 @@
 
 #include "engine/effects/Catalogue.h"
 #include "engine/effects/EffectSupport.h"
-#include "engine/presentation/EventNames.h"
+#include "engine/presentation/PresentationEvents.h"
 #include "engine/story/IStory.h"
 #include "engine/story/MessageData.h"
 #include "engine/texts/FictionRegex.h"
@@ -29,41 +29,41 @@ void AddNeutralMessage::Execute() {
   PunchlineText data(std::string(), story ? story->file() : std::string(), fictionObj ? fictionObj->GetIdx() : -1,
                      PunchlineText::EffectTextType);
   // The values its placeholders read now are kept, so a restored conversation reads as it was shown.
-  data.text = hasDynamicText ? FictionRegex::Substitute(stored, nullptr, &data.resolved) : stored;
+  data.text = hasDynamicText ? FictionRegex::Substitute(stored, story, nullptr, &data.resolved) : stored;
   data.additionnalData = std::to_string(PositionInOwner(*this, fictionObj));
-  Post(EventName::AddSystemMessage, {MessageData(std::move(data), skin.value_or(""), false)});
+  Post(Events::AddSystemMessage{MessageData(std::move(data), skin.value_or(""), false)});
 }
 
 void AddPicture::Execute() {
   if (!ConcernsLocalPlayer(mask)) return;
   PunchlineText data(FolderSetting("Pictures Folder") + picture, "", -1, PunchlineText::PictureType);
-  Post(EventName::AddPicture, {MessageData(std::move(data), skin, false)});
+  Post(Events::AddPicture{MessageData(std::move(data), skin, false)});
 }
 
 void ChangeBackground::Execute() {
-  Post(EventName::ChangeBackground, {FolderSetting("Backgrounds Folder") + background});
-  Post(EventName::AfterChangeBackground);
+  Post(Events::ChangeBackground{FolderSetting("Backgrounds Folder") + background});
+  Post(Events::AfterChangeBackground{});
 }
 
-void ChangeCharacter::Execute() { Post(EventName::ChangeCharacter, {FolderSetting("Characters Folder") + character}); }
+void ChangeCharacter::Execute() { Post(Events::ChangeCharacter{FolderSetting("Characters Folder") + character}); }
 
 void ChangeMusic::Execute() {
   const QueueEnum modeParameter{static_cast<int32_t>(mode), mode == MusicMode::Interlude ? "Interlude" : "Loop"};
-  Post(EventName::ChangeMusic, {FolderSetting("Musics Folder") + music, modeParameter});
+  Post(Events::ChangeMusic{FolderSetting("Musics Folder") + music, modeParameter});
 }
 
-void PlayKinematic::Execute() { Post(EventName::PlayKinematic, {FolderSetting("Kinematics Folder") + kinematic}); }
+void PlayKinematic::Execute() { Post(Events::PlayKinematic{FolderSetting("Kinematics Folder") + kinematic}); }
 
-void PlaySound::Execute() { Post(EventName::PlaySound, {sound}); }
+void PlaySound::Execute() { Post(Events::PlaySound{sound}); }
 
 void EnableBackgroundPanel::Execute() {
-  if (ConcernsLocalPlayer(mask)) Post(EventName::EnableBackgroundPanel, {id});
+  if (ConcernsLocalPlayer(mask)) Post(Events::EnableBackgroundPanel{id});
 }
 
-void MapSetActive::Execute() { Post(EventName::MapSetActive, {value}); }
+void MapSetActive::Execute() { Post(Events::MapSetActive{value}); }
 
-void MapSetLayer::Execute() { Post(EventName::MapSetLayer, {layer}); }
+void MapSetLayer::Execute() { Post(Events::MapSetLayer{layer}); }
 
-void MapSetZoomActive::Execute() { Post(EventName::MapSetZoomActive, {id.value_or(""), value}); }
+void MapSetZoomActive::Execute() { Post(Events::MapSetZoomActive{id.value_or(""), value}); }
 
 }  // namespace Quillmark::Effects

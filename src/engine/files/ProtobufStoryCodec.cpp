@@ -201,8 +201,9 @@ Infos ProtobufStoryCodec::DecodeInfos(std::span<const uint8_t> bytes) {
   return Infos{ToShort(message.players(), "players")};
 }
 
-pb::FictionObjectsContainer ProtobufStoryCodec::ToMessage(const IStory::ObjectList& objects) {
-  pb::FictionObjectsContainer message;
+namespace {
+
+void FillMessage(const IStory::ObjectList& objects, pb::FictionObjectsContainer& message) {
   for (size_t i = 0; i < objects.size(); ++i) {
     const int index = static_cast<int>(i);
     if (!objects[i]) throw StoryFileError(At("object", index) + "no object to write");
@@ -212,11 +213,22 @@ pb::FictionObjectsContainer ProtobufStoryCodec::ToMessage(const IStory::ObjectLi
       throw StoryFileError(At("object", index) + e.what());
     }
   }
+}
+
+}  // namespace
+
+pb::FictionObjectsContainer ProtobufStoryCodec::ToMessage(const IStory::ObjectList& objects) {
+  pb::FictionObjectsContainer message;
+  FillMessage(objects, message);
   return message;
 }
 
 std::string ProtobufStoryCodec::EncodeObjects(const IStory::ObjectList& objects) {
-  return Formats::ContractWriter().Serialize(ToMessage(objects));
+  // The message lives only until it is written: on an arena it is made and freed at once.
+  google::protobuf::Arena arena;
+  auto* message = google::protobuf::Arena::CreateMessage<pb::FictionObjectsContainer>(&arena);
+  FillMessage(objects, *message);
+  return Formats::ContractWriter().Serialize(*message);
 }
 
 std::string ProtobufStoryCodec::EncodeInfos(const Infos& infos) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 // The names of the presentation events. Producers post them and executors answer to them by their
@@ -27,4 +30,18 @@ inline constexpr std::string_view AutoSelection = "AutoSelection";
 inline constexpr std::string_view Wait = "Wait";
 inline constexpr std::string_view None = "None";
 
+// Every event name above, for what reads events back by their hash (logs, transcripts).
+inline constexpr std::array All = {
+    AddSystemMessage,      AddPlayerMessage, AddPicture,    ShowButtons,  ChangeBackground,
+    AfterChangeBackground, ChangeCharacter,  ChangeMusic,   PlaySound,    PlayKinematic,
+    EnableBackgroundPanel, ShowFeedback,     FlowAnimation, LaunchEnding, MapSetActive,
+    MapSetLayer,           MapSetZoomActive, AutoSelection, Wait,         None};
+
 }  // namespace Quillmark::EventName
+
+namespace Quillmark {
+
+// The name of a presentation event from its hash; an unknown hash as its decimal number.
+std::string EventNameOf(int32_t hash);
+
+}  // namespace Quillmark

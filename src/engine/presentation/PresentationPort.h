@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/presentation/PresentationEvents.h"
 #include "engine/presentation/QueueObject.h"
 
 namespace Quillmark {
@@ -17,6 +18,11 @@ class PresentationPort {
 
   // Appends an event under its name hash.
   virtual void Add(int32_t hash, QueueParameters parameters = {}) = 0;
+  // Appends an event given as its record (PresentationEvents.h).
+  template <class Event>
+  void Post(const Event& event) {
+    Add(Events::HashOf<Event>(), Events::ToParameters(event));
+  }
   // The player of this device; -1 when it plays every player.
   virtual int32_t LocalPlayer() const = 0;
 

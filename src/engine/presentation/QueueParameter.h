@@ -39,6 +39,7 @@ class QueueParameter {
   QueueParameter(QueueEnum value) : m_value(std::move(value)) {}
   QueueParameter(MessageData message) : m_value(std::move(message)) {}
   QueueParameter(Platform::GameObject& object) : m_value(Platform::Ref<Platform::GameObject>(object)) {}
+  QueueParameter(Platform::Ref<Platform::GameObject> object) : m_value(std::move(object)) {}
   QueueParameter(std::shared_ptr<QueueParameterObject> object) : m_value(std::move(object)) {}
 
   template <class T>

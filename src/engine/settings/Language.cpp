@@ -1,5 +1,7 @@
 #include "engine/settings/Language.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 
 #include "engine/settings/EngineSettings.h"
@@ -36,8 +38,14 @@ void Language::SetLanguage(int32_t index) {
 }
 
 bool Language::SetLanguage(std::string_view language) {
+  // "french" and "FRENCH" name French: people type names as they come.
+  const auto same = [language](const std::string& name) {
+    return std::equal(name.begin(), name.end(), language.begin(), language.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+  };
   for (size_t i = 0; i < m_languages.size(); ++i) {
-    if (m_languages[i] == language) {
+    if (same(m_languages[i])) {
       SetLanguage(static_cast<int32_t>(i));
       return true;
     }

@@ -30,7 +30,8 @@ class Language : public Platform::ProcessService<Language> {
   // next file, Changing is raised (the interface texts reload), then OnChange. An index outside the
   // list is refused with a warning.
   void SetLanguage(int32_t index);
-  // The first language of that name; nothing when there is none. Returns whether one matched.
+  // The first language of that name, whatever the case of its letters; nothing when there is none.
+  // Returns whether one matched.
   bool SetLanguage(std::string_view language);
   // Empty outside 0 … count − 1.
   std::string GetLanguageNameAt(int32_t index) const;

@@ -46,17 +46,18 @@ class FictionObject : public IFictionObject {
   virtual bool ContainsText() const = 0;
 
  private:
-  bool m_used = false;
+  // Ordered by size so that no padding separates them: a story holds many objects.
   IStory* m_story = nullptr;
-  int32_t m_index = -1;  // where the story loaded it; checked before it is trusted
   std::vector<int32_t> m_children;
   std::vector<Tag> m_hashedTags;
   std::vector<Counter> m_counters;
   EffectList m_effects;
+  int32_t m_index = -1;  // where the story loaded it; checked before it is trusted
+  PlayersMask m_mask;
+  bool m_used = false;
   bool m_isPlayerInput = false;
   uint8_t m_priority = 0;
   bool m_onlyOnce = false;
-  PlayersMask m_mask;
 };
 
 }  // namespace Quillmark

@@ -36,6 +36,8 @@ class IStory {
   virtual int16_t players() const = 0;
   virtual Tags& tags() = 0;
   virtual Counters& counters() = 0;
+  // The value of the counter, -1 when it does not exist.
+  virtual int32_t GetCounterValue(int32_t hash) const = 0;
   virtual uint8_t currentPlayer() const = 0;
   virtual uint32_t maxPunchlines() const = 0;
   virtual void SetMaxPunchlines(uint32_t value) = 0;

@@ -5,20 +5,20 @@
 
 namespace Quillmark {
 
-std::string Punchline::GetText() const { return m_hasDynamicText ? FictionRegex::Substitute(m_text) : m_text; }
+std::string Punchline::GetText() const { return m_hasDynamicText ? FictionRegex::Substitute(m_text, story()) : m_text; }
 
-std::string Punchline::GetText(const PlaceholderValues& kept) const {
-  return m_hasDynamicText ? FictionRegex::Substitute(m_text, &kept, nullptr) : m_text;
+std::string Punchline::GetText(const PlaceholderValues& kept, const IStory* story) const {
+  return m_hasDynamicText ? FictionRegex::Substitute(m_text, story, &kept, nullptr) : m_text;
 }
 
 std::string Punchline::GetButtonText() const {
   if (!m_buttonText) return GetText();
-  return m_hasDynamicText ? FictionRegex::Substitute(*m_buttonText) : *m_buttonText;
+  return m_hasDynamicText ? FictionRegex::Substitute(*m_buttonText, story()) : *m_buttonText;
 }
 
 PunchlineText Punchline::GetTextData() const {
   PunchlineText data(std::string(), story() ? story()->file() : std::string(), GetIdx(), PunchlineText::TextType);
-  data.text = m_hasDynamicText ? FictionRegex::Substitute(m_text, nullptr, &data.resolved) : m_text;
+  data.text = m_hasDynamicText ? FictionRegex::Substitute(m_text, story(), nullptr, &data.resolved) : m_text;
   return data;
 }
 

@@ -16,10 +16,12 @@ class Punchline : public Node {
   // Stored in story files; nothing reads it.
   bool neutral = false;
 
-  // The line, resolved by the text substitution each time when the line has dynamic text.
+  // The line, resolved by the text substitution each time when the line has dynamic text, against
+  // the story the line belongs to.
   std::string GetText() const;
-  // The line with the placeholders found in `kept` reading as kept there.
-  std::string GetText(const PlaceholderValues& kept) const;
+  // The line with the placeholders found in `kept` reading as kept there, the others against
+  // `story` (a line read again from its file belongs to no story).
+  std::string GetText(const PlaceholderValues& kept, const IStory* story) const;
   // The button text when there is one, else the line.
   std::string GetButtonText() const;
   bool HasCustomButtonText() const { return m_buttonText.has_value(); }

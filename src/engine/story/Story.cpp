@@ -9,6 +9,7 @@
 #include "engine/effects/Effect.h"
 #include "engine/settings/FictionLanguage.h"
 #include "engine/settings/QuillmarkLogger.h"
+#include "engine/texts/StoryCast.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 
@@ -49,8 +50,6 @@ std::string FileNameOf(std::string path) {
 }
 
 }  // namespace
-
-Story* Story::s_current = nullptr;
 
 Story::Story(const std::string& file, uint32_t maxPunchlines) : Story(file, maxPunchlines, true) {}
 
@@ -103,9 +102,7 @@ Story::Story(const StoryRecord& record, StoryFileSource& source)
     m_current = m_fictionObjects[static_cast<size_t>(record.current)].get();
 }
 
-Story::~Story() {
-  if (s_current == this) s_current = nullptr;
-}
+Story::~Story() = default;
 
 void Story::Log(const std::string& text, std::string_view level) const { QuillmarkLogger::Log("Story", text, level); }
 
@@ -146,6 +143,9 @@ void Story::LoadFile(const std::string& file) {
     m_param.reset();
     throw;
   }
+  // The people this file names, which the terminal, the window and {name:N} ask for (read here, on
+  // the main thread, as the resources must be).
+  StoryCast::LoadFor(m_file);
 }
 
 void Story::OnFileLoaded(ObjectList objects) {
@@ -227,6 +227,8 @@ Platform::Task Story::MoveNext(MoveNextResult& result) {
       Platform::Log::Error("The story file " + param.path +
                            " could not be loaded: " + (failure.empty() ? std::string("unknown error") : failure));
       m_param.reset();
+    } else {
+      StoryCast::LoadFor(m_file);
     }
   }
   Offer(result);
@@ -239,7 +241,6 @@ void Story::Offer(MoveNextResult& result) {
       Log("Current obj : [" + std::to_string(m_current->GetIdx()) + " - " + std::string(m_current->TypeName()) + "]",
           QuillmarkLogger::Strong);
   }
-  s_current = this;
 
   std::vector<IFictionObject*> candidates;
   // An object of a file left (its selection switched files, and the next one was vetoed) names
@@ -249,6 +250,7 @@ void Story::Offer(MoveNextResult& result) {
     m_justLoadedNewFile = false;
     candidates = GetObjectsWithTag(m_startHash);
   } else {
+    candidates.reserve(m_current->children().size());
     for (int32_t child : m_current->children()) {
       if (child < 0 || static_cast<size_t>(child) >= m_fictionObjects.size() || !m_fictionObjects[child]) {
         Platform::Log::Warning("The story file " + m_file + " names a child " + std::to_string(child) +
@@ -313,9 +315,16 @@ void Story::PassTurn() {
 
 void Story::SortByPriority(std::vector<IFictionObject*>& list) {
   if (list.size() < 2) return;
+  // The priorities are read once per object, not once per pair the sort compares.
+  std::vector<uint8_t>& priorities = m_priorities;
+  priorities.clear();
+  for (const IFictionObject* obj : list) priorities.push_back(obj->priority());
   for (size_t i = 0; i < list.size(); ++i)
     for (size_t j = i; j < list.size(); ++j)
-      if (list[j]->HasPriorityOver(*list[i])) std::swap(list[i], list[j]);
+      if (priorities[j] > priorities[i]) {
+        std::swap(list[i], list[j]);
+        std::swap(priorities[i], priorities[j]);
+      }
 }
 
 void Story::Randomize(std::vector<IFictionObject*>& list) {

@@ -36,10 +36,6 @@ class Story final : public IStory {
   Story(const Story&) = delete;
   Story& operator=(const Story&) = delete;
 
-  // The story that ran MoveNext last (text resolution reads it); null when it is gone.
-  static Story* current() { return s_current; }
-  static void SetCurrent(Story* story) { s_current = story; }
-
   bool loadFilesAsync() const override { return m_loadFilesAsync; }
   void SetLoadFilesAsync(bool value) override { m_loadFilesAsync = value; }
   bool switchPlayerNextTurn() const override { return m_switchPlayerNextTurn; }
@@ -79,7 +75,7 @@ class Story final : public IStory {
   void AddEffectToQueue(std::shared_ptr<Effects::Effect> effect) override;
 
   // The counter's value, -1 when it is missing.
-  int32_t GetCounterValue(int32_t hash) const;
+  int32_t GetCounterValue(int32_t hash) const override;
   // Objects tagged with tag, in index order, whose other conditions hold.
   std::vector<IFictionObject*> GetObjectsWithTag(int32_t tag) const;
 
@@ -100,13 +96,11 @@ class Story final : public IStory {
   void Offer(MoveNextResult& result);
   void ManageMasks(std::vector<IFictionObject*>& list);
   void PassTurn();
-  static void SortByPriority(std::vector<IFictionObject*>& list);
+  void SortByPriority(std::vector<IFictionObject*>& list);
   void Randomize(std::vector<IFictionObject*>& list);
   static MoveNextResult::Type GetType(const std::vector<IFictionObject*>& list);
 
   void Log(const std::string& text, std::string_view level) const;
-
-  static Story* s_current;
 
   StoryFileSource* m_source;
   std::string m_fileName;
@@ -120,6 +114,8 @@ class Story final : public IStory {
   bool m_justLoadedNewFile = false;
   IFictionObject* m_current = nullptr;
   ObjectList m_fictionObjects;
+  // The priorities of the objects a turn sorts; kept so that sorting allocates nothing.
+  std::vector<uint8_t> m_priorities;
   // Arrays of files left while an object of theirs is still current; freed at the next choice.
   std::vector<ObjectList> m_retiredObjects;
   // A file switch waiting for the next move-next.

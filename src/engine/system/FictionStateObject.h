@@ -26,6 +26,8 @@ class FictionStateObject : public Platform::Component {
 
   int32_t player() const { return m_player; }
   bool online() const { return m_online; }
+  // The game system's story; null until the game system has found this participant.
+  Story* story() const { return m_story; }
   bool cancel() const { return m_cancel; }
   const std::string& error() const { return m_error; }
   // The participant's pending work for the selection in progress; lives as long as this component.

@@ -2,6 +2,7 @@
 
 namespace Quillmark {
 
+class IStory;
 namespace Nrbf {
 class Hashtable;
 }
@@ -14,6 +15,9 @@ class IGameDataHolder {
 
   // Reads this component's entries; entries that are missing leave the component as it is.
   virtual void LoadData(const Nrbf::Hashtable& data) = 0;
+  // The same on a restore, given the story being restored, for holders whose entries read texts of
+  // it (the saved conversation); the others read their entries alone.
+  virtual void LoadData(const Nrbf::Hashtable& data, const IStory& /*story*/) { LoadData(data); }
   // Writes this component's entries, replacing earlier values under the same keys.
   virtual void SaveData(Nrbf::Hashtable& data) = 0;
 

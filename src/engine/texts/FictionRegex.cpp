@@ -51,7 +51,8 @@ std::vector<std::string> SplitAtBlanks(const std::string& text) {
   return pieces;
 }
 
-std::string Resolve(std::string_view captured, const PlaceholderValues* kept, PlaceholderValues* made) {
+std::string Resolve(std::string_view captured, const IStory* story, const PlaceholderValues* kept,
+                    PlaceholderValues* made) {
   const std::string placeholder = Trim(captured);
   const std::vector<std::string> pieces = SplitAtBlanks(placeholder);
   int32_t kind = 0;
@@ -61,7 +62,7 @@ std::string Resolve(std::string_view captured, const PlaceholderValues* kept, Pl
   if (ec != std::errc() || end != first.data() + first.size()) return {};
   for (const auto& resolver : FictionRegex::Resolvers()) {
     if (resolver->type() != kind) continue;
-    if (!resolver->KeepsValue()) return resolver->Resolve(pieces);
+    if (!resolver->KeepsValue()) return resolver->Resolve(pieces, story);
     std::string value;
     const auto found =
         kept ? std::find_if(kept->begin(), kept->end(), [&](const auto& v) { return v.first == placeholder; })
@@ -69,7 +70,7 @@ std::string Resolve(std::string_view captured, const PlaceholderValues* kept, Pl
     if (kept && found != kept->end())
       value = found->second;
     else
-      value = resolver->Resolve(pieces);
+      value = resolver->Resolve(pieces, story);
     if (made) made->emplace_back(placeholder, value);
     return value;
   }
@@ -89,9 +90,12 @@ const std::vector<std::unique_ptr<FictionMatchResolver>>& FictionRegex::Resolver
 
 void FictionRegex::Reset() { g_resolvers.clear(); }
 
-std::string FictionRegex::Substitute(const std::string& input) { return Substitute(input, nullptr, nullptr); }
+std::string FictionRegex::Substitute(const std::string& input, const IStory* story) {
+  return Substitute(input, story, nullptr, nullptr);
+}
 
-std::string FictionRegex::Substitute(const std::string& input, const PlaceholderValues* kept, PlaceholderValues* made) {
+std::string FictionRegex::Substitute(const std::string& input, const IStory* story, const PlaceholderValues* kept,
+                                     PlaceholderValues* made) {
   const pcre2_code* code = Pattern();
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(pcre2_match_data_create_from_pattern(code, nullptr));
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(input.data());
@@ -103,7 +107,7 @@ std::string FictionRegex::Substitute(const std::string& input, const Placeholder
     if (found < 0) break;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());
     output.append(input, copied, ovector[0] - copied);
-    output += Resolve(std::string_view(input).substr(ovector[2], ovector[3] - ovector[2]), kept, made);
+    output += Resolve(std::string_view(input).substr(ovector[2], ovector[3] - ovector[2]), story, kept, made);
     copied = ovector[1];
     // A match is never empty (it holds at least "<0 >"), so the search always moves on.
     position = ovector[1];

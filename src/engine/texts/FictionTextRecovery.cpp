@@ -38,17 +38,17 @@ const TextGetter* NeedsFile(PunchlineText& record) {
 }
 
 // An index outside the loaded objects reads as empty text.
-void Recover(PunchlineText& record, const TextGetter& getter, const IStory::ObjectList& objects) {
+void Recover(PunchlineText& record, const TextGetter& getter, const IStory::ObjectList& objects, const IStory* story) {
   if (record.id < 0 || static_cast<size_t>(record.id) >= objects.size()) {
     record.text.clear();
     return;
   }
-  record.text = getter.Get(*objects[static_cast<size_t>(record.id)], record.additionnalData, record.resolved);
+  record.text = getter.Get(*objects[static_cast<size_t>(record.id)], record.additionnalData, record.resolved, story);
 }
 
 }  // namespace
 
-void FictionTextRecovery::SetTextOf(std::vector<PunchlineText*>& records) {
+void FictionTextRecovery::SetTextOf(std::vector<PunchlineText*>& records, const IStory* story) {
   std::vector<PunchlineText*> byFile = records;
   std::stable_sort(byFile.begin(), byFile.end(),
                    [](const PunchlineText* a, const PunchlineText* b) { return a->file < b->file; });
@@ -61,13 +61,13 @@ void FictionTextRecovery::SetTextOf(std::vector<PunchlineText*>& records) {
       objects = FileLoader::LoadFile(record->file, FictionLanguage::index());
       loaded = record->file;
     }
-    Recover(*record, *getter, objects);
+    Recover(*record, *getter, objects, story);
   }
 }
 
-void FictionTextRecovery::SetTextOf(PunchlineText& record) {
+void FictionTextRecovery::SetTextOf(PunchlineText& record, const IStory* story) {
   if (const TextGetter* getter = NeedsFile(record))
-    Recover(record, *getter, FileLoader::LoadFile(record.file, FictionLanguage::index()));
+    Recover(record, *getter, FileLoader::LoadFile(record.file, FictionLanguage::index()), story);
 }
 
 }  // namespace Quillmark

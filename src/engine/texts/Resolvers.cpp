@@ -4,10 +4,12 @@
 
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/PlayerSettings.h"
-#include "engine/story/Story.h"
+#include "engine/story/IStory.h"
 #include "engine/texts/CodedWords.h"
 #include "engine/texts/FictionMatchResolver.h"
+#include "engine/texts/PluralForms.h"
 #include "engine/texts/SettingColor.h"
+#include "engine/texts/StoryCast.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 
@@ -35,7 +37,7 @@ CodedWordResolver::CodedWordResolver() : FictionMatchResolver("coded") {
   }
 }
 
-std::string CodedWordResolver::Resolve(const std::vector<std::string>& parameters) const {
+std::string CodedWordResolver::Resolve(const std::vector<std::string>& parameters, const IStory*) const {
   if (parameters.size() < 2) return {};
   std::string word = CodedWords::instance().GetWordValue(parameters[1]);
   // Invented words and translations are ASCII or accented UTF-8; only ASCII letters change case.
@@ -47,15 +49,18 @@ std::string CodedWordResolver::Resolve(const std::vector<std::string>& parameter
 
 CounterResolver::CounterResolver() : FictionMatchResolver("counter") {}
 
-std::string CounterResolver::Resolve(const std::vector<std::string>& parameters) const {
-  const Story* story = Story::current();
+std::string CounterResolver::Resolve(const std::vector<std::string>& parameters, const IStory* story) const {
   if (parameters.size() < 2 || !story) return "-1";
-  return std::to_string(story->GetCounterValue(Platform::StringToHash(parameters[1])));
+  const int32_t value = story->GetCounterValue(Platform::StringToHash(parameters[1]));
+  if (parameters.size() > 2) {
+    if (auto form = PluralForm(value, std::vector<std::string>(parameters.begin() + 2, parameters.end()))) return *form;
+  }
+  return std::to_string(value);
 }
 
 NameResolver::NameResolver() : FictionMatchResolver("name") {}
 
-std::string NameResolver::Resolve(const std::vector<std::string>& parameters) const {
+std::string NameResolver::Resolve(const std::vector<std::string>& parameters, const IStory*) const {
   int32_t player = 0;
   if (parameters.size() >= 2) {
     const std::string& text = parameters[1];
@@ -63,6 +68,7 @@ std::string NameResolver::Resolve(const std::vector<std::string>& parameters) co
   }
   const Nrbf::Value name = PlayerSettings::instance().Get("Name" + std::to_string(player));
   if (name.IsString()) return name.AsString();
+  if (auto named = StoryCast::CharacterName(player - 1)) return *named;
   return player == 1 ? "Benedict" : "Martin";
 }
 

@@ -1,20 +1,22 @@
 #include "engine/texts/SpeakerNames.h"
 
-namespace Quillmark {
+#include <atomic>
 
+#include "engine/texts/StoryCast.h"
+
+namespace Quillmark {
 namespace {
 
-SpeakerTextLookup s_lookup = nullptr;
+std::atomic<SpeakerNameLookup> g_interface = nullptr;
 
 }  // namespace
 
-void SetSpeakerTextLookup(SpeakerTextLookup lookup) { s_lookup = lookup; }
-
 std::optional<std::string> SpeakerName(std::string_view skin) {
-  if (!s_lookup || skin.empty()) return std::nullopt;
-  auto name = s_lookup("Speaker " + std::string(skin));
-  if (name && name->empty()) return std::nullopt;
-  return name;
+  if (auto named = StoryCast::Speaker(skin)) return named;
+  if (SpeakerNameLookup lookup = g_interface.load()) return lookup(skin);
+  return std::nullopt;
 }
+
+void SetInterfaceSpeakerNames(SpeakerNameLookup lookup) { g_interface.store(lookup); }
 
 }  // namespace Quillmark

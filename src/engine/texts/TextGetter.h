@@ -9,6 +9,7 @@
 namespace Quillmark {
 
 class IFictionObject;
+class IStory;
 
 // Finds the text of a saved line again in a freshly loaded story file, for one kind of text record.
 class TextGetter {
@@ -16,16 +17,16 @@ class TextGetter {
   virtual ~TextGetter() = default;
 
   const std::string& type() const { return m_type; }
-  // Placeholders found in `kept` read as kept there.
+  // Placeholders found in `kept` read as kept there, the others against `story`.
   std::string Get(const IFictionObject& obj, const std::optional<std::string>& additionnalData,
-                  const PlaceholderValues& kept = {}) const {
-    return GetText(obj, additionnalData, kept);
+                  const PlaceholderValues& kept = {}, const IStory* story = nullptr) const {
+    return GetText(obj, additionnalData, kept, story);
   }
 
  protected:
   explicit TextGetter(std::string_view type) : m_type(type) {}
   virtual std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData,
-                              const PlaceholderValues& kept) const = 0;
+                              const PlaceholderValues& kept, const IStory* story) const = 0;
 
  private:
   std::string m_type;
@@ -38,7 +39,7 @@ class MainTextGetter final : public TextGetter {
 
  protected:
   std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData,
-                      const PlaceholderValues& kept) const override;
+                      const PlaceholderValues& kept, const IStory* story) const override;
 };
 
 // "EffectText": the text of the neutral-message effect at the position additionnalData names.
@@ -48,7 +49,7 @@ class EffectTextGetter final : public TextGetter {
 
  protected:
   std::string GetText(const IFictionObject& obj, const std::optional<std::string>& additionnalData,
-                      const PlaceholderValues& kept) const override;
+                      const PlaceholderValues& kept, const IStory* story) const override;
 };
 
 }  // namespace Quillmark

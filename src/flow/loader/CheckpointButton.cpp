@@ -8,8 +8,6 @@
 
 namespace Quillmark {
 
-CheckpointButton::CheckpointButton() : m_showFeedbackHash(Platform::StringToHash(EventName::ShowFeedback)) {}
-
 void CheckpointButton::Fields(Platform::FieldList<CheckpointButton>& f) { QM_FIELD(f, affectFlow); }
 
 Platform::RectTransform* CheckpointButton::rectTransform() const { return GetComponent<Platform::RectTransform>(); }
@@ -22,7 +20,7 @@ void CheckpointButton::OnSelect(IFictionObject* obj) {
 void CheckpointButton::OnDeadEnd(bool ending) {
   if (ending) return;
   if (Queue* queue = Queue::instance())
-    queue->Add(m_showFeedbackHash, {gameObject()});
+    queue->Post(Events::ShowFeedback{gameObject()});
   else
     Platform::Log::Warning("The checkpoint button is not shown: the scene has no presentation queue",
                            gameObject().name);

@@ -19,8 +19,6 @@ class CheckpointButton : public FictionStateObject {
   // Whether the message flow makes room for the button.
   bool affectFlow = true;
 
-  CheckpointButton();
-
   bool AffectFlow() const { return affectFlow; }
   // The button's layout box; null when its object has none.
   Platform::RectTransform* rectTransform() const;
@@ -29,9 +27,6 @@ class CheckpointButton : public FictionStateObject {
   void OnDeadEnd(bool ending) override;
 
   static void Fields(Platform::FieldList<CheckpointButton>& f);
-
- private:
-  int32_t m_showFeedbackHash;
 };
 
 }  // namespace Quillmark

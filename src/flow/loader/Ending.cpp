@@ -22,7 +22,7 @@ void Ending::OnDeadEnd(bool ending) {
     callback->Invoke();
     return;
   }
-  queue->Add(Platform::StringToHash(EventName::LaunchEnding), {std::shared_ptr<QueueParameterObject>(callback)});
+  queue->Post(Events::LaunchEnding{callback});
 }
 
 }  // namespace Quillmark

@@ -19,6 +19,7 @@
 #include "flow/loader/PunchlineList.h"
 #include "flow/save/ADataManager.h"
 #include "flow/save/OfflineDataManager.h"
+#include "flow/save/SaveFile.h"
 #include "platform/Log.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/Find.h"
@@ -212,9 +213,29 @@ void GameLoader::LoadGame() {
     m_dataManager->Load([self = Platform::Ref<GameLoader>(this)](const std::shared_ptr<GameDataTable>& table) {
       if (GameLoader* live = self.Get()) live->LoadCallback(table);
     });
+  } catch (const SaveFile::DamagedSaveError& e) {
+    std::string problem = e.what();
+    if (const std::string prefix = e.file().string() + ": "; problem.starts_with(prefix))
+      problem.erase(0, prefix.size());
+    SetDamagedSaveAside(problem);
   } catch (const std::exception& e) {
     Fail(e.what());
   }
+}
+
+void GameLoader::SetDamagedSaveAside(const std::string& problem) {
+  const std::string saved = SaveName();
+  try {
+    m_damagedAside = m_dataManager->SetDamagedSaveAside().value_or(std::filesystem::path());
+  } catch (const std::exception& e) {
+    // Left where it is, the file is still never written over: the game does not open.
+    return Fail(saved + " cannot be read: it is damaged (" + problem + "), and " + e.what());
+  }
+  m_resume = Resume::Damaged;
+  m_loadError = saved + " cannot be read: it is damaged (" + problem + ").";
+  if (!m_damagedAside.empty())
+    m_loadError += " It is kept aside as " + m_damagedAside.filename().string() + "; the next game starts anew.";
+  Platform::Log::Error(m_loadError, gameObject().name);
 }
 
 void GameLoader::LoadCallback(const std::shared_ptr<GameDataTable>& data) {
@@ -239,7 +260,7 @@ void GameLoader::LoadCallback(const std::shared_ptr<GameDataTable>& data) {
 }
 
 void GameLoader::ResumeAtLastCheckpoint() {
-  if (m_resume != Resume::StoryChanged || !m_dataManager) return;
+  if (!awaitingRestart() || !m_dataManager) return;
   const std::optional<std::string> checkpoint = m_dataManager->LastCheckpoint();
   if (!checkpoint) return;
   m_checkpointTried = true;
@@ -255,9 +276,9 @@ void GameLoader::ResumeAtLastCheckpoint() {
 }
 
 void GameLoader::StartAgain() {
-  if (m_resume != Resume::StoryChanged || !m_dataManager) return;
+  if (!awaitingRestart() || !m_dataManager) return;
   try {
-    m_dataManager->DeleteSave();
+    m_dataManager->KeepSaveAside();
   } catch (const std::exception& e) {
     m_input.reset();
     return Fail(e.what());
@@ -268,7 +289,7 @@ void GameLoader::StartAgain() {
 }
 
 bool GameLoader::CanResumeAtCheckpoint() const {
-  return m_resume == Resume::StoryChanged && !m_checkpointTried && m_dataManager && m_dataManager->LastCheckpoint();
+  return awaitingRestart() && !m_checkpointTried && m_dataManager && m_dataManager->LastCheckpoint();
 }
 
 void GameLoader::ResumeFrom(GameDataTable& data) {
@@ -312,11 +333,10 @@ void GameLoader::ResumeFrom(GameDataTable& data) {
     return;
   }
 
-  Story::SetCurrent(saved.story.story().get());
   FictionRandom::SetState(saved.randomState);
   m_justLoaded = true;
   if (data.Contains(CodedWords::s_formsKey)) CodedWords::instance();
-  for (IGameDataHolder* holder : Holders()) holder->LoadData(data);
+  for (IGameDataHolder* holder : Holders()) holder->LoadData(data, *saved.story.story());
   m_resume = Resume::Restored;
   m_game->Load(saved.story);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,9 +39,10 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   static constexpr int32_t s_maxNamedPlayers = 32;
 
   // How the game is being resumed, known once the load sequence has run.
-  // StoryChanged: the save stands on an object the story no longer has; nothing is started until
+  // StoryChanged: the save stands on an object the story no longer has; Damaged: the save file's
+  // bytes are no save (it was set aside, see damagedSaveAside). In both, nothing is started until
   // ResumeAtLastCheckpoint or StartAgain is called.
-  enum class Resume { Pending, NewGame, Restarted, Restored, Failed, StoryChanged };
+  enum class Resume { Pending, NewGame, Restarted, Restored, Failed, StoryChanged, Damaged };
 
   using OnlineDataManagerFactory = std::function<std::unique_ptr<IDataManager>()>;
   // The online subsystem registers how its data manager is made; without it an online game cannot
@@ -80,12 +82,16 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   static void AddPlayerNamesToGameData(GameDataTable& data);
   static void ExtractPlayerNameFromGameData(const GameDataTable& data);
 
-  // After StoryChanged: whether a checkpoint of this game is there to resume from (one not tried yet).
+  // After StoryChanged or Damaged: whether a checkpoint of this game is there to resume from (one
+  // not tried yet).
   bool CanResumeAtCheckpoint() const;
-  // After StoryChanged: copies the last checkpoint over the save and resumes that.
+  // After StoryChanged or Damaged: copies the last checkpoint over the save and resumes that.
   void ResumeAtLastCheckpoint();
-  // After StoryChanged: deletes the save and starts a new game.
+  // After StoryChanged or Damaged: keeps the save aside (offline, as the backup the command line
+  // brings back when the new game never saves) and starts a new game.
   void StartAgain();
+  // Whether the game waits for ResumeAtLastCheckpoint or StartAgain.
+  bool awaitingRestart() const { return m_resume == Resume::StoryChanged || m_resume == Resume::Damaged; }
 
   // Copies the save file to the named checkpoint (the create-checkpoint effect calls it).
   void CreateCheckpoint(const std::string& checkpointName) override;
@@ -96,9 +102,11 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   void LoadLastCheckpoint();
 
   Resume resume() const { return m_resume; }
-  // Empty unless the load sequence failed or found the story changed; then it names the save and
-  // what is wrong with it.
+  // Empty unless the load sequence failed, found the story changed or the save damaged; then it
+  // names the save and what is wrong with it.
   const std::string& loadError() const { return m_loadError; }
+  // After Damaged: where the damaged save file now lies (empty when it could not be moved).
+  const std::filesystem::path& damagedSaveAside() const { return m_damagedAside; }
   bool justLoaded() const { return m_justLoaded; }
   // The save of the selection in progress is being written (the game system waits for it).
   bool saving() const { return m_saving; }
@@ -117,6 +125,7 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   void SaveSelection(IFictionObject* obj);
   void Veto(std::string error);
   void Fail(const std::string& problem);
+  void SetDamagedSaveAside(const std::string& problem);
   std::string SaveName() const;
   std::vector<IGameDataHolder*> Holders() const;
 
@@ -132,6 +141,7 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   bool m_checkpointTried = false;
   bool m_saving = false;
   std::string m_loadError;
+  std::filesystem::path m_damagedAside;
   // "Turns" before the save in progress, put back when that save fails.
   int32_t m_turnsBeforeSave = 0;
   std::string m_lastCheckpoint = "Checkpoint";

@@ -61,7 +61,9 @@ void ContinuePanel::SetOfflineValues() {
       name2 = StringOr(data, "Name2", none);
     }
   } catch (const std::exception& e) {
+    // Continuing it says what can be done with it; the panel says it cannot be read.
     Platform::Log::Error(std::string("The offline game cannot be shown: ") + e.what(), gameObject().name);
+    name1 = HardCodedMessages::GetMessage("Save unreadable");
   }
   SetValues(HardCodedMessages::GetMessage("Bot"), name1, name2, player);
 }

@@ -35,7 +35,7 @@ class ContinuePanel : public Platform::Component {
   // The room's names and side (the online client makes the room current).
   void SetOnlineValues(const ContinueRoom& room);
   // The offline save's names and side; "None" and the bot before a save exists. A save that cannot
-  // be read is logged and shown as none.
+  // be read is logged and its names say so.
   void SetOfflineValues();
 
   static void Fields(Platform::FieldList<ContinuePanel>& f);

@@ -7,6 +7,7 @@
 #include "flow/menus/PlayerActions.h"
 #include "flow/menus/SetCharacter.h"
 #include "flow/menus/StartBot.h"
+#include "flow/menus/StoryChoice.h"
 #include "platform/resources/ComponentRegistry.h"
 
 namespace Quillmark {
@@ -29,6 +30,8 @@ void RegisterMenuComponents() {
   r.Register<OnlineOnlyButton>("OnlineOnlyButton");
   r.Register<ContinueButtons>("ContinueButtons");
   r.Register<ContinueButtonsManager>("ContinueButtonsManager");
+  r.Register<CountGamesToContinue>("CountGamesToContinue");
+  r.Register<StoryChoice>("StoryChoice");
   r.Register<ContinuePanel>("ContinuePanel");
   r.Register<SetCharacter>("SetCharacter");
   r.Register<GameModeChecker>("GameModeChecker");

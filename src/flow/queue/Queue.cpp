@@ -45,7 +45,7 @@ void Queue::OnDestroy() {
 }
 
 void Queue::Start() {
-  m_events = MakeQueueEvents();
+  m_events = MakeQueueEvents(*this);
   m_handler = CreateHandler();
 }
 
@@ -100,6 +100,14 @@ void Queue::Insert(int32_t hash, QueueParameters parameters) {
 
 void Queue::Update() {
   m_resetTimer += Platform::Time::deltaTime();
+  if (m_catchingUp && !m_pause) {
+    // Events the running ones post join the list and run in this same pass.
+    while (!m_queue.empty()) ExecuteEvent(m_queue.front());
+    m_timer = 0;
+    // The last replayed move's events were posted as it was selected: they have run now.
+    if (m_caughtUp) m_catchingUp = m_caughtUp = false;
+    return;
+  }
   if (m_pause || m_mode == QueueMode::Input || m_queue.empty()) return;
   m_timer += Platform::Time::deltaTime();
   if (m_value <= m_timer) {
@@ -107,6 +115,8 @@ void Queue::Update() {
     ExecuteEvent(m_queue.front());
   }
 }
+
+void Queue::OnStopLoading() { m_caughtUp = m_catchingUp; }
 
 void Queue::PressInput() {
   if (m_pause || m_queue.empty() || m_mode != QueueMode::Input) return;

@@ -26,6 +26,11 @@ class Queue : public FictionStateObject, public PresentationPort {
 
   void Add(int32_t hash, QueueParameters parameters = {}) override;
   void Insert(int32_t hash, QueueParameters parameters = {});
+  // Puts an event given as its record at the head.
+  template <class Event>
+  void Insert(const Event& event) {
+    Insert(Events::HashOf<Event>(), Events::ToParameters(event));
+  }
   // The player's tap on the continue control.
   void PressInput();
   // Runs the head event now and removes it from the list.
@@ -37,6 +42,14 @@ class Queue : public FictionStateObject, public PresentationPort {
   void SetNoDelay(bool value) { m_noDelay = value; }
   bool pause() const { return m_pause; }
   void SetPause(bool value) { m_pause = value; }
+  // Until the game has replayed the moves it is loading, every event runs as soon as it is posted,
+  // without the waits between them: a game resumed from a history catches up at once, then goes on
+  // at its pace. `catchingUp()` is true meanwhile.
+  void CatchUp() {
+    m_catchingUp = true;
+    m_caughtUp = false;
+  }
+  bool catchingUp() const { return m_catchingUp; }
 
   int32_t LocalPlayer() const override { return player(); }
 
@@ -60,6 +73,7 @@ class Queue : public FictionStateObject, public PresentationPort {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  void OnStopLoading() override;
 
  private:
   void Run(const QueueObject& evt);
@@ -75,6 +89,8 @@ class Queue : public FictionStateObject, public PresentationPort {
   std::vector<std::unique_ptr<QueueEvent>> m_events;
   bool m_noDelay = false;
   bool m_pause = false;
+  bool m_catchingUp = false;
+  bool m_caughtUp = false;  // the loading is over: the catching up ends once the list is empty
   QueueMode m_mode = QueueMode::Time;
   float m_value = 0;
   float m_timer = 0;

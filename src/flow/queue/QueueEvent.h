@@ -9,6 +9,8 @@
 
 namespace Quillmark {
 
+class FictionStateObject;
+
 // Executes one kind of presentation event. Each event class finds the scene object it drives when it
 // is made (the queue makes one of each when it starts) and tolerates its absence.
 class QueueEvent {
@@ -30,7 +32,8 @@ class QueueEvent {
   mutable bool m_hashComputed = false;
 };
 
-// One instance of every event class the program has, each bound to the current scene's objects.
-std::vector<std::unique_ptr<QueueEvent>> MakeQueueEvents();
+// One instance of every event class the program has, each bound to the current scene's objects and
+// to the game the queue takes part in (the story a replayed selection taps a line of).
+std::vector<std::unique_ptr<QueueEvent>> MakeQueueEvents(const FictionStateObject& game);
 
 }  // namespace Quillmark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/effects/SceneServices.h"
+#include "engine/system/FictionStateObject.h"
 #include "flow/queue/PresentationTargets.h"
 #include "flow/queue/QueueEvent.h"
 #include "flow/queue/SceneTarget.h"
@@ -186,9 +187,10 @@ class MapSetZoomActiveEvent final : public QueueEvent {
   SceneTarget<Effects::IStoryMap> m_map;
 };
 
+// Taps the line of the story the queue's game plays.
 class AutoSelectionQueueEvent final : public QueueEvent {
  public:
-  AutoSelectionQueueEvent();
+  explicit AutoSelectionQueueEvent(const FictionStateObject& game);
   std::string_view GetEventName() const override;
 
  protected:
@@ -196,6 +198,7 @@ class AutoSelectionQueueEvent final : public QueueEvent {
 
  private:
   SceneTarget<IChoiceButtons> m_buttons;
+  const FictionStateObject& m_game;
 };
 
 }  // namespace Quillmark

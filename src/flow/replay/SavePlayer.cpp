@@ -42,8 +42,6 @@ int32_t ParseInt(std::string_view piece, const std::filesystem::path& file) {
 
 }  // namespace
 
-SavePlayer::SavePlayer() : m_autoSelectionHash(Platform::StringToHash(EventName::AutoSelection)) {}
-
 void SavePlayer::Fields(Platform::FieldList<SavePlayer>& f) { QM_FIELD(f, countText); }
 
 std::optional<std::vector<int32_t>> SavePlayer::ReadHistory(const std::filesystem::path& file) {
@@ -127,7 +125,7 @@ Platform::Task SavePlayer::PostSelection(int32_t index) {
   // The buttons of this turn are shown by the end of the frame.
   co_await Platform::NextFrame{};
   if (Queue* queue = Queue::instance())
-    queue->Add(m_autoSelectionHash, {index});
+    queue->Post(Events::AutoSelection{index});
   else
     Platform::Log::Warning("The replayed selection " + std::to_string(index) + " is lost: the scene has no queue",
                            gameObject().name);

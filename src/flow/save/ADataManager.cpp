@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/core/MainThread.h"
 
+#include <ctime>
 #include <stdexcept>
 
 namespace Quillmark {
@@ -19,6 +20,16 @@ namespace {
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// "20270102T222400Z": sorts as it happened and holds no character a file name refuses.
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
 }
 
 }  // namespace
@@ -144,6 +155,26 @@ void ADataManager::DeleteSave() {
     throw Platform::SaveFileError(m_gameSaveFilePath, "cannot delete it: " + ec.message());
   }
   m_data = std::make_shared<GameDataTable>();
+}
+
+std::optional<std::filesystem::path> ADataManager::SetDamagedSaveAside() {
+  SaveIo::WaitIdle();
+  m_data = std::make_shared<GameDataTable>();
+  std::error_code ec;
+  if (!std::filesystem::exists(m_gameSaveFilePath, ec)) {
+    return std::nullopt;
+  }
+  const std::string stem = m_gameSaveFilePath.string() + ".damaged-" + UtcStamp();
+  std::filesystem::path aside = stem;
+  for (int other = 2; std::filesystem::exists(aside, ec); ++other) {
+    aside = stem + "-" + std::to_string(other);
+  }
+  std::filesystem::rename(m_gameSaveFilePath, aside, ec);
+  if (ec) {
+    throw Platform::SaveFileError(m_gameSaveFilePath,
+                                  "cannot set it aside as " + aside.filename().string() + ": " + ec.message());
+  }
+  return aside;
 }
 
 std::optional<std::string> ADataManager::LastCheckpoint() const {

@@ -25,6 +25,8 @@ class ADataManager : public IDataManager {
   void LoadCheckpoint(const std::string& name) override;
   /// Deletes the save file when it exists; the current table starts empty again.
   void DeleteSave() override;
+  /// Renames the save file to "{save}.damaged-{UTC time}" (a number added when that name is taken).
+  std::optional<std::filesystem::path> SetDamagedSaveAside() override;
   /// The checkpoint of this manager's naming whose file was written last.
   std::optional<std::string> LastCheckpoint() const override;
 

@@ -4,6 +4,7 @@
 #include "flow/save/InputData.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,13 @@ class IDataManager {
   virtual void CreateCheckpoint(const std::string& name) = 0;
   virtual void LoadCheckpoint(const std::string& name) = 0;
   virtual void DeleteSave() = 0;
+  /// Puts the save out of the way of a new game where it can come back while the new game has no save
+  /// of its own; the current table starts empty. Without a place to keep it, the save is deleted.
+  virtual void KeepSaveAside() { DeleteSave(); }
+  /// Moves a save whose file is damaged to a name of its own that nothing writes to, so that it is
+  /// kept as it is; the file's new path, or nothing when there was no file. The current table starts
+  /// empty.
+  virtual std::optional<std::filesystem::path> SetDamagedSaveAside() { return std::nullopt; }
   /// The name of the checkpoint written last for this game, when there is one.
   virtual std::optional<std::string> LastCheckpoint() const { return std::nullopt; }
   /// Fills the start parameters this manager owns, then calls `callback`.

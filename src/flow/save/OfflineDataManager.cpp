@@ -2,9 +2,11 @@
 
 #include "engine/settings/PlayerSettings.h"
 
+#include "flow/save/SaveIo.h"
 #include "formats/Digest.h"
 #include "platform/Log.h"
 #include "platform/system/DataFolders.h"
+#include "platform/system/SaveFileError.h"
 
 #include <cstring>
 
@@ -37,6 +39,20 @@ void OfflineDataManager::Save(std::int32_t, std::shared_ptr<GameDataTable> data,
       callback(error, nullptr);
     }
   });
+}
+
+void OfflineDataManager::KeepSaveAside() {
+  SaveIo::WaitIdle();
+  m_data = std::make_shared<GameDataTable>();
+  std::error_code ec;
+  if (!std::filesystem::exists(m_gameSaveFilePath, ec)) {
+    return;
+  }
+  std::filesystem::rename(m_gameSaveFilePath, m_gameSaveFilePath.string() + s_backupSuffix, ec);
+  if (ec) {
+    throw Platform::SaveFileError(
+        m_gameSaveFilePath, "cannot keep it as " + std::string(s_saveFileName) + s_backupSuffix + ": " + ec.message());
+  }
 }
 
 std::int32_t OfflineDataManager::DrawSeed(const std::function<std::uint32_t()>& nextWord) {

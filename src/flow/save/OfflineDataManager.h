@@ -12,6 +12,9 @@ namespace Quillmark {
 class OfflineDataManager final : public ADataManager {
  public:
   static constexpr const char* s_saveFileName = "offline.save";
+  /// The save a new game replaced, beside it until the new game's first save ("offline.save.bak"):
+  /// the command line settles the two at every start and end of a run.
+  static constexpr const char* s_backupSuffix = ".bak";
 
   /// Uses the platform's persistent folder.
   OfflineDataManager();
@@ -23,6 +26,8 @@ class OfflineDataManager final : public ADataManager {
   /// Writes the save file on the save thread, then calls `callback` (empty error, or the message,
   /// which is also logged as "Catch exception : {message}"). The index is not used offline.
   void Save(std::int32_t punchlineId, std::shared_ptr<GameDataTable> data, SaveCallback callback) override;
+  /// Renames the save file to the backup (replacing an older one).
+  void KeepSaveAside() override;
   /// online = false; player = the player setting "Player" when there is one; a fresh random seed.
   void PopulateInputData(std::shared_ptr<InputData> input, std::function<void()> callback) override;
 

@@ -1,7 +1,6 @@
 #include "flow/save/SaveFile.h"
 
 #include "platform/system/AtomicFile.h"
-#include "platform/system/SaveFileError.h"
 
 #include "formats/nrbf/SaveFileFormat.h"
 
@@ -19,7 +18,7 @@ std::optional<std::vector<std::uint8_t>> ReadGameData(const std::filesystem::pat
   try {
     return Nrbf::UnwrapGameData(*file);
   } catch (const Nrbf::Error& e) {
-    throw Platform::SaveFileError(path, std::string("not a save file: ") + e.what());
+    throw DamagedSaveError(path, std::string("not a save file: ") + e.what());
   }
 }
 
@@ -31,7 +30,7 @@ std::optional<std::shared_ptr<GameDataTable>> Read(const std::filesystem::path& 
   try {
     return std::make_shared<GameDataTable>(Nrbf::DecodeGameData(*gameData));
   } catch (const Nrbf::Error& e) {
-    throw Platform::SaveFileError(path, std::string("corrupt game data: ") + e.what());
+    throw DamagedSaveError(path, std::string("corrupt game data: ") + e.what());
   }
 }
 

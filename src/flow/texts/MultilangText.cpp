@@ -3,8 +3,6 @@
 #include <pugixml.hpp>
 
 #include "engine/settings/Language.h"
-#include "engine/texts/SpeakerNames.h"
-#include "flow/texts/HardCodedMessages.h"
 #include "platform/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/resources/Assets.h"
@@ -42,7 +40,6 @@ void MultilangText::FollowLanguage() {
   static bool s_following = false;
   if (s_following) return;
   s_following = true;
-  SetSpeakerTextLookup([](std::string_view key) { return HardCodedMessages::FindMessage(key); });
   Language::Changing().Add([](std::string_view language) { ChangeLanguage(language); });
   if (const Language* language = Language::TryInstance(); language && language->index() >= 0)
     ChangeLanguage(language->lang());

@@ -6,6 +6,8 @@
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
 #include "online/network/ServerResponse.h"
+#include "online/room/Retry.h"
+#include "platform/Log.h"
 #include "platform/system/DataFolders.h"
 
 namespace Quillmark::Account {
@@ -32,18 +34,55 @@ void FetchUserName(const Done& done) {
                                        {});
 }
 
+// A renewal spends the stored refresh credential: the new pair replaces it at once.
+void FollowRenewals() {
+  AsyncNetwork::instance().KeepRenewedSignIn([] {
+    try {
+      KeepSignIn();
+    } catch (const std::exception& e) {
+      Platform::Log::Error(std::string("The renewed sign-in is not stored: ") + e.what());
+    }
+  });
+}
+
 void KeepToken(const Done& done) {
   try {
-    Stored().SaveToken(NetworkData::instance().token);
+    KeepSignIn();
   } catch (const std::exception& e) {
     return done(e.what());
   }
+  FollowRenewals();
   FetchUserName(done);
+}
+
+void RemoveStored() {
+  try {
+    Stored().Remove();
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace
 
 Credentials Stored() { return Credentials(Platform::DataFolders::PersistentPath()); }
+
+void KeepSignIn() {
+  const NetworkData& data = NetworkData::instance();
+  const Credentials stored = Stored();
+  stored.SaveToken(data.token);
+  stored.SaveRefresh(data.refresh);
+}
+
+bool LoadSignIn() {
+  const Credentials stored = Stored();
+  const std::optional<std::string> token = stored.LoadToken();
+  if (!token) return false;
+  NetworkData& data = NetworkData::instance();
+  data.token = *token;
+  data.refresh = stored.LoadRefresh().value_or(std::string());
+  FollowRenewals();
+  return true;
+}
 
 void Register(const std::string& name, const std::string& email, const std::string& password, Done done) {
   AsyncNetwork::instance().MakeRequest("Create",
@@ -65,27 +104,20 @@ void SignIn(const std::string& login, const std::string& password, Done done) {
 
 void Restore(Done done) {
   const Credentials stored = Stored();
-  std::optional<std::string> token;
+  bool found = false;
   try {
-    token = stored.LoadToken();
+    found = LoadSignIn();
   } catch (const std::exception& e) {
     // A file that cannot be opened holds no sign-in any more.
-    try {
-      stored.Remove();
-    } catch (const std::exception&) {
-    }
+    RemoveStored();
     return done(std::string("the stored sign-in cannot be read (") + e.what() + "): sign in again");
   }
-  if (!token) return done("Not signed in");
+  if (!found) return done("Not signed in");
   const bool plain = stored.IsPlain();
-  NetworkData::instance().token = *token;
   FetchUserName([done, plain](const std::string& error) {
     if (error.find("401") != std::string::npos) {
       AsyncNetwork::instance().Disconnect();
-      try {
-        Stored().Remove();
-      } catch (const std::exception&) {
-      }
+      RemoveStored();
       return done("the server no longer accepts this device's sign-in: sign in again");
     }
     // A plain credentials file found at start is sealed now.
@@ -100,15 +132,36 @@ void Restore(Done done) {
   });
 }
 
-void SignOut(Done done) {
+void Forget(Done done) {
   AsyncNetwork::instance().Disconnect();
   try {
-    const Credentials stored = Stored();
-    stored.Remove();
+    Stored().Remove();
   } catch (const std::exception& e) {
     return done(e.what());
   }
   done({});
+}
+
+void SignOut(Scope scope, SignedOut done) {
+  NetworkData& data = NetworkData::instance();
+  if (data.token.empty()) {
+    try {
+      LoadSignIn();
+    } catch (const std::exception&) {
+      // Unreadable: nothing to tell the server about; the files go below.
+    }
+  }
+  const auto forget = [done](const std::string& serverError) {
+    Forget([done, serverError](const std::string& error) { done(error, serverError); });
+  };
+  if (data.token.empty()) return forget({});
+  AsyncNetwork::instance().MakeRequest(scope == Scope::Everywhere ? "SignOutEverywhere" : "SignOut",
+                                       [forget](const std::string& error, const ServerResponse&) {
+                                         // A refusal means the server holds the sign-in no more
+                                         // (revoked, expired past renewal): signed out there too.
+                                         forget(Retry::IsTransient(error) ? error : std::string());
+                                       },
+                                       {});
 }
 
 }  // namespace Quillmark::Account

@@ -24,7 +24,24 @@ void SignIn(const std::string& login, const std::string& password, Done done);
 // the user name file is brought up to date; a 401 means the server no longer knows it, and the
 // stored files are removed. Without stored credentials: "Not signed in".
 void Restore(Done done);
-// Forgets the sign-in: the token, the credentials, their key and the user-name file.
-void SignOut(Done done);
+// Seals the sign-in NetworkData holds (the token and its refresh credential) into the stored
+// credentials. Throws Platform::SaveFileError.
+void KeepSignIn();
+// Puts the stored sign-in (token and refresh credential) into NetworkData, and keeps the stored one
+// following the renewals of the request layer; false when none is stored. Throws
+// Platform::SaveFileError when it cannot be read.
+bool LoadSignIn();
+
+// Forgets the sign-in on this device only: the token, the credentials, their key and the user-name
+// file (the server no longer knows the account, say).
+void Forget(Done done);
+
+enum class Scope { ThisDevice, Everywhere };
+// The end of a sign-out: `error` when the stored sign-in could not be removed; `serverError` when
+// the server could not be told (no reply), so the sign-in was forgotten on this device only.
+using SignedOut = std::function<void(const std::string& error, const std::string& serverError)>;
+// Signs out: asks the server to revoke this device's sign-in ("SignOut") or every sign-in of the
+// account ("SignOutEverywhere"), then forgets it here whatever the answer.
+void SignOut(Scope scope, SignedOut done);
 
 }  // namespace Quillmark::Account

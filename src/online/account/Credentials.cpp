@@ -94,6 +94,37 @@ std::string Credentials::Key(bool create) const {
   return std::string(bytes->begin(), bytes->end());
 }
 
+std::string Credentials::Open(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& path) const {
+  const size_t header = s_sealedMarker.size() + crypto_secretbox_NONCEBYTES;
+  if (bytes.size() < header + crypto_secretbox_MACBYTES)
+    throw Platform::SaveFileError(path, "the sealed text is cut short");
+  std::string key = Key(false);
+  const std::uint8_t* nonce = bytes.data() + s_sealedMarker.size();
+  const std::uint8_t* box = bytes.data() + header;
+  const size_t boxSize = bytes.size() - header;
+  std::string text(boxSize - crypto_secretbox_MACBYTES, '\0');
+  const int opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()), box, boxSize, nonce,
+                                                reinterpret_cast<const unsigned char*>(key.data()));
+  sodium_memzero(key.data(), key.size());
+  if (opened != 0)
+    throw Platform::SaveFileError(path, "the sealed text does not open with the key " + keyPath().string());
+  return text;
+}
+
+void Credentials::Seal(const std::string& text, const std::filesystem::path& path) const {
+  std::string key = Key(true);
+  std::vector<std::uint8_t> file(s_sealedMarker.begin(), s_sealedMarker.end());
+  const size_t header = file.size() + crypto_secretbox_NONCEBYTES;
+  file.resize(header + crypto_secretbox_MACBYTES + text.size());
+  randombytes_buf(file.data() + s_sealedMarker.size(), crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(file.data() + header, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                        file.data() + s_sealedMarker.size(), reinterpret_cast<const unsigned char*>(key.data()));
+  sodium_memzero(key.data(), key.size());
+  Platform::AtomicFile::Write(path, file);
+  std::error_code ignored;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
+}
+
 std::optional<std::string> Credentials::LoadToken() const {
   const std::filesystem::path path = credentialsPath();
   const auto bytes = Platform::AtomicFile::Read(path, 64 * 1024);
@@ -105,20 +136,7 @@ std::optional<std::string> Credentials::LoadToken() const {
       throw Platform::SaveFileError(path, std::string("neither sealed nor a Credentials record: ") + e.what());
     }
   }
-  const size_t header = s_sealedMarker.size() + crypto_secretbox_NONCEBYTES;
-  if (bytes->size() < header + crypto_secretbox_MACBYTES)
-    throw Platform::SaveFileError(path, "the sealed token is cut short");
-  std::string key = Key(false);
-  const std::uint8_t* nonce = bytes->data() + s_sealedMarker.size();
-  const std::uint8_t* box = bytes->data() + header;
-  const size_t boxSize = bytes->size() - header;
-  std::string token(boxSize - crypto_secretbox_MACBYTES, '\0');
-  const int opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(token.data()), box, boxSize, nonce,
-                                                reinterpret_cast<const unsigned char*>(key.data()));
-  sodium_memzero(key.data(), key.size());
-  if (opened != 0)
-    throw Platform::SaveFileError(path, "the sealed token does not open with the key " + keyPath().string());
-  return token;
+  return Open(*bytes, path);
 }
 
 bool Credentials::IsPlain() const {
@@ -126,19 +144,21 @@ bool Credentials::IsPlain() const {
   return bytes && !IsSealed(*bytes);
 }
 
-void Credentials::SaveToken(const std::string& token) const {
-  std::string key = Key(true);
-  std::vector<std::uint8_t> file(s_sealedMarker.begin(), s_sealedMarker.end());
-  const size_t header = file.size() + crypto_secretbox_NONCEBYTES;
-  file.resize(header + crypto_secretbox_MACBYTES + token.size());
-  randombytes_buf(file.data() + s_sealedMarker.size(), crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(file.data() + header, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
-                        file.data() + s_sealedMarker.size(), reinterpret_cast<const unsigned char*>(key.data()));
-  sodium_memzero(key.data(), key.size());
-  Platform::AtomicFile::Write(credentialsPath(), file);
-  std::error_code ignored;
-  std::filesystem::permissions(credentialsPath(),
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
+void Credentials::SaveToken(const std::string& token) const { Seal(token, credentialsPath()); }
+
+std::optional<std::string> Credentials::LoadRefresh() const {
+  const std::filesystem::path path = refreshPath();
+  const auto bytes = Platform::AtomicFile::Read(path, 64 * 1024);
+  if (!bytes) return std::nullopt;
+  if (!IsSealed(*bytes)) throw Platform::SaveFileError(path, "the refresh credential is not sealed");
+  return Open(*bytes, path);
+}
+
+void Credentials::SaveRefresh(const std::string& refresh) const {
+  if (refresh.empty())
+    RemoveFile(refreshPath());
+  else
+    Seal(refresh, refreshPath());
 }
 
 std::optional<std::string> Credentials::LoadUserName() const {
@@ -153,6 +173,7 @@ void Credentials::SaveUserName(const std::string& name) const {
 }
 
 void Credentials::Remove() const {
+  RemoveFile(refreshPath());
   RemoveFile(credentialsPath());
   RemoveFile(keyPath());
   RemoveFile(userNamePath());

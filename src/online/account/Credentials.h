@@ -1,14 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Quillmark {
 
-// The stored sign-in of this device: the bearer token only (never the password), sealed with
-// libsodium's secretbox under a key of its own ("credentials.key", created with mode 0600) in the
-// persistent folder. A credentials file in the plain form (the serialized `Credentials` record
+// The stored sign-in of this device: the bearer token and the refresh credential that renews it
+// (never the password), each sealed with libsodium's secretbox under a key of their own
+// ("credentials.key", created with mode 0600) in the persistent folder. The refresh credential has
+// a file of its own ("refresh.bytes"): a sign-in stored before there were refresh credentials has
+// none, and renews by password only. A credentials file in the plain form (the serialized `Credentials` record
 // holding the token as text) is still read, and the next save seals it. A stored login exists
 // exactly when the credentials file exists. Any thread, on a folder no other thread writes.
 class Credentials {
@@ -16,6 +20,7 @@ class Credentials {
   static constexpr const char* s_fileName = "credentials.bytes";
   static constexpr const char* s_keyFileName = "credentials.key";
   static constexpr const char* s_userNameFileName = "username.bytes";
+  static constexpr const char* s_refreshFileName = "refresh.bytes";
 
   explicit Credentials(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
@@ -28,21 +33,29 @@ class Credentials {
   // Seals `token` into the credentials file, replacing it; makes the key when there is none.
   // Throws Platform::SaveFileError.
   void SaveToken(const std::string& token) const;
+  // The stored refresh credential, or nothing when there is none. Throws as LoadToken does.
+  std::optional<std::string> LoadRefresh() const;
+  // Seals `refresh` into its file, replacing it; an empty one removes the file. Throws
+  // Platform::SaveFileError.
+  void SaveRefresh(const std::string& refresh) const;
 
   // The user name of the account as last reported by the server ("username.bytes", not secret).
   std::optional<std::string> LoadUserName() const;
   void SaveUserName(const std::string& name) const;
 
-  // Signing out: removes the credentials file, its key and the user-name file. Throws Platform::SaveFileError
-  // when one cannot be removed.
+  // Signing out: removes the credentials file, the refresh credential, their key and the user-name file. Throws
+  // Platform::SaveFileError when one cannot be removed.
   void Remove() const;
 
   std::filesystem::path credentialsPath() const { return m_folder / s_fileName; }
   std::filesystem::path keyPath() const { return m_folder / s_keyFileName; }
   std::filesystem::path userNamePath() const { return m_folder / s_userNameFileName; }
+  std::filesystem::path refreshPath() const { return m_folder / s_refreshFileName; }
 
  private:
   std::string Key(bool create) const;
+  void Seal(const std::string& text, const std::filesystem::path& path) const;
+  std::string Open(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& path) const;
 
   std::filesystem::path m_folder;
 };

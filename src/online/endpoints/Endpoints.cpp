@@ -14,9 +14,13 @@ void KeepLogin(const std::vector<std::string>& values, size_t passwordIndex) {
   data.password = values[passwordIndex];
 }
 
-std::string TakeToken(std::string token) {
+// The token, and the refresh credential beside it (a server that gives none leaves it empty: the
+// sign-in then renews by password only).
+std::string TakeToken(std::string token, const FlatMap& reply) {
+  const auto refresh = reply.find("refresh");
   NetworkData& data = NetworkData::instance();
   data.token = token;
+  data.refresh = refresh != reply.end() ? refresh->second : std::string();
   data.connected = true;
   return token;
 }
@@ -32,7 +36,7 @@ ServerResponse Query_AcceptInvitation::HandleResponse(const std::string& res) {
 void Query_Authenticate::OnPayloadGeneration(const std::vector<std::string>& values) { KeepLogin(values, 1); }
 
 ServerResponse Query_Authenticate::HandleResponse(const std::string& res) {
-  return TakeToken(FlatMember(res, member()));
+  return TakeToken(FlatMember(res, member()), FromJsonToDictionary(res));
 }
 
 ServerResponse Query_CheckRoomUpdate::HandleResponse(const std::string& res) {
@@ -44,7 +48,13 @@ ServerResponse Query_CheckRoomUpdate::HandleResponse(const std::string& res) {
 
 void Query_Create::OnPayloadGeneration(const std::vector<std::string>& values) { KeepLogin(values, 2); }
 
-ServerResponse Query_Create::HandleResponse(const std::string& res) { return TakeToken(FlatMember(res, member())); }
+ServerResponse Query_Create::HandleResponse(const std::string& res) {
+  return TakeToken(FlatMember(res, member()), FromJsonToDictionary(res));
+}
+
+ServerResponse Query_RenewSignIn::HandleResponse(const std::string& res) {
+  return TakeToken(FlatMember(res, member()), FromJsonToDictionary(res));
+}
 
 ServerResponse Query_UpdateRoom::HandleResponse(const std::string& res) {
   FlatMap map = FromJsonToDictionary(res);
@@ -75,8 +85,8 @@ std::vector<std::unique_ptr<Query>> MakeEndpoints() {
               Query_GetFriends, Query_GetInfo, Query_GetInvitations, Query_GetNews, Query_GetRoomData, Query_GetRooms,
               Query_GetRoomsNumber, Query_GetSave, Query_GetSaveHash, Query_GetWaitingFriends,
               Query_HasFriendshipRequests, Query_HasInvitations, Query_HasNewMessages, Query_InviteFriend,
-              Query_ListenForNotifications, Query_ResetPassword, Query_SearchFriend, Query_UpdateRoom,
-              Query_UsernameExists>();
+              Query_ListenForNotifications, Query_RenewSignIn, Query_ResetPassword, Query_SearchFriend, Query_SignOut,
+              Query_SignOutEverywhere, Query_UpdateRoom, Query_UsernameExists>();
 }
 
 }  // namespace Quillmark::Network

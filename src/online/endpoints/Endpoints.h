@@ -397,6 +397,21 @@ class Query_ListenForNotifications final : public Endpoint {
                   .reply = Reply::WholeMap}) {}
 };
 
+// Exchanges the refresh credential of the sign-in for a new token and a new refresh credential.
+class Query_RenewSignIn final : public Endpoint {
+ public:
+  Query_RenewSignIn()
+      : Endpoint({.name = "Query_RenewSignIn",
+                  .method = "POST",
+                  .path = "auth/refresh",
+                  .parameters = {"refresh"},
+                  .timeout = 15,
+                  .reply = Reply::FlatText,
+                  .member = "token"}) {}
+  ServerResponse HandleResponse(const std::string& res) override;
+  using Query::HandleResponse;
+};
+
 class Query_ResetPassword final : public Endpoint {
  public:
   Query_ResetPassword()
@@ -405,6 +420,19 @@ class Query_ResetPassword final : public Endpoint {
                   .path = "account/password/reset",
                   .parameters = {"email", "lang"},
                   .secret = true}) {}
+};
+
+// Revokes this device's token and refresh credential on the server.
+class Query_SignOut final : public Endpoint {
+ public:
+  Query_SignOut() : Endpoint({.name = "Query_SignOut", .method = "POST", .path = "auth/signout", .auth = true}) {}
+};
+
+// Revokes every token and refresh credential of the account, this device's included.
+class Query_SignOutEverywhere final : public Endpoint {
+ public:
+  Query_SignOutEverywhere()
+      : Endpoint({.name = "Query_SignOutEverywhere", .method = "POST", .path = "auth/signout/all", .auth = true}) {}
 };
 
 class Query_SearchFriend final : public Endpoint {

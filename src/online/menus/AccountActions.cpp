@@ -101,7 +101,7 @@ void DeleteAccount::Execute() {
 
 void DeleteAccount::Callback(const std::string& error, const ServerResponse& response) {
   // The account is gone: its stored sign-in would only be refused at the next start.
-  if (error.empty()) Account::SignOut([](const std::string&) {});
+  if (error.empty()) Account::Forget([](const std::string&) {});
   NetworkAction::Callback(error, response);
 }
 
@@ -122,16 +122,20 @@ void VerifyConnection::Execute() {
 
 void SaveLoginCredentials::Execute() {
   try {
-    Account::Stored().SaveToken(NetworkData::instance().token);
+    Account::KeepSignIn();
   } catch (const std::exception& error) {
     Quillmark::Popup::instance().Activate(error.what());
   }
 }
 
+void Logout::Fields(Platform::FieldList<Logout>& f) { QM_FIELD(f, everywhere); }
+
 void Logout::Execute() {
-  Account::SignOut([](const std::string& error) {
-    if (!error.empty()) Quillmark::Popup::instance().Activate(error);
-  });
+  Account::SignOut(everywhere ? Account::Scope::Everywhere : Account::Scope::ThisDevice,
+                   [](const std::string& error, const std::string& serverError) {
+                     if (!error.empty()) return Quillmark::Popup::instance().Activate(error);
+                     if (!serverError.empty()) Quillmark::Popup::instance().Activate(Message(s_signedOutHereOnly));
+                   });
 }
 
 void DissociateDevice::Execute() {
@@ -154,24 +158,26 @@ void AutoLogin::OnDestroy() {
 }
 
 void AutoLogin::Execute() {
-  const Quillmark::Credentials stored = Account::Stored();
-  std::optional<std::string> token;
+  bool found = false;
   try {
-    token = stored.LoadToken();
+    found = Account::LoadSignIn();
   } catch (const std::exception& error) {
     Platform::Log::Warning(std::string("The stored sign-in is dropped: ") + error.what());
     try {
-      stored.Remove();
+      Account::Stored().Remove();
     } catch (const std::exception&) {
     }
     return onError.Invoke();
   }
-  if (!token) return onError.Invoke();
-  NetworkData::instance().token = *token;
+  if (!found) return onError.Invoke();
   AsyncNetwork::instance().MakeRequest(
       "GetInfo",
       [this](const std::string& error, const ServerResponse&) {
+        // The server knows the token: the player is signed in, whatever scene asked.
+        if (error.empty()) NetworkData::instance().connected = true;
         if (error.find("401") == std::string::npos) return onResponse.Invoke();
+        // The token goes with the files, so that what shows the player's name shows nobody's.
+        AsyncNetwork::instance().Disconnect();
         try {
           Account::Stored().Remove();
         } catch (const std::exception&) {
@@ -216,13 +222,12 @@ void Header::Update() {
 }
 
 void Header::Check() {
-  std::optional<std::string> token;
+  bool found = false;
   try {
-    token = Account::Stored().LoadToken();
+    found = Account::LoadSignIn();
   } catch (const std::exception&) {
   }
-  if (!token) return;
-  NetworkData::instance().token = *token;
+  if (!found) return;
   AsyncNetwork::instance().MakeRequest(
       "GetInfo",
       [this](const std::string& error, const ServerResponse&) {
@@ -272,11 +277,13 @@ void SetUsername::ShowOffline() {
 void SetUsername::Start() { Refresh(); }
 
 void SetUsername::Update() {
-  if (NetworkData::instance().connected != m_connected) Refresh();
+  const NetworkData& data = NetworkData::instance();
+  if (data.connected != m_connected || data.token.empty() != m_signedOut) Refresh();
 }
 
 void SetUsername::Refresh() {
   m_connected = NetworkData::instance().connected;
+  m_signedOut = NetworkData::instance().token.empty();
   m_offline = false;
   if (auto name = Account::Stored().LoadUserName()) return Show(*name);
   if (!NetworkData::instance().connected) return ShowOffline();

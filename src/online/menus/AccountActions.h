@@ -95,11 +95,16 @@ class SaveLoginCredentials : public Platform::MenuAction {
   void Execute() override;
 };
 
-// Signs out: the token is forgotten and the stored sign-in and user name are removed, so the next
-// start does not sign the account back in and reports no longer carry its name.
+// Signs out: the server revokes this device's sign-in (or, with `everywhere`, every sign-in of the
+// account), the token is forgotten and the stored sign-in and user name are removed, so the next
+// start does not sign the account back in and reports no longer carry its name. Without a reply
+// from the server it still signs out here, and the popup says the server was not told.
 class Logout : public Platform::MenuAction {
  public:
+  static constexpr const char* s_signedOutHereOnly = "Signed out here only";
+  bool everywhere = false;
   void Execute() override;
+  static void Fields(Platform::FieldList<Logout>& f);
 };
 
 // Removes the push association of this device, when there is one.
@@ -175,6 +180,8 @@ class SetUsername : public Platform::Component {
   void Refresh();
   Platform::ListenerId m_language = 0;
   bool m_connected = false;
+  // No token: a stored sign-in the server refused leaves no name to show.
+  bool m_signedOut = true;
   bool m_offline = false;
 };
 

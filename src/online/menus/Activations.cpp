@@ -6,6 +6,7 @@
 #include "online/menus/ListItems.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
+#include "online/rooms/InstalledStory.h"
 #include "online/ui/ServerResponseInterpreter.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/GameObject.h"
@@ -251,18 +252,11 @@ void GameInvitationAcceptedPanel::Fields(Platform::FieldList<GameInvitationAccep
   QM_FIELD(f, action);
 }
 
-bool GameInvitationAcceptedPanel::StoryInstalled(const std::string& gameFile) {
-  if (gameFile.empty()) return false;
-  const size_t slash = gameFile.find_last_of('/');
-  const std::string last = slash == std::string::npos ? gameFile : gameFile.substr(slash + 1);
-  return Platform::Resources::Load<Platform::TextAsset>("Files/" + gameFile + "/" + last + "_0") != nullptr;
-}
-
 void GameInvitationAcceptedPanel::OnSelection(ListItem* item) {
   auto* invitation = dynamic_cast<GameInvitation*>(item);
   if (!invitation || invitation->data.sent) return;
   const auto& data = invitation->data;
-  const bool installed = data.gameFile == LoaderStoryFile() || StoryInstalled(data.gameFile);
+  const bool installed = Quillmark::Rooms::StoryInstalled(data.gameFile);
   if (action) {
     action->file = "";
     action->id = installed ? data.id : std::string();

@@ -235,8 +235,6 @@ class GameInvitationAcceptedPanel : public ListModule {
   Platform::Ref<AcceptInvitation> action;
 
   void OnSelection(ListItem* item) override;
-  // Whether the story's files are among the story resources.
-  static bool StoryInstalled(const std::string& gameFile);
   static void Fields(Platform::FieldList<GameInvitationAcceptedPanel>& f);
 
  private:

@@ -152,9 +152,17 @@ void GetRooms::Execute() {
 
 void CloseSelectedRoom::Execute() {
   if (!BeginConnected()) return;
-  const std::string& room = NetworkData::instance().room;
+  const std::string room = NetworkData::instance().room;
   if (room.empty()) return onError.Invoke(s_noRoom);
-  MakeRequest("DeleteRoom", {room});
+  // Leaving cannot be undone: the partner is told and the room is gone for this player.
+  Quillmark::Popup::instance().Activate(Quillmark::HardCodedMessages::GetMessage(s_question),
+                                        Quillmark::Popup::Type::ValidationBox,
+                                        [ref = Platform::Ref<CloseSelectedRoom>(this), room](bool leave) {
+                                          CloseSelectedRoom* self = ref.Get();
+                                          if (!self) return;
+                                          if (!leave) return self->UpdateButton();
+                                          self->MakeRequest("DeleteRoom", {room});
+                                        });
 }
 
 void GetNews::Execute() {
@@ -177,9 +185,11 @@ std::string ContinueOffline::Convert() {
   if (std::string error = Quillmark::ConvertRoomSaveToOffline(room); !error.empty()) return error;
   AsyncNetwork::instance().MakeRequest("DeleteRoom", {}, {room});
   Quillmark::PlayerSettings::instance().Add("Online", Quillmark::Nrbf::Value(false));
-  Quillmark::ApplicationManager::instance().LoadScene(Platform::SceneManager::GetActiveScene().name());
+  Quillmark::ApplicationManager::instance().LoadScene(gameScene);
   return "";
 }
+
+void ContinueOffline::Fields(Platform::FieldList<ContinueOffline>& f) { QM_FIELD(f, gameScene); }
 
 void ContinueOffline::Execute() {
   auto convert = [ref = Platform::Ref<ContinueOffline>(this)](bool agreed) {

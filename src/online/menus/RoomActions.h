@@ -102,10 +102,11 @@ class GetRooms : public ConnectedAction {
   static void Fields(Platform::FieldList<GetRooms>& f) { NetworkAction::Fields(f); }
 };
 
-// Leaves the room of NetworkData.room on the server.
+// Leaves the room of NetworkData.room on the server, once the player has said yes to leaving.
 class CloseSelectedRoom : public ConnectedAction {
  public:
   static constexpr const char* s_noRoom = "No room currently selected";
+  static constexpr const char* s_question = "Leave game question";
   void Execute() override;
   static void Fields(Platform::FieldList<CloseSelectedRoom>& f) { NetworkAction::Fields(f); }
 };
@@ -127,14 +128,16 @@ class SetCheckInvitationLoopId : public Platform::MenuAction {
   static void Fields(Platform::FieldList<SetCheckInvitationLoopId>& f);
 };
 
-// Makes the room of NetworkData.room the offline game: its save becomes "offline.save", the room is
-// left on the server, the game goes on offline (the active scene is opened again). An offline game
-// already saved is replaced only once the player agrees ("ReplaceOfflineGame"). A room without a save
-// changes nothing and says why.
+// Makes the room of NetworkData.room the offline game: its save becomes "offline.save" and its
+// checkpoints the offline game's, the room is left on the server, and the game goes on offline in
+// the scene `gameScene`. An offline game already saved is replaced only once the player agrees
+// ("ReplaceOfflineGame"). A room without a save changes nothing and says why.
 class ContinueOffline : public Platform::MenuAction {
  public:
   static constexpr const char* s_question = "ReplaceOfflineGame";
+  std::string gameScene = "Game";
   void Execute() override;
+  static void Fields(Platform::FieldList<ContinueOffline>& f);
   // The conversion itself, once agreed; the error text, empty on success.
   std::string Convert();
 };

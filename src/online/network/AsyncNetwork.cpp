@@ -77,6 +77,7 @@ int AsyncNetwork::serverIndex() const {
 void AsyncNetwork::Disconnect() {
   NetworkData& data = NetworkData::instance();
   data.token.clear();
+  data.refresh.clear();
   data.connected = false;
 }
 
@@ -182,34 +183,53 @@ void AsyncNetwork::Complete(RequestId id, const HttpReply& reply) {
 }
 
 bool AsyncNetwork::Renew(RequestId id, Request& request) {
-  NetworkData& data = NetworkData::instance();
   if (request.renewals >= s_maxRenewals) return false;
   ++request.renewals;
-  if (!data.token.empty() && data.token != request.sentToken) {
-    // Another request renewed the token since this one left: repeat it with the new one.
-    Send(id, request);
-    return true;
-  }
-  if (data.password.empty()) {
-    // A token restored from the stored credentials: there is nothing to sign in with.
+  RenewSignIn(request.sentToken, [this, id](bool renewed) {
+    const auto found = m_requests.find(id);
+    if (found == m_requests.end()) return;
+    if (renewed)
+      Send(id, found->second);
+    else
+      Finish(id, std::string(s_expiredToken), {});
+  });
+  return true;
+}
+
+void AsyncNetwork::RenewSignIn(const std::string& expired, std::function<void(bool renewed)> then) {
+  NetworkData& data = NetworkData::instance();
+  // Another request renewed the token since this one left: repeat with the new one.
+  if (!data.token.empty() && data.token != expired) return then(true);
+  m_awaitingRenewal.push_back(std::move(then));
+  if (m_renewal != 0 && m_requests.contains(m_renewal)) return;
+  const bool byPassword = !data.password.empty();
+  Network::Query* query = GetQuery(byPassword ? "Query_Authenticate" : "Query_RenewSignIn");
+  if (!query || (!byPassword && data.refresh.empty())) {
+    // A token restored from the stored credentials of a server that gives no refresh credential.
     Disconnect();
     onSignInRequired.Invoke();
-    return false;
+    return EndRenewal(false);
   }
-  Network::Query* signIn = GetQuery("Query_Authenticate");
-  if (!signIn) return false;
-  // Requests that expire together wait for one sign-in.
-  m_awaitingSignIn.push_back(id);
-  if (m_signIn != 0 && m_requests.contains(m_signIn)) return true;
-  m_signIn = Add(
-      *signIn, {data.username, data.password},
-      [this](const std::string&, const ServerResponse&) {
-        m_signIn = 0;
-        for (const RequestId waiting : std::exchange(m_awaitingSignIn, {}))
-          if (const auto found = m_requests.find(waiting); found != m_requests.end()) Send(waiting, found->second);
+  std::vector<std::string> values =
+      byPassword ? std::vector<std::string>{data.username, data.password} : std::vector<std::string>{data.refresh};
+  m_renewal = Add(
+      *query, std::move(values),
+      [this](const std::string& error, const ServerResponse&) {
+        m_renewal = 0;
+        if (error.empty() && m_keepSignIn) m_keepSignIn();
+        if (error == s_refreshRefused) {
+          Disconnect();
+          onSignInRequired.Invoke();
+        }
+        // A renewal that failed otherwise (no reply, a wrong password) lets the requests try again:
+        // they come back here while they have renewals left.
+        EndRenewal(error != s_refreshRefused);
       },
       nullptr);
-  return true;
+}
+
+void AsyncNetwork::EndRenewal(bool renewed) {
+  for (auto& waiting : std::exchange(m_awaitingRenewal, {})) waiting(renewed);
 }
 
 void AsyncNetwork::Finish(RequestId id, const std::string& error, const ServerResponse& response) {
@@ -244,8 +264,8 @@ void AsyncNetwork::CancelRequests(const Platform::Component& owner) {
 void AsyncNetwork::KillAllRequests() {
   m_requests.clear();
   m_unsent.clear();
-  m_awaitingSignIn.clear();
-  m_signIn = 0;
+  m_awaitingRenewal.clear();
+  m_renewal = 0;
   if (m_transfers) m_transfers->CancelAll();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
   // The base URL until a server list is read: this machine's development server.
   static constexpr std::string_view s_developmentUrl = "http://127.0.0.1:8080/";
   static constexpr std::string_view s_expiredToken = "Expired Authorization token";
+  // The server's answer to a refresh credential it no longer accepts (spent, revoked, unknown).
+  static constexpr std::string_view s_refreshRefused = "Invalid refresh credential";
   // How often one request is signed in again and repeated before its callback gets s_expiredToken.
   static constexpr int s_maxRenewals = 3;
 
@@ -64,12 +67,21 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
   // Index of the chosen server in the list, -1 when it is not one of them.
   int serverIndex() const;
 
-  // Forgets the token: NetworkData.token is cleared and connected set to false. Requests in flight
-  // are not touched.
+  // Forgets the token and its refresh credential: NetworkData.token and refresh are cleared and
+  // connected set to false. Requests in flight are not touched.
   void Disconnect();
 
-  // Raised when a token expired and no password is held to sign in again (the token was restored
-  // from the stored credentials): the connection is dropped and the player must sign in.
+  // Renews the sign-in whose token `expired` is: at once when another renewal has already replaced
+  // that token; else one renewal for everything waiting on it, by the password of this run when
+  // one is held, by the refresh credential otherwise. `then(true)` once NetworkData holds a token
+  // to repeat with, `then(false)` when none could be had. Main thread only.
+  void RenewSignIn(const std::string& expired, std::function<void(bool renewed)> then);
+  // Called after each renewal that gave a new token, so the stored sign-in follows it (the refresh
+  // credential it replaced is spent). One keeper; a second call replaces the first.
+  void KeepRenewedSignIn(std::function<void()> keep) { m_keepSignIn = std::move(keep); }
+
+  // Raised when a token expired and nothing can renew it (no password held, and no refresh
+  // credential or one the server refused): the connection is dropped and the player must sign in.
   Platform::EventList<> onSignInRequired;
 
   // The request URL of an endpoint under a base URL: base and path joined by one "/", then for a
@@ -96,8 +108,9 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
                 const Platform::Component* owner);
   void Send(RequestId id, Request& request);
   void Complete(RequestId id, const HttpReply& reply);
-  // Starts the sign-in after which the request is repeated; false when it cannot be renewed.
+  // Renews the sign-in, then repeats the request; false when it was renewed too often already.
   bool Renew(RequestId id, Request& request);
+  void EndRenewal(bool renewed);
   void Finish(RequestId id, const std::string& error, const ServerResponse& response);
   static bool OwnerGone(const Request& request);
   void DropDeadOwners();
@@ -110,8 +123,9 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
   std::unique_ptr<HttpTransfers> m_transfers;
   std::unordered_map<RequestId, Request> m_requests;
   std::vector<std::pair<RequestId, std::string>> m_unsent;  // requests libcurl refused, with why
-  RequestId m_signIn = 0;                                   // the sign-in that renews the token
-  std::vector<RequestId> m_awaitingSignIn;
+  RequestId m_renewal = 0;                                  // the request that renews the sign-in
+  std::vector<std::function<void(bool)>> m_awaitingRenewal;
+  std::function<void()> m_keepSignIn;
   RequestId m_lastId = 0;
 };
 

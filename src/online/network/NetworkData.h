@@ -18,6 +18,9 @@ class NetworkData : public Platform::ProcessService<NetworkData> {
   bool connected = false;
   // Bearer token sent with every endpoint that requires authentication.
   std::string token;
+  // The refresh credential of the sign-in, exchanged for a new token when the token expires
+  // (spent by that use: the server answers a new one). Empty when the server gives none.
+  std::string refresh;
   // Login and password of the last sign-in or registration; the password is kept in memory only,
   // for signing in again when the token expires.
   std::string username;

@@ -4,6 +4,7 @@
 
 #include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystem.h"
+#include "flow/menus/OnlineToOffline.h"
 #include "flow/popup/Popup.h"
 #include "flow/save/OfflineDataManager.h"
 #include "flow/save/SaveIo.h"
@@ -13,6 +14,7 @@
 #include "online/network/NetworkData.h"
 #include "online/network/ServerResponse.h"
 #include "online/room/RoomHistory.h"
+#include "online/room/RoomStatus.h"
 #include "platform/Log.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/Find.h"
@@ -37,6 +39,8 @@ void CheckRoomUpdate::Start() { m_game = Platform::FindObjectOfType<GameSystem>(
 
 void CheckRoomUpdate::OnDestroy() {
   if (AsyncNetwork* network = AsyncNetwork::TryInstance()) network->CancelRequests(*this);
+  // The polling task ends with the component, before it could say it no longer waits.
+  if (RoomStatus* status = RoomStatus::TryInstance(); status && m_polling) status->SetWait(RoomStatus::Wait::None);
 }
 
 void CheckRoomUpdate::MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) {
@@ -49,6 +53,7 @@ Platform::Task CheckRoomUpdate::Check() {
   co_await Platform::WaitSeconds(s_safeWait);
   m_updated = false;
   m_lastRequestID = NetworkData::instance().request;
+  RoomStatus::instance().SetWait(RoomStatus::Wait::PartnerChoosing);
   while (!m_updated && !m_stopped) {
     m_called.Start();
     m_failed = false;
@@ -60,11 +65,14 @@ Platform::Task CheckRoomUpdate::Check() {
     co_await m_called;
     // A failing server is asked again after a pause, not at once.
     if (m_failed) {
+      if (!m_stopped) RoomStatus::instance().SetWait(RoomStatus::Wait::ConnectionLost);
       co_await Platform::WaitSeconds(m_backoff.Next());
     } else {
       m_backoff.Reset();
+      if (!m_updated && !m_stopped) RoomStatus::instance().SetWait(RoomStatus::Wait::PartnerChoosing);
     }
   }
+  RoomStatus::instance().SetWait(RoomStatus::Wait::None);
   m_polling = false;
 }
 
@@ -109,7 +117,7 @@ void CheckRoomUpdate::Callback(const std::string& error, const ServerResponse& r
 }
 
 void CheckRoomUpdate::OfflineCheck(bool result) {
-  if (!result) return;
+  if (!result) return LeaveTheRoomsGame();
   if (std::filesystem::exists(Platform::DataFolders::PersistentPath() / OfflineDataManager::s_saveFileName)) {
     StartTask(AskToReplace());
     return;
@@ -121,8 +129,19 @@ Platform::Task CheckRoomUpdate::AskToReplace() {
   co_await Platform::WaitSeconds(s_questionWait);
   Popup::instance().Activate(HardCodedMessages::GetMessage("ReplaceOfflineGame"), Popup::Type::ValidationBox,
                              [self = Platform::Ref<CheckRoomUpdate>(this)](bool replace) {
-                               if (CheckRoomUpdate* live = self.Get(); live && replace) live->CreateOfflineSave();
+                               CheckRoomUpdate* live = self.Get();
+                               if (!live) return;
+                               if (replace)
+                                 live->CreateOfflineSave();
+                               else
+                                 live->LeaveTheRoomsGame();
                              });
+}
+
+void CheckRoomUpdate::LeaveTheRoomsGame() {
+  // Nobody plays this room any more: the room's save stays on this device, and the player is
+  // taken to the menu rather than left before a conversation that cannot go on.
+  ApplicationManager::instance().LoadScene(std::string(s_menuScene));
 }
 
 void CheckRoomUpdate::CreateOfflineSave() {
@@ -140,13 +159,7 @@ void CheckRoomUpdate::CreateOfflineSave() {
     std::filesystem::remove(offlineSave, ignored);
   }
   // The room's checkpoints go with its save.
-  std::error_code error;
-  const std::string prefix = room + "_";
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(prefix) && name.ends_with(".checkpoint"))
-      MoveOver(entry.path(), folder / ("offline_" + name.substr(prefix.size())));
-  }
+  if (const std::string error = MoveRoomCheckpointsToOffline(room); !error.empty()) Platform::Log::Error(error);
   AsyncNetwork::instance().MakeRequest("DeleteRoom", nullptr, {room});
   PlayerSettings::instance().Add("Online", Nrbf::Value(false));
   // The game scene again, now offline: it resumes the moved save against the bot.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,18 +20,20 @@ class ServerResponse;
 // The participant that, during the partner's turns of an online game, asks the server again and
 // again whether the room has moved on, and hands the partner's moves to the game system to replay.
 // When the partner has left it offers to go on alone: the room's save becomes the offline game
-// (by rename over "offline.save") and the scene is reloaded to play it against the bot.
+// (by rename over "offline.save") and the scene is reloaded to play it against the bot; declined
+// (or declined to replace the offline game already saved), the player goes to the menu scene.
 // Main thread only.
 class CheckRoomUpdate : public FictionStateObject {
  public:
   static constexpr double s_safeWait = 0.2;
   static constexpr double s_questionWait = 0.5;
+  static constexpr std::string_view s_menuScene = "Start";
 
   void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
 
   // The reply to one poll: the partner's moves are queued, or the partner's leaving is told.
   void Callback(const std::string& error, const ServerResponse& response);
-  // The answer to "PartnerQuit": true goes on offline.
+  // The answer to "PartnerQuit": true goes on offline, false goes to the menu.
   void OfflineCheck(bool result);
   // The room's save becomes the offline game, the room is left, and the scene reloads offline.
   void CreateOfflineSave();
@@ -44,6 +48,7 @@ class CheckRoomUpdate : public FictionStateObject {
  private:
   Platform::Task Check();
   Platform::Task AskToReplace();
+  void LeaveTheRoomsGame();
 
   Platform::Ref<GameSystem> m_game;
   int32_t m_lastRequestID = 0;

@@ -155,6 +155,8 @@ FullUpdate::Outcome FullUpdate::Run(Request request, const Sleep& sleep, const S
       std::optional<std::string> token;
       if (!request.login.empty() && !request.password.empty())
         token = SignIn(request.baseUrl, request.login, request.password);
+      else if (request.renew)
+        token = request.renew(request.token);
       if (token) {
         request.token = *token;
         outcome.newToken = *token;

@@ -27,6 +27,9 @@ class FullUpdate {
     // Kept in memory by a sign-in of this run; empty when the token came from the credentials file.
     std::string login;
     std::string password;
+    // Without a password: asks the request layer to renew the sign-in whose token this is (by its
+    // refresh credential), waiting for it; the new token, or nothing.
+    std::function<std::optional<std::string>(const std::string& expired)> renew;
   };
 
   // One HTTP exchange: status 0 when it failed without a reply (then `transportError` says why).
@@ -57,8 +60,8 @@ class FullUpdate {
   using Send = std::function<Reply(const Request&)>;
 
   // Up to s_attempts attempts, waiting 0.5 s before the second and doubling after; only a failure
-  // without a reply or a 5xx status is tried again. A 401 renews the sign-in once with the login
-  // and password kept in memory and repeats the attempt.
+  // without a reply or a 5xx status is tried again. A 401 renews the sign-in once (with the login
+  // and password kept in memory, else through `renew`) and repeats the attempt.
   static Outcome Run(Request request, const Sleep& sleep, const Send& send = Attempt);
 
   // One attempt over HTTP, with a time limit of s_timeLimitSeconds.

@@ -1,11 +1,14 @@
 #include "online/room/OnlineDataManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 #include "engine/settings/PlayerSettings.h"
 #include "engine/system/GameSystem.h"
 #include "flow/loader/GameLoader.h"
+#include "flow/queue/Queue.h"
 #include "flow/save/DataManagerUtility.h"
 #include "flow/save/SaveFile.h"
 #include "flow/save/SaveIo.h"
@@ -17,6 +20,7 @@
 #include "online/room/Delay.h"
 #include "online/room/FullUpdate.h"
 #include "online/room/RoomHistory.h"
+#include "online/room/RoomStatus.h"
 #include "platform/Log.h"
 #include "platform/core/Find.h"
 #include "platform/core/MainThread.h"
@@ -33,6 +37,27 @@ constexpr std::string_view s_punchlinesKey = "punchlines";
 Nrbf::Value IndexList(const std::vector<int32_t>& indices) {
   std::vector<Nrbf::Value> items(indices.begin(), indices.end());
   return Nrbf::ArrayObject::Single(Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32), std::move(items));
+}
+
+// Run on the save thread: the request layer renews the sign-in on the main thread, once for the
+// upload and every request waiting with it (a refresh credential can be spent only once). A run
+// that ends meanwhile drops the wait, which then gives nothing.
+std::optional<std::string> RenewOnTheMainThread(const std::string& expired) {
+  auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
+  std::future<std::optional<std::string>> renewed = answer->get_future();
+  Platform::MainThread::Post([answer, expired] {
+    AsyncNetwork::instance().RenewSignIn(expired, [answer](bool ok) {
+      const std::string& token = NetworkData::instance().token;
+      answer->set_value(ok && !token.empty() ? std::optional(token) : std::nullopt);
+    });
+  });
+  if (renewed.wait_for(std::chrono::seconds(FullUpdate::s_timeLimitSeconds)) != std::future_status::ready)
+    return std::nullopt;
+  try {
+    return renewed.get();
+  } catch (const std::future_error&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -93,6 +118,7 @@ void OnlineDataManager::FetchRoomData(std::shared_ptr<InputData> input, std::fun
       m_history = room->history;
       PlayerSettings::instance().Add("Name1", Nrbf::Value::String(room->user1AvatarName));
       PlayerSettings::instance().Add("Name2", Nrbf::Value::String(room->user2AvatarName));
+      RoomStatus::instance().SetPartner(room->avatarNumber == 0 ? room->user2AvatarName : room->user1AvatarName);
       NetworkData::instance().request = 1;
     }
     if (callback) callback();
@@ -164,7 +190,11 @@ void OnlineDataManager::TakeRemote(const std::vector<uint8_t>& compressed, const
   }
   // The partner's copy: this device plays the room again from its start, its own side shown.
   const std::vector<int32_t> moves = RoomHistory::AllMoves(m_history);
-  if (GameSystem* game = Platform::FindObjectOfType<GameSystem>(); game && !moves.empty()) game->AddToQueue(moves);
+  if (GameSystem* game = Platform::FindObjectOfType<GameSystem>(); game && !moves.empty()) {
+    // The history is caught up at once, not played again at the game's pace.
+    if (Queue* queue = Queue::instance()) queue->CatchUp();
+    game->AddToQueue(moves);
+  }
   NetworkData::instance().request = m_roomCounter;
   m_data = std::make_shared<GameDataTable>();
   if (callback) callback(m_data);
@@ -228,9 +258,16 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
   request.punchlineId = punchlineId;
   request.login = network.username;
   request.password = network.password;
+  request.renew = RenewOnTheMainThread;
+  RoomStatus::instance().SetSending(true);
+  Upload(std::move(request), std::move(file), std::move(data), std::move(callback));
+}
+
+void OnlineDataManager::Upload(FullUpdate::Request request, std::vector<uint8_t> file,
+                               std::shared_ptr<GameDataTable> data, SaveCallback callback) {
   SaveIo::Run([request = std::move(request), file = std::move(file), path = m_gameSaveFilePath, data,
                alive = std::weak_ptr<const bool>(m_alive), this, callback = std::move(callback)]() mutable {
-    FullUpdate::Outcome outcome = FullUpdate::Run(std::move(request), [](double seconds) { Delay::Sleep(seconds); });
+    FullUpdate::Outcome outcome = FullUpdate::Run(request, [](double seconds) { Delay::Sleep(seconds); });
     if (outcome.error.empty() && outcome.updated) {
       try {
         Platform::AtomicFile::Write(path, file);
@@ -239,17 +276,24 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
         Platform::Log::Error(std::string("The room's save is not written: ") + e.what());
       }
     }
-    Platform::MainThread::Post([outcome = std::move(outcome), data, alive, this, callback] {
+    Platform::MainThread::Post([outcome = std::move(outcome), request = std::move(request), file = std::move(file),
+                                data, alive, this, callback]() mutable {
       NetworkData& state = NetworkData::instance();
       if (outcome.newToken) state.token = *outcome.newToken;
       if (outcome.signInRequired) {
         AsyncNetwork::instance().Disconnect();
         AsyncNetwork::instance().onSignInRequired.Invoke();
+        // The move is kept, still on its way: it is sent once the player has signed in again.
+        if (!alive.expired())
+          return KeepUntilSignedIn(std::move(request), std::move(file), std::move(data), std::move(callback));
       }
       if (!outcome.error.empty()) {
+        // Said, so that the same choices offered again are no mystery.
+        RoomStatus::instance().Refused(outcome.error);
         if (callback) callback(outcome.error, nullptr);
         return;
       }
+      RoomStatus::instance().SetSending(false);
       // The server's counter in both cases: after a refusal the stale one would be refused again.
       state.request = outcome.requestId;
       if (!outcome.updated) {
@@ -262,6 +306,22 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
       if (callback) callback({}, nullptr);
     });
   });
+}
+
+void OnlineDataManager::KeepUntilSignedIn(FullUpdate::Request request, std::vector<uint8_t> file,
+                                          std::shared_ptr<GameDataTable> data, SaveCallback callback) {
+  Delay::After(s_signInCheckSeconds,
+               [request = std::move(request), file = std::move(file), data, this,
+                alive = std::weak_ptr<const bool>(m_alive), callback = std::move(callback)]() mutable {
+                 if (alive.expired()) return;
+                 const NetworkData& network = NetworkData::instance();
+                 if (!network.connected || network.token.empty())
+                   return KeepUntilSignedIn(std::move(request), std::move(file), std::move(data), std::move(callback));
+                 request.token = network.token;
+                 request.login = network.username;
+                 request.password = network.password;
+                 Upload(std::move(request), std::move(file), std::move(data), std::move(callback));
+               });
 }
 
 }  // namespace Quillmark

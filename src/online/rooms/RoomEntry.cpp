@@ -5,6 +5,7 @@
 #include "online/network/NetworkData.h"
 #include "online/network/ServerResponse.h"
 #include "online/room/Delay.h"
+#include "online/rooms/InstalledStory.h"
 
 namespace Quillmark::Rooms {
 
@@ -31,6 +32,7 @@ bool RoomEntry::Retried(const std::string& error, std::function<void()> again) {
 
 void RoomEntry::Found(const std::string& room, const RoomFound& found) {
   m_inWaitingRoom = false;
+  m_invitation.clear();
   NetworkData::instance().room = room;
   found({}, room);
 }
@@ -44,8 +46,10 @@ void RoomEntry::Invite(const std::string& friendName, const Seat& seat, RoomFoun
         if (Retried(error, [=, this] { Invite(friendName, seat, found, waiting); })) return;
         if (!error.empty()) return found(error, {});
         if (waiting) waiting("waiting for " + friendName + " to answer the invitation");
+        m_invitation = response.Text();
         PollInvitationReply(
-            response.Text(), [friendName, found](const std::string& pollError, const std::string& room) {
+            response.Text(), [this, friendName, found](const std::string& pollError, const std::string& room) {
+              m_invitation.clear();
               found(pollError == "Invitation not found" ? friendName + " declined the invitation" : pollError, room);
             });
       },
@@ -91,27 +95,43 @@ void RoomEntry::LookForInvitation(const std::string& character, RoomFound found,
           Later(s_invitationCheckPause, [=, this] { LookForInvitation(character, found, Waiting{}); });
           return;
         }
-        AsyncNetwork::instance().MakeRequest(
-            "AcceptInvitation",
-            [this, alive, found](const std::string& acceptError, const ServerResponse& accepted) {
-              if (alive.expired()) return;
-              if (!acceptError.empty()) return found(acceptError, {});
-              if (!IsRoomId(accepted.Text())) return found("the accepted invitation gave no room", {});
-              Found(accepted.Text(), found);
-            },
-            {received->id, character, received->gameFile});
+        // Accepted, it would make a room that this game cannot play: it stays, to be accepted on a
+        // game that has the story.
+        if (!StoryInstalled(received->gameFile))
+          return found(std::string(s_notInstalled) + ": " + received->partnerUsername + " invited you to " +
+                           received->gameFile + ", which this game does not have",
+                       {});
+        AsyncNetwork::instance().MakeRequest("AcceptInvitation",
+                                             [this, alive, found, inviter = received->partnerUsername](
+                                                 const std::string& acceptError, const ServerResponse& accepted) {
+                                               if (alive.expired()) return;
+                                               if (acceptError == "Invitation not found")
+                                                 return found(inviter + " withdrew the invitation", {});
+                                               if (!acceptError.empty()) return found(acceptError, {});
+                                               if (!IsRoomId(accepted.Text()))
+                                                 return found("the accepted invitation gave no room", {});
+                                               Found(accepted.Text(), found);
+                                             },
+                                             {received->id, character, received->gameFile});
       },
       {});
 }
 
 void RoomEntry::WaitingRoom(const Seat& seat, RoomFound found, Waiting waiting) {
-  const std::vector<std::string> values = {seat.character, std::to_string(seat.player), seat.story};
+  const std::vector<std::string> values = {seat.character, seat.eitherSide ? "any" : std::to_string(seat.player),
+                                           seat.story};
   AsyncNetwork::instance().MakeRequest(
       "FindWaitingRoom",
       [this, alive = std::weak_ptr<const bool>(m_alive), seat, values, found, waiting](const std::string& error,
                                                                                        const ServerResponse& response) {
         if (alive.expired()) return;
         if (Retried(error, [=, this] { WaitingRoom(seat, found, waiting); })) return;
+        if (error == "Invalid player number" && seat.eitherSide) {
+          // A server that lets nobody choose either side: this seat's own side, then.
+          Seat chosen = seat;
+          chosen.eitherSide = false;
+          return WaitingRoom(chosen, found, waiting);
+        }
         if (!error.empty()) return found(error, {});
         const auto* map = response.Get<FlatMap>();
         if (map) {
@@ -149,10 +169,19 @@ void RoomEntry::PollWaitingRoom(const std::string& id, RoomFound found) {
                                        {id});
 }
 
-void RoomEntry::ExitWaitingRoom() {
-  if (!m_inWaitingRoom) return;
+void RoomEntry::Withdraw(std::function<void()> done) {
+  // The entry's own callbacks stop here: only the answers to the withdrawal are awaited.
+  m_alive = std::make_shared<const bool>(true);
+  auto remaining = std::make_shared<int>((m_inWaitingRoom ? 1 : 0) + (m_invitation.empty() ? 0 : 1));
+  if (*remaining == 0) return done();
+  auto answered = [remaining, done](const std::string&, const ServerResponse&) {
+    if (--*remaining == 0) done();
+  };
+  AsyncNetwork& network = AsyncNetwork::instance();
+  if (m_inWaitingRoom) network.MakeRequest("ExitWaitingRoom", answered, {});
+  if (!m_invitation.empty()) network.MakeRequest("DeleteInvitation", answered, {m_invitation});
   m_inWaitingRoom = false;
-  if (AsyncNetwork* network = AsyncNetwork::TryInstance()) network->MakeRequest("ExitWaitingRoom", nullptr, {});
+  m_invitation.clear();
 }
 
 void RoomEntry::Continue(const std::string& room, RoomFound found) {

@@ -22,19 +22,6 @@ namespace Quillmark {
 
 namespace {
 
-// The subtitle story must not become the game's current story (text resolution and replayed
-// selections read that one): it is current only while it is walked.
-class CurrentStoryScope {
- public:
-  explicit CurrentStoryScope(Story* story) : m_previous(Story::current()) { Story::SetCurrent(story); }
-  ~CurrentStoryScope() { Story::SetCurrent(m_previous); }
-  CurrentStoryScope(const CurrentStoryScope&) = delete;
-  CurrentStoryScope& operator=(const CurrentStoryScope&) = delete;
-
- private:
-  Story* m_previous;
-};
-
 constexpr float s_endTime = 0.9f;
 
 }  // namespace
@@ -66,7 +53,6 @@ void Kinematic::Play(const std::string& file, int32_t player, StoryFileSource& s
   m_playing = true;
   m_story.reset();
   try {
-    CurrentStoryScope scope(nullptr);
     m_story = std::make_unique<Story>(file, 1, false, source);
     m_story->SetLoadFilesAsync(false);
   } catch (const std::exception& e) {
@@ -80,7 +66,6 @@ bool Kinematic::AnimatorPaused() const { return m_animator && !m_animator->enabl
 
 void Kinematic::MoveNext() {
   while (!m_complete && m_story) {
-    CurrentStoryScope scope(m_story.get());
     MoveNextResult next;
     // Synchronous file switches: the move-next fills its result before it returns.
     StartTask(m_story->MoveNext(next));

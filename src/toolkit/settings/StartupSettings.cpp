@@ -17,18 +17,21 @@ void ApplySavedSettings::Fields(Platform::FieldList<ApplySavedSettings>& f) {
 
 void ApplySavedSettings::Awake() { Language::instance(); }
 
-void ApplySavedSettings::Start() {
-  const auto path = SettingsFile::PathOf(fileName);
+void ApplySavedSettings::Start() { ApplySettingsFile({fileName, mixer, musicLimits, fxLimits}); }
+
+void ApplySettingsFile(const SavedSettingsDef& def) {
+  const auto path = SettingsFile::PathOf(def.fileName);
   if (!path) return;
   const auto table = SettingsFile::Read(*path);
   if (!table) return;
-  Platform::AudioMixer* target = Platform::AudioMixer::Find(mixer);
+  Language::instance();
+  Platform::AudioMixer* target = Platform::AudioMixer::Find(def.mixer);
   for (const auto& entry : table->entries()) {
     if (!entry.key.IsString()) continue;
     const std::string& key = entry.key.AsString();
     if (key == "Music Volume" || key == "FX Volume") {
       const auto volume = SettingsFile::FloatOf(entry.value, key);
-      const Platform::Vector2 limits = key == "Music Volume" ? musicLimits : fxLimits;
+      const Platform::Vector2 limits = key == "Music Volume" ? def.musicLimits : def.fxLimits;
       if (volume && target)
         target->SetFloat(key == "Music Volume" ? "MusicVolume" : "FXVolume",
                          SettingsFile::Decibels(*volume, limits.x, limits.y));

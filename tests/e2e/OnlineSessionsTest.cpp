@@ -1,0 +1,180 @@
+// Two players on two devices and a real server, around the game rather than in it: signing out
+// (also from a copy of the data folder, also everywhere), a game that outlives its token, nobody
+// left waiting for a player who has gone, invitations to a story this game does not have, and the
+// names the server refuses.
+#include <signal.h>
+
+#include "OnlineGameFixture.h"
+
+namespace {
+
+using E2e::Conversation;
+using E2e::Device;
+using E2e::OnlineGame;
+
+using OnlineSessions = OnlineGame;
+
+// A copy of a device's data folder on another machine (a backup, say).
+void CopyData(const Device& from, const Device& to) {
+  std::filesystem::create_directories(to.data());
+  std::filesystem::copy(from.data(), to.data(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+// Ends a run as a player would who closes it while it waits (SIGTERM goes the way of q and Ctrl-C).
+int Stop(E2e::Process& run) {
+  ::kill(run.pid(), SIGTERM);
+  return run.Wait(std::chrono::seconds(60));
+}
+
+TEST_F(OnlineSessions, SigningOutEndsTheSignInOnTheServerForEveryCopyOfIt) {
+  Device backup(server, folder / "backup", "alice");
+  CopyData(alice, backup);
+  ASSERT_EQ(backup.Command({"friends", "list"}).exitCode, 0);
+  const E2e::Outcome signedOut = alice.Command({"account", "signout"});
+  EXPECT_EQ(signedOut.exitCode, 0) << signedOut.err;
+  EXPECT_EQ(signedOut.out, "signed out\n");
+  const E2e::Outcome fromTheCopy = backup.Command({"friends", "list"});
+  EXPECT_EQ(fromTheCopy.exitCode, 1);
+  EXPECT_NE(fromTheCopy.err.find("no longer accepts this device's sign-in"), std::string::npos) << fromTheCopy.err;
+
+  // Everywhere: a second device signed in on its own is signed out too.
+  Device phone(server, folder / "phone", "alice");
+  for (const Device* device : {&alice, &phone})
+    ASSERT_EQ(
+        device->Command({"account", "signin", "--name", "alice", "--password-stdin"}, alice.password() + "\n").exitCode,
+        0);
+  const E2e::Outcome everywhere = alice.Command({"account", "signout", "--everywhere"});
+  EXPECT_EQ(everywhere.exitCode, 0) << everywhere.err;
+  EXPECT_EQ(everywhere.out, "signed out on every device\n");
+  EXPECT_EQ(phone.Command({"friends", "list"}).exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(alice.data() / "credentials.bytes"));
+  // Bob was never touched.
+  EXPECT_EQ(bob.Command({"friends", "list"}).exitCode, 0);
+}
+
+TEST_F(OnlineSessions, APlayerWhoQuitsTheWaitingRoomIsPairedWithNobody) {
+  Device carol(server, folder / "carol", "carol");
+  ASSERT_EQ(carol.Register().exitCode, 0);
+  // Alice waits, then closes the game.
+  auto gone = alice.Play({"--random", "--player", "1", "--autoplay"});
+  ASSERT_TRUE(
+      E2e::WaitFor([&] { return E2e::ReadFile(alice.errors()).find("waiting for a partner") != std::string::npos; }));
+  EXPECT_NE(Stop(*gone), -1);
+  // Bob and Carol, both as the README says (no side given), meet each other and play to an end.
+  auto first = bob.Play({"--random", "--autoplay"});
+  auto second = carol.Play({"--random", "--autoplay"}, 0);
+  EXPECT_EQ(first->Wait(), 0) << E2e::ReadFile(bob.errors());
+  EXPECT_EQ(second->Wait(), 0) << E2e::ReadFile(carol.errors());
+  EXPECT_FALSE(bob.Room().empty());
+  EXPECT_EQ(bob.Room(), carol.Room());
+  EXPECT_TRUE(EndsInAnEnding(bob.transcript()));
+  EXPECT_TRUE(EndsInAnEnding(carol.transcript()));
+  ExpectTheSameConversation(Conversation(bob.transcript()), Conversation(carol.transcript()));
+  const auto rooms = nlohmann::json::parse(Post("rooms", {}, SignIn(alice)), nullptr, false);
+  EXPECT_EQ(rooms["rooms"].size(), 0u) << rooms.dump();
+}
+
+TEST_F(OnlineSessions, AnInviterWhoQuitsWithdrawsTheInvitation) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--autoplay"});
+  const std::string token = SignIn(bob);
+  const auto invitations = [&] {
+    return nlohmann::json::parse(Post("invitations", {}, token), nullptr, false)["invitations"].size();
+  };
+  ASSERT_TRUE(E2e::WaitFor([&] { return invitations() == 1; }));
+  EXPECT_NE(Stop(*inviter), -1);
+  EXPECT_EQ(invitations(), 0u);
+}
+
+TEST_F(OnlineSessions, AnInvitationToAStoryThisGameDoesNotHaveIsNotAccepted) {
+  Befriend();
+  const std::string sent =
+      Post("invitation/send", "recipientUsername=bob&avatarName=Ada&avatarNumber=0&gameFile=stories/elsewhere",
+           SignIn(alice));
+  ASSERT_NE(sent.find("\"id\""), std::string::npos) << sent;
+  auto invited = bob.Play({"--accept", "--autoplay"});
+  EXPECT_EQ(invited->Wait(), 1);
+  const std::string errors = E2e::ReadFile(bob.errors());
+  EXPECT_NE(errors.find("Story not installed: alice invited you to stories/elsewhere"), std::string::npos) << errors;
+  EXPECT_EQ(bob.Room(), "");
+  // Still there, for a game that has the story.
+  EXPECT_EQ(nlohmann::json::parse(Post("invitations", {}, SignIn(bob)), nullptr, false)["invitations"].size(), 1u);
+}
+
+TEST_F(OnlineSessions, ACharacterNameThatWouldReverseTheTextIsRefused) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--character", "Ada\u202Egnp.exe", "--autoplay"});
+  EXPECT_EQ(inviter->Wait(), 1);
+  EXPECT_NE(E2e::ReadFile(alice.errors()).find("Invalid character name"), std::string::npos)
+      << E2e::ReadFile(alice.errors());
+}
+
+TEST_F(OnlineSessions, ARoomResumedAfterThePartnerMovedCatchesUpAtOnceInTheTerminal) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--autoplay"});
+  auto invited = bob.Play({"--accept", "--choose", "0,0"});
+  ASSERT_EQ(invited->Wait(), 0) << E2e::ReadFile(bob.errors());
+  const std::string room = bob.Room();
+  ASSERT_FALSE(room.empty());
+  // Bob's run ended when he was offered his third line: Alice had answered his second, so the
+  // room's save is hers.
+  ASSERT_FALSE(Conversation(bob.transcript()).back().own);
+  // Bob comes back in the terminal, at the game's real pace; he answers his first prompt, then the
+  // input ends and so does the run.
+  auto resumed = bob.PlayWith({"--room", room, "--ui", "terminal", "--pace", "real"}, 1, std::string("1\n"));
+  EXPECT_EQ(resumed->Wait(), 0) << E2e::ReadFile(bob.output(1));
+  const std::string screen = E2e::ReadFile(bob.output(1));
+  const size_t caughtUp = screen.find("— resumed —");
+  ASSERT_NE(caughtUp, std::string::npos) << screen;
+  // The history was there before anything was asked.
+  EXPECT_LT(caughtUp, screen.find("(q quits) >")) << screen;
+  EXPECT_LT(screen.find("The old cop"), caughtUp) << screen;
+}
+
+// Tokens that last a few seconds: a game lasts many of them.
+class ShortSignIns : public OnlineGame {
+ protected:
+  ShortSignIns() : OnlineGame({"--tokenLifetimeSeconds", "3"}) {}
+};
+
+TEST_F(ShortSignIns, AGameOutlivesItsTokensAndEveryMoveArrives) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--autoplay"});
+  // Bob plays two lines and stops; Alice waits for his next one past the end of her token.
+  auto invited = bob.Play({"--accept", "--choose", "0,0"});
+  ASSERT_EQ(invited->Wait(), 0) << E2e::ReadFile(bob.errors());
+  const std::string room = bob.Room();
+  ASSERT_FALSE(room.empty());
+  const auto renewals = [&] {
+    const std::string log = E2e::ReadFile(folder / "server" / "access.log");
+    int count = 0;
+    for (size_t at = log.find("/auth/refresh"); at != std::string::npos; at = log.find("/auth/refresh", at + 1))
+      ++count;
+    return count;
+  };
+  ASSERT_TRUE(E2e::WaitFor([&] { return renewals() >= 1; }));
+  // Bob's stored token has expired too: his game renews it, and the game goes on to its end with
+  // every move of both.
+  auto resumed = bob.Play({"--room", room, "--autoplay"}, 1);
+  EXPECT_EQ(resumed->Wait(), 0) << E2e::ReadFile(bob.errors(1));
+  EXPECT_EQ(inviter->Wait(), 0) << E2e::ReadFile(alice.errors());
+  EXPECT_GE(renewals(), 2);
+  EXPECT_TRUE(EndsInAnEnding(alice.transcript()));
+  EXPECT_TRUE(EndsInAnEnding(bob.transcript(1)));
+  // What Bob's second run showed is how Alice's game went on to its end.
+  const std::vector<E2e::Line> alices = Conversation(alice.transcript());
+  const std::vector<E2e::Line> after = Conversation(bob.transcript(1));
+  ASSERT_FALSE(after.empty());
+  ASSERT_LE(after.size(), alices.size());
+  EXPECT_TRUE(std::equal(after.begin(), after.end(), alices.end() - static_cast<std::ptrdiff_t>(after.size())))
+      << "alice:\n"
+      << E2e::Describe(alices) << "bob after the restart:\n"
+      << E2e::Describe(after);
+  for (const Device* device : {&alice, &bob}) {
+    const E2e::Outcome whoami = device->Command({"account", "whoami"});
+    EXPECT_EQ(whoami.out, device->name() + "\n") << whoami.err;
+  }
+}
+
+}  // namespace
