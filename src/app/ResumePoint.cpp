@@ -101,22 +101,6 @@ void ResumePoint::Write() const {
   }
 }
 
-namespace {
-
-// The conversation's scroll view; its content rests at its origin with the newest messages shown,
-// and moves down as the player reads back.
-Platform::ScrollRect* Conversation() {
-  const ReadingBack* reading = Platform::FindObjectOfType<ReadingBack>(true);
-  return reading ? reading->scroll.Get() : nullptr;
-}
-
-Platform::RectTransform* ConversationContent() {
-  Platform::ScrollRect* scroll = Conversation();
-  return scroll ? scroll->content.Get() : nullptr;
-}
-
-}  // namespace
-
 ResumePoint::Point ResumePoint::now() const { return {m_messages, m_taps, m_scrolledUp}; }
 
 void ResumePoint::Follow() {
@@ -137,7 +121,13 @@ void ResumePoint::Follow() {
       });
     }
   }
-  if (!m_cutscene) {
+  // The conversation's scroll view; its content rests at its origin with the newest messages shown,
+  // and moves down as the player reads back.
+  if (!m_conversation)
+    if (const ReadingBack* reading = Platform::FindObjectOfType<ReadingBack>(true)) m_conversation = reading->scroll;
+  // A cutscene holds the queue while it plays: it is looked for then, not at every frame.
+  const Queue* queue = m_queue.Get();
+  if (!m_cutscene && queue && queue->pause()) {
     if (Kinematic* cutscene = Platform::FindObjectOfType<Kinematic>(true)) {
       m_cutscene = cutscene;
       m_cutsceneListener = cutscene->Tapped.Add([this] { ++m_taps; });
@@ -153,7 +143,8 @@ void ResumePoint::Update(GameSession& session) {
     return;
   }
   // Read each frame: when the scene ends, the conversation may be gone before the point is written.
-  if (const Platform::RectTransform* content = ConversationContent())
+  const Platform::ScrollRect* scroll = m_conversation.Get();
+  if (const Platform::RectTransform* content = scroll ? scroll->content.Get() : nullptr)
     m_scrolledUp = std::max(0.0f, -content->anchoredPosition().y);
 }
 
@@ -201,8 +192,8 @@ void ResumePoint::Finish() {
   m_reachedAt.reset();
   Platform::Application::Current().SetFastForward(false);
   // The history stands where the player was reading it.
-  Platform::ScrollRect* scroll = Conversation();
-  Platform::RectTransform* content = ConversationContent();
+  Platform::ScrollRect* scroll = m_conversation.Get();
+  Platform::RectTransform* content = scroll ? scroll->content.Get() : nullptr;
   const auto* view = scroll ? scroll->GetComponent<Platform::RectTransform>() : nullptr;
   if (content && view && m_target && m_target->scrolledUp > 0) {
     const float hidden = std::max(0.0f, content->rect().height - view->rect().height);

@@ -8,6 +8,10 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/EventList.h"
 
+namespace Platform {
+class ScrollRect;
+}  // namespace Platform
+
 namespace Quillmark {
 class Kinematic;
 class Queue;
@@ -65,6 +69,7 @@ class ResumePoint {
   Platform::Ref<Queue> m_queue;
   Platform::Ref<UIManager> m_display;
   Platform::Ref<Kinematic> m_cutscene;
+  Platform::Ref<Platform::ScrollRect> m_conversation;
   Platform::ListenerId m_queueListener = 0, m_displayListener = 0, m_cutsceneListener = 0;
   int64_t m_messages = 0;
   int64_t m_taps = 0;

@@ -70,7 +70,9 @@ void AutoContinue::Start() {
 }
 
 void AutoContinue::FollowCutscene() {
-  if (m_cutscene) return;
+  // A cutscene holds the queue while it plays: it is looked for then, not at every frame.
+  const Queue* queue = m_queue.Get();
+  if (m_cutscene || !queue || !queue->pause()) return;
   if (Kinematic* cutscene = Platform::FindObjectOfType<Kinematic>(true)) {
     m_cutscene = cutscene;
     m_tapListener = cutscene->Tapped.Add([this] { m_waitEnds.reset(); });
@@ -122,7 +124,8 @@ void AutoContinue::Update() {
   }
   const TextSpeed speed = TextSpeeds::Current();
   // A player reading the history back is not hurried on.
-  const ReadingBack* reading = Platform::FindObjectOfType<ReadingBack>();
+  if (!m_reading) m_reading = Platform::FindObjectOfType<ReadingBack>(true);
+  const ReadingBack* reading = m_reading.Get();
   if (!s_pacing || speed == TextSpeed::Off || (!queueWaits && !cutsceneWaits) ||
       (reading && reading->readingHistory())) {
     m_waitEnds.reset();

@@ -19,6 +19,7 @@ namespace Quillmark {
 
 class Kinematic;
 class Queue;
+class ReadingBack;
 
 // The conversation at the player's pace, in the window: at a text speed other than "off" each wait
 // for a tap ends by itself once the next line has had the time to be typed (the terminal's real
@@ -60,6 +61,7 @@ class AutoContinue final : public Platform::Component {
   std::optional<std::string> m_cueShown;
   Platform::Ref<Queue> m_queue;
   Platform::Ref<Kinematic> m_cutscene;
+  Platform::Ref<ReadingBack> m_reading;
   Platform::ListenerId m_waitListener = 0, m_tapListener = 0;
 };
 
