@@ -120,6 +120,7 @@ void Queue::OnStopLoading() { m_caughtUp = m_catchingUp; }
 
 void Queue::PressInput() {
   if (m_pause || m_queue.empty() || m_mode != QueueMode::Input) return;
+  ++m_tapsTaken;
   WaitForInput.Invoke(false);
   ExecuteEvent(m_queue.front());
 }

@@ -99,7 +99,11 @@ void Kinematic::MoveNext() {
   }
 }
 
-void Kinematic::OnClick() { MoveNext(); }
+void Kinematic::OnClick() {
+  const bool awaited = waitingForTap();
+  MoveNext();
+  if (awaited) Tapped.Invoke();
+}
 
 void Kinematic::Pause() {
   // Past the last line nothing could resume the animation: it runs on to its end.
