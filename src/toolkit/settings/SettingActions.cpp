@@ -16,7 +16,7 @@ void SetLang::Fields(Platform::FieldList<SetLang>& f) { QM_FIELD(f, language); }
 void SetLang::Execute() { Language::instance().SetLanguage(language); }
 
 void PCOnlySetting::Awake() {
-  if (Presentation::s_mobilePlatform) gameObject().SetActive(false);
+  if (Presentation::kMobilePlatform) gameObject().SetActive(false);
 }
 
 void WindowedSetting::Fields(Platform::FieldList<WindowedSetting>& f) { QM_FIELD(f, initSceneName); }
