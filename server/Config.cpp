@@ -111,6 +111,8 @@ Config Config::FromJson(const nlohmann::json& json) {
                                               "passwordMemBytes",
                                               "signInPerAddress",
                                               "signInPerAccount",
+                                              "signInPerDevice",
+                                              "resetConfirmPerAddress",
                                               "registerPerAddress",
                                               "existsPerAddress",
                                               "bugsPerAddress",
@@ -154,6 +156,8 @@ Config Config::FromJson(const nlohmann::json& json) {
   TakeNumber(json, "passwordMemBytes", c.passwordMemBytes, 8192, 4 * kGiB);
   TakeLimit(json, "signInPerAddress", c.signInPerAddress);
   TakeLimit(json, "signInPerAccount", c.signInPerAccount);
+  TakeLimit(json, "signInPerDevice", c.signInPerDevice);
+  TakeLimit(json, "resetConfirmPerAddress", c.resetConfirmPerAddress);
   TakeLimit(json, "registerPerAddress", c.registerPerAddress);
   TakeLimit(json, "existsPerAddress", c.existsPerAddress);
   TakeLimit(json, "bugsPerAddress", c.bugsPerAddress);

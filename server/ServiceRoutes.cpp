@@ -67,17 +67,16 @@ Reply News(Context& ctx, const Call& call) {
 }
 
 // After a failed write, a write of its own tells whether the trouble is over (a full disk that was
-// freed); until then the status is "degraded" with 503, which a load balancer understands.
+// freed); until then the status is "degraded" with 503, which a load balancer understands. So it is
+// when the database cannot be reached at all.
 Reply Status(Context& ctx, const Call&) {
-  ctx.db.Transact(Access::Read, [](Session& s) { s.Exec("SELECT 1"); });
-  if (ctx.db.WriteTrouble()) {
-    try {
-      ProbeWrite(ctx.db);
-    } catch (const StorageUnavailable&) {
-      Response degraded = JsonReply({{"status", "degraded"}});
-      degraded.status = 503;
-      return degraded;
-    }
+  try {
+    ctx.db.Transact(Access::Read, [](Session& s) { s.Exec("SELECT 1"); });
+    if (ctx.db.WriteTrouble()) ProbeWrite(ctx.db);
+  } catch (const StorageUnavailable&) {
+    Response degraded = JsonReply({{"status", "degraded"}});
+    degraded.status = 503;
+    return degraded;
   }
   return JsonReply({{"status", "ok"}});
 }

@@ -194,7 +194,11 @@ TEST(OnlineMenus, TheStartMenuSignsInAndContinuesARoom) {
   PtyRun menus = MenusOf(server, alice);
   size_t at = menus.WaitFor("Continue (unavailable)");
   ASSERT_NE(at, std::string::npos) << "the menu does not wait for the server\n" << menus.output();
-  at = Answer(menus, {{"2) Continue online", "2"}, {"1) bob (alice, bob)", "1"}, {"2) Play", "2"}}, at);
+  at = Answer(menus, {{"2) Continue online", "2"}, {"1) bob (alice, bob)", "1"}}, at);
+  ASSERT_NE(at, std::string::npos);
+  // The panel names the chosen room's partner instead of the bot.
+  ASSERT_NE(at = menus.WaitFor("with bob", at), std::string::npos) << menus.output();
+  at = Answer(menus, {{"2) Play", "2"}}, at);
   ASSERT_NE(at, std::string::npos);
   ASSERT_NE(at = menus.WaitFor("choose 1-", at), std::string::npos) << "the room's game\n" << menus.output();
   menus.Type("q");

@@ -248,5 +248,46 @@ TEST_F(MenuAccountLiveTest, TheEmailAndPasswordChangeAndADeletedAccountSignsOut)
   EXPECT_EQ(SignInThroughTheMenu("erin", "second-password"), "Wrong login or password");
 }
 
+// The device key the server gives at sign-in is kept sealed with the credentials, restored with
+// them at the next start and sent with the next sign-in, which strangers' failed guesses of the
+// password then cannot block.
+class DeviceKeyLiveTest : public MenuAccountLiveTest {
+ protected:
+  std::vector<std::string> ServerFlags() const override {
+    return {"--signInPerAccount", R"({"count": 10, "windowSeconds": 60})"};
+  }
+};
+
+TEST_F(DeviceKeyLiveTest, StrangersGuessingThePasswordDoNotLockOutADeviceThatSignedInBefore) {
+  Register("alice");
+  network().Disconnect();
+  ASSERT_EQ(SignInThroughTheMenu("alice", "password1"), "");
+  const std::string key = data().deviceKey;
+  ASSERT_EQ(key.size(), 64u);
+  EXPECT_EQ(stored().LoadDeviceKey(), key);
+  EXPECT_EQ(stored().LoadToken(), data().token);
+
+  // The next start knows only what was stored.
+  network().Disconnect();
+  data().deviceKey.clear();
+  EXPECT_EQ(AutoLoginOutcome(), "response");
+  EXPECT_EQ(data().deviceKey, key);
+
+  for (int i = 0; i < 12; ++i) server().Post("auth/signin", {{"login", "alice"}, {"password", "a-guess"}}, "");
+  // A run that has not read the stored sign-in (a command of its own) still sends the stored key.
+  network().Disconnect();
+  data().deviceKey.clear();
+  EXPECT_EQ(SignInThroughTheMenu("alice", "password1"), "");
+  EXPECT_TRUE(data().connected);
+  EXPECT_EQ(data().deviceKey, key);
+  EXPECT_EQ(stored().LoadDeviceKey(), key);
+  // Another device, which never signed in, is turned away meanwhile.
+  MakeAction<Logout>().Execute();
+  stored().Remove();
+  data().deviceKey.clear();
+  EXPECT_EQ(SignInThroughTheMenu("alice", "password1"), "Too many attempts");
+  EXPECT_FALSE(stored().Exists());
+}
+
 }  // namespace
 }  // namespace Quillmark::Testing

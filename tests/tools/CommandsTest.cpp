@@ -340,5 +340,29 @@ TEST(CommandsTest, PlayWatchShowsEachSavedEditWhileTheGameRuns) {
   EXPECT_EQ(Testing::ReadFile(out).find("Never shown"), std::string::npos);
 }
 
+// Without --resources, names are checked against the game's root found above the sources; a folder
+// that only received story files is no such root, and the summary says the names went unchecked.
+TEST(CommandsTest, TheResourceRootIsFoundAboveTheSources) {
+  TempDir dir;
+  const std::string story = Testing::Header("Mine/Found") +
+                            "  - {id: s, type: node, tags: [Start], effects: [{effect: PlaySound, sound: foghorn}, "
+                            "{effect: LaunchEnding}]}\n";
+  WriteFile(dir / "project/stories/deep/found.yaml", story);
+  WriteFile(dir / "project/resources/Files/Other/Other_0.bytes", "");
+  Outcome unchecked = RunTool({"lint", (dir / "project/stories/deep/found.yaml").string()});
+  EXPECT_EQ(unchecked.status, 0) << unchecked.err;
+  EXPECT_NE(unchecked.out.find("were not checked: no resource root"), std::string::npos) << unchecked.out;
+
+  WriteFile(dir / "project/build/resources/Settings.bytes", "");
+  WriteFile(dir / "project/build/resources/Sounds/siren.wav", "");
+  std::filesystem::create_directories(dir / "project/build/resources/templates");
+  Outcome checked = RunTool({"lint", (dir / "project/stories/deep/found.yaml").string()});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_NE(checked.err.find("sound 'foghorn' is not one of the game's sounds (Sounds/ in "), std::string::npos)
+      << checked.err;
+  EXPECT_NE(checked.err.find("project/build/resources)"), std::string::npos) << checked.err;
+  EXPECT_EQ(checked.out.find("not checked"), std::string::npos) << checked.out;
+}
+
 }  // namespace
 }  // namespace Quillmark::StoryTool

@@ -1,5 +1,6 @@
 #include "flow/menus/MenuComponents.h"
 
+#include "flow/menus/CastName.h"
 #include "flow/menus/ContinueButtons.h"
 #include "flow/menus/ContinuePanel.h"
 #include "flow/menus/MenuItem.h"
@@ -16,6 +17,7 @@ void RegisterMenuComponents() {
   Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
   r.Register<MenuItem>("MenuItem");
   r.Register<MessageText>("MessageText");
+  r.Register<CastName>("CastName");
   r.Register<SetItemAction>("SetItemAction");
   r.Register<SetOnlineAction>("SetOnlineAction");
   r.Register<SetPlayer>("SetPlayer");

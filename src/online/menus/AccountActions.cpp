@@ -123,6 +123,7 @@ void VerifyConnection::Execute() {
 void SaveLoginCredentials::Execute() {
   try {
     Account::KeepSignIn();
+    Account::FollowRenewals();
   } catch (const std::exception& error) {
     Quillmark::Popup::instance().Activate(error.what());
   }
