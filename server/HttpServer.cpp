@@ -351,8 +351,9 @@ struct HttpServer::Impl {
   // Waits for the connection's next request and reads it; nothing when the connection is to
   // close (closed by the client, timed out, or malformed, which is answered first). The parser
   // lives only here, so a held poll keeps none.
-  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream, std::weak_ptr<beast::tcp_stream> weak,
-                                                       beast::flat_buffer& buffer, const std::string& remote) {
+  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream,
+                                                         std::weak_ptr<beast::tcp_stream> weak,
+                                                         beast::flat_buffer& buffer, const std::string& remote) {
     const auto executor = stream.get_executor();
     http::request_parser<http::string_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(config.maxHeaderBytes));
@@ -411,8 +412,8 @@ struct HttpServer::Impl {
       co_return nullptr;
     }
     auto& in = parser.get();
-    co_return std::make_unique<Incoming>(
-        Incoming{std::make_unique<Request>(Convert(in, remote, config.trustForwardedFor)), in.version(), in.keep_alive()});
+    co_return std::make_unique<Incoming>(Incoming{
+        std::make_unique<Request>(Convert(in, remote, config.trustForwardedFor)), in.version(), in.keep_alive()});
   }
 
   // Writes the reply; false when the connection failed.
@@ -477,8 +478,8 @@ struct HttpServer::Impl {
       const int status = response.status;
       const size_t bytes = response.body.size();
       const bool written = co_await WriteReply(stream, std::move(response), version, again);
-      log.Write({remote, method, path, status, std::chrono::duration<double, std::milli>(Clock::now() - started).count(),
-                 bytes});
+      log.Write({remote, method, path, status,
+                 std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes});
       if (!written || !again) break;
     }
     boost::system::error_code ignored;

@@ -84,9 +84,7 @@ struct Options {
   int wakes = 200;
   std::vector<std::string> serverFlags;  // more flags for the servers of the full updates
 
-  bool Runs(const std::string& phase) const {
-    return std::find(phases.begin(), phases.end(), phase) != phases.end();
-  }
+  bool Runs(const std::string& phase) const { return std::find(phases.begin(), phases.end(), phase) != phases.end(); }
 };
 
 std::vector<std::string> Split(const std::string& list) {
@@ -211,7 +209,9 @@ Room NewRoom(Http& http, const std::string& prefix) {
 }
 
 // A move of the room: the save, its hash and the multipart fields the game sends.
-std::string MoveSave(int i) { return "bench save state " + std::to_string(i) + std::string(2000, static_cast<char>('a' + i % 26)); }
+std::string MoveSave(int i) {
+  return "bench save state " + std::to_string(i) + std::string(2000, static_cast<char>('a' + i % 26));
+}
 
 std::string FullUpdate(Http& http, const Room& room, std::int64_t requestId, const std::string& token) {
   const std::string save = MoveSave(static_cast<int>(requestId));
@@ -233,8 +233,8 @@ long RssKiB(pid_t pid) {
 
 int OpenDescriptors(pid_t pid) {
   int n = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", std::filesystem::directory_options::skip_permission_denied))
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/fd", std::filesystem::directory_options::skip_permission_denied))
     ++n;
   return n;
 }
@@ -330,7 +330,9 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-double Millis(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+double Millis(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
 
 // `clients` players, each in a room of its own, play `total` moves between them one after the
 // other (each waits for its reply before the next), as fast as the server answers. Client r talks
@@ -395,9 +397,10 @@ void Conflicts(qt::PostgresCluster& cluster, const Options& o, const std::string
   }
   auto db = qs::OpenDatabase(url, 1);
   db->Transact(qs::Access::Schema, [&](qs::Session& s) {
-    s.Exec("INSERT INTO moves (room_id, counter, punchline, hash, user_id) SELECT r.id, g, g % 7, '', ''"
-           " FROM rooms r CROSS JOIN generate_series(1, " +
-           std::to_string(o.history) + ") g ORDER BY g, r.id");
+    s.Exec(
+        "INSERT INTO moves (room_id, counter, punchline, hash, user_id) SELECT r.id, g, g % 7, '', ''"
+        " FROM rooms r CROSS JOIN generate_series(1, " +
+        std::to_string(o.history) + ") g ORDER BY g, r.id");
     s.Exec("UPDATE rooms SET counter = " + std::to_string(o.history + 1));
   });
   db->Transact(qs::Access::Schema, [](qs::Session& s) { s.Exec("ANALYZE"); });
@@ -465,9 +468,8 @@ void Conflicts(qt::PostgresCluster& cluster, const Options& o, const std::string
       "play: %d moves in %.2f s; %lld transactions rolled back = %.2f per 1,000 moves; %d failed replies (5xx or "
       "none), %d failed room opens; room opened p50 %.2f ms, p99 %.2f ms; move p50 %.2f ms, p99 %.2f ms\n",
       o.rooms, o.history, moves.load(), seconds, static_cast<long long>(rolledBack),
-      moves ? 1000.0 * static_cast<double>(rolledBack) / moves.load() : 0.0, failedReplies.load(),
-      failedOpens.load(), Percentile(opens, 0.5), Percentile(opens, 0.99), Percentile(moveTimes, 0.5),
-      Percentile(moveTimes, 0.99));
+      moves ? 1000.0 * static_cast<double>(rolledBack) / moves.load() : 0.0, failedReplies.load(), failedOpens.load(),
+      Percentile(opens, 0.5), Percentile(opens, 0.99), Percentile(moveTimes, 0.5), Percentile(moveTimes, 0.99));
   std::fflush(stdout);
 }
 
@@ -703,15 +705,24 @@ void SharedPort(qt::PostgresCluster& cluster, const Options& o, const std::strin
   const int port = qt::FreePort();
   const int wanted = o.sharedPolls;
   const int perProcess = std::max(1000, descriptors - 1000);
-  const std::vector<std::string> flags = {"--db",       url,
-                                          "--port",     std::to_string(port),
-                                          "--reusePort", "true",
-                                          "--ioThreads", "2",
-                                          "--dbConnections", "8",
-                                          "--passwordOps", "1",
-                                          "--passwordMemBytes", "8192",
-                                          "--maxPollsPerAccount", "100000",
-                                          "--maxConnectionsPerAddress", "1000000"};
+  const std::vector<std::string> flags = {"--db",
+                                          url,
+                                          "--port",
+                                          std::to_string(port),
+                                          "--reusePort",
+                                          "true",
+                                          "--ioThreads",
+                                          "2",
+                                          "--dbConnections",
+                                          "8",
+                                          "--passwordOps",
+                                          "1",
+                                          "--passwordMemBytes",
+                                          "8192",
+                                          "--maxPollsPerAccount",
+                                          "100000",
+                                          "--maxConnectionsPerAddress",
+                                          "1000000"};
   Servers instances = StartInstances(o.sharedInstances, dir + "/shared", flags);
   std::vector<Room> pairs;
   Room crowd;
@@ -765,8 +776,7 @@ void SharedPort(qt::PostgresCluster& cluster, const Options& o, const std::strin
       continue;
     ++woken;
     const auto poller = owners.find(ClientEnd(fd));
-    const auto mover =
-        owners.find({htonl(INADDR_LOOPBACK), static_cast<unsigned>(movers[p]->LocalPort())});
+    const auto mover = owners.find({htonl(INADDR_LOOPBACK), static_cast<unsigned>(movers[p]->LocalPort())});
     if (poller != owners.end() && mover != owners.end() && poller->second != mover->second)
       across.push_back(took);
     else
@@ -867,7 +877,8 @@ int main(int argc, char** argv) {
       for (int clients : o.clients) FullUpdates("SQLite", {server.port()}, clients, o.updates);
     }
     if (o.Runs("updates") && measured("postgresql") && cluster) {
-      Servers instances = StartInstances(o.instances, dir + "/postgresql", with(cheap, {"--db", cluster->CreateDatabase()}));
+      Servers instances =
+          StartInstances(o.instances, dir + "/postgresql", with(cheap, {"--db", cluster->CreateDatabase()}));
       std::vector<int> ports;
       for (auto& i : instances) ports.push_back(i->port());
       for (int clients : o.clients) FullUpdates("PostgreSQL", ports, clients, o.updates);

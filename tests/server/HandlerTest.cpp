@@ -135,8 +135,9 @@ TEST_F(HandlerTest, ADatabaseBusyThroughEveryRetryIsAnswered503NeverAServerError
     EXPECT_EQ(r.body, R"({"error":"Server busy"})") << c.path;
   }
   m_busy.busy = false;
-  EXPECT_EQ(Testing::FlatMap(Call("POST", "room/update", "id=" + room + "&requestId=1&punchlineId=3", a).body)["updated"],
-            "true");
+  EXPECT_EQ(
+      Testing::FlatMap(Call("POST", "room/update", "id=" + room + "&requestId=1&punchlineId=3", a).body)["updated"],
+      "true");
 }
 
 }  // namespace

@@ -54,14 +54,16 @@ class IndependentRoomsTest : public ApiTest {
 
 TEST_P(IndependentRoomsTest, RoomsWithLongHistoriesOpenedWhileOthersArePlayedNeverFail) {
   std::vector<Game> games;
-  for (int i = 0; i < kRooms; ++i) games.push_back(NewGame("a" + std::to_string(i) + "x", "b" + std::to_string(i) + "x"));
+  for (int i = 0; i < kRooms; ++i)
+    games.push_back(NewGame("a" + std::to_string(i) + "x", "b" + std::to_string(i) + "x"));
   m_server.reset();
   {
     auto db = OpenDatabase(m_db, 1);
     db->Transact(Access::Schema, [](Session& s) {
-      s.Exec("INSERT INTO moves (room_id, counter, punchline, hash, user_id) SELECT r.id, g.n, g.n % 7, '', ''"
-             " FROM rooms r CROSS JOIN (WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < " +
-             std::to_string(kHistory) + ") SELECT n FROM g) g ORDER BY g.n, r.id");
+      s.Exec(
+          "INSERT INTO moves (room_id, counter, punchline, hash, user_id) SELECT r.id, g.n, g.n % 7, '', ''"
+          " FROM rooms r CROSS JOIN (WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < " +
+          std::to_string(kHistory) + ") SELECT n FROM g) g ORDER BY g.n, r.id");
       s.Exec("UPDATE rooms SET counter = " + std::to_string(kHistory + 1));
     });
     db->Transact(Access::Schema, [](Session& s) { s.Exec("ANALYZE"); });
@@ -107,8 +109,9 @@ TEST_P(IndependentRoomsTest, RoomsWithLongHistoriesOpenedWhileOthersArePlayedNev
                                         first ? g.tokenA : g.tokenB);
         if (moved.status != 200) ++failures;
         if (Json(moved)["updated"] != true) ++refused;
-        auto polled = (first ? b : a).Get("room/update", "id=" + g.room + "&requestId=" + std::to_string(counter) + "&",
-                                          first ? g.tokenB : g.tokenA);
+        auto polled = (first ? b : a)
+                          .Get("room/update", "id=" + g.room + "&requestId=" + std::to_string(counter) + "&",
+                               first ? g.tokenB : g.tokenA);
         if (polled.status != 200 || FlatMap(polled.body)["updated"] != "true") ++failures;
         if (r % 2 == 0) ++played;
       }

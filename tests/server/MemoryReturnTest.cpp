@@ -12,9 +12,10 @@ TEST(MemoryReturnTest, GivesMemoryBackOnlyOnceAStormHasMostlyEnded) {
     int peak, open;
     bool returned;
   };
-  for (const Case& c : {Case{"a storm that ended", 20000, 0, true}, Case{"half of a storm left", 20000, 10000, true},
-                        Case{"most of a storm still open", 20000, 12000, false},
-                        Case{"fewer closed than a storm", 1500, 600, false}, Case{"nothing closed", 20000, 20000, false}}) {
+  for (const Case& c :
+       {Case{"a storm that ended", 20000, 0, true}, Case{"half of a storm left", 20000, 10000, true},
+        Case{"most of a storm still open", 20000, 12000, false}, Case{"fewer closed than a storm", 1500, 600, false},
+        Case{"nothing closed", 20000, 20000, false}}) {
     MemoryReturn memory(1000);
     for (int open = 1; open <= c.peak; open += 97) memory.Opened(open);
     memory.Opened(c.peak);

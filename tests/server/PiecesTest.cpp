@@ -116,18 +116,18 @@ TEST(Config, FlagsOverrideAndBadValuesAreNamed) {
   EXPECT_EQ(c.signInPerAddress.count, 5);
   EXPECT_EQ(c.news.at("en"), "hi");
   EXPECT_EQ(c.DatabaseUrl(), "sqlite:quillmark-data/quillmark.db");
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--port", "70000"},
-                                                                                   {"--port", "eighty"},
-                                                                                   {"--pollHoldSeconds", "30"},
-                                                                                   {"--workers", "0"},
-                                                                                   {"--port"},
-                                                                                   {"stray"},
-                                                                                   {"--signInPerAccount", "3"},
-                                                                                   {"--pollHoldSecond", "3"},
-                                                                                   {"--reusePort", "yes"},
-                                                                                   {"--reusePort", "true"},
-                                                                                   {"--reusePort", "true", "--db",
-                                                                                    "sqlite:/srv/q.db"}})
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"--port", "70000"},
+                                             {"--port", "eighty"},
+                                             {"--pollHoldSeconds", "30"},
+                                             {"--workers", "0"},
+                                             {"--port"},
+                                             {"stray"},
+                                             {"--signInPerAccount", "3"},
+                                             {"--pollHoldSecond", "3"},
+                                             {"--reusePort", "yes"},
+                                             {"--reusePort", "true"},
+                                             {"--reusePort", "true", "--db", "sqlite:/srv/q.db"}})
     EXPECT_THROW(ParseConfig(bad), std::invalid_argument) << bad[0];
 }
 

@@ -22,10 +22,14 @@ class SharedPortTest : public ApiTest {
  protected:
   std::vector<std::string> ExtraFlags() const override {
     if (GetParam() != "postgresql") return {};
-    return {"--port",        std::to_string(m_port),
-            "--reusePort",   "true",
-            "--pollHoldSeconds", "20",
-            "--registerPerAddress", R"({"count": 1000, "windowSeconds": 60})"};
+    return {"--port",
+            std::to_string(m_port),
+            "--reusePort",
+            "true",
+            "--pollHoldSeconds",
+            "20",
+            "--registerPerAddress",
+            R"({"count": 1000, "windowSeconds": 60})"};
   }
 
   const int m_port = FreePort();
@@ -80,7 +84,8 @@ TEST_P(SharedPortTest, InstancesShareAPortAndWakeEachOthersPolls) {
     return;
   }
   std::vector<Game> games;
-  for (int i = 0; i < kGames; ++i) games.push_back(NewGame("a" + std::to_string(i) + "p", "b" + std::to_string(i) + "p"));
+  for (int i = 0; i < kGames; ++i)
+    games.push_back(NewGame("a" + std::to_string(i) + "p", "b" + std::to_string(i) + "p"));
   // Every poll is held by the first instance, the only one listening yet.
   std::vector<int> polls;
   for (const Game& g : games) polls.push_back(HoldPoll(m_port, g));
