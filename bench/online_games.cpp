@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,16 @@ int main(int argc, char** argv) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::cout << "usage: bench_online_games [--games N] [--pairs N] [benchmark options]\n"
+                   "  Two devices per pair play the demo through a server of their own, meeting in the\n"
+                   "  waiting room and playing to an ending with --autoplay on both sides.\n"
+                   "  --games N   games to play in all (default 200)\n"
+                   "  --pairs N   games played at once (default 4)\n"
+                   "  and the options of Google Benchmark (--benchmark_format=json, ...), below:\n\n";
+      rest.push_back(argv[i]);
+      continue;
+    }
     if ((argument == "--games" || argument == "--pairs") && i + 1 < argc) {
       (argument == "--games" ? s_games : s_pairs) = std::max(1, std::atoi(argv[++i]));
       continue;

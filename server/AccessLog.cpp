@@ -35,6 +35,7 @@ void AccessLog::Write(const AccessEntry& e) {
                          {"method", e.method}, {"path", "/" + e.path},
                          {"status", e.status}, {"ms", static_cast<long long>(e.milliseconds * 1000) / 1000.0},
                          {"bytes", e.bytes}};
+  if (!e.refusal.empty()) line["refusal"] = e.refusal;
   const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::lock_guard lock(m_mutex);
   std::fwrite(text.data(), 1, text.size(), m_file);

@@ -1,6 +1,8 @@
 #pragma once
-// One JSON line per answered request: time, address, method, path, status, duration, size. The query
-// string and every header and body are left out, so no token, password or secret is ever written.
+// One JSON line per answered request: time, address, method, path, status, duration, size, and for
+// the server's own refusals (answered with status 200, which the client reads) their fixed text. The
+// query string and every header and body are left out, so no token, password or secret is ever
+// written.
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@ struct AccessEntry {
   int status;
   double milliseconds;
   size_t bytes;
+  std::string refusal = {};  // the error text of a status-200 refusal, e.g. "Too many attempts"
 };
 
 class AccessLog {

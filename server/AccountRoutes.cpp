@@ -13,6 +13,9 @@ constexpr std::int64_t kResetLifetimeSeconds = 3600;
 // An expired token keeps answering "Expired Authorization token" (which makes its device sign in
 // again) this long after its expiry; only then is it forgotten and answered as unknown.
 constexpr std::int64_t kExpiredTokenKeptSeconds = 365LL * 24 * 3600;
+// The device keys an account keeps (the most recently used), and how long an unused one is kept.
+constexpr std::int64_t kDeviceKeysPerAccount = 20;
+constexpr std::int64_t kDeviceKeyKeptSeconds = 365LL * 24 * 3600;
 // A refresh credential renews its device's sign-in this long after it was issued or last used.
 constexpr std::int64_t kRefreshLifetimeSeconds = 365LL * 24 * 3600;
 
@@ -51,21 +54,39 @@ Grant IssueGrant(Session& s, const Context& ctx, const std::string& userId) {
   return grant;
 }
 
-// Older games read the member "token" only; "refresh" is for those that renew.
-Response GrantReply(const Grant& grant) {
-  return FlatReply().Text("token", grant.token).Text("refresh", grant.refresh).Build();
+// Older games read the member "token" only; "refresh" is for those that renew, "deviceKey" (after a
+// password was checked) for those that send it with their next sign-in.
+Response GrantReply(const Grant& grant, const std::string& deviceKey = {}) {
+  FlatReply reply;
+  reply.Text("token", grant.token).Text("refresh", grant.refresh);
+  if (!deviceKey.empty()) reply.Text("deviceKey", deviceKey);
+  return reply.Build();
 }
 
-Reply Register(Context& ctx, const Call& call) {
-  const std::string username = call.Field("username"), email = call.Field("email"), password = call.Field("password");
-  if (!SignatureMatches(ctx, call, {username, email, password})) return ErrorReply("Invalid signature");
-  if (!ctx.registerPerAddress.Allow(call.request.remoteAddress)) return ErrorReply("Too many attempts");
-  if (!ValidUsername(username)) return ErrorReply("Invalid username");
-  if (!ValidEmail(email)) return ErrorReply("Invalid email");
-  if (!ValidPassword(password)) return ErrorReply("Invalid password");
+// A device that signed in is told apart from a stranger's guesses by a key of its own: random, sent
+// back with its later sign-ins, stored here as its hash only.
+std::string IssueDeviceKey(Session& s, const std::string& userId) {
+  const std::int64_t now = NowSeconds();
+  std::string key = RandomHex(32);
+  s.Exec("INSERT INTO device_keys (key_hash, user_id, created, used) VALUES (?, ?, ?, ?)",
+         {Sha256Hex(key), userId, now, now});
+  s.Exec(
+      "DELETE FROM device_keys WHERE user_id = ? AND (used < ? OR key_hash NOT IN"
+      " (SELECT key_hash FROM device_keys WHERE user_id = ? ORDER BY used DESC LIMIT ?))",
+      {userId, now - kDeviceKeyKeptSeconds, userId, kDeviceKeysPerAccount});
+  return key;
+}
+
+const Response& TooManyAttempts() {
+  static const Response reply = ErrorReply("Too many attempts");
+  return reply;
+}
+
+Response CreateAccount(Context& ctx, const std::string& username, const std::string& email,
+                       const std::string& password) {
   const std::string hash = HashPassword(password, Cost(ctx));
   Grant grant;
-  std::string error;
+  std::string deviceKey, error;
   try {
     ctx.db.Transact(Access::Write, [&](Session& s) {
       error.clear();
@@ -83,33 +104,85 @@ Reply Register(Context& ctx, const Call& call) {
           " VALUES (?, ?, ?, ?, ?, ?, ?)",
           {id, username, Lower(username), email, Lower(email), hash, NowSeconds()});
       grant = IssueGrant(s, ctx, id);
+      deviceKey = IssueDeviceKey(s, id);
     });
   } catch (const ConstraintViolation&) {
     return ErrorReply("Username already taken");  // lost a race with the same name or e-mail
   }
   if (!error.empty()) return ErrorReply(error);
-  return GrantReply(grant);
+  return GrantReply(grant, deviceKey);
 }
 
-Reply SignIn(Context& ctx, const Call& call) {
-  const std::string login = call.Field("login"), password = call.Field("password");
-  if (!ctx.signInPerAddress.Allow(call.request.remoteAddress)) return ErrorReply("Too many attempts");
-  std::optional<std::pair<std::string, std::string>> account;
-  ctx.db.Transact(Access::Read, [&](Session& s) {
-    account.reset();
-    auto id = FindUser(s, login);
-    if (!id) return;
-    auto rows = s.Exec("SELECT password_hash FROM users WHERE id = ?", {*id}).rows;
-    if (!rows.empty()) account = {{*id, rows[0].Text(0)}};
-  });
-  // The account's attempts count together whether they name it by user name or by e-mail.
-  if (!ctx.signInPerAccount.Allow(account ? AccountKey(account->first) : "login:" + Lower(login)))
-    return ErrorReply("Too many attempts");
-  const bool ok = VerifyPassword(password, account ? account->second : ctx.dummyPasswordHash);
+Reply Register(Context& ctx, const Call& call) {
+  const std::string username = call.Field("username"), email = call.Field("email"), password = call.Field("password");
+  if (!SignatureMatches(ctx, call, {username, email, password})) return ErrorReply("Invalid signature");
+  if (!ctx.registerPerAddress.Allow(call.request.remoteAddress)) return TooManyAttempts();
+  if (!ValidUsername(username)) return ErrorReply("Invalid username");
+  if (!ValidEmail(email)) return ErrorReply("Invalid email");
+  if (!ValidPassword(password)) return ErrorReply("Invalid password");
+  return Hashing{[&ctx, username, email, password] { return CreateAccount(ctx, username, email, password); },
+                 TooManyAttempts()};
+}
+
+struct Account {
+  std::string id;
+  std::string username;
+  std::string passwordHash;
+};
+
+// The password check and what a success gives: a token, and the device's key (the one it came
+// with, or a new one for a device the account does not know yet).
+Response CheckPassword(Context& ctx, const std::optional<Account>& account, const std::string& password,
+                       const std::string& knownDeviceKey) {
+  const bool ok = VerifyPassword(password, account ? account->passwordHash : ctx.dummyPasswordHash);
   if (!account || !ok) return ErrorReply("Wrong login or password");
   Grant grant;
-  ctx.db.Transact(Access::Write, [&](Session& s) { grant = IssueGrant(s, ctx, account->first); });
-  return GrantReply(grant);
+  std::string deviceKey;
+  ctx.db.Transact(Access::Write, [&](Session& s) {
+    grant = IssueGrant(s, ctx, account->id);
+    if (knownDeviceKey.empty()) {
+      deviceKey = IssueDeviceKey(s, account->id);
+    } else {
+      deviceKey = knownDeviceKey;
+      s.Exec("UPDATE device_keys SET used = ? WHERE key_hash = ?", {NowSeconds(), Sha256Hex(knownDeviceKey)});
+    }
+  });
+  return GrantReply(grant, deviceKey);
+}
+
+// Sign-ins are limited per address, and per account so that a password cannot be guessed from
+// many addresses; a device that holds a key of the account (it signed in before) has a limit of its
+// own instead of the account's, so that strangers' failures never lock the account's owner out.
+Reply SignIn(Context& ctx, const Call& call) {
+  const std::string login = call.Field("login"), password = call.Field("password"), deviceKey = call.Field("deviceKey");
+  if (!ctx.signInPerAddress.Allow(call.request.remoteAddress)) return TooManyAttempts();
+  std::optional<Account> account;
+  bool knownDevice = false;
+  ctx.db.Transact(Access::Read, [&](Session& s) {
+    account.reset();
+    knownDevice = false;
+    auto id = FindUser(s, login);
+    if (!id) return;
+    auto rows = s.Exec("SELECT username, password_hash FROM users WHERE id = ?", {*id}).rows;
+    if (rows.empty()) return;
+    account = Account{*id, rows[0].Text(0), rows[0].Text(1)};
+    if (ValidId(deviceKey))
+      knownDevice = !s.Exec("SELECT 1 FROM device_keys WHERE key_hash = ? AND user_id = ?", {Sha256Hex(deviceKey), *id})
+                         .rows.empty();
+  });
+  if (knownDevice) {
+    if (!ctx.signInPerDevice.Allow(Sha256Hex(deviceKey))) return TooManyAttempts();
+    // The account's attempts count together whether they name it by user name or by e-mail.
+  } else if (!ctx.signInPerAccount.Allow(account ? AccountKey(account->id) : "login:" + Lower(login))) {
+    // User names are restricted to a safe set; a login that names no account is left unnamed.
+    ctx.lockouts.Reached(account ? "sign-ins of the account " + account->username + " (signInPerAccount)"
+                                 : "sign-ins of unknown logins (signInPerAccount)");
+    return TooManyAttempts();
+  }
+  return Hashing{[&ctx, account, password, key = knownDevice ? deviceKey : std::string{}] {
+                   return CheckPassword(ctx, account, password, key);
+                 },
+                 TooManyAttempts()};
 }
 
 // Exchanges a refresh credential for a new token and a new refresh credential; the one used is
@@ -189,24 +262,29 @@ Reply ChangePassword(Context& ctx, const Call& call) {
     auto rows = s.Exec("SELECT password_hash FROM users WHERE id = ?", {call.user->id}).rows;
     stored = rows.empty() ? std::string{} : rows[0].Text(0);
   });
-  if (!ctx.signInPerAccount.Allow(AccountKey(call.user->id))) return ErrorReply("Too many attempts");
-  if (stored.empty() || !VerifyPassword(current, stored)) return ErrorReply("Wrong password");
-  if (!ValidPassword(next)) return ErrorReply("Invalid password");
-  const std::string hash = HashPassword(next, Cost(ctx));
-  ctx.db.Transact(Access::Write, [&](Session& s) {
-    s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, call.user->id});
-    // The other devices are signed out: whoever knew the old password keeps no way in.
-    s.Exec("DELETE FROM tokens WHERE user_id = ? AND token_hash <> ?", {call.user->id, call.user->tokenHash});
-    s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND token_hash <> ?", {call.user->id, call.user->tokenHash});
-    s.Exec("DELETE FROM password_resets WHERE user_id = ?", {call.user->id});
-  });
-  return JsonReply(nlohmann::json::object());
+  if (!ctx.signInPerAccount.Allow(AccountKey(call.user->id))) return TooManyAttempts();
+  if (stored.empty()) return ErrorReply("Wrong password");
+  return Hashing{
+      [&ctx, user = *call.user, current, next, stored]() -> Response {
+        if (!VerifyPassword(current, stored)) return ErrorReply("Wrong password");
+        if (!ValidPassword(next)) return ErrorReply("Invalid password");
+        const std::string hash = HashPassword(next, Cost(ctx));
+        ctx.db.Transact(Access::Write, [&](Session& s) {
+          s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user.id});
+          // The other devices are signed out: whoever knew the old password keeps no way in.
+          s.Exec("DELETE FROM tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
+          s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
+          s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user.id});
+        });
+        return JsonReply(nlohmann::json::object());
+      },
+      TooManyAttempts()};
 }
 
 Reply ResetPassword(Context& ctx, const Call& call) {
   const std::string email = call.Field("email"), lang = call.Field("lang");
   if (!SignatureMatches(ctx, call, {email, lang})) return ErrorReply("Invalid signature");
-  if (!ctx.registerPerAddress.Allow("reset:" + call.request.remoteAddress)) return ErrorReply("Too many attempts");
+  if (!ctx.registerPerAddress.Allow("reset:" + call.request.remoteAddress)) return TooManyAttempts();
   std::string code, address;
   ctx.db.Transact(Access::Write, [&](Session& s) {
     code.clear();
@@ -246,33 +324,51 @@ Reply ResetForm(Context&, const Call& call) {
       "text/html; charset=utf-8");
 }
 
-Reply ResetConfirm(Context& ctx, const Call& call) {
-  const std::string code = call.Field("code"), password = call.Field("password");
-  auto html = [](int status, const std::string& text) {
-    return TextReply(status, Page("<p>" + text + "</p>"), "text/html; charset=utf-8");
-  };
-  if (!ValidPassword(password)) return html(400, "The password needs 6 to 128 characters.");
-  const std::string hash = HashPassword(password, Cost(ctx));
-  bool done = false;
-  ctx.db.Transact(Access::Write, [&](Session& s) {
-    auto rows = s.Exec("SELECT user_id FROM password_resets WHERE code_hash = ? AND expires > ?",
-                       {Sha256Hex(code), NowSeconds()})
-                    .rows;
-    done = !rows.empty();
-    if (!done) return;
-    const std::string user = rows[0].Text(0);
-    s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user});
-    s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user});
-    // Whoever knew the old password is signed out everywhere.
-    s.Exec("DELETE FROM tokens WHERE user_id = ?", {user});
-    s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {user});
-  });
-  return done ? html(200, "Your password has been changed.") : html(400, "This link has expired.");
+Response Html(int status, const std::string& text) {
+  return TextReply(status, Page("<p>" + text + "</p>"), "text/html; charset=utf-8");
 }
 
-Response ResetBusy() {
-  return TextReply(503, Page("<p>Too many attempts at the moment. Please try again in a minute.</p>"),
-                   "text/html; charset=utf-8");
+Response ResetBusy() { return Html(503, "Too many attempts at the moment. Please try again in a minute."); }
+
+// The reset form's answer. The code is checked before anything is hashed, so that made-up codes
+// cost a lookup and never a place in the hashing queue; the attempts are limited per address and
+// per code.
+Reply ResetConfirm(Context& ctx, const Call& call) {
+  const std::string code = call.Field("code"), password = call.Field("password");
+  if (!ctx.resetConfirmPerAddress.Allow(call.request.remoteAddress))
+    return Html(429, "Too many attempts. Please try again later.");
+  const std::string codeHash = Sha256Hex(code);
+  bool known = false;
+  if (ValidId(code))
+    ctx.db.Transact(Access::Read, [&](Session& s) {
+      known = !s.Exec("SELECT 1 FROM password_resets WHERE code_hash = ? AND expires > ?", {codeHash, NowSeconds()})
+                   .rows.empty();
+    });
+  if (!known) return Html(400, "This link has expired.");
+  if (!ctx.resetConfirmPerCode.Allow(codeHash)) return Html(429, "Too many attempts. Please try again later.");
+  if (!ValidPassword(password)) return Html(400, "The password needs 6 to 128 characters.");
+  return Hashing{[&ctx, codeHash, password] {
+                   const std::string hash = HashPassword(password, Cost(ctx));
+                   bool done = false;
+                   // Checked again: the code may have been used or replaced meanwhile.
+                   ctx.db.Transact(Access::Write, [&](Session& s) {
+                     auto rows = s.Exec("SELECT user_id FROM password_resets WHERE code_hash = ? AND expires > ?",
+                                        {codeHash, NowSeconds()})
+                                     .rows;
+                     done = !rows.empty();
+                     if (!done) return;
+                     const std::string user = rows[0].Text(0);
+                     s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user});
+                     s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user});
+                     // Whoever knew the old password is signed out everywhere, and the account
+                     // forgets its devices: they are given new keys as they sign in again.
+                     s.Exec("DELETE FROM tokens WHERE user_id = ?", {user});
+                     s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {user});
+                     s.Exec("DELETE FROM device_keys WHERE user_id = ?", {user});
+                   });
+                   return done ? Html(200, "Your password has been changed.") : Html(400, "This link has expired.");
+                 },
+                 ResetBusy()};
 }
 
 Reply DeleteAccount(Context& ctx, const Call& call) {
@@ -291,6 +387,7 @@ Reply DeleteAccount(Context& ctx, const Call& call) {
     s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {me});
     s.Exec("DELETE FROM password_resets WHERE user_id = ?", {me});
     s.Exec("DELETE FROM devices WHERE user_id = ?", {me});
+    s.Exec("DELETE FROM device_keys WHERE user_id = ?", {me});
     s.Exec("DELETE FROM notifications WHERE user_id = ?", {me});
     s.Exec("DELETE FROM users WHERE id = ?", {me});
   });
@@ -302,18 +399,18 @@ Reply DeleteAccount(Context& ctx, const Call& call) {
 
 std::vector<Route> AccountRoutes() {
   return {
-      {"POST", "auth/register", Auth::None, Register, Work::Password},
-      {"POST", "auth/signin", Auth::None, SignIn, Work::Password},
+      {"POST", "auth/register", Auth::None, Register},
+      {"POST", "auth/signin", Auth::None, SignIn},
       {"POST", "auth/refresh", Auth::None, Refresh},
       {"POST", "auth/signout", Auth::Token, SignOut},
       {"POST", "auth/signout/all", Auth::Token, SignOutEverywhere},
       {"GET", "account/exists", Auth::None, Exists},
       {"GET", "account/info", Auth::Token, Info},
       {"POST", "account/email/update", Auth::Token, ChangeEmail},
-      {"POST", "account/password/update", Auth::Token, ChangePassword, Work::Password},
+      {"POST", "account/password/update", Auth::Token, ChangePassword},
       {"POST", "account/password/reset", Auth::None, ResetPassword},
       {"GET", "account/password/reset/form", Auth::None, ResetForm},
-      {"POST", "account/password/reset/confirm", Auth::None, ResetConfirm, Work::Password, ResetBusy},
+      {"POST", "account/password/reset/confirm", Auth::None, ResetConfirm},
       {"POST", "account/delete", Auth::Token, DeleteAccount},
   };
 }

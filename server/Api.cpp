@@ -53,6 +53,10 @@ Context::Context(const Config& c, Database& d, Publisher& p, Mailer& m)
       mailer(m),
       signInPerAddress(c.signInPerAddress),
       signInPerAccount(c.signInPerAccount),
+      signInPerDevice(c.signInPerDevice),
+      resetConfirmPerAddress(c.resetConfirmPerAddress),
+      // A reset code is used once; a few tries allow for a mistyped password.
+      resetConfirmPerCode({5, 3600}),
       registerPerAddress(c.registerPerAddress),
       existsPerAddress(c.existsPerAddress),
       bugsPerAddress(c.bugsPerAddress),
@@ -78,16 +82,13 @@ const Route* FindRoute(const Request& request, bool& pathKnown) {
 
 }  // namespace
 
-Work Api::WorkOf(const Request& request) const {
-  bool pathKnown;
-  const Route* route = FindRoute(request, pathKnown);
-  return route ? route->work : Work::Quick;
-}
-
-Response Api::Busy(const Request& request) const {
-  bool pathKnown;
-  const Route* route = FindRoute(request, pathKnown);
-  return route && route->busy ? route->busy() : ErrorReply("Too many attempts");
+// The answer to a handler that threw: 503 for a conflict that outlasted the retries, else 500. The
+// log names the path only, never the query or body. A database message may name a user name, never
+// a password or token: those are stored only as hashes.
+Response Failed(const std::string& method, const std::string& path, const std::exception& e) {
+  const bool busy = dynamic_cast<const TransientError*>(&e) != nullptr;
+  std::cerr << "quillmark-server: " << method << " /" << path << (busy ? " busy: " : " failed: ") << e.what() << "\n";
+  return busy ? BusyReply() : TextReply(500, R"({"error":"Server error"})", "application/json");
 }
 
 Reply Api::Handle(const Request& request) const {
@@ -115,15 +116,17 @@ Reply Api::Handle(const Request& request) const {
     }
     Reply reply = route->handler(*m_context, call);
     if (auto* hold = std::get_if<Hold>(&reply); hold && call.user) hold->owner = call.user->id;
+    if (auto* hashing = std::get_if<Hashing>(&reply))
+      hashing->run = [run = std::move(hashing->run), method = request.method, path = request.path]() {
+        try {
+          return run();
+        } catch (const std::exception& e) {
+          return Failed(method, path, e);
+        }
+      };
     return reply;
-  } catch (const TransientError& e) {
-    std::cerr << "quillmark-server: " << request.method << " /" << request.path << " busy: " << e.what() << "\n";
-    return BusyReply();
   } catch (const std::exception& e) {
-    // The path only, never the query or body. A database message may name a user name, never a
-    // password or token: those are stored only as hashes.
-    std::cerr << "quillmark-server: " << request.method << " /" << request.path << " failed: " << e.what() << "\n";
-    return TextReply(500, R"({"error":"Server error"})", "application/json");
+    return Failed(request.method, request.path, e);
   }
 }
 

@@ -19,13 +19,10 @@ class Api {
   // The references must outlive the Api.
   Api(const Config& config, Database& db, Publisher& publisher, Mailer& mailer);
   ~Api();
-  // Never throws: a failure inside a handler is answered with status 500 and logged without
-  // request values; a database that stayed busy through every retry is answered 503.
+  // Never throws, and neither does a Hashing's `run`: a failure inside a handler is answered with
+  // status 500 and logged without request values; a database that stayed busy through every retry
+  // is answered 503.
   Reply Handle(const Request& request) const;
-  // Which pool the request's handler runs on (cheap: no database work).
-  Work WorkOf(const Request& request) const;
-  // The answer to a password request that finds the password pool's queue full.
-  Response Busy(const Request& request) const;
 
  private:
   std::unique_ptr<Context> m_context;

@@ -53,7 +53,8 @@ std::int64_t Number(const nlohmann::json& value, const std::string& name, std::i
   }
   if (!ok || n < min || n > max)
     throw std::invalid_argument(name + " must be a whole number from " + std::to_string(min) + " to " +
-                                std::to_string(max) + ", not " + (value.is_string() ? value.get<std::string>() : value.dump()));
+                                std::to_string(max) + ", not " +
+                                (value.is_string() ? value.get<std::string>() : value.dump()));
   return n;
 }
 
@@ -110,6 +111,8 @@ Config Config::FromJson(const nlohmann::json& json) {
                                               "passwordMemBytes",
                                               "signInPerAddress",
                                               "signInPerAccount",
+                                              "signInPerDevice",
+                                              "resetConfirmPerAddress",
                                               "registerPerAddress",
                                               "existsPerAddress",
                                               "bugsPerAddress",
@@ -153,6 +156,8 @@ Config Config::FromJson(const nlohmann::json& json) {
   TakeNumber(json, "passwordMemBytes", c.passwordMemBytes, 8192, 4 * kGiB);
   TakeLimit(json, "signInPerAddress", c.signInPerAddress);
   TakeLimit(json, "signInPerAccount", c.signInPerAccount);
+  TakeLimit(json, "signInPerDevice", c.signInPerDevice);
+  TakeLimit(json, "resetConfirmPerAddress", c.resetConfirmPerAddress);
   TakeLimit(json, "registerPerAddress", c.registerPerAddress);
   TakeLimit(json, "existsPerAddress", c.existsPerAddress);
   TakeLimit(json, "bugsPerAddress", c.bugsPerAddress);

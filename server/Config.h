@@ -35,7 +35,9 @@ struct Config {
   unsigned long long passwordOps = 2;  // libsodium's interactive Argon2id cost
   size_t passwordMemBytes = 64 * 1024 * 1024;
   RateLimit signInPerAddress{20, 60};
-  RateLimit signInPerAccount{10, 60};
+  RateLimit signInPerAccount{10, 60};  // sign-ins without a device key of the account
+  RateLimit signInPerDevice{5, 60};    // sign-ins with one, per key: apart from the account's
+  RateLimit resetConfirmPerAddress{20, 3600};
   RateLimit registerPerAddress{10, 3600};
   RateLimit existsPerAddress{120, 60};  // the game checks names while the player types
   RateLimit bugsPerAddress{10, 3600};

@@ -11,6 +11,7 @@
 #include "Form.h"
 #include "Http.h"
 #include "Hub.h"
+#include "LimitLog.h"
 #include "Mailer.h"
 #include "RateLimiter.h"
 #include "WatchedDatabase.h"
@@ -24,10 +25,14 @@ struct Context {
   Mailer& mailer;
   RateLimiter signInPerAddress;
   RateLimiter signInPerAccount;
+  RateLimiter signInPerDevice;
+  RateLimiter resetConfirmPerAddress;
+  RateLimiter resetConfirmPerCode;
   RateLimiter registerPerAddress;
   RateLimiter existsPerAddress;
   RateLimiter bugsPerAddress;
   std::string dummyPasswordHash;  // verified against for unknown logins, so they take as long
+  LimitLog lockouts;              // the accounts whose sign-ins are turned away
 
   Context(const Config& c, Database& d, Publisher& p, Mailer& m);
 };
@@ -63,10 +68,6 @@ struct Route {
   const char* path;
   Auth auth;
   Handler handler;
-  // Handlers that hash passwords run on the password pool; when its queue is full they are not run
-  // and `busy` answers (nullptr: the error "Too many attempts").
-  Work work = Work::Quick;
-  Response (*busy)() = nullptr;
 };
 
 std::vector<Route> AccountRoutes();

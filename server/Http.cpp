@@ -13,7 +13,11 @@ Response JsonReply(const nlohmann::json& body) {
   return r;
 }
 
-Response ErrorReply(const std::string& text) { return JsonReply({{"error", text}}); }
+Response ErrorReply(const std::string& text) {
+  Response r = JsonReply({{"error", text}});
+  r.refusal = text;
+  return r;
+}
 
 Response Unauthorized() {
   Response r;

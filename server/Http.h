@@ -29,6 +29,9 @@ struct Response {
   int status = 200;
   std::string contentType = "application/json";
   std::string body;
+  // The server's own failure text of a status-200 error reply ("Too many attempts"), which the
+  // access log shows beside the status, since the status alone would say 200.
+  std::string refusal;
 };
 
 // A long-poll: the session waits on `topics` until `check` yields a reply or the deadline passes,
@@ -41,11 +44,16 @@ struct Hold {
   std::function<Response()> expire;
 };
 
-using Reply = std::variant<Response, Hold>;
+// Password work (Argon2id: about half a second and 64 MiB): the handler's cheap checks have passed,
+// and `run` hashes and answers on the password threads, which are shared fairly between client
+// addresses and never hold up the other requests. When the threads' queue has no room, `busy` is
+// the answer instead.
+struct Hashing {
+  std::function<Response()> run;
+  Response busy;
+};
 
-// What a request's handler costs: quick (database round trips) or a password hash (Argon2id, about
-// half a second and 64 MiB), which runs on its own bounded pool so it never holds up the others.
-enum class Work { Quick, Password };
+using Reply = std::variant<Response, Hold, Hashing>;
 
 Response JsonReply(const nlohmann::json& body);
 // The server's own failures: status 200 with {"error": text}, which is what the client decodes.

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "LimitLog.h"
 #include "MemoryReturn.h"
+#include "PasswordQueue.h"
 
 #include <sys/socket.h>
 
@@ -115,12 +116,11 @@ struct HttpServer::Impl {
   AccessLog& log;
   asio::io_context ioc;
   asio::thread_pool workers;
-  asio::thread_pool passwords;
+  PasswordQueue passwords;
   tcp::acceptor acceptor;
   asio::signal_set signals;
   std::atomic<bool> stopping{false};
   std::atomic<int> sessions{0};
-  std::atomic<int> passwordJobs{0};  // running and waiting on the password pool
   LimitLog limits;
   MemoryReturn memory{kStormConnections};
 
@@ -131,7 +131,7 @@ struct HttpServer::Impl {
         log(l),
         ioc(c.ioThreads),
         workers(static_cast<size_t>(c.workers)),
-        passwords(static_cast<size_t>(c.passwordThreads)),
+        passwords(c.passwordThreads, c.passwordQueue),
         acceptor(ioc),
         signals(ioc) {}
 
@@ -151,19 +151,36 @@ struct HttpServer::Impl {
   asio::awaitable<Reply> Answer(std::unique_ptr<Request> request) {
     const Request* in = request.get();
     const auto handle = [this, in] { return api.Handle(*in); };
-    if (api.WorkOf(*request) == Work::Password) {
-      struct Slot {
-        std::atomic<int>& jobs;
-        ~Slot() { --jobs; }
-      } slot{passwordJobs};
-      if (++passwordJobs > config.passwordThreads + config.passwordQueue) {
-        limits.Reached("password hashing queue full (passwordThreads, passwordQueue)");
-        co_return api.Busy(*request);
-      }
-      // Password handlers answer at once: they hold no polls.
-      co_return std::get<Response>(co_await On(passwords, handle));
+    Reply reply = co_await On(workers, handle);
+    if (auto* hashing = std::get_if<Hashing>(&reply))
+      co_return co_await Hash(std::move(*hashing), request->remoteAddress);
+    co_return reply;
+  }
+
+  // Runs password work in the line of the client's address and resumes here with its answer.
+  asio::awaitable<Response> Hash(Hashing work, const std::string& address) {
+    auto executor = co_await asio::this_coro::executor;
+    struct Outcome {
+      std::atomic<bool> done{false};
+      Response response;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto timer = std::make_shared<asio::steady_timer>(executor, asio::steady_timer::time_point::max());
+    auto finish = [outcome, timer, executor](Response response) {
+      outcome->response = std::move(response);
+      outcome->done.store(true);
+      asio::post(executor, [timer] { timer->cancel(); });
+    };
+    auto run = std::make_shared<std::function<Response()>>(std::move(work.run));
+    if (passwords.Submit(
+            address, {[run, finish] { finish((*run)()); }, [busy = std::move(work.busy), finish] { finish(busy); }}))
+      limits.Reached("password hashing queue full (passwordThreads, passwordQueue)");
+    // The wake-up is posted to this coroutine's strand, so it cannot come before the wait starts.
+    while (!outcome->done.load()) {
+      boost::system::error_code ec;
+      co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
     }
-    co_return co_await On(workers, handle);
+    co_return std::move(outcome->response);
   }
 
   // The held polls of each account, oldest first, with what ends each at once.
@@ -500,9 +517,10 @@ struct HttpServer::Impl {
       const bool again = keepAlive && !stopping;
       const int status = response.status;
       const size_t bytes = response.body.size();
+      std::string refusal = std::move(response.refusal);
       const bool written = co_await WriteReply(*connection.stream, std::move(response), version, again);
       log.Write({remote, method, path, status,
-                 std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes});
+                 std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes, std::move(refusal)});
       if (!written || !again) break;
     }
     boost::system::error_code ignored;
@@ -553,10 +571,7 @@ struct HttpServer::Impl {
 HttpServer::HttpServer(const Config& config, const Api& api, Hub& hub, AccessLog& log)
     : m_impl(std::make_unique<Impl>(config, api, hub, log)) {}
 
-HttpServer::~HttpServer() {
-  m_impl->workers.join();
-  m_impl->passwords.join();
-}
+HttpServer::~HttpServer() { m_impl->workers.join(); }
 
 unsigned short HttpServer::Listen() {
   auto& acceptor = m_impl->acceptor;

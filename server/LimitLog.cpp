@@ -58,9 +58,8 @@ void LimitLog::Report(Clock::time_point now) {
 }
 
 void LimitLog::Write(const std::string& what, long times) const {
-  const std::string line =
-      "limit reached: " + what + " (" + std::to_string(times) + (times == 1 ? " time" : " times") +
-      " since the last report)";
+  const std::string line = "limit reached: " + what + " (" + std::to_string(times) + (times == 1 ? " time" : " times") +
+                           " since the last report)";
   if (m_sink)
     m_sink(line);
   else

@@ -35,13 +35,26 @@ std::string History(Session& s, const std::string& roomId) {
   return out;
 }
 
+// Where a room stands for the player listing it: "partnerLeft" (the game is over for the partner),
+// "yourTurn" when the partner made the last move (or nobody moved and this player is number 0,
+// who begins), "theirTurn" otherwise. The story may give a player two turns in a row: the list
+// tells who moved last, which is what the server knows.
+std::string RoomState(bool partnerLeft, const std::optional<std::string>& lastMover, const std::string& me,
+                      std::int64_t myNumber) {
+  if (partnerLeft) return "partnerLeft";
+  if (!lastMover) return myNumber == 0 ? "yourTurn" : "theirTurn";
+  return *lastMover == me ? "theirTurn" : "yourTurn";
+}
+
 Reply ListRooms(Context& ctx, const Call& call) {
   nlohmann::json rooms = nlohmann::json::array();
   ctx.db.Transact(Access::Read, [&](Session& s) {
     rooms = nlohmann::json::array();
     auto rows =
         s.Exec(
-             "SELECT me.room_id, me.player_number, other.username, p0.avatar_name, p1.avatar_name"
+             "SELECT me.room_id, me.player_number, other.username, p0.avatar_name, p1.avatar_name, r.updated,"
+             " other.left_room,"
+             " (SELECT m.user_id FROM moves m WHERE m.room_id = me.room_id ORDER BY m.counter DESC LIMIT 1)"
              " FROM room_players me"
              " JOIN room_players other ON other.room_id = me.room_id AND other.player_number <> me.player_number"
              " JOIN room_players p0 ON p0.room_id = me.room_id AND p0.player_number = 0"
@@ -50,12 +63,16 @@ Reply ListRooms(Context& ctx, const Call& call) {
              " WHERE me.user_id = ? AND me.left_room = 0 ORDER BY r.updated DESC",
              {call.user->id})
             .rows;
+    const std::int64_t now = NowSeconds();
     for (const auto& r : rows)
       rooms.push_back({{"id", r.Text(0)},
                        {"partnerUsername", r.Text(2)},
                        {"user1AvatarName", r.Text(3)},
                        {"user2AvatarName", r.Text(4)},
-                       {"avatarNumber", r.Int(1)}});
+                       {"avatarNumber", r.Int(1)},
+                       {"state", RoomState(r.Int(6) != 0, r.Null(7) ? std::optional<std::string>() : r.Text(7),
+                                           call.user->id, r.Int(1))},
+                       {"lastPlayedSecondsAgo", std::max<std::int64_t>(0, now - r.Int(5))}});
   });
   return JsonReply({{"rooms", rooms}});
 }

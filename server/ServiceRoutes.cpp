@@ -10,6 +10,16 @@ namespace Quillmark::Server {
 
 namespace {
 
+// A friend request that is no longer waiting (accepted meanwhile, or withdrawn) would only ask the
+// player about nothing: it is dropped instead of delivered.
+bool Moot(Session& s, const std::string& me, const std::string& type, const std::string& requester) {
+  if (type != "friend_request") return false;
+  const auto them = FindUser(s, requester);
+  return !them ||
+         s.Exec("SELECT 1 FROM friendships WHERE requester = ? AND addressee = ? AND confirmed = 0", {*them, me})
+             .rows.empty();
+}
+
 Reply Event(Context& ctx, const Call& call) {
   const std::string lang = call.Field("lang"), me = call.user->id;
   Context* context = &ctx;
@@ -17,13 +27,15 @@ Reply Event(Context& ctx, const Call& call) {
     std::optional<std::pair<std::string, std::string>> next;
     context->db.Transact(Access::Write, [&](Session& s) {
       next.reset();
-      auto rows =
-          s.Exec("SELECT id, type, subject FROM notifications WHERE user_id = ? ORDER BY created, id LIMIT 1", {me})
-              .rows;
-      if (rows.empty()) return;
-      // Delivered once: a second device of the same account gets the next one.
-      if (s.Exec("DELETE FROM notifications WHERE id = ?", {rows[0].Text(0)}).affected != 1) return;
-      next = {{rows[0].Text(1), rows[0].Text(2)}};
+      while (!next) {
+        auto rows =
+            s.Exec("SELECT id, type, subject FROM notifications WHERE user_id = ? ORDER BY created, id LIMIT 1", {me})
+                .rows;
+        if (rows.empty()) return;
+        // Delivered once: a second device of the same account gets the next one.
+        if (s.Exec("DELETE FROM notifications WHERE id = ?", {rows[0].Text(0)}).affected != 1) return;
+        if (!Moot(s, me, rows[0].Text(1), rows[0].Text(2))) next = {{rows[0].Text(1), rows[0].Text(2)}};
+      }
     });
     if (!next) return std::nullopt;
     return FlatReply()
@@ -55,17 +67,16 @@ Reply News(Context& ctx, const Call& call) {
 }
 
 // After a failed write, a write of its own tells whether the trouble is over (a full disk that was
-// freed); until then the status is "degraded" with 503, which a load balancer understands.
+// freed); until then the status is "degraded" with 503, which a load balancer understands. So it is
+// when the database cannot be reached at all.
 Reply Status(Context& ctx, const Call&) {
-  ctx.db.Transact(Access::Read, [](Session& s) { s.Exec("SELECT 1"); });
-  if (ctx.db.WriteTrouble()) {
-    try {
-      ProbeWrite(ctx.db);
-    } catch (const StorageUnavailable&) {
-      Response degraded = JsonReply({{"status", "degraded"}});
-      degraded.status = 503;
-      return degraded;
-    }
+  try {
+    ctx.db.Transact(Access::Read, [](Session& s) { s.Exec("SELECT 1"); });
+    if (ctx.db.WriteTrouble()) ProbeWrite(ctx.db);
+  } catch (const StorageUnavailable&) {
+    Response degraded = JsonReply({{"status", "degraded"}});
+    degraded.status = 503;
+    return degraded;
   }
   return JsonReply({{"status", "ok"}});
 }

@@ -120,8 +120,7 @@ struct SqliteDatabase::Connection final : Session {
 SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections, Missing missing) {
   if (path.empty()) throw DatabaseError("the SQLite address needs a file path: sqlite:PATH");
   if (missing == Missing::Refuse && !std::filesystem::exists(path))
-    throw DatabaseError("there is no database at " + path +
-                        " (only serve and migrate create one: is the path right?)");
+    throw DatabaseError("there is no database at " + path + " (only serve and migrate create one: is the path right?)");
   try {
     MakePrivateFile(path);
   } catch (const std::runtime_error& e) {

@@ -13,7 +13,8 @@ inline constexpr const char* s_gameScene = "Game";
 void RegisterComponents();
 
 // Checks the resource root and reads the settings the game needs (fonts, engine settings, the
-// player's saved settings, then the language of the command line); throws std::runtime_error naming the folder, file or value that is wrong.
+// player's saved settings, then the language of the command line); throws std::runtime_error naming the folder, file or
+// value that is wrong.
 void PrepareServices(const CommandLine& options);
 
 // Sets the new game's parameters from the options (the menus' part: story, player, seed), loads

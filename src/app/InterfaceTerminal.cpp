@@ -33,6 +33,7 @@ constexpr std::string_view Change = "Terminal change";
 constexpr std::string_view Type = "Terminal type";
 constexpr std::string_view Value = "Terminal value";
 constexpr std::string_view Option = "Terminal option";
+constexpr std::string_view OptionOnly = "Terminal option only";
 constexpr std::string_view Text = "Terminal text";
 constexpr std::string_view NotNow = "Terminal not now";
 constexpr std::string_view NotANumber = "Terminal not a number";
@@ -264,7 +265,7 @@ void InterfaceTerminal::Ask(const Entry& entry) {
     const auto& options = dropdown->options();
     for (size_t i = 0; i < options.size(); ++i)
       m_line("    " + std::to_string(i + 1) + ") " + StripMarkup(options[i].text), false);
-    m_prompt(Say(MenuKey::Option, {std::to_string(options.size())}));
+    m_prompt(options.size() == 1 ? Say(MenuKey::OptionOnly) : Say(MenuKey::Option, {std::to_string(options.size())}));
   } else {
     m_prompt(Say(MenuKey::Text));
   }

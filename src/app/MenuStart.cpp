@@ -5,6 +5,7 @@
 
 #include "app/GameStart.h"
 #include "app/OnlineMenus.h"
+#include "app/StoryList.h"
 #include "flow/scenes/ApplicationManager.h"
 #include "platform/core/SceneManager.h"
 #include "toolkit/settings/ProcessArguments.h"
@@ -25,6 +26,7 @@ void OpenStartScene(const CommandLine& options) {
     if (!Platform::SceneManager::CanLoad(scene))
       throw std::runtime_error("the resource root \"" + options.resources.string() + "\" has no scene \"" + scene +
                                "\" (scenes/" + scene + ".json)");
+  InstallStoryList(options.resources);
   Platform::SceneManager::SetBuildList(scenes);
   Platform::SceneManager::LoadScene(s_startupScene);
 }

@@ -20,7 +20,11 @@
 #include "online/network/NetworkData.h"
 #include "online/rooms/Friends.h"
 #include "online/rooms/RoomEntry.h"
+#include "online/servers/ServerFile.h"
+#include "online/ui/NetworkLoop.h"
+#include "platform/Log.h"
 #include "platform/core/Application.h"
+#include "platform/core/Find.h"
 
 namespace Quillmark::App {
 
@@ -60,17 +64,45 @@ void SignedIn(std::function<void()> then, std::function<void(const std::string&)
 }
 
 // How long the way out waits for the server to take back a wait or an invitation.
-constexpr int s_withdrawSeconds = 3;
+constexpr int kWithdrawSeconds = 3;
+// Passwords asked for when the sign-in must be renewed in the middle of a game.
+constexpr int kSignInAttempts = 3;
 
 struct OnlineGame {
   Rooms::RoomEntry entry;
   bool opening = true;
+  bool signingInAgain = false;  // the password is being asked for
   Platform::ListenerId reloads = 0;
 };
 
 std::unique_ptr<OnlineGame>& CurrentGame() {
   static std::unique_ptr<OnlineGame> s_game;
   return s_game;
+}
+
+// Asks the player for the password of the stored account and signs in again, up to three times;
+// then, or when no password is typed, `fail` ends the run.
+void SignInAgain(std::function<void(const std::string&)> fail, int attempt) {
+  const std::string name = Account::Stored().LoadUserName().value_or("");
+  const auto giveUp = [fail] {
+    if (CurrentGame()) CurrentGame()->signingInAgain = false;
+    fail("the server no longer accepts this device's sign-in: run quillmark account signin --name NAME");
+  };
+  if (name.empty() || attempt > kSignInAttempts) return giveUp();
+  CurrentGame()->signingInAgain = true;
+  std::cout << "\nThe server no longer accepts this device's sign-in. Type the password of " << name
+            << " to go on (Enter alone stops).\n"
+            << std::flush;
+  const std::optional<std::string> password = ReadPassword(false, "password: ");
+  if (!password || password->empty()) return giveUp();
+  Account::SignIn(name, *password, [fail, attempt, name](const std::string& error) {
+    if (!error.empty()) {
+      std::cout << error << '\n' << std::flush;
+      return SignInAgain(fail, attempt + 1);
+    }
+    if (CurrentGame()) CurrentGame()->signingInAgain = false;
+    std::cout << "signed in again as " << name << "\n\n" << std::flush;
+  });
 }
 
 }  // namespace
@@ -81,11 +113,20 @@ void ChooseServer(const OnlineOptions& options) {
     network.UseServer(Server{"command line", options.server.url, ReadSecret(*options.server.secretFile)});
     return;
   }
-  if (options.server.id.empty()) return;
+  // Without a choice on the command line, the one the player made last time holds.
+  if (options.server.id.empty()) {
+    if (const std::optional<int> index = ServerFile::ReadIndex(network.servers())) network.SwitchServer(*index);
+    return;
+  }
   std::string ids;
   for (const Server& server : network.servers()) {
     if (server.id == options.server.id) {
       network.SwitchServer(options.server.id);
+      try {
+        ServerFile::Write(server.id);
+      } catch (const std::exception& fault) {
+        Platform::Log::Warning(std::string("The choice of server is for this run only: ") + fault.what());
+      }
       return;
     }
     ids += (ids.empty() ? "" : ", ") + server.id;
@@ -183,20 +224,46 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
 
 bool OnlineGameOpening() { return CurrentGame() && CurrentGame()->opening; }
 
+namespace {
+
+// The requests that take back a wait of the menus: the waiting room left, the invitation whose
+// answer is awaited withdrawn.
+int WithdrawMenuWaits(const std::function<void(const std::string&, const ServerResponse&)>& answered) {
+  int sent = 0;
+  AsyncNetwork& network = AsyncNetwork::instance();
+  for (const auto* loop : Platform::FindObjectsOfType<Network::CheckWaitingRoom>())
+    if (loop->isLooping()) sent += network.MakeRequest("ExitWaitingRoom", answered, {}) != 0 ? 1 : 0;
+  for (const auto* loop : Platform::FindObjectsOfType<Network::CheckInvitation>())
+    if (loop->isLooping() && !loop->id.empty())
+      sent += network.MakeRequest("DeleteInvitation", answered, {loop->id}) != 0 ? 1 : 0;
+  return sent;
+}
+
+}  // namespace
+
 void EndOnlineGame() {
-  if (!CurrentGame()) return;
-  GameSession::Opened.Remove(CurrentGame()->reloads);
   // However the run ended (q, Ctrl-C, SIGTERM, the window closed), a player still waiting leaves
   // the waiting room or withdraws the invitation, so nobody is paired with or waits for them. The
   // frame loop has stopped: frames are run here until the server has answered, for a short while.
-  if (CurrentGame()->entry.pending() && Platform::Application::TryCurrent()) {
-    bool withdrawn = false;
-    CurrentGame()->entry.Withdraw([&withdrawn] { withdrawn = true; });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(s_withdrawSeconds);
-    while (!withdrawn && std::chrono::steady_clock::now() < until) {
-      Platform::Application::Current().Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!Platform::Application::TryCurrent() || !NetworkData::TryInstance() || !NetworkData::instance().connected) {
+    if (CurrentGame()) GameSession::Opened.Remove(CurrentGame()->reloads);
+    CurrentGame().reset();
+    return;
+  }
+  auto remaining = std::make_shared<int>(0);
+  const auto answered = [remaining](const std::string&, const ServerResponse&) { --*remaining; };
+  *remaining += WithdrawMenuWaits(answered);
+  if (CurrentGame()) {
+    GameSession::Opened.Remove(CurrentGame()->reloads);
+    if (CurrentGame()->entry.pending()) {
+      ++*remaining;
+      CurrentGame()->entry.Withdraw([remaining] { --*remaining; });
     }
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWithdrawSeconds);
+  while (*remaining > 0 && std::chrono::steady_clock::now() < until) {
+    Platform::Application::Current().Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   CurrentGame().reset();
 }
@@ -211,8 +278,12 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
     Platform::Application::Current().Quit();
   };
 
-  // A sign-in the server no longer accepts cannot be renewed without the password.
-  AsyncNetwork::instance().onSignInRequired.Add([fail] {
+  // A sign-in the server no longer accepts cannot be renewed without the password: the terminal
+  // asks for it, and the game goes on (a move on its way waits for it); elsewhere the run ends.
+  const bool canAsk = options.frontend == Frontend::Terminal;
+  AsyncNetwork::instance().onSignInRequired.Add([fail, canAsk] {
+    if (CurrentGame() && CurrentGame()->signingInAgain) return;
+    if (canAsk && CurrentGame()) return SignInAgain(fail, 1);
     try {
       Account::Stored().Remove();
     } catch (const std::exception&) {

@@ -23,7 +23,8 @@ std::filesystem::path SavePath() {
 }
 
 std::filesystem::path BackupPath() {
-  return Platform::DataFolders::PersistentPath() / (std::string(OfflineDataManager::s_saveFileName) + OfflineDataManager::s_backupSuffix);
+  return Platform::DataFolders::PersistentPath() /
+         (std::string(OfflineDataManager::s_saveFileName) + OfflineDataManager::s_backupSuffix);
 }
 
 void Settle() {

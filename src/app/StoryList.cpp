@@ -5,16 +5,19 @@
 #include <stdexcept>
 
 #include "app/GameStart.h"
+#include "app/SavedGame.h"
+#include "app/TerminalTexts.h"
 #include "engine/files/FileLoader.h"
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/Language.h"
 #include "flow/loader/GameLoaderData.h"
+#include "flow/menus/StoryChoice.h"
 
 namespace Quillmark::App {
 
 namespace {
 
-constexpr std::string_view s_infoSuffix = "_infos.bytes";
+constexpr std::string_view kInfoSuffix = "_infos.bytes";
 
 // The languages a story file is written in: its "<name>_<index>.bytes" files.
 std::vector<std::string> LanguagesOf(const std::filesystem::path& folder, const std::string& name) {
@@ -35,16 +38,18 @@ std::vector<StoryListing> ListStories(const std::filesystem::path& root) {
   const std::filesystem::path files = root / "Files";
   std::error_code error;
   if (!std::filesystem::is_directory(files, error)) return stories;
-  for (auto entry = std::filesystem::recursive_directory_iterator(files, error);
+  // A story may be installed as a link to where its author builds it.
+  for (auto entry = std::filesystem::recursive_directory_iterator(
+           files, std::filesystem::directory_options::follow_directory_symlink, error);
        !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
     const std::string fileName = entry->path().filename().string();
-    if (!entry->is_regular_file(error) || !fileName.ends_with(s_infoSuffix)) continue;
+    if (!entry->is_regular_file(error) || !fileName.ends_with(kInfoSuffix)) continue;
     const std::filesystem::path folder = entry->path().parent_path();
-    const std::string name = fileName.substr(0, fileName.size() - s_infoSuffix.size());
+    const std::string name = fileName.substr(0, fileName.size() - kInfoSuffix.size());
     // A story file's resources sit in a folder of its own name.
     if (folder.filename() != name) continue;
     StoryListing story;
-    story.file = std::filesystem::relative(folder, files).generic_string();
+    story.file = folder.lexically_relative(files).generic_string();
     try {
       story.players = FileLoader::LoadInfo(story.file).players;
     } catch (const std::exception&) {
@@ -75,6 +80,26 @@ void CheckPlayer(const CommandLine& options, const std::string& story) {
   if (*options.player < players) return;
   throw std::runtime_error("--player " + std::to_string(*options.player) + " is not a player of " + story +
                            ": its players are 0 to " + std::to_string(players - 1) + ", or -1 for every player");
+}
+
+void InstallStoryList(const std::filesystem::path& root) {
+  InstalledStories::SetLister([root] {
+    const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
+    const std::string first = loaderData ? loaderData->file : std::string();
+    std::vector<StoryOffer> offers;
+    for (const StoryListing& story : ListStories(root)) {
+      if (story.file != first && !first.empty() && SavedGame::SameStory(story.file, first)) continue;
+      std::string languages;
+      for (const auto& language : story.languages) languages += (languages.empty() ? "" : ", ") + language;
+      StoryOffer offer{story.file,
+                       TerminalTexts::Say("Story offer", {story.file, std::to_string(story.players), languages})};
+      if (story.file == first)
+        offers.insert(offers.begin(), std::move(offer));
+      else
+        offers.push_back(std::move(offer));
+    }
+    return offers;
+  });
 }
 
 int RunStories(const CommandLine& options, std::ostream& out) {

@@ -22,6 +22,11 @@ struct StoryListing {
 // languages). A file whose info cannot be read is listed with 0 players.
 std::vector<StoryListing> ListStories(const std::filesystem::path& root);
 
+// Gives the menus the stories a new game can start: the settings' story first, then each story
+// file of the resource root that is not another file of that story (a story is entered by its start
+// file, and played from file to file), labelled with its players and languages.
+void InstallStoryList(const std::filesystem::path& root);
+
 // `quillmark stories`: one line per story file, the one a new game starts with marked.
 int RunStories(const CommandLine& options, std::ostream& out);
 

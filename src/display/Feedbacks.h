@@ -101,7 +101,6 @@ class OtherPlayerTurnFeedback : public StateFeedback {
  public:
   static void Fields(Platform::FieldList<OtherPlayerTurnFeedback>& fields);
 
-
   void OnFoundByGameSystem() override;
   void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
   void OnSelect(IFictionObject* obj) override;

@@ -29,7 +29,6 @@ class FictionButton : public Platform::Component {
  public:
   static void Fields(Platform::FieldList<FictionButton>& fields);
 
-
   Platform::EventList<const CustomPunchline&> onSet;
   Platform::EventList<> onClick;
   // Text box offsets while the addressee picture shows; the maximum is authored as a positive inset.

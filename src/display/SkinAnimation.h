@@ -26,7 +26,6 @@ namespace Quillmark {
 // it, then plays backward, lets the queue go and removes itself.
 class SkinAnimation : public Platform::Component {
  public:
-
   virtual void Initialize(const SkinAnimationData& data);
   // Plays back: the delay applies again, then the animation runs to 0 and ends.
   virtual void Rewind();

@@ -17,6 +17,7 @@ void RegisterOnlineComponents() {
   registry.Register<SwitchServer>("SwitchServer");
   registry.Register<SaveServerIntoFile>("SaveServerIntoFile");
   registry.Register<SetServerFromFile>("SetServerFromFile");
+  registry.Register<ServerSetting>("ServerSetting");
   registry.Register<GetServerIdFromFile>("GetServerIdFromFile");
   registry.Register<Network::GetTheFatestServer>("GetTheFatestServer");
   registry.Register<Network::GetTheFatestServerSync>("GetTheFatestServerSync");

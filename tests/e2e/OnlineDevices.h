@@ -2,6 +2,7 @@
 // Two (or more) game devices and one game server, all real processes: the server executable on a
 // free loopback port with a fresh database, and `quillmark` runs that each have their own data
 // folder, as two players on two machines would.
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -86,6 +87,29 @@ class Process {
  private:
   pid_t m_pid = -1;
 };
+
+// The body of the server's reply to a form posted to `url` with the bearer token (none when empty);
+// an empty form is a GET.
+inline std::string Post(const std::string& url, const std::string& form, const std::string& token) {
+  CURL* curl = curl_easy_init();
+  std::string body;
+  curl_slist* headers =
+      token.empty() ? nullptr : curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  if (!form.empty()) curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+        static_cast<std::string*>(user)->append(data, size * count);
+        return size * count;
+      });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_perform(curl);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return body;
+}
 
 // The game server with a fresh SQLite database in its own folder; stopped when destroyed.
 class GameServer {

@@ -1,7 +1,6 @@
 #pragma once
 // Two registered players, alice and bob, on two devices of one fresh game server: what the online
 // journeys share (friendship, comparing the two conversations, requests of a player's other device).
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -66,27 +65,8 @@ class OnlineGame : public ::testing::Test {
   void LeaveRoom(const Device& device, const std::string& room) {
     EXPECT_EQ(Post("room/leave", "id=" + room, SignIn(device)), "{}");
   }
-  // An empty form is a GET of the path.
   std::string Post(const std::string& path, const std::string& form, const std::string& token) {
-    CURL* curl = curl_easy_init();
-    std::string body;
-    const std::string url = server.url() + path;
-    curl_slist* headers =
-        token.empty() ? nullptr : curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    if (!form.empty()) curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, form.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
-          static_cast<std::string*>(user)->append(data, size * count);
-          return size * count;
-        });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return body;
+    return E2e::Post(server.url() + path, form, token);
   }
 
   E2e::ScratchFolder folder;

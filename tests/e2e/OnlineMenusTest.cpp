@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "e2e/OnlineDevices.h"
 #include "e2e/Pty.h"
 
@@ -146,6 +148,90 @@ TEST(OnlineMenus, RegisterAskAFriendComeBackSignedInSignOut) {
   EXPECT_TRUE(std::filesystem::exists(data / "credentials.bytes"));
 }
 
+// Alice and Bob in a room of theirs, two of Alice's lines played; the room's id.
+std::string PlayTwoLinesInARoom(const Device& alice, const Device& bob) {
+  EXPECT_EQ(alice.Command({"friends", "add", "bob"}).exitCode, 0);
+  EXPECT_EQ(bob.Command({"friends", "accept", "alice"}).exitCode, 0);
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--choose", "0,0"});
+  auto invited = bob.Play({"--accept", "--autoplay"});
+  EXPECT_EQ(inviter->Wait(), 0) << ReadFile(alice.errors());
+  return alice.Room();
+}
+
+// Types each line once the text before it is shown, in order; where the last text was shown.
+size_t Answer(PtyRun& menus, const std::vector<std::pair<std::string, std::string>>& screens, size_t at = 0) {
+  for (const auto& [shown, typed] : screens) {
+    at = menus.WaitFor(shown, at);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "never shown: " << shown << "\n" << menus.output();
+      return at;
+    }
+    menus.Type(typed);
+  }
+  return at;
+}
+
+PtyRun MenusOf(const GameServer& server, const Device& device) {
+  std::vector<std::string> argv = {
+      QM_QUILLMARK, "--lang", "English", "--resources", QM_RESOURCES, "--data-dir", device.data().string()};
+  for (const auto& option : server.Options()) argv.push_back(option);
+  return PtyRun(argv);
+}
+
+// At start the stored sign-in is restored in the background: the menu is there at once, Continue
+// comes once the server counted the player's room, and its panel continues that room online.
+TEST(OnlineMenus, TheStartMenuSignsInAndContinuesARoom) {
+  ScratchFolder folder;
+  GameServer server(folder / "server");
+  Device alice(server, folder / "alice", "alice");
+  Device bob(server, folder / "bob", "bob");
+  ASSERT_EQ(alice.Register().exitCode, 0);
+  ASSERT_EQ(bob.Register().exitCode, 0);
+  const std::string room = PlayTwoLinesInARoom(alice, bob);
+  ASSERT_FALSE(room.empty());
+  const std::string saved = ReadFile(alice.data() / (room + ".save"));
+
+  PtyRun menus = MenusOf(server, alice);
+  size_t at = menus.WaitFor("Continue (unavailable)");
+  ASSERT_NE(at, std::string::npos) << "the menu does not wait for the server\n" << menus.output();
+  at = Answer(menus, {{"2) Continue online", "2"}, {"1) bob (alice, bob)", "1"}}, at);
+  ASSERT_NE(at, std::string::npos);
+  // The panel names the chosen room's partner instead of the bot.
+  ASSERT_NE(at = menus.WaitFor("with bob", at), std::string::npos) << menus.output();
+  at = Answer(menus, {{"2) Play", "2"}}, at);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(at = menus.WaitFor("choose 1-", at), std::string::npos) << "the room's game\n" << menus.output();
+  menus.Type("q");
+  EXPECT_EQ(menus.Wait(), 0) << menus.output();
+  EXPECT_FALSE(std::filesystem::exists(alice.data() / "offline.save")) << "the room was played, not an offline game";
+  EXPECT_TRUE(std::filesystem::exists(alice.data() / (room + ".save")));
+}
+
+// An account deleted on another device: the stored sign-in is refused at the next start, and the
+// menus show nobody signed in, not the old name.
+TEST(OnlineMenus, ARefusedStoredSignInLeavesNoNameBehind) {
+  ScratchFolder folder;
+  GameServer server(folder / "server");
+  Device zed(server, folder / "zed", "zed");
+  ASSERT_EQ(zed.Register().exitCode, 0);
+  const auto signedIn = nlohmann::json::parse(
+      Post(server.url() + "auth/signin", "login=zed&password=" + zed.password(), ""), nullptr, false);
+  ASSERT_TRUE(signedIn.contains("token")) << signedIn.dump();
+  ASSERT_EQ(Post(server.url() + "account/delete", "confirm=1", signedIn.value("token", "")), "{}");
+
+  PtyRun menus = MenusOf(server, zed);
+  size_t at = Answer(menus, {{"1) New game", "1"}, {"3) Play with a friend", "3"}});
+  ASSERT_NE(at, std::string::npos);
+  at = menus.WaitFor("Sign in or create an account", at);
+  ASSERT_NE(at, std::string::npos) << menus.output();
+  menus.Type("q");
+  EXPECT_EQ(menus.Wait(), 0);
+  const std::string shown = menus.output().substr(at);
+  EXPECT_EQ(shown.find("zed"), std::string::npos) << shown;
+  EXPECT_FALSE(std::filesystem::exists(zed.data() / "credentials.bytes"));
+  EXPECT_FALSE(std::filesystem::exists(zed.data() / "username.bytes"));
+}
+
 // "Continue offline" in Your games: the room's game opens in the game scene against the bot, with
 // its save and its checkpoints now the offline game's.
 TEST(OnlineMenus, ContinueOfflineOpensTheRoomsGameWithItsCheckpoints) {
@@ -155,32 +241,18 @@ TEST(OnlineMenus, ContinueOfflineOpensTheRoomsGameWithItsCheckpoints) {
   Device bob(server, folder / "bob", "bob");
   ASSERT_EQ(alice.Register().exitCode, 0);
   ASSERT_EQ(bob.Register().exitCode, 0);
-  ASSERT_EQ(alice.Command({"friends", "add", "bob"}).exitCode, 0);
-  ASSERT_EQ(bob.Command({"friends", "accept", "alice"}).exitCode, 0);
-  {
-    auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--choose", "0,0"});
-    auto invited = bob.Play({"--accept", "--autoplay"});
-    ASSERT_EQ(inviter->Wait(), 0) << ReadFile(alice.errors());
-  }
-  const std::string room = alice.Room();
+  const std::string room = PlayTwoLinesInARoom(alice, bob);
   ASSERT_FALSE(room.empty());
   // A checkpoint of the room, as a resumed room game makes one.
   std::filesystem::copy_file(alice.data() / (room + ".save"), alice.data() / (room + "_Night.checkpoint"));
 
-  std::vector<std::string> argv = {QM_QUILLMARK, "--lang", "English", "--resources", QM_RESOURCES, "--data-dir",
-                                   alice.data().string()};
-  for (const auto& option : server.Options()) argv.push_back(option);
-  PtyRun menus(argv);
-  size_t at = 0;
-  for (const auto& [shown, typed] : std::vector<std::pair<std::string, std::string>>{{"1) New game", "1"},
-                                                                                     {"3) Play with a friend", "3"},
-                                                                                     {"4) Your games", "4"},
-                                                                                     {"1) bob (alice, bob)", "1"},
-                                                                                     {"3) Continue offline", "3"}}) {
-    at = menus.WaitFor(shown, at);
-    ASSERT_NE(at, std::string::npos) << shown << "\n" << menus.output();
-    menus.Type(typed);
-  }
+  PtyRun menus = MenusOf(server, alice);
+  size_t at = Answer(menus, {{"1) New game", "1"},
+                             {"3) Play with a friend", "3"},
+                             {"4) Your games", "4"},
+                             {"1) bob (alice, bob)", "1"},
+                             {"3) Continue offline", "3"}});
+  ASSERT_NE(at, std::string::npos);
   ASSERT_NE(at = menus.WaitFor("— resumed —", at), std::string::npos) << "the game scene\n" << menus.output();
   ASSERT_NE(menus.WaitFor("choose 1-", at), std::string::npos) << menus.output();
   menus.Type("q");

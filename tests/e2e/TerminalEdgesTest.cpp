@@ -100,8 +100,8 @@ TEST(TerminalEdges, AMenuOfOneControlAsksForThatOne) {
 // An option's value never starts with "--": nothing is made of the option taken for a value.
 TEST(TerminalEdges, AnOptionIsNeverTakenForTheValueOfAnother) {
   ScratchFolder folder;
-  const std::string command = "cd " + Quote((folder / "").string()) + " && " + Quote(QM_QUILLMARK) +
-                              " play --data-dir --new >out 2>err";
+  const std::string command =
+      "cd " + Quote((folder / "").string()) + " && " + Quote(QM_QUILLMARK) + " play --data-dir --new >out 2>err";
   std::filesystem::create_directories(folder / "");
   const int status = std::system(("sh -c " + Quote(command)).c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);

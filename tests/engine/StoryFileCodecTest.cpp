@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "StoryFileSupport.h"
+#include "engine/effects/Catalogue.h"
 #include "engine/files/EffectCodec.h"
 #include "engine/files/ProtobufManager.h"
 #include "engine/files/ProtobufStoryCodec.h"
@@ -324,6 +325,24 @@ TEST(StoryFileCodec, InfosCarryThePlayerCount) {
   EXPECT_EQ(Codec::EncodeInfos(Infos{2}), VarintField(1, 2));
   EXPECT_EQ(Codec::DecodeInfos(AsBytes(VarintField(1, 2))).players, 2);
   EXPECT_EQ(Codec::DecodeInfos(AsBytes("")).players, 0);
+}
+
+// The schema is the wire contract: each effect message of its subtype field is a class of the
+// catalogue at that class's Subtype, and each class with a Subtype has its message there.
+TEST(ProtobufManager, TheSchemasEffectSubtypesAreTheCatalogues) {
+  ProtobufManager::Init();
+  const auto& subtypes = *qm::story::Effect::descriptor()->FindOneofByName("subtype");
+  int withSubtype = 0;
+  Quillmark::Effects::ForEachEffectClass([&]<class E>() { withSubtype += E::Subtype >= 0; });
+  EXPECT_EQ(subtypes.field_count(), withSubtype);
+  for (int i = 0; i < subtypes.field_count(); ++i) {
+    const auto* field = subtypes.field(i);
+    int catalogued = -2;
+    Quillmark::Effects::ForEachEffectClass([&]<class E>() {
+      if (E::Name == field->message_type()->name()) catalogued = E::Subtype;
+    });
+    EXPECT_EQ(catalogued, field->number()) << field->message_type()->name();
+  }
 }
 
 TEST(ProtobufManager, ChecksTheContractOnceAndKeepsItsNumbers) {

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/settings/EngineSettings.h"
 #include "engine/settings/PlayerSettings.h"
+#include "engine/texts/StoryCast.h"
 #include "flow/FlowComponents.h"
+#include "flow/loader/GameLoaderData.h"
+#include "flow/menus/CastName.h"
 #include "flow/menus/ContinueButtons.h"
 #include "flow/menus/ContinuePanel.h"
+#include "flow/menus/MessageText.h"
 #include "flow/menus/OnlineToOffline.h"
 #include "flow/menus/PlayerActions.h"
 #include "flow/menus/StartBot.h"
@@ -188,6 +194,57 @@ TEST_F(MenusTest, StartBotAsksBeforeErasingTheSavedGame) {
   EXPECT_FALSE(std::filesystem::exists(Save())) << "confirmed: the game is erased";
   EXPECT_EQ(validations, 1);
   EXPECT_EQ(Setting("Name1"), "Sam");
+}
+
+// The new game's choice names the players of the story it starts as the story's cast does: whom
+// each plays on the button, the default character name in the name's item; a story without a cast
+// keeps the menu's own words.
+TEST_F(MenusTest, TheNewGameNamesThePlayersAsTheStorysCastDoes) {
+  PlatformTest::TempFolder root;
+  std::filesystem::copy(std::filesystem::path(QM_BINARY_DIR) / "resources", root.path(),
+                        std::filesystem::copy_options::recursive);
+  const auto play = [&](const char* cast) {
+    const std::filesystem::path file = root.path() / "Files/Demo/Night/Night_cast.xml";
+    std::filesystem::remove(file);
+    if (cast) std::ofstream(file) << cast;
+    Platform::Resources::SetRoot(root.path());
+    Platform::GameObject& object = Platform::GameObject::Create("Old Cop");
+    object.SetActive(false);
+    auto& label = object.AddComponent<Platform::Text>();
+    object.AddComponent<MessageText>().key = "The old cop";
+    object.AddComponent<CastName>().player = 0;
+    Platform::GameObject& nameObject = Platform::GameObject::Create("Old Cop Name");
+    nameObject.SetActive(false);
+    auto& name = nameObject.AddComponent<MenuItem>();
+    name.SetValue("Benedict");
+    auto& character = nameObject.AddComponent<CastName>();
+    character.what = "character";
+    object.SetActive(true);
+    nameObject.SetActive(true);
+    app.Step();
+    return std::make_pair(label.text(), name.m_value);
+  };
+  EXPECT_EQ(play("<StoryCast><players><Player><name lang=\"0\">the keeper</name><character lang=\"0\">Maud"
+                 "</character></Player></players></StoryCast>"),
+            std::make_pair(std::string("The keeper"), std::string("Maud")));
+  EXPECT_EQ(play(nullptr), std::make_pair(std::string("The old cop"), std::string("Benedict")));
+  // Another story chosen in the menu: its cast, or none, names the players from the next frame.
+  const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
+  ASSERT_TRUE(loaderData);
+  const std::string before = loaderData->file;
+  std::filesystem::create_directories(root.path() / "Files/Sea/Pier");
+  std::ofstream(root.path() / "Files/Sea/Pier/Pier_cast.xml")
+      << "<StoryCast><players><Player><name lang=\"0\">the sailor</name></Player></players></StoryCast>";
+  Platform::Resources::SetRoot(root.path());
+  const auto* label = Platform::GameObject::Find("Old Cop");
+  ASSERT_TRUE(label);
+  loaderData->file = "Sea/Pier";
+  app.Step();
+  EXPECT_EQ(label->GetComponent<Platform::Text>()->text(), "The sailor");
+  loaderData->file = before;
+  app.Step();
+  EXPECT_EQ(label->GetComponent<Platform::Text>()->text(), "The old cop");
+  StoryCast::Clear();
 }
 
 TEST_F(MenusTest, SetPlayerNameWritesUnderTheNameOfPlayerPlusOne) {

@@ -35,9 +35,9 @@ class OfflineManager : public testing::Test {
   std::string SaveAndWait(OfflineDataManager& manager, std::shared_ptr<GameDataTable> data) {
     int calls = 0;
     std::string error = "no callback";
-    manager.Save(12, std::move(data), [&](const std::string& e, const std::shared_ptr<GameDataTable>& extra) {
+    manager.Save(12, std::move(data), [&](const SaveOutcome& outcome, const std::shared_ptr<GameDataTable>& extra) {
       ++calls;
-      error = e;
+      error = outcome.error;
       EXPECT_EQ(extra, nullptr);
     });
     FinishSaveWork();
@@ -86,8 +86,9 @@ TEST_F(OfflineManager, SavesLandInTheOrderTheyWereMade) {
   for (int turn = 1; turn <= 20; ++turn) {
     auto table = SampleTable(turn * 10);
     table->Set("Turns", turn);
-    manager.Save(turn, table,
-                 [&](const std::string& e, const std::shared_ptr<GameDataTable>&) { errors.push_back(e); });
+    manager.Save(turn, table, [&](const SaveOutcome& outcome, const std::shared_ptr<GameDataTable>&) {
+      errors.push_back(outcome.error);
+    });
   }
   FinishSaveWork();
   EXPECT_EQ(errors, std::vector<std::string>(20, ""));
@@ -98,7 +99,7 @@ TEST_F(OfflineManager, SaveOutlivingItsManagerIsWrittenButNotReported) {
   int calls = 0;
   {
     OfflineDataManager manager(m_folder.path());
-    manager.Save(1, SampleTable(), [&](const std::string&, const std::shared_ptr<GameDataTable>&) { ++calls; });
+    manager.Save(1, SampleTable(), [&](const SaveOutcome&, const std::shared_ptr<GameDataTable>&) { ++calls; });
   }
   FinishSaveWork();
   EXPECT_EQ(calls, 0);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/ZlibInflate.h"
 #include <zlib.h>
+#include "formats/ZlibInflate.h"
 
 #include <random>
 

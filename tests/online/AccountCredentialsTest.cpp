@@ -65,6 +65,28 @@ TEST_F(AccountCredentials, TheTokenIsSealedUnderAKeyOnlyThisUserCanRead) {
   EXPECT_EQ(store.LoadToken(), "other");
 }
 
+TEST_F(AccountCredentials, TheDeviceKeyIsSealedBesideTheTokenAndGoesWithTheSignOut) {
+  const std::string key = "9a8b7c6d5e4f30211203f4e5d6c7b8a99a8b7c6d5e4f30211203f4e5d6c7b8a9";
+  // A sign-in stored by an older game has none.
+  WritePlain(token);
+  EXPECT_EQ(store.LoadDeviceKey(), std::nullopt);
+  store.SaveToken(token);
+  EXPECT_EQ(store.LoadDeviceKey(), std::nullopt);
+  store.SaveDeviceKey(key);
+  EXPECT_EQ(store.LoadDeviceKey(), key);
+  EXPECT_EQ(store.LoadToken(), token);
+  EXPECT_EQ(Contents(store.deviceKeyPath()).find(key), std::string::npos) << "the key is stored in the clear";
+  // A sign-in whose reply had no key (an older server) keeps the one stored.
+  store.SaveDeviceKey("");
+  EXPECT_EQ(store.LoadDeviceKey(), key);
+  std::ofstream(store.deviceKeyPath(), std::ios::binary | std::ios::trunc) << "garbage";
+  EXPECT_THROW((void)store.LoadDeviceKey(), Platform::SaveFileError);
+  store.SaveDeviceKey(key);
+  store.Remove();
+  EXPECT_FALSE(fs::exists(store.deviceKeyPath()));
+  EXPECT_EQ(store.LoadDeviceKey(), std::nullopt);
+}
+
 TEST_F(AccountCredentials, APlainCredentialsFileIsReadAndSealedAtTheNextSave) {
   WritePlain(token);
   EXPECT_TRUE(store.IsPlain());

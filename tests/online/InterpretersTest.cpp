@@ -32,8 +32,8 @@ TEST_F(InterpretersTest, RoomListsRaiseNoneOneOrMany) {
   interpreter->onRoomFound.Add([&](const Rooms::Data& room) { one.push_back(room.id); });
   interpreter->onRoomsFound.Add([&](const std::vector<Rooms::Data>& rooms) { many = rooms.size(); });
   action->Callback("", Rooms{});
-  action->Callback("", Rooms{{{"r1", "bob", "A", "B", 0}}});
-  action->Callback("", Rooms{{{"r1", "bob", "A", "B", 0}, {"r2", "eve", "C", "D", 1}}});
+  action->Callback("", Rooms{{{"r1", "bob", "A", "B", 0, "yourTurn", 60}}});
+  action->Callback("", Rooms{{{"r1", "bob", "A", "B", 0, "", -1}, {"r2", "eve", "C", "D", 1, "theirTurn", 7200}}});
   action->Callback("HTTP/1.1 401 Unauthorized", {});
   EXPECT_EQ(none, 1);
   EXPECT_EQ(one, std::vector<std::string>{"r1"});

@@ -105,6 +105,41 @@ TEST_F(MenuAccountLiveTest, WithoutNetworkTheStoredSignInLetsThePlayerInAndTheHe
   EXPECT_FALSE(header.checking());
 }
 
+TEST_F(MenuAccountLiveTest, SigningOutWithoutTheServerStillSignsOutHereAndSaysSo) {
+  Register("alice");
+  Account::KeepSignIn();
+  const std::string token = data().token;
+  const auto servers = network().servers();
+  network().SetServers({{"down", "http://127.0.0.1:" + std::to_string(LiveServer::FreePort()) + "/", ""}});
+  std::optional<std::pair<std::string, std::string>> ended;
+  Account::SignOut(Account::Scope::ThisDevice, [&](const std::string& error, const std::string& serverError) {
+    ended = {error, serverError};
+  });
+  ASSERT_TRUE(StepUntil([&] { return ended.has_value(); }));
+  EXPECT_EQ(ended->first, "");
+  EXPECT_NE(ended->second.find("Cannot reach the server"), std::string::npos) << ended->second;
+  EXPECT_FALSE(stored().Exists());
+  EXPECT_FALSE(data().connected);
+  // The server was not told: the token still works there, as the message says.
+  network().SetServers(servers);
+  data().token = token;
+  EXPECT_EQ(Call("GetInfo").error, "");
+}
+
+TEST_F(MenuAccountLiveTest, ASignInStoredBeforeRefreshCredentialsStillSignsIn) {
+  Register("alice");
+  // What an older game stored: the sealed token alone.
+  stored().SaveToken(data().token);
+  ASSERT_FALSE(std::filesystem::exists(stored().refreshPath()));
+  network().Disconnect();
+  std::optional<std::string> restored;
+  Account::Restore([&](const std::string& error) { restored = error; });
+  ASSERT_TRUE(StepUntil([&] { return restored.has_value(); }));
+  EXPECT_EQ(*restored, "");
+  EXPECT_TRUE(data().connected);
+  EXPECT_TRUE(data().refresh.empty());
+}
+
 TEST_F(MenuAccountLiveTest, AStoredTokenTheServerRefusesIsRemoved) {
   stored().SaveToken("0123456789abcdef0123456789abcdef");
   EXPECT_EQ(AutoLoginOutcome(), "error");
@@ -211,6 +246,47 @@ TEST_F(MenuAccountLiveTest, TheEmailAndPasswordChangeAndADeletedAccountSignsOut)
   EXPECT_FALSE(data().connected);
   EXPECT_FALSE(stored().Exists()) << "a deleted account leaves no stored sign-in";
   EXPECT_EQ(SignInThroughTheMenu("erin", "second-password"), "Wrong login or password");
+}
+
+// The device key the server gives at sign-in is kept sealed with the credentials, restored with
+// them at the next start and sent with the next sign-in, which strangers' failed guesses of the
+// password then cannot block.
+class DeviceKeyLiveTest : public MenuAccountLiveTest {
+ protected:
+  std::vector<std::string> ServerFlags() const override {
+    return {"--signInPerAccount", R"({"count": 10, "windowSeconds": 60})"};
+  }
+};
+
+TEST_F(DeviceKeyLiveTest, StrangersGuessingThePasswordDoNotLockOutADeviceThatSignedInBefore) {
+  Register("alice");
+  network().Disconnect();
+  ASSERT_EQ(SignInThroughTheMenu("alice", "password1"), "");
+  const std::string key = data().deviceKey;
+  ASSERT_EQ(key.size(), 64u);
+  EXPECT_EQ(stored().LoadDeviceKey(), key);
+  EXPECT_EQ(stored().LoadToken(), data().token);
+
+  // The next start knows only what was stored.
+  network().Disconnect();
+  data().deviceKey.clear();
+  EXPECT_EQ(AutoLoginOutcome(), "response");
+  EXPECT_EQ(data().deviceKey, key);
+
+  for (int i = 0; i < 12; ++i) server().Post("auth/signin", {{"login", "alice"}, {"password", "a-guess"}}, "");
+  // A run that has not read the stored sign-in (a command of its own) still sends the stored key.
+  network().Disconnect();
+  data().deviceKey.clear();
+  EXPECT_EQ(SignInThroughTheMenu("alice", "password1"), "");
+  EXPECT_TRUE(data().connected);
+  EXPECT_EQ(data().deviceKey, key);
+  EXPECT_EQ(stored().LoadDeviceKey(), key);
+  // Another device, which never signed in, is turned away meanwhile.
+  MakeAction<Logout>().Execute();
+  stored().Remove();
+  data().deviceKey.clear();
+  EXPECT_EQ(SignInThroughTheMenu("alice", "password1"), "Too many attempts");
+  EXPECT_FALSE(stored().Exists());
 }
 
 }  // namespace

@@ -66,13 +66,16 @@ class MenuOnlineTest : public OnlineTest {
   std::string RunAction(Action& action) {
     int done = 0;
     std::string error;
-    action.onResponse.Add([&](const ServerResponse&) { ++done; });
-    action.onError.Add([&](const std::string& e) {
+    // The listeners see this run's locals: they leave with them, before the action runs again.
+    const auto responded = action.onResponse.Add([&](const ServerResponse&) { ++done; });
+    const auto failed = action.onError.Add([&](const std::string& e) {
       ++done;
       error = e;
     });
     action.Execute();
     EXPECT_TRUE(StepUntil([&] { return done > 0; }));
+    action.onResponse.Remove(responded);
+    action.onError.Remove(failed);
     return error;
   }
 

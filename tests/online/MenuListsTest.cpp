@@ -156,6 +156,28 @@ TEST_F(MenuListsTest, WithoutAConnectionAFetchReportsNotConnectedOneFrameLater) 
   EXPECT_TRUE(errors.empty());
   m_app.Step();
   EXPECT_EQ(errors, std::vector<std::string>{"Not connected"});
+  // The list says so, rather than showing no friends.
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_TRUE(Shown()[0].starts_with("separator:")) << Shown()[0];
+  EXPECT_NE(Shown()[0], "separator:") << "the separator carries the interface text";
+}
+
+TEST_F(MenuListsTest, ARoomEntrySaysWhereTheRoomStandsWhenTheServerSays) {
+  using Helper::UI::RoomItem;
+  struct Case {
+    std::string state;
+    int32_t ago;
+    std::string shown;
+  };
+  // Without the interface texts loaded, each text shows as its key.
+  const std::vector<Case> cases = {
+      {"", -1, "bob (Ada, Bea)"},  // an older server
+      {"yourTurn", 30, "bob (Ada, Bea) · Room yourTurn · Played minutes ago"},
+      {"theirTurn", 2 * 3600 + 5, "bob (Ada, Bea) · Room theirTurn · Played hours ago"},
+      {"partnerLeft", 3 * 86400, "bob (Ada, Bea) · Room partnerLeft · Played days ago"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RoomItem::Describe({"r1", "bob", "Ada", "Bea", 0, c.state, c.ago}), c.shown) << c.state;
 }
 
 TEST_F(MenuListsTest, SelectionReachesTheEntriesAndTheModulesOfItsKind) {

@@ -26,8 +26,8 @@ class Box final : public Platform::Component {
 };
 
 TEST(FrameHooks, ASkippingComponentStillStartsAndActivatesButIsNotUpdated) {
+  std::vector<std::string> log;  // outlives the application, whose end disables the box
   Platform::Application app;
-  std::vector<std::string> log;
   auto& object = Platform::GameObject::Create("Box");
   object.AddComponent<Box>(&log);
   app.Step(3);

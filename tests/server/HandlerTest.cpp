@@ -50,6 +50,8 @@ class HandlerTest : public ::testing::Test {
   Response Call(const std::string& method, const std::string& path, const std::string& values,
                 const std::string& token = {}, std::map<std::string, std::string> headers = {}) {
     Reply reply = Handle(method, path, values, token, std::move(headers));
+    // Password work runs here, where the server would run it on its hashing threads.
+    if (auto* hashing = std::get_if<Hashing>(&reply)) return hashing->run();
     EXPECT_TRUE(std::holds_alternative<Response>(reply)) << path;
     return std::get<Response>(reply);
   }

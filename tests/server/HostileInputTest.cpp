@@ -166,8 +166,9 @@ TEST_P(FramingTest, ABodyWhoseLengthCannotBeKnownIsRefusedAndNeverReadAsASecondR
     const char* status;
   };
   const std::vector<Case> cases = {
-      {{"gzip"}, "400"},           {{"identity"}, "400"},         {{"chunked, gzip"}, "400"},
-      {{"chunked", "gzip"}, "400"}, {{"gzip, chunked"}, "501"}, {{"gzip", "chunked"}, "501"},
+      {{"gzip"}, "400"},          {{"identity"}, "400"},
+      {{"chunked, gzip"}, "400"}, {{"chunked", "gzip"}, "400"},
+      {{"gzip, chunked"}, "501"}, {{"gzip", "chunked"}, "501"},
   };
   for (const Case& c : cases) {
     std::string request = "POST /friend/add HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n";

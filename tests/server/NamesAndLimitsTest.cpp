@@ -1,6 +1,7 @@
 // What the server holds players to: character names that show as what they say, one pending
-// invitation between two players, device ids that stay their account's, and a waiting room that
-// pairs only players still waiting (on the side they chose, or either).
+// invitation between two players, device ids that stay their account's, a waiting room that
+// pairs only players still waiting (on the side they chose, or either), and no notification of a
+// friend request that no longer waits.
 #include <chrono>
 #include <future>
 #include <thread>
@@ -133,6 +134,26 @@ TEST_P(NamesAndLimitsTest, PlayersWhoLetTheServerChooseGetEachASide) {
   ASSERT_EQ(paired["found"], "true");
   EXPECT_EQ(Json(client().Get("room", "id=" + paired["room"] + "&", dina))["avatarNumber"], 1);
   EXPECT_EQ(Error(client().Post("lobby/find", Wish("Dee", "2"), dina)), "Invalid player number");
+}
+
+TEST_P(NamesAndLimitsTest, AFriendRequestNoLongerWaitingIsNotNotified) {
+  const std::string alice = Register("alice"), bob = Register("bob"), carl = Register("carl");
+  // Accepted before Bob's game asked for news, and withdrawn before Carl's: neither is told.
+  BeFriends("alice", alice, "bob", bob);
+  ASSERT_EQ(Error(client().Post("friend/add", {{"emailOrUsername", "carl"}}, alice)), "");
+  ASSERT_EQ(Error(client().Post("friend/remove", {{"username", "carl"}}, alice)), "");
+  ASSERT_EQ(Error(client().Post("friend/add", {{"emailOrUsername", "carl"}}, bob)), "");
+  ASSERT_EQ(
+      Error(client().Post(
+          "invitation/send",
+          {{"recipientUsername", "bob"}, {"avatarName", "Ada"}, {"avatarNumber", "0"}, {"gameFile", "stories/demo"}},
+          alice)),
+      "");
+  EXPECT_EQ(FlatMap(client().Get("event", "lang=en&", bob).body)["type"], "invitation");
+  // Bob's request to Carl still waits: that one is told.
+  auto told = FlatMap(client().Get("event", "lang=en&", carl).body);
+  EXPECT_EQ(told["type"], "friend_request");
+  EXPECT_NE(told["message"].find("bob"), std::string::npos) << told["message"];
 }
 
 class ShortHolds : public ApiTest {

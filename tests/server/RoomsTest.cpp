@@ -186,6 +186,24 @@ TEST_P(RoomsTest, LeavingShowsPartnerLeftAfterTheLastMoves) {
   EXPECT_EQ(FlatMap(client().Get("rooms/count", "", g.tokenB).body)["count"], "0");
 }
 
+TEST_P(RoomsTest, TheRoomsListSaysWhoseTurnItIsAndWhenTheRoomWasLastPlayed) {
+  Game g = NewGame();
+  const auto listed = [&](const std::string& token) {
+    const auto rooms = Json(client().Get("rooms", "", token))["rooms"];
+    EXPECT_EQ(rooms.size(), 1u);
+    EXPECT_GE(rooms[0].value("lastPlayedSecondsAgo", -1), 0);
+    return rooms[0].value("state", "");
+  };
+  // Nobody moved: player 0 begins.
+  EXPECT_EQ(listed(g.tokenA), "yourTurn");
+  EXPECT_EQ(listed(g.tokenB), "theirTurn");
+  ASSERT_EQ(FullUpdate(g.tokenA, g.room, 1, 3, MakeUpload("a")).status, 200);
+  EXPECT_EQ(listed(g.tokenA), "theirTurn");
+  EXPECT_EQ(listed(g.tokenB), "yourTurn");
+  ASSERT_EQ(Error(client().Post("room/leave", {{"id", g.room}}, g.tokenB)), "");
+  EXPECT_EQ(listed(g.tokenA), "partnerLeft");
+}
+
 TEST_P(RoomsTest, UpdatedRoomsListsRoomsWithUnseenMoves) {
   Game g = NewGame();
   EXPECT_EQ(Json(client().Get("rooms/updated", "", g.tokenB))["rooms"].size(), 0u);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <future>
+#include <regex>
 #include <thread>
 #include <tuple>
 
@@ -233,9 +234,24 @@ TEST_P(SlowClients, TricklingHeadersAreCutAndOneAddressCannotTakeEveryConnection
   EXPECT_TRUE(
       Eventually([&] { return std::all_of(slow.begin(), slow.end(), ClosedByServer); }, std::chrono::seconds(10)));
   for (int fd : slow) close(fd);
-  const std::string log = m_server->Log();
-  EXPECT_NE(log.find("limit reached: connections from one address"), std::string::npos) << log;
-  EXPECT_NE(log.find("limit reached: request headers too slow"), std::string::npos) << log;
+  // Each connection turned away is counted once in the log, all of them reported by the next
+  // report time although the burst is over: those the address could hold (40, and more if some
+  // were cut before the last connected) were too slow, the others over its share.
+  auto reported = [&](const std::string& limit) {
+    const std::regex line("limit reached: " + limit + " \\((\\d+) times?");
+    const std::string log = m_server->Log();
+    int total = 0;
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) total += std::stoi((*it)[1]);
+    return total;
+  };
+  EXPECT_TRUE(Eventually(
+      [&] {
+        const int slowHeaders = reported("request headers too slow \\(headerTimeoutSeconds\\)");
+        return slowHeaders >= 40 &&
+               slowHeaders + reported("connections from one address \\(maxConnectionsPerAddress\\)") == 100;
+      },
+      std::chrono::seconds(30)))
+      << m_server->Log();
   // The address may connect again once its connections are gone.
   const int again = ConnectFrom("127.0.0.2", client().port());
   const std::string request = "GET /status HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";

@@ -154,8 +154,9 @@ TEST(PrivateFiles, TheDataFolderAndTheDatabaseAreReadableByTheServersUserOnly) {
     ::umask(before);
     if (!server) continue;
     Client client(server->port());
-    EXPECT_EQ(client.Post("auth/register", {{"username", "alice"}, {"email", "a@example.org"}, {"password", "pw1234"}},
-                          {}, {"X-Secret: " + Signature(kSecret, {"alice", "a@example.org", "pw1234"})})
+    EXPECT_EQ(client
+                  .Post("auth/register", {{"username", "alice"}, {"email", "a@example.org"}, {"password", "pw1234"}},
+                        {}, {"X-Secret: " + Signature(kSecret, {"alice", "a@example.org", "pw1234"})})
                   .status,
               200);
     EXPECT_EQ(Mode(data), 0700u) << "umask " << c.umask;
@@ -281,9 +282,8 @@ TEST_P(PostgresLog, HoldsNoNoticesAndNoWarningAboutAnEndedTransaction) {
   EXPECT_EQ(m_server->Log().find("WARNING"), std::string::npos) << m_server->Log();
 
   auto db = OpenDatabase(m_db, 1);
-  db->Transact(Access::Write, [](Session& s) {
-    s.Exec("CREATE TABLE deferred (x INTEGER UNIQUE DEFERRABLE INITIALLY DEFERRED)");
-  });
+  db->Transact(Access::Write,
+               [](Session& s) { s.Exec("CREATE TABLE deferred (x INTEGER UNIQUE DEFERRABLE INITIALLY DEFERRED)"); });
   const std::string errors = StandardError([&] {
     for (int i = 0; i < 3; ++i)
       EXPECT_THROW(db->Transact(Access::Write,

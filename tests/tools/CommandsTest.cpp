@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "ToolTestSupport.h"
 #include "engine/settings/FictionLanguage.h"
@@ -186,8 +191,8 @@ TEST(CommandsTest, PlayRunsTheGameOnTheSourcesAndResumesAfterAnEdit) {
                                      (dir / "data").string(),
                                      "--transcript",
                                      (dir / transcript).string()};
-    args.insert(args.end(), more.begin(), more.end());
     args.push_back((dir / "pier.story.yaml").string());
+    args.insert(args.end(), more.begin(), more.end());
     return RunTool(args);
   };
   Outcome first = play("one.txt");
@@ -203,7 +208,7 @@ TEST(CommandsTest, PlayRunsTheGameOnTheSourcesAndResumesAfterAnEdit) {
   EXPECT_NE(resumed.find("2 cans of fuel"), std::string::npos) << resumed;
   EXPECT_EQ(resumed.find("Ready?\n"), resumed.rfind("Ready?\n")) << "resumed, not started again:\n" << resumed;
 
-  Outcome from = play("three.txt", {"--new", "--from", "r", "--counter", "fuel=1"});
+  Outcome from = play("three.txt", {"--new", "--from", "r", "--counter", "fuel=1", "--", "--answer", "yes"});
   ASSERT_EQ(from.status, 0) << from.err;
   const std::string started = Testing::ReadFile(dir / "three.txt");
   EXPECT_EQ(started.find("Ready?"), std::string::npos) << started;
@@ -280,6 +285,83 @@ TEST(CommandsTest, TheTerminalNamesTheStorysOwnPeople) {
   EXPECT_NE(out.find("You are the keeper."), std::string::npos) << out;
   EXPECT_NE(out.find("The harbour master\n"), std::string::npos) << "the speaker above the line\n" << out;
   EXPECT_NE(out.find("Evening, Ned."), std::string::npos) << "the sailor's character by default\n" << out;
+}
+
+// Counts the occurrences of a text.
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// play --watch in the terminal, as an author runs it: the game waits on an offered line, the source
+// is saved with a new button, and the same prompt comes back with it, without restarting by hand; a
+// save with a fault keeps the game going; q ends the game and the tool with it.
+TEST(CommandsTest, PlayWatchShowsEachSavedEditWhileTheGameRuns) {
+  TempDir dir;
+  const auto source = [](const std::string& button, const std::string& sound) {
+    return Testing::Header("Mine/Watch") +
+           "  - {id: s, type: node, tags: [Start], children: [q], effects: [{effect: PlaySound, sound: " + sound +
+           "}]}\n"
+           "  - {id: q, input: true, players: [0], skin: Cop, text: \"Ready?\", button: \"" +
+           button +
+           "\", children: [a]}\n"
+           "  - {id: a, input: true, players: [1], skin: Recruit, text: \"Aye.\", effects: [{effect: "
+           "LaunchEnding}]}\n";
+  };
+  WriteFile(dir / "watch.yaml", source("First button", "siren"));
+  const std::filesystem::path in = dir / "in", out = dir / "out";
+  ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
+  const std::string tool = (std::filesystem::path(QM_BINARY_DIR) / "tools/story/quillmark-story").string();
+  const std::string command = "('" + tool + "' play --watch --ui terminal --pace tap --resources '" + QM_BINARY_DIR +
+                              "/resources' '" + (dir / "watch.yaml").string() + "' <'" + in.string() + "' >'" +
+                              out.string() + "' 2>&1; echo \"EXITED $?\" >>'" + out.string() + "') &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ofstream typed(in);  // opens once the tool's shell reads the pipe
+  // Taps every "[Enter]" the game shows until the output holds `wanted` `times` times.
+  size_t tapped = 0;
+  const auto until = [&](const std::string& wanted, size_t times = 1) {
+    for (int tries = 0; tries < 1200; ++tries) {
+      const std::string now = Testing::ReadFile(out);
+      if (Count(now, wanted) >= times) return true;
+      for (; tapped < Count(now, "[Enter]"); ++tapped) typed << "\n" << std::flush;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(until("1) First button")) << Testing::ReadFile(out);
+  WriteFile(dir / "watch.yaml", source("Edited button", "siren"));
+  ASSERT_TRUE(until("1) Edited button")) << Testing::ReadFile(out);
+  WriteFile(dir / "watch.yaml", source("Never shown", "foghorn"));
+  ASSERT_TRUE(until("the game goes on with the story as it was")) << Testing::ReadFile(out);
+  EXPECT_NE(Testing::ReadFile(out).find("sound 'foghorn' is not one of the game's sounds"), std::string::npos);
+  typed << "q\n" << std::flush;
+  ASSERT_TRUE(until("EXITED 0")) << Testing::ReadFile(out);
+  EXPECT_EQ(Testing::ReadFile(out).find("Never shown"), std::string::npos);
+}
+
+// Without --resources, names are checked against the game's root found above the sources; a folder
+// that only received story files is no such root, and the summary says the names went unchecked.
+TEST(CommandsTest, TheResourceRootIsFoundAboveTheSources) {
+  TempDir dir;
+  const std::string story = Testing::Header("Mine/Found") +
+                            "  - {id: s, type: node, tags: [Start], effects: [{effect: PlaySound, sound: foghorn}, "
+                            "{effect: LaunchEnding}]}\n";
+  WriteFile(dir / "project/stories/deep/found.yaml", story);
+  WriteFile(dir / "project/resources/Files/Other/Other_0.bytes", "");
+  Outcome unchecked = RunTool({"lint", (dir / "project/stories/deep/found.yaml").string()});
+  EXPECT_EQ(unchecked.status, 0) << unchecked.err;
+  EXPECT_NE(unchecked.out.find("were not checked: no resource root"), std::string::npos) << unchecked.out;
+
+  WriteFile(dir / "project/build/resources/Settings.bytes", "");
+  WriteFile(dir / "project/build/resources/Sounds/siren.wav", "");
+  std::filesystem::create_directories(dir / "project/build/resources/templates");
+  Outcome checked = RunTool({"lint", (dir / "project/stories/deep/found.yaml").string()});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_NE(checked.err.find("sound 'foghorn' is not one of the game's sounds (Sounds/ in "), std::string::npos)
+      << checked.err;
+  EXPECT_NE(checked.err.find("project/build/resources)"), std::string::npos) << checked.err;
+  EXPECT_EQ(checked.out.find("not checked"), std::string::npos) << checked.out;
 }
 
 }  // namespace

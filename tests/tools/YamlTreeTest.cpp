@@ -63,12 +63,15 @@ TEST(YamlTree, ReadsTheShapesOfASourceAsYamlCpp) {
     const char* text;
   } cases[] = {
       {"plain, quoted and block texts",
-       "a: plain words\nb: 'single ''quoted'''\nc: \"double \\t escaped\"\nd: |\n  kept\n  lines\ne: >\n  folded\n  lines\n"},
+       "a: plain words\nb: 'single ''quoted'''\nc: \"double \\t escaped\"\nd: |\n  kept\n  lines\ne: >\n  folded\n  "
+       "lines\n"},
       {"null forms and empty values", "a: ~\nb: null\nc: Null\nd: NULL\ne:\nf: ''\ng: \"\"\nh:\n  - \n  - x\nlast:\n"},
       {"tags on texts and on empty values", "tags:\n  - !met\n  - '!met'\n  - !!str 12\n  - plain\n"},
       {"a key written twice stays twice", "id: one\nid: two\n"},
       {"flow collections", "players: [0, 1]\nmap: {a: 1, b: [x, y]}\nempty: []\nnone: {}\n"},
-      {"nested lists of maps", "objects:\n  - id: a\n    text: Hello\n    children: [b]\n  - id: b\n    text:\n      English: Bye\n      French: Salut\n"},
+      {"nested lists of maps",
+       "objects:\n  - id: a\n    text: Hello\n    children: [b]\n  - id: b\n    text:\n      English: Bye\n      "
+       "French: Salut\n"},
       {"comments and document markers", "# heading\n---\nfile: Demo/Night  # trailing\nplayers: 2\n...\n"},
       {"anchors and aliases", "base: &shared {x: 1}\nother: *shared\nlist: [&t one, *t]\n"},
       {"multi-line plain text", "text: first line\n  goes on here\n"},

@@ -1,5 +1,6 @@
 #include "tools/story/Commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,7 +56,7 @@ const std::vector<std::pair<std::string, std::string>>& Usages() {
       --runs N (1000) --seed S (1) --max-steps N (5000) --max-punchlines N (4)
       --bot random|priority   --start FILE (default: the first source's file)
       --coverage FILE      every choice edge with how often it was taken (- for stdout), and
-                           the edges and objects never taken in the report
+                           the edges never taken in the report
 )"},
       {"graph", R"(  graph SOURCE...          Graphviz DOT of the story (-o FILE, default stdout)
       --details            conditions and effects on the edges, with a legend
@@ -78,7 +79,8 @@ const std::vector<std::pair<std::string, std::string>>& Usages() {
       --from ID --tags A,B --counter NAME=VALUE,...   start at an object, in a chosen state
       --resources DIR --game PROGRAM (default: the build's quillmark, else the PATH's)
       and every option of `quillmark play`: --ui --story --player --lang --data-dir --seed --new
-      --pace --quiet-scenery --transcript --choose --autoplay --answer --screenshots
+      --pace --quiet-scenery --transcript --choose --autoplay --answer --screenshots;
+      after --, any option of the game as it is
 )"},
       {"test",
        R"(  test FILE...             play-tests (YAML): seeded games by the choices given, and what must hold after
@@ -589,7 +591,9 @@ int Play(const std::vector<std::string>& raw, std::ostream&, std::ostream& err) 
   options.insert(s_gameOptions.begin(), s_gameOptions.end());
   std::set<std::string> flags = {"watch"};
   flags.insert(s_gameFlags.begin(), s_gameFlags.end());
-  Arguments args(raw, options, flags);
+  // After "--", options go to the game as they are (its online options, say).
+  const auto split = std::find(raw.begin(), raw.end(), "--");
+  Arguments args(std::vector<std::string>(raw.begin(), split), options, flags);
   if (args.positional().empty()) throw std::invalid_argument("play needs the story's sources");
   PlayOptions play;
   play.sources = args.positional();
@@ -625,6 +629,7 @@ int Play(const std::vector<std::string>& raw, std::ostream&, std::ostream& err) 
   for (const std::string& name : s_gameFlags) {
     if (args.Flag(name)) play.gameArgs.push_back("--" + name);
   }
+  if (split != raw.end()) play.gameArgs.insert(play.gameArgs.end(), split + 1, raw.end());
   PlaySession session(std::move(play), err);
   return session.Run();
 }

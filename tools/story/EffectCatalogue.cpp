@@ -1,5 +1,7 @@
 #include "tools/story/EffectCatalogue.h"
 
+#include "tools/story/EffectFields.h"
+
 namespace Quillmark::StoryTool {
 
 // choices: "n=none l=loop c=clamp" -> the values before '=', shown with their meaning after it.
@@ -28,58 +30,67 @@ const EffectFieldInfo* EffectInfo::Field(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+constexpr AuthoringKind kAuthoringKinds[] = {
+    {"ActivateCounter", "hash", FieldKind::Counter},
+    {"ActivateCounter", "effectValue", FieldKind::CounterOrInt},
+    {"ActivateCounter", "behavior", FieldKind::Char, "n=none l=loop c=clamp"},
+    {"DeactivateCounters", "hashedCounters", FieldKind::Counters},
+    {"UpdateCounter", "hash", FieldKind::Counter},
+    {"UpdateCounter", "effectValue", FieldKind::CounterOrInt},
+    {"UpdateCounter", "operatorToUse", FieldKind::Char, "+ - * = \xC3\xB7"},
+    {"UpdateBotPriority", "targetPunchlineId", FieldKind::Object},
+};
+
+// Collects a class's fields in the catalogue's order, each with the kind its type gives.
+class FieldCollector final : public EffectFieldVisitor {
+ public:
+  explicit FieldCollector(std::string_view className) : m_className(className) {}
+  std::vector<EffectFieldInfo> fields;
+
+  void Visit(std::string_view name, std::string&) override { Add(name, FieldKind::String); }
+  void Visit(std::string_view name, std::optional<std::string>&) override { Add(name, FieldKind::String); }
+  void Visit(std::string_view name, int32_t&) override { Add(name, FieldKind::Int); }
+  void Visit(std::string_view name, uint8_t&) override { Add(name, FieldKind::Byte); }
+  // A message's dynamic-text flag is not the author's to set: it travels with the text.
+  void Visit(std::string_view name, bool&) override {
+    if (name != "hasDynamicText") Add(name, FieldKind::Bool);
+  }
+  void Visit(std::string_view name, float&) override { Add(name, FieldKind::Float); }
+  void Visit(std::string_view name, char16_t&) override { Add(name, FieldKind::Char); }
+  void Visit(std::string_view name, std::vector<int32_t>&) override { Add(name, FieldKind::Tags); }
+  void Visit(std::string_view name, PlayersMask&) override { Add(name, FieldKind::Mask); }
+  void Visit(std::string_view name, std::optional<PlayersMask>&) override { Add(name, FieldKind::Mask); }
+  void Visit(std::string_view name, Effects::MusicMode&) override { Add(name, FieldKind::MusicMode); }
+  void VisitText(std::string_view name, Effects::AddNeutralMessage&) override { Add(name, FieldKind::Text); }
+
+ private:
+  void Add(std::string_view name, FieldKind kind) {
+    EffectFieldInfo field{name, kind};
+    for (const AuthoringKind& known : kAuthoringKinds)
+      if (known.className == m_className && known.field == name) field = {name, known.kind, known.choices};
+    fields.push_back(field);
+  }
+
+  std::string_view m_className;
+};
+
+}  // namespace
+
+std::span<const AuthoringKind> AuthoringKinds() { return kAuthoringKinds; }
+
 const std::vector<EffectInfo>& EffectCatalogue::All() {
-  using K = FieldKind;
-  static const std::vector<EffectInfo> s_effects = {
-      {"MapDisableItem", 100, {{"id", K::String, ""}}},
-      {"MapDisableZoomedItem", 101, {{"id", K::String, ""}}},
-      {"MapEnableItem", 102, {{"id", K::String, ""}}},
-      {"MapEnableZoomedItem", 103, {{"id", K::String, ""}}},
-      {"MapSetActive", 104, {{"value", K::Bool, ""}}},
-      {"MapSetLayer", 105, {{"layer", K::Int, ""}}},
-      {"MapSetPlayerPos", 106, {{"id", K::String, ""}}},
-      {"MapSetZoomActive", 107, {{"id", K::String, ""}, {"value", K::Bool, ""}}},
-      {"ActivateCounter",
-       108,
-       {{"hash", K::Counter, ""},
-        {"effectValue", K::CounterOrInt, ""},
-        {"valueIsCounter", K::Bool, ""},
-        {"behavior", K::Char, "n", "n=none l=loop c=clamp"},
-        {"min", K::Int, ""},
-        {"max", K::Int, ""}}},
-      {"ActivateTags", 109, {{"hashedTags", K::Tags, ""}, {"mask", K::Mask, ""}}},
-      {"ActivateTagsAmongst", 110, {{"hashedTags", K::Tags, ""}, {"number", K::Int, ""}, {"mask", K::Mask, ""}}},
-      {"ActivateTagsRandom", 111, {{"hashedTags", K::Tags, ""}, {"percent", K::Float, ""}, {"mask", K::Mask, ""}}},
-      {"BanishTags", 112, {{"hashedTags", K::Tags, ""}, {"mask", K::Mask, ""}}},
-      {"DeactivateCounters", 113, {{"hashedCounters", K::Counters, ""}}},
-      {"DeactivateTags", 114, {{"hashedTags", K::Tags, ""}, {"mask", K::Mask, ""}}},
-      {"DeactivateTagsAmongst", 115, {{"hashedTags", K::Tags, ""}, {"number", K::Int, ""}, {"mask", K::Mask, ""}}},
-      {"DeactivateTagsRandom", 116, {{"hashedTags", K::Tags, ""}, {"percent", K::Float, ""}, {"mask", K::Mask, ""}}},
-      {"LoadFile", 117, {{"file", K::String, ""}}},
-      {"PreventPlayerSwitch", 118, {}},
-      {"SetMaxPunchlines", 119, {{"number", K::Int, "4"}}},
-      {"UpdateCodedWord", 120, {{"key", K::String, ""}, {"index", K::Int, ""}}},
-      {"UpdateCounter",
-       121,
-       {{"hash", K::Counter, ""},
-        {"effectValue", K::CounterOrInt, ""},
-        {"operatorToUse", K::Char, "", "+ - * = \xC3\xB7"},
-        {"valueIsCounter", K::Bool, ""}}},
-      {"AddNeutralMessage", 122, {{"skin", K::String, ""}, {"mask", K::Mask, ""}, {"m_text", K::Text, ""}}},
-      {"AddPicture", 123, {{"picture", K::String, ""}, {"skin", K::String, ""}, {"mask", K::Mask, ""}}},
-      {"ChangeBackground", 124, {{"background", K::String, ""}}},
-      {"ChangeCharacter", 125, {{"character", K::String, ""}}},
-      {"ChangeMusic", 126, {{"music", K::String, ""}, {"mode", K::MusicMode, "Loop"}}},
-      {"CompleteAchievement", 127, {{"name", K::String, ""}, {"mask", K::Mask, ""}}},
-      {"CreateCheckpoint", 128, {{"name", K::String, "Checkpoint"}}},
-      {"EnableBackgroundPanel", 129, {{"id", K::Int, ""}, {"mask", K::Mask, ""}}},
-      {"LaunchEnding", 130, {}},
-      {"PlayKinematic", 131, {{"kinematic", K::String, ""}}},
-      {"PlaySound", 132, {{"sound", K::String, ""}}},
-      {"SetActiveCheckpoint", 133, {{"name", K::String, ""}}},
-      {"SendEndId", -1, {{"id", K::String, ""}}},
-      {"UpdateBotPriority", -1, {{"targetPunchlineId", K::Object, ""}, {"valueToAdd", K::Byte, ""}}},
-  };
+  static const std::vector<EffectInfo> s_effects = [] {
+    std::vector<EffectInfo> all;
+    Effects::ForEachEffectClass([&]<class E>() {
+      E effect;
+      FieldCollector collector(E::Name);
+      E::Fields(collector, effect);
+      all.push_back({E::Name, E::Subtype, std::move(collector.fields)});
+    });
+    return all;
+  }();
   return s_effects;
 }
 

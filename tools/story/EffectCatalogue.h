@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,6 @@ namespace Quillmark::StoryTool {
 struct EffectFieldInfo {
   std::string_view name;  // the field's name in the engine, as written in sources
   FieldKind kind;
-  std::string_view defaultValue;  // construction default when not the type's zero, as source text
   // The values allowed, separated by spaces, each with "=meaning" when it needs one; empty when any.
   std::string_view choices = {};
 
@@ -26,11 +26,23 @@ struct EffectInfo {
   const EffectFieldInfo* Field(std::string_view name) const;
 };
 
-// The effect classes a story source may use, with the fields an author sets.
+// The effect classes a story source may use, with the fields an author sets: the engine's catalogue
+// (engine/effects/Catalogue.h: classes, subtypes, fields in order, construction defaults) with each
+// field's kind read from its type, and from the table of `AuthoringKinds` where a source writes it
+// as more than its type (a counter's name for a number, the allowed characters of an operator).
 class EffectCatalogue {
  public:
   static const std::vector<EffectInfo>& All();
   static const EffectInfo* Find(std::string_view className);
 };
+
+// A field whose source form says more than its type.
+struct AuthoringKind {
+  std::string_view className;
+  std::string_view field;
+  FieldKind kind;
+  std::string_view choices = {};
+};
+std::span<const AuthoringKind> AuthoringKinds();
 
 }  // namespace Quillmark::StoryTool

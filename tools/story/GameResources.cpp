@@ -96,12 +96,11 @@ void AddTemplates(const fs::path& folder, std::set<std::string>& skins, std::set
   }
 }
 
+// A game's root has its engine settings and its templates; a folder that only received story files
+// (an old `compile` without --out made such a "resources") is none.
 bool LooksLikeRoot(const fs::path& folder) {
   std::error_code ignored;
-  for (const char* part : {"Files", "Backgrounds", "Sounds", "templates", "CodedWords.xml"}) {
-    if (fs::exists(folder / part, ignored)) return true;
-  }
-  return false;
+  return fs::exists(folder / "Settings.bytes", ignored) && fs::is_directory(folder / "templates", ignored);
 }
 
 }  // namespace

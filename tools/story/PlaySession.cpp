@@ -29,6 +29,32 @@ volatile sig_atomic_t g_interrupted = 0;
 
 void OnInterrupt(int) { g_interrupted = 1; }
 
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) set g_interrupted while the session runs; the handlers before come
+// back after.
+class SignalsCaught {
+ public:
+  SignalsCaught() {
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, &m_int);
+    sigaction(SIGTERM, &action, &m_term);
+    sigaction(SIGHUP, &action, &m_hup);
+  }
+  ~SignalsCaught() {
+    sigaction(SIGINT, &m_int, nullptr);
+    sigaction(SIGTERM, &m_term, nullptr);
+    sigaction(SIGHUP, &m_hup, nullptr);
+  }
+  SignalsCaught(const SignalsCaught&) = delete;
+  SignalsCaught& operator=(const SignalsCaught&) = delete;
+
+ private:
+  struct sigaction m_int {};
+  struct sigaction m_term {};
+  struct sigaction m_hup {};
+};
+
 bool IsStart(const SourceObject& object) {
   for (const TagCondition& tag : object.tags) {
     if (tag.tag.hash == kStart && !tag.inverse) return true;
@@ -189,12 +215,10 @@ std::vector<fs::file_time_type> PlaySession::SourceTimes() const {
 
 int PlaySession::Run() {
   if (!Build()) return 1;
+  // Ctrl-C reaches the game too; a stop meant for the tool alone is passed on. Either way the tool
+  // waits for the game, then removes the session's folders.
+  const SignalsCaught caught;
   int child = Spawn();
-  if (!m_options.watch) return *Finished(child, true);
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
   std::vector<fs::file_time_type> seen = SourceTimes();
   for (;;) {
     if (auto status = Finished(child, false)) return *status;
@@ -203,6 +227,7 @@ int PlaySession::Run() {
       return *Finished(child, true);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!m_options.watch) continue;
     const std::vector<fs::file_time_type> now = SourceTimes();
     if (now == seen) continue;
     seen = now;

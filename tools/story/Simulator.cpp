@@ -1,6 +1,7 @@
 #include "tools/story/Simulator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iomanip>
 #include <optional>
@@ -316,26 +317,37 @@ SimulationReport Simulator::Run(const SimulationOptions& options) {
 
 namespace {
 
-// A stored text as the author wrote it, with each counter's value (or plural form) in place: the
-// game's own text resolution needs the engine settings and coded words of a resource root, which a
-// play-test has not.
-std::string Readable(const std::string& stored, bool dynamic, const Story& story) {
+// What a play-test reads texts with: the running story's counters and the cast's character names.
+struct Reading {
+  const Story& story;
+  const std::vector<std::string>& characters;  // by player, in the story's first language
+};
+
+// A stored text as the author wrote it, with each counter's value (or plural form) and each
+// player's character name in place: the game's own text resolution needs the engine settings and
+// coded words of a resource root, which a play-test has not.
+std::string Readable(const std::string& stored, bool dynamic, const Reading& reading) {
   if (!dynamic) return stored;
   static const std::regex s_placeholder("< ?(-?[0-9]+) ([^>]*?) ?>");
   static const std::string s_counter = std::to_string(Platform::StringToHash("counter"));
+  static const std::string s_name = std::to_string(Platform::StringToHash("name"));
   std::string out;
   auto last = stored.cbegin();
   for (auto it = std::sregex_iterator(stored.begin(), stored.end(), s_placeholder); it != std::sregex_iterator();
        ++it) {
     out.append(last, stored.cbegin() + it->position(0));
-    if ((*it)[1].str() == s_counter) {
-      std::istringstream pieces((*it)[2].str());
+    const std::string kind = (*it)[1].str(), parameters = (*it)[2].str();
+    if (kind == s_counter) {
+      std::istringstream pieces(parameters);
       std::string counter;
       pieces >> counter;
       std::vector<std::string> forms;
       for (std::string form; pieces >> form;) forms.push_back(form);
-      const int32_t value = story.GetCounterValue(Platform::StringToHash(counter));
+      const int32_t value = reading.story.GetCounterValue(Platform::StringToHash(counter));
       out += PluralForm(value, forms).value_or(std::to_string(value));
+    } else if (kind == s_name && !parameters.empty() && std::isdigit(static_cast<unsigned char>(parameters[0])) &&
+               static_cast<size_t>(std::stoi(parameters)) - 1 < reading.characters.size()) {
+      out += reading.characters[static_cast<size_t>(std::stoi(parameters)) - 1];
     } else {
       out += TextMarkup::Decompile(it->str(), true);
     }
@@ -345,26 +357,42 @@ std::string Readable(const std::string& stored, bool dynamic, const Story& story
   return out;
 }
 
-std::string TextOf(const Punchline& line, const Story& story) {
-  return Readable(line.GetRawText(), line.hasDynamicText(), story);
+std::string TextOf(const Punchline& line, const Reading& reading) {
+  return Readable(line.GetRawText(), line.hasDynamicText(), reading);
 }
 
-std::string ButtonOf(const Punchline& line, const Story& story) {
-  return line.GetRawButtonText() ? Readable(*line.GetRawButtonText(), line.hasDynamicText(), story)
-                                 : TextOf(line, story);
+std::string ButtonOf(const Punchline& line, const Reading& reading) {
+  return line.GetRawButtonText() ? Readable(*line.GetRawButtonText(), line.hasDynamicText(), reading)
+                                 : TextOf(line, reading);
 }
 
-std::string Said(const IFictionObject& object, int player, const Story& story) {
+std::string Said(const IFictionObject& object, int player, const Reading& reading) {
   const auto* line = dynamic_cast<const Punchline*>(&object);
   if (!line) return {};
   return (object.isPlayerInput() ? "player " + std::to_string(player) : std::string("story")) + ": " +
-         TextOf(*line, story);
+         TextOf(*line, reading);
 }
 
-bool Matches(const IFictionObject& object, const std::string& id, const std::string& wanted, const Story& story) {
+bool Matches(const IFictionObject& object, const std::string& id, const std::string& wanted, const Reading& reading) {
   if (id == wanted) return true;
   const auto* line = dynamic_cast<const Punchline*>(&object);
-  return line && (TextOf(*line, story) == wanted || ButtonOf(*line, story) == wanted);
+  return line && (TextOf(*line, reading) == wanted || ButtonOf(*line, reading) == wanted);
+}
+
+// The character names of the start file's cast (or of a file of its folder), in its first language.
+std::vector<std::string> CharacterNames(const std::vector<const StorySource*>& sources, const StorySource& start) {
+  const auto folder = [](const std::string& file) { return file.substr(0, file.rfind('/') + 1); };
+  const StorySource* declaring = start.cast ? &start : nullptr;
+  for (const StorySource* other : sources) {
+    if (!declaring && other->cast && folder(other->file) == folder(start.file)) declaring = other;
+  }
+  std::vector<std::string> names;
+  if (!declaring || start.languages.empty()) return names;
+  for (const CastPlayer& player : declaring->cast->players) {
+    const std::string* name = player.character.For(start.languages[0]);
+    names.push_back(name ? *name : std::string());
+  }
+  return names;
 }
 
 }  // namespace
@@ -386,6 +414,10 @@ PlayedGame Simulator::Play(const ScriptedGame& game) {
   impl.played = std::make_unique<Story>(start, game.maxPunchlines, false, impl);
   Story& story = *impl.played;
   story.SetLoadFilesAsync(false);
+  std::vector<const StorySource*> sources;
+  for (const Impl::File& file : impl.files) sources.push_back(&file.source);
+  const std::vector<std::string> characters = CharacterNames(sources, impl.files[impl.Find(start)].source);
+  const Reading reading{story, characters};
   MoveNextRunner runner;
   size_t next = 0;
   for (int steps = 0; steps < game.maxSteps; ++steps) {
@@ -399,7 +431,7 @@ PlayedGame Simulator::Play(const ScriptedGame& game) {
       const std::string& wanted = game.choices[next].wanted;
       for (IFictionObject* object : offered) {
         const std::string name = impl.Name(object);
-        if (!chosen && Matches(*object, name.substr(name.find('#') + 1), wanted, story)) chosen = object;
+        if (!chosen && Matches(*object, name.substr(name.find('#') + 1), wanted, reading)) chosen = object;
       }
       if (!chosen) {
         played.refused = next;
@@ -407,7 +439,7 @@ PlayedGame Simulator::Play(const ScriptedGame& game) {
           const std::string name = impl.Name(object);
           const auto* line = dynamic_cast<const Punchline*>(object);
           played.offered.push_back(name.substr(name.find('#') + 1) +
-                                   (line ? " (\"" + ButtonOf(*line, story) + "\")" : ""));
+                                   (line ? " (\"" + ButtonOf(*line, reading) + "\")" : ""));
         }
         break;
       }
@@ -417,7 +449,7 @@ PlayedGame Simulator::Play(const ScriptedGame& game) {
     }
     const int player = story.currentPlayer();
     impl.selecting = chosen;
-    if (std::string line = Said(*chosen, player, story); !line.empty()) played.transcript.push_back(line);
+    if (std::string line = Said(*chosen, player, reading); !line.empty()) played.transcript.push_back(line);
     story.Select(chosen);
     if (impl.endingLaunched && !played.ending) played.ending = impl.endingWhere;
   }
@@ -486,8 +518,6 @@ std::string SimulationReport::NeverTakenText() const {
   for (const Edge& edge : edges) {
     if (edge.taken == 0) out << "  " << edge.file << "#" << edge.from << " -> " << edge.to << "\n";
   }
-  out << "Objects never visited: " << neverVisited.size() << "\n";
-  for (const std::string& id : neverVisited) out << "  " << id << "\n";
   return out.str();
 }
 

@@ -85,9 +85,8 @@ class Reader {
       if (!seen.insert(key).second) {
         m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this " + what);
       }
-      const std::vector<std::string> names(known.begin(), known.end());
-      if (std::find(names.begin(), names.end(), key) == names.end()) {
-        std::string hint = DidYouMean(key, names);
+      if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; })) {
+        std::string hint = DidYouMean(key, std::vector<std::string>(known.begin(), known.end()));
         std::string list;
         for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
         m_diagnostics.Error(At(entry.first),

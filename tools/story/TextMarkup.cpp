@@ -179,6 +179,8 @@ bool TextMarkup::IsKnownKind(const std::string& kind) {
 CompiledText TextMarkup::Compile(const std::string& source, const std::string& language) {
   CompiledText out;
   std::string literal;
+  out.text.reserve(source.size());
+  literal.reserve(source.size());
   for (size_t i = 0; i < source.size(); ++i) {
     char c = source[i];
     if (c == '{' && i + 1 < source.size() && source[i + 1] == '{') {
@@ -211,7 +213,8 @@ CompiledText TextMarkup::Compile(const std::string& source, const std::string& l
     }
   }
   out.dynamic = !out.placeholders.empty();
-  if (out.dynamic && std::regex_search(literal, EnginePattern())) {
+  // The engine's form starts with '<': a text without one needs no search.
+  if (out.dynamic && literal.find('<') != std::string::npos && std::regex_search(literal, EnginePattern())) {
     throw std::invalid_argument(
         "text mixes placeholders with literal '<number ...>' that the engine "
         "would also read as a placeholder");

@@ -17,7 +17,7 @@ struct NodeData {
   std::string scalar;
   std::string tag;
   ::YAML::Mark mark;
-  std::vector<const NodeData*> items;                               // a sequence's
+  std::vector<const NodeData*> items;                                // a sequence's
   std::vector<std::pair<const NodeData*, const NodeData*>> entries;  // a map's, in order
 };
 

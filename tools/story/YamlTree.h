@@ -64,7 +64,8 @@ class Node {
 // What iterating gives: for a sequence the item, for a map the entry (first, second).
 struct IteratorValue : Node {
   IteratorValue() = default;
-  IteratorValue(Node item, Node key, Node value) : Node(std::move(item)), first(std::move(key)), second(std::move(value)) {}
+  IteratorValue(Node item, Node key, Node value)
+      : Node(std::move(item)), first(std::move(key)), second(std::move(value)) {}
   Node first;
   Node second;
 };
@@ -76,7 +77,9 @@ class Iterator {
     ++m_index;
     return *this;
   }
-  friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_data == b.m_data && a.m_index == b.m_index; }
+  friend bool operator==(const Iterator& a, const Iterator& b) {
+    return a.m_data == b.m_data && a.m_index == b.m_index;
+  }
 
  private:
   friend class Node;

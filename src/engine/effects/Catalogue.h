@@ -10,7 +10,11 @@
 #include "engine/effects/Effect.h"
 #include "engine/story/PlayersMask.h"
 
-// The effect catalogue: every effect class with its saved fields and construction defaults.
+// The effect catalogue: every effect class with its saved fields and construction defaults, and its
+// `Subtype`, the number of its field in the Protobuf story-file schema (-1 for the classes only
+// NETBinary story files carry). This is the one definition of an effect: the codecs, the Protobuf
+// contract and the authoring tool's table are derived from it; the schema (formats/proto) is checked
+// against it.
 // Story files (Protobuf and NETBinary) and game saves carry these fields; a field the file does
 // not hold keeps the default given here. An absent std::optional mask behaves as the default
 // mask (every player).
@@ -43,6 +47,7 @@ enum class MusicMode : int32_t { Loop = 0, Interlude = 1 };
 class MapDisableItem final : public CatalogueEffect<MapDisableItem> {
  public:
   static constexpr std::string_view Name = "MapDisableItem";
+  static constexpr int32_t Subtype = 100;
   std::optional<std::string> id;
 
   template <class V, class Self>
@@ -57,6 +62,7 @@ class MapDisableItem final : public CatalogueEffect<MapDisableItem> {
 class MapDisableZoomedItem final : public CatalogueEffect<MapDisableZoomedItem> {
  public:
   static constexpr std::string_view Name = "MapDisableZoomedItem";
+  static constexpr int32_t Subtype = 101;
   std::optional<std::string> id;
 
   template <class V, class Self>
@@ -71,6 +77,7 @@ class MapDisableZoomedItem final : public CatalogueEffect<MapDisableZoomedItem> 
 class MapEnableItem final : public CatalogueEffect<MapEnableItem> {
  public:
   static constexpr std::string_view Name = "MapEnableItem";
+  static constexpr int32_t Subtype = 102;
   std::optional<std::string> id;
 
   template <class V, class Self>
@@ -85,6 +92,7 @@ class MapEnableItem final : public CatalogueEffect<MapEnableItem> {
 class MapEnableZoomedItem final : public CatalogueEffect<MapEnableZoomedItem> {
  public:
   static constexpr std::string_view Name = "MapEnableZoomedItem";
+  static constexpr int32_t Subtype = 103;
   std::optional<std::string> id;
 
   template <class V, class Self>
@@ -99,6 +107,7 @@ class MapEnableZoomedItem final : public CatalogueEffect<MapEnableZoomedItem> {
 class MapSetActive final : public CatalogueEffect<MapSetActive> {
  public:
   static constexpr std::string_view Name = "MapSetActive";
+  static constexpr int32_t Subtype = 104;
   bool value = false;
 
   template <class V, class Self>
@@ -113,6 +122,7 @@ class MapSetActive final : public CatalogueEffect<MapSetActive> {
 class MapSetLayer final : public CatalogueEffect<MapSetLayer> {
  public:
   static constexpr std::string_view Name = "MapSetLayer";
+  static constexpr int32_t Subtype = 105;
   int32_t layer = 0;
 
   template <class V, class Self>
@@ -127,6 +137,7 @@ class MapSetLayer final : public CatalogueEffect<MapSetLayer> {
 class MapSetPlayerPos final : public CatalogueEffect<MapSetPlayerPos> {
  public:
   static constexpr std::string_view Name = "MapSetPlayerPos";
+  static constexpr int32_t Subtype = 106;
   std::optional<std::string> id;
 
   template <class V, class Self>
@@ -141,6 +152,7 @@ class MapSetPlayerPos final : public CatalogueEffect<MapSetPlayerPos> {
 class MapSetZoomActive final : public CatalogueEffect<MapSetZoomActive> {
  public:
   static constexpr std::string_view Name = "MapSetZoomActive";
+  static constexpr int32_t Subtype = 107;
   std::optional<std::string> id;
   bool value = false;
 
@@ -159,6 +171,7 @@ class MapSetZoomActive final : public CatalogueEffect<MapSetZoomActive> {
 class ActivateCounter final : public CatalogueEffect<ActivateCounter> {
  public:
   static constexpr std::string_view Name = "ActivateCounter";
+  static constexpr int32_t Subtype = 108;
   static constexpr char16_t DefaultBehavior = u'n';
   int32_t hash = 0;
   int32_t effectValue = 0;
@@ -184,6 +197,7 @@ class ActivateCounter final : public CatalogueEffect<ActivateCounter> {
 class UpdateCounter final : public CatalogueEffect<UpdateCounter> {
  public:
   static constexpr std::string_view Name = "UpdateCounter";
+  static constexpr int32_t Subtype = 121;
   int32_t hash = 0;
   int32_t effectValue = 0;
   char16_t operatorToUse = 0;
@@ -204,6 +218,7 @@ class UpdateCounter final : public CatalogueEffect<UpdateCounter> {
 class DeactivateCounters final : public CatalogueEffect<DeactivateCounters> {
  public:
   static constexpr std::string_view Name = "DeactivateCounters";
+  static constexpr int32_t Subtype = 113;
   std::vector<int32_t> hashedCounters;
 
   template <class V, class Self>
@@ -220,6 +235,7 @@ class DeactivateCounters final : public CatalogueEffect<DeactivateCounters> {
 class ActivateTags final : public CatalogueEffect<ActivateTags> {
  public:
   static constexpr std::string_view Name = "ActivateTags";
+  static constexpr int32_t Subtype = 109;
   std::vector<int32_t> hashedTags;
   std::optional<PlayersMask> mask;
 
@@ -236,6 +252,7 @@ class ActivateTags final : public CatalogueEffect<ActivateTags> {
 class ActivateTagsAmongst final : public CatalogueEffect<ActivateTagsAmongst> {
  public:
   static constexpr std::string_view Name = "ActivateTagsAmongst";
+  static constexpr int32_t Subtype = 110;
   std::vector<int32_t> hashedTags;
   int32_t number = 0;
   std::optional<PlayersMask> mask;
@@ -254,6 +271,7 @@ class ActivateTagsAmongst final : public CatalogueEffect<ActivateTagsAmongst> {
 class ActivateTagsRandom final : public CatalogueEffect<ActivateTagsRandom> {
  public:
   static constexpr std::string_view Name = "ActivateTagsRandom";
+  static constexpr int32_t Subtype = 111;
   std::vector<int32_t> hashedTags;
   float percent = 0;  // a fraction: 1 always acts
   std::optional<PlayersMask> mask;
@@ -272,6 +290,7 @@ class ActivateTagsRandom final : public CatalogueEffect<ActivateTagsRandom> {
 class BanishTags final : public CatalogueEffect<BanishTags> {
  public:
   static constexpr std::string_view Name = "BanishTags";
+  static constexpr int32_t Subtype = 112;
   std::vector<int32_t> hashedTags;
   std::optional<PlayersMask> mask;
 
@@ -288,6 +307,7 @@ class BanishTags final : public CatalogueEffect<BanishTags> {
 class DeactivateTags final : public CatalogueEffect<DeactivateTags> {
  public:
   static constexpr std::string_view Name = "DeactivateTags";
+  static constexpr int32_t Subtype = 114;
   std::vector<int32_t> hashedTags;
   std::optional<PlayersMask> mask;
 
@@ -304,6 +324,7 @@ class DeactivateTags final : public CatalogueEffect<DeactivateTags> {
 class DeactivateTagsAmongst final : public CatalogueEffect<DeactivateTagsAmongst> {
  public:
   static constexpr std::string_view Name = "DeactivateTagsAmongst";
+  static constexpr int32_t Subtype = 115;
   std::vector<int32_t> hashedTags;
   int32_t number = 0;
   std::optional<PlayersMask> mask;
@@ -322,6 +343,7 @@ class DeactivateTagsAmongst final : public CatalogueEffect<DeactivateTagsAmongst
 class DeactivateTagsRandom final : public CatalogueEffect<DeactivateTagsRandom> {
  public:
   static constexpr std::string_view Name = "DeactivateTagsRandom";
+  static constexpr int32_t Subtype = 116;
   std::vector<int32_t> hashedTags;
   float percent = 0;
   std::optional<PlayersMask> mask;
@@ -342,6 +364,7 @@ class DeactivateTagsRandom final : public CatalogueEffect<DeactivateTagsRandom> 
 class LoadFile final : public CatalogueEffect<LoadFile> {
  public:
   static constexpr std::string_view Name = "LoadFile";
+  static constexpr int32_t Subtype = 117;
   std::string file;
 
   template <class V, class Self>
@@ -356,6 +379,7 @@ class LoadFile final : public CatalogueEffect<LoadFile> {
 class PreventPlayerSwitch final : public CatalogueEffect<PreventPlayerSwitch> {
  public:
   static constexpr std::string_view Name = "PreventPlayerSwitch";
+  static constexpr int32_t Subtype = 118;
 
  protected:
   void Execute() override;
@@ -364,6 +388,7 @@ class PreventPlayerSwitch final : public CatalogueEffect<PreventPlayerSwitch> {
 class SetMaxPunchlines final : public CatalogueEffect<SetMaxPunchlines> {
  public:
   static constexpr std::string_view Name = "SetMaxPunchlines";
+  static constexpr int32_t Subtype = 119;
   static constexpr int32_t DefaultNumber = 4;
   int32_t number = DefaultNumber;
 
@@ -381,6 +406,7 @@ class SetMaxPunchlines final : public CatalogueEffect<SetMaxPunchlines> {
 class UpdateBotPriority final : public CatalogueEffect<UpdateBotPriority> {
  public:
   static constexpr std::string_view Name = "UpdateBotPriority";
+  static constexpr int32_t Subtype = -1;
   int32_t targetPunchlineId = 0;
   uint8_t valueToAdd = 0;
 
@@ -397,6 +423,7 @@ class UpdateBotPriority final : public CatalogueEffect<UpdateBotPriority> {
 class LaunchEnding final : public CatalogueEffect<LaunchEnding> {
  public:
   static constexpr std::string_view Name = "LaunchEnding";
+  static constexpr int32_t Subtype = 130;
 
  protected:
   void Execute() override;
@@ -406,6 +433,7 @@ class LaunchEnding final : public CatalogueEffect<LaunchEnding> {
 class SendEndId final : public CatalogueEffect<SendEndId> {
  public:
   static constexpr std::string_view Name = "SendEndId";
+  static constexpr int32_t Subtype = -1;
   std::optional<std::string> id;
 
   template <class V, class Self>
@@ -420,6 +448,7 @@ class SendEndId final : public CatalogueEffect<SendEndId> {
 class CreateCheckpoint final : public CatalogueEffect<CreateCheckpoint> {
  public:
   static constexpr std::string_view Name = "CreateCheckpoint";
+  static constexpr int32_t Subtype = 128;
   static constexpr std::string_view DefaultName = "Checkpoint";
   std::string name{DefaultName};
 
@@ -435,6 +464,7 @@ class CreateCheckpoint final : public CatalogueEffect<CreateCheckpoint> {
 class SetActiveCheckpoint final : public CatalogueEffect<SetActiveCheckpoint> {
  public:
   static constexpr std::string_view Name = "SetActiveCheckpoint";
+  static constexpr int32_t Subtype = 133;
   std::optional<std::string> name;
 
   template <class V, class Self>
@@ -449,6 +479,7 @@ class SetActiveCheckpoint final : public CatalogueEffect<SetActiveCheckpoint> {
 class CompleteAchievement final : public CatalogueEffect<CompleteAchievement> {
  public:
   static constexpr std::string_view Name = "CompleteAchievement";
+  static constexpr int32_t Subtype = 127;
   std::string name;
   PlayersMask mask;
 
@@ -465,6 +496,7 @@ class CompleteAchievement final : public CatalogueEffect<CompleteAchievement> {
 class UpdateCodedWord final : public CatalogueEffect<UpdateCodedWord> {
  public:
   static constexpr std::string_view Name = "UpdateCodedWord";
+  static constexpr int32_t Subtype = 120;
   std::optional<std::string> key;
   int32_t index = 0;
 
@@ -483,6 +515,7 @@ class UpdateCodedWord final : public CatalogueEffect<UpdateCodedWord> {
 class AddNeutralMessage final : public CatalogueEffect<AddNeutralMessage> {
  public:
   static constexpr std::string_view Name = "AddNeutralMessage";
+  static constexpr int32_t Subtype = 122;
   bool hasDynamicText = false;
   std::optional<std::string> skin;
   std::optional<PlayersMask> mask;
@@ -509,6 +542,7 @@ class AddNeutralMessage final : public CatalogueEffect<AddNeutralMessage> {
 class AddPicture final : public CatalogueEffect<AddPicture> {
  public:
   static constexpr std::string_view Name = "AddPicture";
+  static constexpr int32_t Subtype = 123;
   std::string picture;
   std::string skin;
   PlayersMask mask;
@@ -527,6 +561,7 @@ class AddPicture final : public CatalogueEffect<AddPicture> {
 class ChangeBackground final : public CatalogueEffect<ChangeBackground> {
  public:
   static constexpr std::string_view Name = "ChangeBackground";
+  static constexpr int32_t Subtype = 124;
   std::string background;
 
   template <class V, class Self>
@@ -541,6 +576,7 @@ class ChangeBackground final : public CatalogueEffect<ChangeBackground> {
 class ChangeCharacter final : public CatalogueEffect<ChangeCharacter> {
  public:
   static constexpr std::string_view Name = "ChangeCharacter";
+  static constexpr int32_t Subtype = 125;
   std::string character;
 
   template <class V, class Self>
@@ -555,6 +591,7 @@ class ChangeCharacter final : public CatalogueEffect<ChangeCharacter> {
 class ChangeMusic final : public CatalogueEffect<ChangeMusic> {
  public:
   static constexpr std::string_view Name = "ChangeMusic";
+  static constexpr int32_t Subtype = 126;
   std::string music;
   MusicMode mode = MusicMode::Loop;
 
@@ -571,6 +608,7 @@ class ChangeMusic final : public CatalogueEffect<ChangeMusic> {
 class PlayKinematic final : public CatalogueEffect<PlayKinematic> {
  public:
   static constexpr std::string_view Name = "PlayKinematic";
+  static constexpr int32_t Subtype = 131;
   std::string kinematic;
 
   template <class V, class Self>
@@ -585,6 +623,7 @@ class PlayKinematic final : public CatalogueEffect<PlayKinematic> {
 class PlaySound final : public CatalogueEffect<PlaySound> {
  public:
   static constexpr std::string_view Name = "PlaySound";
+  static constexpr int32_t Subtype = 132;
   std::string sound;
 
   template <class V, class Self>
@@ -599,6 +638,7 @@ class PlaySound final : public CatalogueEffect<PlaySound> {
 class EnableBackgroundPanel final : public CatalogueEffect<EnableBackgroundPanel> {
  public:
   static constexpr std::string_view Name = "EnableBackgroundPanel";
+  static constexpr int32_t Subtype = 129;
   int32_t id = 0;
   PlayersMask mask;
 
@@ -616,14 +656,15 @@ class EnableBackgroundPanel final : public CatalogueEffect<EnableBackgroundPanel
 template <class... E>
 struct EffectClassList {};
 
+// In the order of their subtype numbers, then the classes without one.
 using EffectClasses =
     EffectClassList<MapDisableItem, MapDisableZoomedItem, MapEnableItem, MapEnableZoomedItem, MapSetActive, MapSetLayer,
-                    MapSetPlayerPos, MapSetZoomActive, ActivateCounter, UpdateCounter, DeactivateCounters, ActivateTags,
-                    DeactivateTags, BanishTags, ActivateTagsAmongst, DeactivateTagsAmongst, ActivateTagsRandom,
-                    DeactivateTagsRandom, LoadFile, PreventPlayerSwitch, SetMaxPunchlines, UpdateBotPriority,
-                    LaunchEnding, SendEndId, CreateCheckpoint, SetActiveCheckpoint, CompleteAchievement,
-                    UpdateCodedWord, AddNeutralMessage, AddPicture, ChangeBackground, ChangeCharacter, ChangeMusic,
-                    PlayKinematic, PlaySound, EnableBackgroundPanel>;
+                    MapSetPlayerPos, MapSetZoomActive, ActivateCounter, ActivateTags, ActivateTagsAmongst,
+                    ActivateTagsRandom, BanishTags, DeactivateCounters, DeactivateTags, DeactivateTagsAmongst,
+                    DeactivateTagsRandom, LoadFile, PreventPlayerSwitch, SetMaxPunchlines, UpdateCodedWord,
+                    UpdateCounter, AddNeutralMessage, AddPicture, ChangeBackground, ChangeCharacter, ChangeMusic,
+                    CompleteAchievement, CreateCheckpoint, EnableBackgroundPanel, LaunchEnding, PlayKinematic,
+                    PlaySound, SetActiveCheckpoint, SendEndId, UpdateBotPriority>;
 
 // Calls `f.template operator()<E>()` for every class E of the catalogue.
 template <class F>

@@ -1,9 +1,9 @@
 #include "engine/files/NrbfStoryCodec.h"
 
 #include <optional>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -136,8 +136,7 @@ class FromRecord {
   void Visit(std::string_view name, std::string& value) { value = m_record.String(name).value_or(value); }
   void Visit(std::string_view name, std::optional<std::string>& value) { value = m_record.String(name); }
   template <class T>
-    requires std::is_arithmetic_v<T> && (!std::is_same_v<T, char16_t>)
-  void Visit(std::string_view name, T& value) {
+  requires std::is_arithmetic_v<T> &&(!std::is_same_v<T, char16_t>)void Visit(std::string_view name, T& value) {
     value = m_record.Get<T>(name, value);
   }
   void Visit(std::string_view name, char16_t& value) { value = m_record.Char(name, value); }

@@ -143,6 +143,9 @@ void Story::LoadFile(const std::string& file) {
     m_param.reset();
     throw;
   }
+  // The people this file names, which the terminal, the window and {name:N} ask for (read here, on
+  // the main thread, as the resources must be).
+  StoryCast::LoadFor(m_file);
 }
 
 void Story::OnFileLoaded(ObjectList objects) {
@@ -160,8 +163,6 @@ void Story::OnFileLoaded(ObjectList objects) {
   }
   m_file = m_param->path;
   m_fileName = FileNameOf(m_file);
-  // The people this file names: the terminal, the window and {name:N} ask for them.
-  StoryCast::LoadFor(m_file);
   LoadFictionData();
   m_param.reset();
 }
@@ -226,6 +227,8 @@ Platform::Task Story::MoveNext(MoveNextResult& result) {
       Platform::Log::Error("The story file " + param.path +
                            " could not be loaded: " + (failure.empty() ? std::string("unknown error") : failure));
       m_param.reset();
+    } else {
+      StoryCast::LoadFor(m_file);
     }
   }
   Offer(result);

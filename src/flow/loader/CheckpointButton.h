@@ -19,7 +19,6 @@ class CheckpointButton : public FictionStateObject {
   // Whether the message flow makes room for the button.
   bool affectFlow = true;
 
-
   bool AffectFlow() const { return affectFlow; }
   // The button's layout box; null when its object has none.
   Platform::RectTransform* rectTransform() const;

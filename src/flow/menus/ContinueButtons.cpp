@@ -5,8 +5,8 @@
 #include <optional>
 #include <system_error>
 
-#include "flow/save/OfflineDataManager.h"
 #include "engine/settings/PlayerSettings.h"
+#include "flow/save/OfflineDataManager.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/GameObject.h"
 #include "platform/system/DataFolders.h"
@@ -93,6 +93,10 @@ Platform::Task ContinueButtonsManager::FindMode() {
   }
   if (OfflineSaveExists()) mode += 2;
   if (ContinueButtons* buttons = m_continueButtons.Get()) buttons->SetMode(static_cast<ContinueButtons::Mode>(mode));
+}
+
+void CountGamesToContinue::Execute() {
+  if (auto* manager = GetComponent<ContinueButtonsManager>()) manager->ApplyMode();
 }
 
 }  // namespace Quillmark

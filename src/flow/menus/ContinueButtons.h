@@ -8,6 +8,7 @@
 #include "platform/core/Ref.h"
 #include "platform/resources/Fields.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/MenuAction.h"
 
 namespace Quillmark {
 
@@ -102,6 +103,14 @@ class ContinueButtonsManager : public Platform::Component {
 
  private:
   Platform::Task FindMode();
+};
+
+// Finds again which games can be continued, with the ContinueButtonsManager of its object: a
+// sign-in made after the menu opened (the stored one, restored in the background) can bring rooms.
+class CountGamesToContinue : public Platform::MenuAction {
+ public:
+  void Execute() override;
+  static void Fields(Platform::FieldList<CountGamesToContinue>&) {}
 };
 
 }  // namespace Quillmark

@@ -1,5 +1,6 @@
 #include "flow/menus/MenuComponents.h"
 
+#include "flow/menus/CastName.h"
 #include "flow/menus/ContinueButtons.h"
 #include "flow/menus/ContinuePanel.h"
 #include "flow/menus/MenuItem.h"
@@ -7,6 +8,7 @@
 #include "flow/menus/PlayerActions.h"
 #include "flow/menus/SetCharacter.h"
 #include "flow/menus/StartBot.h"
+#include "flow/menus/StoryChoice.h"
 #include "platform/resources/ComponentRegistry.h"
 
 namespace Quillmark {
@@ -15,6 +17,7 @@ void RegisterMenuComponents() {
   Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
   r.Register<MenuItem>("MenuItem");
   r.Register<MessageText>("MessageText");
+  r.Register<CastName>("CastName");
   r.Register<SetItemAction>("SetItemAction");
   r.Register<SetOnlineAction>("SetOnlineAction");
   r.Register<SetPlayer>("SetPlayer");
@@ -29,6 +32,8 @@ void RegisterMenuComponents() {
   r.Register<OnlineOnlyButton>("OnlineOnlyButton");
   r.Register<ContinueButtons>("ContinueButtons");
   r.Register<ContinueButtonsManager>("ContinueButtonsManager");
+  r.Register<CountGamesToContinue>("CountGamesToContinue");
+  r.Register<StoryChoice>("StoryChoice");
   r.Register<ContinuePanel>("ContinuePanel");
   r.Register<SetCharacter>("SetCharacter");
   r.Register<GameModeChecker>("GameModeChecker");

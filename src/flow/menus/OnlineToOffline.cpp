@@ -33,7 +33,8 @@ std::string MoveRoomCheckpointsToOffline(const std::string& roomId) {
     std::error_code moved;
     const std::filesystem::path to = folder / ("offline_" + name.substr(prefix.size()));
     std::filesystem::rename(entry.path(), to, moved);
-    if (moved && failure.empty()) failure = "cannot move " + entry.path().string() + " to " + to.string() + ": " + moved.message();
+    if (moved && failure.empty())
+      failure = "cannot move " + entry.path().string() + " to " + to.string() + ": " + moved.message();
   }
   if (error && failure.empty()) failure = "cannot list " + folder.string() + ": " + error.message();
   return failure;

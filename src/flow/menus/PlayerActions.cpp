@@ -2,8 +2,8 @@
 
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/Language.h"
-#include "flow/loader/GameLoaderData.h"
 #include "engine/settings/PlayerSettings.h"
+#include "flow/loader/GameLoaderData.h"
 #include "platform/Log.h"
 
 namespace Quillmark {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/settings/PlayerSettings.h"
 #include "flow/menus/PlayerActions.h"
 #include "flow/popup/Popup.h"
 #include "flow/save/OfflineDataManager.h"
-#include "engine/settings/PlayerSettings.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "platform/Log.h"
 #include "platform/system/DataFolders.h"

@@ -31,7 +31,6 @@ class SavePlayer : public FictionStateObject {
   // empty, a frontend draws remaining() itself. Not this component's own object, which stays active.
   Platform::Ref<Platform::Text> countText;
 
-
   // The parsed files; nothing for a missing file. Throws std::runtime_error naming the file and
   // the piece that is not a decimal 32-bit integer.
   static std::optional<std::vector<int32_t>> ReadHistory(const std::filesystem::path& file);

@@ -171,8 +171,8 @@ std::optional<std::filesystem::path> ADataManager::SetDamagedSaveAside() {
   }
   std::filesystem::rename(m_gameSaveFilePath, aside, ec);
   if (ec) {
-    throw Platform::SaveFileError(m_gameSaveFilePath, "cannot set it aside as " + aside.filename().string() + ": " +
-                                                          ec.message());
+    throw Platform::SaveFileError(m_gameSaveFilePath,
+                                  "cannot set it aside as " + aside.filename().string() + ": " + ec.message());
   }
   return aside;
 }

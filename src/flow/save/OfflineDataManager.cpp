@@ -50,8 +50,8 @@ void OfflineDataManager::KeepSaveAside() {
   }
   std::filesystem::rename(m_gameSaveFilePath, m_gameSaveFilePath.string() + s_backupSuffix, ec);
   if (ec) {
-    throw Platform::SaveFileError(m_gameSaveFilePath, "cannot keep it as " + std::string(s_saveFileName) +
-                                                          s_backupSuffix + ": " + ec.message());
+    throw Platform::SaveFileError(
+        m_gameSaveFilePath, "cannot keep it as " + std::string(s_saveFileName) + s_backupSuffix + ": " + ec.message());
   }
 }
 

@@ -34,17 +34,6 @@ void FetchUserName(const Done& done) {
                                        {});
 }
 
-// A renewal spends the stored refresh credential: the new pair replaces it at once.
-void FollowRenewals() {
-  AsyncNetwork::instance().KeepRenewedSignIn([] {
-    try {
-      KeepSignIn();
-    } catch (const std::exception& e) {
-      Platform::Log::Error(std::string("The renewed sign-in is not stored: ") + e.what());
-    }
-  });
-}
-
 void KeepToken(const Done& done) {
   try {
     KeepSignIn();
@@ -71,6 +60,17 @@ void KeepSignIn() {
   const Credentials stored = Stored();
   stored.SaveToken(data.token);
   stored.SaveRefresh(data.refresh);
+  stored.SaveDeviceKey(data.deviceKey);
+}
+
+void FollowRenewals() {
+  AsyncNetwork::instance().KeepRenewedSignIn([] {
+    try {
+      KeepSignIn();
+    } catch (const std::exception& e) {
+      Platform::Log::Error(std::string("The renewed sign-in is not stored: ") + e.what());
+    }
+  });
 }
 
 bool LoadSignIn() {
@@ -80,6 +80,7 @@ bool LoadSignIn() {
   NetworkData& data = NetworkData::instance();
   data.token = *token;
   data.refresh = stored.LoadRefresh().value_or(std::string());
+  if (auto deviceKey = stored.LoadDeviceKey()) data.deviceKey = std::move(*deviceKey);
   FollowRenewals();
   return true;
 }
@@ -94,6 +95,13 @@ void Register(const std::string& name, const std::string& email, const std::stri
 }
 
 void SignIn(const std::string& login, const std::string& password, Done done) {
+  // A device that signed in before sends its key, even when this run has not read the stored
+  // sign-in (a command of its own): a damaged file only means signing in without it.
+  NetworkData& data = NetworkData::instance();
+  if (data.deviceKey.empty()) try {
+      data.deviceKey = Stored().LoadDeviceKey().value_or("");
+    } catch (const std::exception&) {
+    }
   AsyncNetwork::instance().MakeRequest("Authenticate",
                                        [done](const std::string& error, const ServerResponse&) {
                                          if (!error.empty()) return done(error);

@@ -18,19 +18,23 @@ Credentials Stored();
 // token sealed in the credentials file, the user name in the user-name file. The password is kept
 // in NetworkData for this run only (to sign in again when the token expires), never written.
 void Register(const std::string& name, const std::string& email, const std::string& password, Done done);
-// Signs in with a user name or an e-mail address, and keeps the token as Register does.
+// Signs in with a user name or an e-mail address, with the device key when the device has one (in
+// NetworkData, or else stored), and keeps the token and the new key as Register does.
 void SignIn(const std::string& login, const std::string& password, Done done);
 // Signs in again with the stored token: "GetInfo" checks it; accepted, the client is connected and
 // the user name file is brought up to date; a 401 means the server no longer knows it, and the
 // stored files are removed. Without stored credentials: "Not signed in".
 void Restore(Done done);
-// Seals the sign-in NetworkData holds (the token and its refresh credential) into the stored
-// credentials. Throws Platform::SaveFileError.
+// Seals the sign-in NetworkData holds (the token, its refresh credential and the device key) into the
+// stored credentials. Throws Platform::SaveFileError.
 void KeepSignIn();
-// Puts the stored sign-in (token and refresh credential) into NetworkData, and keeps the stored one
+// Puts the stored sign-in (token, refresh credential, device key) into NetworkData, and keeps the stored one
 // following the renewals of the request layer; false when none is stored. Throws
 // Platform::SaveFileError when it cannot be read.
 bool LoadSignIn();
+// Keeps the stored sign-in following the renewals of the request layer: a renewal spends the stored
+// refresh credential, and the new pair replaces it at once.
+void FollowRenewals();
 
 // Forgets the sign-in on this device only: the token, the credentials, their key and the user-name
 // file (the server no longer knows the account, say).

@@ -12,15 +12,17 @@ namespace Quillmark {
 // (never the password), each sealed with libsodium's secretbox under a key of their own
 // ("credentials.key", created with mode 0600) in the persistent folder. The refresh credential has
 // a file of its own ("refresh.bytes"): a sign-in stored before there were refresh credentials has
-// none, and renews by password only. A credentials file in the plain form (the serialized `Credentials` record
-// holding the token as text) is still read, and the next save seals it. A stored login exists
-// exactly when the credentials file exists. Any thread, on a folder no other thread writes.
+// none, and renews by password only. So has the device key that the server gave this device
+// ("devicekey.bytes", sealed the same way), which later sign-ins send. A credentials file in the plain form (the
+// serialized `Credentials` record holding the token as text) is still read, and the next save seals it. A stored login
+// exists exactly when the credentials file exists. Any thread, on a folder no other thread writes.
 class Credentials {
  public:
   static constexpr const char* s_fileName = "credentials.bytes";
   static constexpr const char* s_keyFileName = "credentials.key";
   static constexpr const char* s_userNameFileName = "username.bytes";
   static constexpr const char* s_refreshFileName = "refresh.bytes";
+  static constexpr const char* s_deviceKeyFileName = "devicekey.bytes";
 
   explicit Credentials(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
@@ -38,24 +40,32 @@ class Credentials {
   // Seals `refresh` into its file, replacing it; an empty one removes the file. Throws
   // Platform::SaveFileError.
   void SaveRefresh(const std::string& refresh) const;
+  // The stored device key, or nothing when there is none. Throws as LoadToken does.
+  std::optional<std::string> LoadDeviceKey() const;
+  // Seals `deviceKey` into its file, replacing it; an empty one leaves the stored key as it is.
+  // Throws Platform::SaveFileError.
+  void SaveDeviceKey(const std::string& deviceKey) const;
 
   // The user name of the account as last reported by the server ("username.bytes", not secret).
   std::optional<std::string> LoadUserName() const;
   void SaveUserName(const std::string& name) const;
 
-  // Signing out: removes the credentials file, the refresh credential, their key and the user-name file. Throws
-  // Platform::SaveFileError when one cannot be removed.
+  // Signing out: removes the credentials file, the refresh credential, the device key, their key and the
+  // user-name file. Throws Platform::SaveFileError when one cannot be removed.
   void Remove() const;
 
   std::filesystem::path credentialsPath() const { return m_folder / s_fileName; }
   std::filesystem::path keyPath() const { return m_folder / s_keyFileName; }
   std::filesystem::path userNamePath() const { return m_folder / s_userNameFileName; }
   std::filesystem::path refreshPath() const { return m_folder / s_refreshFileName; }
+  std::filesystem::path deviceKeyPath() const { return m_folder / s_deviceKeyFileName; }
 
  private:
   std::string Key(bool create) const;
   void Seal(const std::string& text, const std::filesystem::path& path) const;
   std::string Open(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& path) const;
+  // A file holding one sealed value (`what` names it in errors), or nothing when there is none.
+  std::optional<std::string> LoadSealed(const std::filesystem::path& path, const std::string& what) const;
 
   std::filesystem::path m_folder;
 };

@@ -15,12 +15,14 @@ void KeepLogin(const std::vector<std::string>& values, size_t passwordIndex) {
 }
 
 // The token, and the refresh credential beside it (a server that gives none leaves it empty: the
-// sign-in then renews by password only).
+// sign-in then renews by password only). A reply to a password carries the device key too, which
+// a renewal's reply leaves as it was.
 std::string TakeToken(std::string token, const FlatMap& reply) {
   const auto refresh = reply.find("refresh");
   NetworkData& data = NetworkData::instance();
   data.token = token;
   data.refresh = refresh != reply.end() ? refresh->second : std::string();
+  if (const auto key = reply.find("deviceKey"); key != reply.end()) data.deviceKey = key->second;
   data.connected = true;
   return token;
 }
@@ -34,6 +36,11 @@ ServerResponse Query_AcceptInvitation::HandleResponse(const std::string& res) {
 }
 
 void Query_Authenticate::OnPayloadGeneration(const std::vector<std::string>& values) { KeepLogin(values, 1); }
+
+void Query_Authenticate::AddFields(Form& form) const {
+  const std::string& key = NetworkData::instance().deviceKey;
+  if (!key.empty()) form.emplace_back("deviceKey", key);
+}
 
 ServerResponse Query_Authenticate::HandleResponse(const std::string& res) {
   return TakeToken(FlatMember(res, member()), FromJsonToDictionary(res));

@@ -58,6 +58,8 @@ class Query_Authenticate final : public Endpoint {
   ServerResponse HandleResponse(const std::string& res) override;
   using Query::HandleResponse;
   void OnPayloadGeneration(const std::vector<std::string>& values) override;
+  // The device key of NetworkData, when the device has one.
+  void AddFields(Form& form) const override;
 };
 
 class Query_ChangeEmail final : public Endpoint {

@@ -139,6 +139,8 @@ void Members(const json& j, Rooms::Data& r) {
   Member(j, "user1AvatarName", r.user1AvatarName);
   Member(j, "user2AvatarName", r.user2AvatarName);
   Member(j, "avatarNumber", r.avatarNumber);
+  Member(j, "state", r.state);
+  Member(j, "lastPlayedSecondsAgo", r.lastPlayedSecondsAgo);
 }
 template <>
 void Members(const json& j, Rooms& r) {

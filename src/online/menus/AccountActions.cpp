@@ -123,6 +123,7 @@ void VerifyConnection::Execute() {
 void SaveLoginCredentials::Execute() {
   try {
     Account::KeepSignIn();
+    Account::FollowRenewals();
   } catch (const std::exception& error) {
     Quillmark::Popup::instance().Activate(error.what());
   }
@@ -173,7 +174,11 @@ void AutoLogin::Execute() {
   AsyncNetwork::instance().MakeRequest(
       "GetInfo",
       [this](const std::string& error, const ServerResponse&) {
+        // The server knows the token: the player is signed in, whatever scene asked.
+        if (error.empty()) NetworkData::instance().connected = true;
         if (error.find("401") == std::string::npos) return onResponse.Invoke();
+        // The token goes with the files, so that what shows the player's name shows nobody's.
+        AsyncNetwork::instance().Disconnect();
         try {
           Account::Stored().Remove();
         } catch (const std::exception&) {
@@ -273,11 +278,13 @@ void SetUsername::ShowOffline() {
 void SetUsername::Start() { Refresh(); }
 
 void SetUsername::Update() {
-  if (NetworkData::instance().connected != m_connected) Refresh();
+  const NetworkData& data = NetworkData::instance();
+  if (data.connected != m_connected || data.token.empty() != m_signedOut) Refresh();
 }
 
 void SetUsername::Refresh() {
   m_connected = NetworkData::instance().connected;
+  m_signedOut = NetworkData::instance().token.empty();
   m_offline = false;
   if (auto name = Account::Stored().LoadUserName()) return Show(*name);
   if (!NetworkData::instance().connected) return ShowOffline();

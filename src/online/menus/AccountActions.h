@@ -180,6 +180,8 @@ class SetUsername : public Platform::Component {
   void Refresh();
   Platform::ListenerId m_language = 0;
   bool m_connected = false;
+  // No token: a stored sign-in the server refused leaves no name to show.
+  bool m_signedOut = true;
   bool m_offline = false;
 };
 

@@ -1,5 +1,6 @@
 #include "online/menus/Activations.h"
 
+#include "flow/menus/ContinuePanel.h"
 #include "flow/popup/Popup.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "online/endpoints/ReplyRecords.h"
@@ -219,6 +220,14 @@ void RoomSelectionListModule::OnSelection(ListItem* item) {
   const auto room = item ? item->GetValue() : std::nullopt;
   if (room) NetworkData::instance().room = *room;
   gameObject().SetActive(room.has_value());
+  // In the start menu's continue panel the chosen room's names and sides replace the offline game's.
+  if (auto* panel = GetComponentInParent<Quillmark::ContinuePanel>(true)) {
+    if (const auto* entry = dynamic_cast<const RoomItem*>(item); entry && room)
+      panel->SetOnlineValues({entry->data.id, entry->data.partnerUsername, entry->data.user1AvatarName,
+                              entry->data.user2AvatarName, entry->data.avatarNumber});
+    else
+      panel->SetOfflineValues();
+  }
 }
 
 void NewsPanel::Fields(Platform::FieldList<NewsPanel>& f) {

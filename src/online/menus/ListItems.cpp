@@ -1,5 +1,6 @@
 #include "online/menus/ListItems.h"
 
+#include "online/menus/MenuValues.h"
 #include "platform/ui/Text.h"
 
 namespace Helper::UI {
@@ -40,9 +41,26 @@ void GameInvitation::Initialize(const std::any& value) {
   OnOtherItemSelection();
 }
 
+std::string RoomItem::Describe(const Quillmark::Network::Rooms::Data& room) {
+  std::string text = room.partnerUsername + " (" + room.user1AvatarName + ", " + room.user2AvatarName + ")";
+  if (!room.state.empty()) text += " · " + InterfaceText("Room " + room.state);
+  if (room.lastPlayedSecondsAgo >= 0) {
+    const int32_t minutes = room.lastPlayedSecondsAgo / 60, hours = minutes / 60, days = hours / 24;
+    const auto ago = [](const char* key, int32_t count) {
+      std::string said = InterfaceText(key);
+      if (const size_t at = said.find("{0}"); at != std::string::npos) said.replace(at, 3, std::to_string(count));
+      return said;
+    };
+    text += " · " + (days > 0    ? ago("Played days ago", days)
+                     : hours > 0 ? ago("Played hours ago", hours)
+                                 : ago("Played minutes ago", minutes));
+  }
+  return text;
+}
+
 void RoomItem::Initialize(const std::any& value) {
   data = Take<Quillmark::Network::Rooms::Data>(value);
-  ShowText(data.partnerUsername + " (" + data.user1AvatarName + ", " + data.user2AvatarName + ")");
+  ShowText(Describe(data));
   OnOtherItemSelection();
 }
 

@@ -71,6 +71,9 @@ class RoomItem : public TextListItem {
  public:
   Quillmark::Network::Rooms::Data data;
   void Initialize(const std::any& value) override;
+  // "bob (Ada, Bea) · your turn · 5 min ago": who, the characters, and where the room stands when
+  // the server says (the interface texts "Room yourTurn", "Room theirTurn", "Room partnerLeft").
+  static std::string Describe(const Quillmark::Network::Rooms::Data& room);
   std::optional<std::string> GetValue() const override { return data.id; }
   static void Fields(Platform::FieldList<RoomItem>& f) { TextListItem::Fields(f); }
 };

@@ -71,6 +71,12 @@ std::vector<ListItem*> NetworkDataPuller::InstantiateData(size_t number) {
   return items;
 }
 
+void NetworkDataPuller::OnServerError(const std::string& error) {
+  NetworkPuller::OnServerError(error);
+  // An empty list would say there is nothing; there is no telling without the connection.
+  if (error == s_notConnected) AddSeparator(s_notConnected);
+}
+
 void NetworkDataPuller::AddSeparator(std::string_view key) {
   if (!m_list) return;
   if (ListItem* separator = m_list->Add(s_separator)) separator->Initialize(InterfaceText(std::string(key)));

@@ -62,6 +62,8 @@ class NetworkDataPuller : public NetworkPuller {
 
   List* list() const { return m_list.Get(); }
   void Fetch() override;
+  // Without a connection the list shows "Not connected" instead of nothing.
+  void OnServerError(const std::string& error) override;
   // Adds `number` entries of m_prefab to the list.
   std::vector<ListItem*> InstantiateData(size_t number);
   // Adds a separator showing the interface text `key`.

@@ -25,6 +25,10 @@ class NetworkData : public Platform::ProcessService<NetworkData> {
   // for signing in again when the token expires.
   std::string username;
   std::string password;
+  // This device's key for the account, from its last sign-in or registration (kept sealed with the
+  // credentials) and sent with the next sign-in, which the account's failed sign-ins from elsewhere
+  // then cannot block. Empty until the server gives one.
+  std::string deviceKey;
   // Id of the current online room.
   std::string room;
   // The room's request counter as last known by this device.

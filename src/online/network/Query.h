@@ -53,6 +53,8 @@ class Query {
   virtual const std::vector<std::string>* GetParameters() const { return nullptr; }
   // Runs before every payload is built, whatever the values.
   virtual void OnPayloadGeneration(const std::vector<std::string>& values) { (void)values; }
+  // Fields a "POST" sends of its own beside the values paired with the parameters.
+  virtual void AddFields(Form& form) const { (void)form; }
   // The decoded response of a reply body (its text, which is also its raw bytes). Throws
   // DecodeError when the body cannot be read as this endpoint's reply.
   virtual ServerResponse HandleResponse(const std::string& res) = 0;

@@ -105,11 +105,11 @@ FullUpdate::Reply FullUpdate::Attempt(const Request& request) {
 }
 
 std::optional<std::string> FullUpdate::SignIn(const std::string& baseUrl, const std::string& login,
-                                              const std::string& password) {
+                                              const std::string& password, const std::string& deviceKey) {
   Easy easy;
   std::string form;
   for (const auto& [name, value] :
-       {std::pair<const char*, const std::string&>{"login", login}, {"password", password}}) {
+       {std::pair<const char*, const std::string&>{"login", login}, {"password", password}, {"deviceKey", deviceKey}}) {
     char* escaped = curl_easy_escape(easy.curl, value.data(), static_cast<int>(value.size()));
     if (!escaped) return std::nullopt;
     form += std::string(form.empty() ? "" : "&") + name + "=" + escaped;
@@ -154,7 +154,7 @@ FullUpdate::Outcome FullUpdate::Run(Request request, const Sleep& sleep, const S
       renewed = true;
       std::optional<std::string> token;
       if (!request.login.empty() && !request.password.empty())
-        token = SignIn(request.baseUrl, request.login, request.password);
+        token = SignIn(request.baseUrl, request.login, request.password, request.deviceKey);
       else if (request.renew)
         token = request.renew(request.token);
       if (token) {

@@ -27,6 +27,7 @@ class FullUpdate {
     // Kept in memory by a sign-in of this run; empty when the token came from the credentials file.
     std::string login;
     std::string password;
+    std::string deviceKey;
     // Without a password: asks the request layer to renew the sign-in whose token this is (by its
     // refresh credential), waiting for it; the new token, or nothing.
     std::function<std::optional<std::string>(const std::string& expired)> renew;
@@ -68,9 +69,9 @@ class FullUpdate {
   static Reply Attempt(const Request& request);
   // Reads the reply record {requestId, lastestPunchlineIds, updated}; throws std::runtime_error.
   static void ReadBody(const std::string& body, Outcome& outcome);
-  // "auth/signin" with the login and password; the new token, or nothing.
+  // "auth/signin" with the login, password and device key; the new token, or nothing.
   static std::optional<std::string> SignIn(const std::string& baseUrl, const std::string& login,
-                                           const std::string& password);
+                                           const std::string& password, const std::string& deviceKey);
 };
 
 }  // namespace Quillmark

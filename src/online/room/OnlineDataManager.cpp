@@ -31,8 +31,8 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view s_turnsKey = "Turns";
-constexpr std::string_view s_punchlinesKey = "punchlines";
+constexpr std::string_view kTurnsKey = "Turns";
+constexpr std::string_view kPunchlinesKey = "punchlines";
 
 Nrbf::Value IndexList(const std::vector<int32_t>& indices) {
   std::vector<Nrbf::Value> items(indices.begin(), indices.end());
@@ -237,8 +237,8 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
   data->Set(s_requestIdKey, network.request);
   // Online, "Turns" counts the room's moves: a save holding the partner's first move and this
   // player's is not a young game that could be restarted from its last selection alone.
-  if (const Nrbf::Value* turns = data->Find(s_turnsKey); turns && turns->Get<int32_t>())
-    data->Set(s_turnsKey, std::max(turns->As<int32_t>(), network.request));
+  if (const Nrbf::Value* turns = data->Find(kTurnsKey); turns && turns->Get<int32_t>())
+    data->Set(kTurnsKey, std::max(turns->As<int32_t>(), network.request));
   FullUpdate::Request request;
   std::vector<uint8_t> file;
   try {
@@ -258,11 +258,17 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
   request.punchlineId = punchlineId;
   request.login = network.username;
   request.password = network.password;
+  request.deviceKey = network.deviceKey;
   request.renew = RenewOnTheMainThread;
   RoomStatus::instance().SetSending(true);
+  Upload(std::move(request), std::move(file), std::move(data), std::move(callback));
+}
+
+void OnlineDataManager::Upload(FullUpdate::Request request, std::vector<uint8_t> file,
+                               std::shared_ptr<GameDataTable> data, SaveCallback callback) {
   SaveIo::Run([request = std::move(request), file = std::move(file), path = m_gameSaveFilePath, data,
                alive = std::weak_ptr<const bool>(m_alive), this, callback = std::move(callback)]() mutable {
-    FullUpdate::Outcome outcome = FullUpdate::Run(std::move(request), [](double seconds) { Delay::Sleep(seconds); });
+    FullUpdate::Outcome outcome = FullUpdate::Run(request, [](double seconds) { Delay::Sleep(seconds); });
     if (outcome.error.empty() && outcome.updated) {
       try {
         Platform::AtomicFile::Write(path, file);
@@ -271,12 +277,16 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
         Platform::Log::Error(std::string("The room's save is not written: ") + e.what());
       }
     }
-    Platform::MainThread::Post([outcome = std::move(outcome), data, alive, this, callback] {
+    Platform::MainThread::Post([outcome = std::move(outcome), request = std::move(request), file = std::move(file),
+                                data, alive, this, callback]() mutable {
       NetworkData& state = NetworkData::instance();
       if (outcome.newToken) state.token = *outcome.newToken;
       if (outcome.signInRequired) {
         AsyncNetwork::instance().Disconnect();
         AsyncNetwork::instance().onSignInRequired.Invoke();
+        // The move is kept, still on its way: it is sent once the player has signed in again.
+        if (!alive.expired())
+          return KeepUntilSignedIn(std::move(request), std::move(file), std::move(data), std::move(callback));
       }
       if (!outcome.error.empty()) {
         // Said, so that the same choices offered again are no mystery.
@@ -289,14 +299,30 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
       state.request = outcome.requestId;
       if (!outcome.updated) {
         auto moves = std::make_shared<GameDataTable>();
-        moves->Set(s_punchlinesKey, IndexList(outcome.partnerMoves));
-        if (callback) callback(std::string(GameLoader::s_alreadyUpdated), moves);
+        moves->Set(kPunchlinesKey, IndexList(outcome.partnerMoves));
+        if (callback) callback(SaveOutcome::PartnerMovedFirst(), moves);
         return;
       }
       if (!alive.expired()) m_data = data;
       if (callback) callback({}, nullptr);
     });
   });
+}
+
+void OnlineDataManager::KeepUntilSignedIn(FullUpdate::Request request, std::vector<uint8_t> file,
+                                          std::shared_ptr<GameDataTable> data, SaveCallback callback) {
+  Delay::After(s_signInCheckSeconds,
+               [request = std::move(request), file = std::move(file), data, this,
+                alive = std::weak_ptr<const bool>(m_alive), callback = std::move(callback)]() mutable {
+                 if (alive.expired()) return;
+                 const NetworkData& network = NetworkData::instance();
+                 if (!network.connected || network.token.empty())
+                   return KeepUntilSignedIn(std::move(request), std::move(file), std::move(data), std::move(callback));
+                 request.token = network.token;
+                 request.login = network.username;
+                 request.password = network.password;
+                 Upload(std::move(request), std::move(file), std::move(data), std::move(callback));
+               });
 }
 
 }  // namespace Quillmark

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/save/ADataManager.h"
+#include "online/room/FullUpdate.h"
 #include "online/room/Retry.h"
 
 namespace Quillmark {
@@ -60,6 +61,15 @@ class OnlineDataManager final : public ADataManager {
   std::string ConstructCheckpointFileName(const std::string& checkpointName) const override;
 
  private:
+  static constexpr double s_signInCheckSeconds = 0.5;
+
+  // The upload of one move, on the save thread; its outcome reaches `callback` on the main thread.
+  void Upload(FullUpdate::Request request, std::vector<uint8_t> file, std::shared_ptr<GameDataTable> data,
+              SaveCallback callback);
+  // A move whose sign-in the server no longer takes waits for the player to sign in again, then is
+  // uploaded with the new token.
+  void KeepUntilSignedIn(FullUpdate::Request request, std::vector<uint8_t> file, std::shared_ptr<GameDataTable> data,
+                         SaveCallback callback);
   void FetchRoomData(std::shared_ptr<InputData> input, std::function<void()> callback);
   void FetchHash(TableCallback callback);
   void FetchSave(TableCallback callback);

@@ -41,6 +41,40 @@ void GetServerIdFromFile::Execute() {
     onIdFound.Invoke(*index);
 }
 
+void ServerSetting::Awake() {
+  m_dropdown = GetComponent<Platform::Dropdown>();
+  if (Platform::Dropdown* dropdown = m_dropdown.Get())
+    m_listener = dropdown->onValueChanged.Add([this](int index) { Choose(index); });
+}
+
+void ServerSetting::OnEnable() {
+  Platform::Dropdown* dropdown = m_dropdown.Get();
+  if (!dropdown) return;
+  const AsyncNetwork& network = AsyncNetwork::instance();
+  std::vector<std::string> ids;
+  for (const Server& server : network.servers()) ids.push_back(server.id);
+  dropdown->ClearOptions();
+  dropdown->AddOptions(ids);
+  dropdown->SetValueWithoutNotify(network.serverIndex());
+}
+
+void ServerSetting::OnDestroy() {
+  if (Platform::Dropdown* dropdown = m_dropdown.Get()) dropdown->onValueChanged.Remove(m_listener);
+}
+
+void ServerSetting::Choose(int index) {
+  AsyncNetwork& network = AsyncNetwork::instance();
+  const std::vector<Server>& servers = network.servers();
+  if (index < 0 || index >= static_cast<int>(servers.size()) || index == network.serverIndex()) return;
+  network.Disconnect();
+  network.SwitchServer(index);
+  try {
+    ServerFile::Write(servers[static_cast<size_t>(index)].id);
+  } catch (const std::exception& fault) {
+    Platform::Log::Error(fault.what(), name());
+  }
+}
+
 namespace Quillmark::Network {
 
 namespace {

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/resources/Fields.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/EventList.h"
 #include "platform/ui/MenuAction.h"
 
@@ -46,6 +49,26 @@ class GetServerIdFromFile : public Platform::MenuAction {
  public:
   Platform::EventList<int> onIdFound;
   void Execute() override;
+};
+
+// The drop-down of the settings that chooses the game server: it lists the ids of the "Servers"
+// list and shows the server in use ("-" for one given on the command line). Choosing another signs
+// the player out of the old one (its sign-in is not the new one's), switches and remembers the
+// choice in the server file.
+class ServerSetting : public Platform::Component {
+ public:
+  static void Fields(Platform::FieldList<ServerSetting>&) {}
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+
+ private:
+  void Choose(int index);
+
+  Platform::Ref<Platform::Dropdown> m_dropdown;
+  Platform::ListenerId m_listener = 0;
 };
 
 namespace Quillmark::Network {

@@ -13,9 +13,9 @@ namespace Quillmark::Network {
 // A request sent again and again until a subclass accepts a reply (then onResponse is raised with
 // it) and, when infinite, again after that. Requests are sent only while the client is connected:
 // a loop started before waits for the connection, and a sign-out drops the request in flight
-// (its reply would be the previous account's) until the client is connected again. After an error the next request waits, 0.5 s
-// the first time and twice as long each time after, at most 8 s; an accepted or unaccepted reply
-// resets the wait. Disabling or destroying the component cancels the loop.
+// (its reply would be the previous account's) until the client is connected again. After an error the next request
+// waits, 0.5 s the first time and twice as long each time after, at most 8 s; an accepted or unaccepted reply resets
+// the wait. Disabling or destroying the component cancels the loop.
 class NetworkLoop : public Helper::UI::NetworkAction {
  public:
   static constexpr double s_firstBackoff = 0.5;
