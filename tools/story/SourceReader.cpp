@@ -65,6 +65,7 @@ class Reader {
     if (!objects || !objects.IsSequence()) {
       m_diagnostics.Error(At(objects ? objects : root), "'objects' must be a list of story objects");
     } else {
+      source.objects.reserve(objects.size());
       for (const YAML::Node& node : objects) source.objects.push_back(Object(node));
     }
     return source;
