@@ -427,7 +427,8 @@ bool LeaveRoom(Session& s, const std::string& roomId, const std::string& userId,
     s.Exec("DELETE FROM moves WHERE room_id = ?", {roomId});
     s.Exec("DELETE FROM room_players WHERE room_id = ?", {roomId});
     s.Exec("DELETE FROM rooms WHERE id = ?", {roomId});
-  } else {
+  } else if (s.Exec("SELECT finished FROM rooms WHERE id = ?", {roomId}).rows.at(0).Int(0) == 0) {
+    // Only a game still going on is left: removing a finished one from one's list tells nobody.
     Notify(s, other[0].Text(0), "partner_left", username, roomId);
     topics.push_back(UserTopic(other[0].Text(0)));
   }

@@ -224,6 +224,11 @@ TEST_P(RoomsTest, ARoomFinishedByOneOfItsPlayersIsListedFinishedUntilEachLeavesI
   EXPECT_EQ(state(other.tokenA), "yourTurn");
   // Finished outranks the partner's leaving; the room stays readable until this player leaves it.
   ASSERT_EQ(Error(client().Post("room/leave", {{"id", g.room}}, g.tokenB)), "");
+  // Removing a finished game tells the partner nothing.
+  for (std::string type; type != "none";) {
+    type = FlatMap(client().Get("event", "lang=en&", g.tokenA).body)["type"];
+    EXPECT_NE(type, "partner_left");
+  }
   EXPECT_EQ(state(g.tokenA), "finished");
   EXPECT_EQ(Json(client().Get("room", "id=" + g.room + "&", g.tokenA))["history"], "3-");
   ASSERT_EQ(Error(client().Post("room/leave", {{"id", g.room}}, g.tokenA)), "");
