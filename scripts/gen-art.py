@@ -84,6 +84,31 @@ def rain(c, rng, drops, color, alpha):
             c.blend(x + k // 4, y + k, color, alpha)
 
 
+class Unpainted:
+    """Takes a scene's strokes without painting them: the rain outdoors falls on a layer of its own
+    (rain_layer), while the same random draws keep the rest of the art as it was."""
+
+    def __init__(self, width, height):
+        self.w, self.h = width, height
+
+    def blend(self, x, y, color, alpha=1.0):
+        pass
+
+
+def rain_layer(out):
+    # A transparent sheet of streaks the height of the screen that tiles vertically: the game slides
+    # two of them down over the outdoor places.
+    rng = random.Random(11)
+    c = Canvas(W, H, (0, 0, 0, 0))
+    for _ in range(1000):
+        x, y = rng.randrange(W), rng.randrange(H)
+        for k in range(rng.randint(10, 24)):
+            px, py = (x + k // 4) % W, (y + k) % H
+            i = (py * W + px) * 4
+            c.px[i:i + 4] = bytes((190, 198, 225, max(c.px[i + 3], 95)))
+    c.save(os.path.join(out, "Backgrounds", "rain.png"))
+
+
 def water(c, rng, top, color):
     for y in range(top, c.h):
         for x in range(0, c.w, 3):
@@ -103,7 +128,7 @@ def backgrounds(out):
         c.rect(x, 560, x + 5, 760, (60, 60, 66))
         c.disc(x + 2, 556, 10, (255, 210, 120), 0.9)
         c.disc(x + 2, 800, 60, (255, 200, 110), 0.12)
-    rain(c, rng, 900, (170, 180, 210), 0.35)
+    rain(Unpainted(W, H), rng, 900, (170, 180, 210), 0.35)
     scenes["street_night"] = c
 
     c = Canvas(W, H)
@@ -122,7 +147,7 @@ def backgrounds(out):
     c.rect(120, 250, 520, 268, (50, 50, 60))
     c.rect(0, 620, W, 680, (44, 38, 34))  # quay
     water(c, rng, 680, (40, 70, 90))
-    rain(c, rng, 500, (170, 180, 210), 0.3)
+    rain(Unpainted(W, H), rng, 500, (170, 180, 210), 0.3)
     scenes["docks"] = c
 
     c = Canvas(W, H, (22, 20, 20, 255))
@@ -137,7 +162,7 @@ def backgrounds(out):
     c.vgradient((30, 30, 46), (70, 60, 70))
     skyline(c, rng, 900, (26, 24, 32), (220, 180, 90))
     c.rect(0, 600, W, 660, (40, 36, 40))
-    rain(c, rng, 1100, (190, 190, 220), 0.35)
+    rain(Unpainted(W, H), rng, 1100, (190, 190, 220), 0.35)
     scenes["rooftop"] = c
 
     c = Canvas(W, H)
@@ -313,6 +338,7 @@ def main():
     parser.add_argument("--skins", required=True, help="content/skins/skins.yaml")
     args = parser.parse_args()
     backgrounds(args.out)
+    rain_layer(args.out)
     characters(args.out)
     pictures(args.out)
     cutscenes(args.out)

@@ -91,6 +91,22 @@ int RefusedFraming(const http::request_header<>& header) {
   return codings.size() == 1 ? 0 : 501;  // chunked after a coding the server does not decode
 }
 
+// A connection's socket, inside a stream (Beast's reads and writes, with their time-outs) except
+// while the connection holds a poll: a held poll only watches the socket, and the stream's three
+// timers would cost more than the rest of the poll.
+struct Connection {
+  explicit Connection(tcp::socket s) : stream(std::in_place, std::move(s)), held(stream->get_executor()) {}
+  std::optional<beast::tcp_stream> stream;
+  tcp::socket held;  // the socket while a poll is held
+
+  tcp::socket& Socket() { return stream ? stream->socket() : held; }
+  void Lighten() {
+    held = stream->release_socket();
+    stream.reset();
+  }
+  void Restore() { stream.emplace(std::move(held)); }
+};
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -129,20 +145,16 @@ struct HttpServer::Impl {
         pool, [fp]() -> asio::awaitable<std::invoke_result_t<const F&>> { co_return (*fp)(); }, asio::use_awaitable);
   }
 
-  // The reply, or nothing when the client closed the connection during a held poll.
-  // The request is held by pointer: a coroutine's frame holds its parameters for as long as it
-  // runs, which for a held poll is the whole hold.
-  asio::awaitable<std::optional<Response>> Answer(std::unique_ptr<Request> request,
-                                                  std::weak_ptr<beast::tcp_stream> peer) {
+  // The handler's reply: an answer, or a poll to hold. A hold is waited on by the session itself,
+  // so that this frame is not kept for the whole hold, nor is the request: a coroutine's frame
+  // holds its parameters for as long as it runs.
+  asio::awaitable<Reply> Answer(std::unique_ptr<Request> request) {
     const Request* in = request.get();
     const auto handle = [this, in] { return api.Handle(*in); };
     Reply reply = co_await On(workers, handle);
-    if (auto* response = std::get_if<Response>(&reply)) co_return std::move(*response);
     if (auto* hashing = std::get_if<Hashing>(&reply))
       co_return co_await Hash(std::move(*hashing), request->remoteAddress);
-    // A hold needs nothing more of the request: its memory is not kept for the whole hold.
-    request.reset();
-    co_return co_await Wait(std::move(std::get<Hold>(reply)), std::move(peer));
+    co_return reply;
   }
 
   // Runs password work in the line of the client's address and resumes here with its answer.
@@ -229,10 +241,10 @@ struct HttpServer::Impl {
     }
   };
 
-  asio::awaitable<std::optional<Response>> Wait(Hold hold, std::weak_ptr<beast::tcp_stream> peer) {
+  asio::awaitable<std::optional<Response>> Wait(Hold hold, std::weak_ptr<Connection> peer) {
     const auto state = std::make_shared<HoldState>(co_await asio::this_coro::executor);
     asio::steady_timer* const timer = &state->timer;
-    const Hub::Id id = hub.Subscribe(hold.topics, [state] {
+    const Hub::Id id = hub.Subscribe(std::move(hold.topics), [state] {
       state->woken.store(true);
       HoldState::Interrupt(state);
     });
@@ -253,13 +265,13 @@ struct HttpServer::Impl {
       Hub::Id id;
       const std::string& owner;
       std::uint64_t heldId;
-      std::weak_ptr<beast::tcp_stream> peer;
+      std::weak_ptr<Connection> peer;
       ~Cleanup() {
         impl.hub.Unsubscribe(id);
         impl.RemoveHeld(owner, heldId);
-        if (auto stream = peer.lock(); stream && !impl.ioc.stopped()) {
+        if (auto connection = peer.lock(); connection && !impl.ioc.stopped()) {
           boost::system::error_code ignored;
-          stream->socket().cancel(ignored);
+          connection->Socket().cancel(ignored);
         }
       }
     } cleanup{*this, id, hold.owner, heldId, peer};
@@ -282,15 +294,15 @@ struct HttpServer::Impl {
 
   // Readable during a hold means the client closed (or sent a pipelined request, which is read
   // after this reply); a wake-up with nothing to read waits again.
-  void WatchPeer(std::weak_ptr<beast::tcp_stream> peer, std::shared_ptr<HoldState> state) {
-    auto stream = peer.lock();
-    if (!stream) return;
-    stream->socket().async_wait(tcp::socket::wait_read, [this, peer, state](const boost::system::error_code& ec) {
+  void WatchPeer(std::weak_ptr<Connection> peer, std::shared_ptr<HoldState> state) {
+    auto connection = peer.lock();
+    if (!connection) return;
+    connection->Socket().async_wait(tcp::socket::wait_read, [this, peer, state](const boost::system::error_code& ec) {
       if (ec) return;
       auto s = peer.lock();
       if (!s) return;
       char c;
-      const ssize_t n = ::recv(s->socket().native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+      const ssize_t n = ::recv(s->Socket().native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
       if (n > 0) return;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return WatchPeer(peer, state);
       state->gone.store(true);
@@ -367,8 +379,7 @@ struct HttpServer::Impl {
   // Waits for the connection's next request and reads it; nothing when the connection is to
   // close (closed by the client, timed out, or malformed, which is answered first). The parser
   // lives only here, so a held poll keeps none.
-  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream,
-                                                         std::weak_ptr<beast::tcp_stream> weak,
+  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream, std::weak_ptr<Connection> weak,
                                                          beast::flat_buffer& buffer, const std::string& remote) {
     const auto executor = stream.get_executor();
     http::request_parser<http::string_body> parser;
@@ -378,7 +389,7 @@ struct HttpServer::Impl {
     boost::system::error_code ec;
     const auto idleId = MarkIdle([weak, executor] {
       asio::post(executor, [weak] {
-        if (auto s = weak.lock()) s->cancel();
+        if (auto s = weak.lock(); s && s->stream) s->stream->cancel();
       });
     });
     if (stopping) {
@@ -449,9 +460,9 @@ struct HttpServer::Impl {
 
   // One connection's requests, one after the other. Its frame stays small: a held poll keeps it
   // for the whole hold, and a server holds tens of thousands.
-  asio::awaitable<void> Session(std::shared_ptr<beast::tcp_stream> owned, std::string remote) {
-    beast::tcp_stream& stream = *owned;
-    const std::weak_ptr<beast::tcp_stream> weak = owned;
+  asio::awaitable<void> Session(std::shared_ptr<Connection> owned, std::string remote) {
+    Connection& connection = *owned;
+    const std::weak_ptr<Connection> weak = owned;
     memory.Opened(++sessions);
     struct Count {
       Impl& impl;
@@ -463,7 +474,7 @@ struct HttpServer::Impl {
     } count{*this, remote};
     beast::flat_buffer buffer(config.maxHeaderBytes + 4096);
     while (!stopping) {
-      std::unique_ptr<Incoming> incoming = co_await ReadRequest(stream, weak, buffer, remote);
+      std::unique_ptr<Incoming> incoming = co_await ReadRequest(*connection.stream, weak, buffer, remote);
       if (!incoming) break;
       // Nothing pipelined behind the request: the read buffer is not kept through a hold.
       if (buffer.size() == 0) buffer.shrink_to_fit();
@@ -475,14 +486,27 @@ struct HttpServer::Impl {
       incoming.reset();
       Response response;
       try {
-        auto answered = co_await Answer(std::move(request), weak);
-        if (!answered) {
-          // The client went away during a held poll: nothing to write, the connection closes.
-          log.Write({remote, method, path, 499,
-                     std::chrono::duration<double, std::milli>(Clock::now() - started).count(), 0});
-          break;
+        Reply reply = co_await Answer(std::move(request));
+        if (auto* hold = std::get_if<Hold>(&reply)) {
+          connection.Lighten();
+          std::optional<Response> answered;
+          try {
+            answered = co_await Wait(std::move(*hold), weak);
+          } catch (...) {
+            connection.Restore();
+            throw;
+          }
+          connection.Restore();
+          if (!answered) {
+            // The client went away during a held poll: nothing to write, the connection closes.
+            log.Write({remote, method, path, 499,
+                       std::chrono::duration<double, std::milli>(Clock::now() - started).count(), 0});
+            break;
+          }
+          response = std::move(*answered);
+        } else {
+          response = std::move(std::get<Response>(reply));
         }
-        response = std::move(*answered);
       } catch (const TransientError& e) {
         std::cerr << "quillmark-server: /" << path << " busy: " << e.what() << "\n";
         response = BusyReply();
@@ -494,13 +518,13 @@ struct HttpServer::Impl {
       const int status = response.status;
       const size_t bytes = response.body.size();
       std::string refusal = std::move(response.refusal);
-      const bool written = co_await WriteReply(stream, std::move(response), version, again);
+      const bool written = co_await WriteReply(*connection.stream, std::move(response), version, again);
       log.Write({remote, method, path, status,
                  std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes, std::move(refusal)});
       if (!written || !again) break;
     }
     boost::system::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    connection.Socket().shutdown(tcp::socket::shutdown_send, ignored);
   }
 
   asio::awaitable<void> Accept() {
@@ -527,7 +551,7 @@ struct HttpServer::Impl {
         continue;
       }
       auto executor = socket.get_executor();
-      asio::co_spawn(executor, Session(std::make_shared<beast::tcp_stream>(std::move(socket)), std::move(remote)),
+      asio::co_spawn(executor, Session(std::make_shared<Connection>(std::move(socket)), std::move(remote)),
                      asio::detached);
     }
   }

@@ -2,11 +2,11 @@
 
 namespace Quillmark::Server {
 
-Hub::Id Hub::Subscribe(const std::vector<std::string>& topics, Wake wake) {
+Hub::Id Hub::Subscribe(std::vector<std::string> topics, Wake wake) {
   std::lock_guard lock(m_mutex);
   Id id = m_next++;
   for (const auto& t : topics) m_byTopic[t].insert(id);
-  m_entries.emplace(id, Entry{topics, std::move(wake)});
+  m_entries.emplace(id, Entry{std::move(topics), std::move(wake)});
   return id;
 }
 

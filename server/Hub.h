@@ -17,7 +17,8 @@ class Hub {
   using Id = unsigned long long;
 
   // `wake` runs on the publishing thread and must only schedule work (it may not block).
-  Id Subscribe(const std::vector<std::string>& topics, Wake wake);
+  // `topics` are kept until the waiter unsubscribes: a held poll passes its own, not a copy.
+  Id Subscribe(std::vector<std::string> topics, Wake wake);
   void Unsubscribe(Id id);
   void Publish(const std::string& topic);
   // Wakes every waiter: after a lost notification channel (they re-read) or at shutdown.

@@ -104,6 +104,18 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
          o.choose = std::move(*choices);
          return {};
        }},
+      {"--stop-after",
+       [](CommandLine& o, const std::string& v) -> std::string {
+         const size_t colon = v.find(':');
+         const std::string event = v.substr(0, colon);
+         const auto count = colon == std::string::npos ? std::optional<int32_t>(1) : ParseInt(v.substr(colon + 1));
+         if (event.empty() || !count || *count < 1)
+           return "--stop-after expects a presentation event and how many times it runs (like ChangeBackground:2), "
+                  "not \"" +
+                  v + "\"";
+         o.stopAfter = CommandLine::StopAfter{event, *count};
+         return {};
+       }},
       {"--transcript",
        [](CommandLine& o, const std::string& v) -> std::string {
          o.transcript = std::filesystem::path(v);
@@ -185,6 +197,8 @@ std::string CheckCombination(const CommandLine& o, const std::vector<std::string
   if (unattended && !o.choose && !o.autoplay)
     return std::string("--ui ") + (o.frontend == Frontend::Headless ? "headless" : "offscreen") +
            " has nobody to choose: give --choose LIST or --autoplay";
+  if (o.stopAfter && !unattended)
+    return "--stop-after stops a run without a player: use it with --ui headless or --ui offscreen";
   if (o.screenshots && o.frontend != Frontend::Offscreen)
     return "--screenshots draws the game offscreen: use it with --ui offscreen";
   if (o.frontend == Frontend::Offscreen && !o.screenshots) return "--ui offscreen needs --screenshots DIR to draw into";
@@ -196,7 +210,8 @@ std::string CheckCombination(const CommandLine& o, const std::vector<std::string
 std::string Usage() {
   return "usage: quillmark play [--ui terminal|window|headless|offscreen] [--story FILE] [--player N]\n"
          "                      [--lang NAME] [--new] [--resources DIR] [--data-dir DIR] [--seed N]\n"
-         "                      [--choose LIST|--autoplay] [--transcript FILE] [--answer yes|no]\n"
+         "                      [--choose LIST|--autoplay] [--stop-after EVENT[:N]] [--transcript FILE] [--answer "
+         "yes|no]\n"
          "                      [--screenshots DIR] [--pace real|tap] [--quiet-scenery]\n"
          "       quillmark [--ui terminal|window] [--lang NAME] [--resources DIR] [--data-dir DIR] [server options]\n"
          "       quillmark stories [--resources DIR]\n"
@@ -221,6 +236,7 @@ std::string Usage() {
          "  --seed           seed of the game's random stream, for a new game\n"
          "  --choose         headless, offscreen: 0-based button indices used in order, then the run stops\n"
          "  --autoplay       headless, offscreen: every local turn chosen by the bot's rule until the end\n"
+         "  --stop-after     headless, offscreen: EVENT[:N], stop at the player's next act after the Nth EVENT\n"
          "  --transcript     writes every executed presentation event to FILE, one line each\n"
          "  --answer         how headless runs answer popups (default: yes)\n"
          "  --screenshots    offscreen: the folder for a PNG file of each new picture, listed in frames.txt\n"

@@ -31,6 +31,13 @@ struct CommandLine {
   // Button indices, 0-based, used in order; then the run stops.
   std::optional<std::vector<int>> choose;
   bool autoplay = false;
+  // headless, offscreen: the run stops, as q does, at the first moment the player is asked to act
+  // after the presentation event `event` has run `count` times ("ChangeBackground:2").
+  struct StopAfter {
+    std::string event;
+    int count = 1;
+  };
+  std::optional<StopAfter> stopAfter;
   std::optional<std::filesystem::path> transcript;
   // offscreen: the folder that receives a PNG file for each new picture of the game.
   std::optional<std::filesystem::path> screenshots;

@@ -1,6 +1,8 @@
 #include "app/GameSession.h"
 
 #include "app/TerminalTexts.h"
+#include "display/EndScreen.h"
+#include "display/GameMenu.h"
 #include "scenery/cutscene/Kinematic.h"
 
 #include "engine/presentation/EventNames.h"
@@ -32,6 +34,7 @@ void GameSession::Awake() {
 }
 
 void GameSession::OnDestroy() {
+  if (s_instance == this) m_resume.Write();
   if (Queue* queue = m_queue.Get()) {
     queue->Executed.Remove(m_executedListener);
     queue->WaitForInput.Remove(m_waitListener);
@@ -40,6 +43,7 @@ void GameSession::OnDestroy() {
 }
 
 void GameSession::Start() {
+  FollowTheWaysOut();
   Queue* queue = Queue::instance();
   if (!queue) return;
   m_queue = queue;
@@ -47,6 +51,30 @@ void GameSession::Start() {
   m_waitListener = queue->WaitForInput.Add([this](bool waiting) {
     if (waiting) TapAwaited.Invoke();
   });
+}
+
+void GameSession::FollowTheWaysOut() {
+  const Platform::Ref<GameSession> self(this);
+  if (EndScreen* end = Platform::FindObjectOfType<EndScreen>(true)) {
+    end->onPlayAgain.Add([self] {
+      if (self) self->GoOn(WayOn::PlayAgain);
+    });
+    end->onMainMenu.Add([self] {
+      if (self) self->GoOn(WayOn::MainMenu);
+    });
+  }
+  if (GameMenu* menu = Platform::FindObjectOfType<GameMenu>(true)) {
+    menu->onMainMenu.Add([self] {
+      if (self) self->GoOn(WayOn::MainMenu);
+    });
+    menu->onQuit.Add([self] {
+      if (self) self->RequestQuit();
+    });
+  }
+}
+
+void GameSession::GoOn(WayOn way) {
+  if (!m_wayOn) m_wayOn = way;
 }
 
 void GameSession::OnExecuted(const QueueObject& evt) {
@@ -62,6 +90,11 @@ void GameSession::Update() {
   if (m_quitRequested && !m_selecting) {
     Platform::Application::Current().Quit();
     return;
+  }
+  // The turn being played is saved before the game is left.
+  if (m_wayOn && !m_wayTaken && !m_selecting) {
+    m_wayTaken = true;
+    WayChosen.Invoke(*m_wayOn);
   }
   // The buttons take their lines when their show animation allows: the offer is read once they do.
   if (m_buttonsPending) {
@@ -83,6 +116,7 @@ void GameSession::Update() {
       DeadEnd.Invoke(*m_deadEnd);
     }
   }
+  m_resume.Update(*this);
 }
 
 void GameSession::MoveNext(const std::vector<IFictionObject*>&, bool, bool) {
@@ -92,6 +126,8 @@ void GameSession::MoveNext(const std::vector<IFictionObject*>&, bool, bool) {
 
 void GameSession::OnSelect(IFictionObject* obj) {
   m_selecting = true;
+  // However the line was said (a click, a key, a frontend), the offer is answered.
+  m_offer.clear();
   FictionStateObject::OnSelect(obj);
 }
 
@@ -163,7 +199,9 @@ bool GameSession::waitingForWorker() const {
   return (loader && loader->saving()) || (game && game->movingNext());
 }
 
-bool GameSession::waitingForTap() const {
+bool GameSession::waitingForTap() const { return !catchingUp() && tapAwaited(); }
+
+bool GameSession::tapAwaited() const {
   if (const Kinematic* cutscene = Platform::FindObjectOfType<Kinematic>(); cutscene && cutscene->waitingForTap())
     return true;
   const Queue* queue = m_queue.Get();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ResumePoint.h"
 #include "engine/presentation/QueueObject.h"
 #include "engine/system/FictionStateObject.h"
 #include "flow/queue/PresentationTargets.h"
@@ -22,6 +23,9 @@ namespace Quillmark::App {
 // the story. The app adds it to the game scene; it is the last participant of the turn loop.
 class GameSession : public FictionStateObject {
  public:
+  // The ways on out of a game: from the end of the story, or from the in-game menu.
+  enum class WayOn { PlayAgain, MainMenu };
+
   static constexpr int32_t s_priority = 1000;
 
   // The session of the running game scene; null when there is none.
@@ -40,8 +44,13 @@ class GameSession : public FictionStateObject {
   const std::vector<IChoiceButtons::ShownLine>& offer() const { return m_offer; }
   // Taps the offered line at index (a button index of the offer); false when there is no such line.
   bool Choose(size_t index);
-  // The queue holds an event that waits for the player's tap.
+  // The queue holds an event that waits for the player's tap (or a cutscene does), and the game is
+  // not catching up on where it was left: the player is asked.
   bool waitingForTap() const;
+  // The queue or a cutscene waits for a tap, whoever is to give it.
+  bool tapAwaited() const;
+  // A continued game is fast-forwarded to the screen it was left on; nothing is asked meanwhile.
+  bool catchingUp() const { return m_resume.catchingUp(); }
   void Tap();
   // Why the game could not be opened (a save that cannot be resumed, a missing story); empty
   // while it runs or is still opening, and while a question() waits for its answer.
@@ -60,6 +69,9 @@ class GameSession : public FictionStateObject {
   bool waitingForWorker() const;
   // The story has ended and everything it posted has been shown.
   bool finished() const { return m_finished; }
+  // The player's way on: the end screen's buttons, the in-game menu, or a frontend that asks in
+  // words. Raised as WayChosen once the turn being played is saved.
+  void GoOn(WayOn way);
   // Game time of the last event, offer or selection: how long the game has been idle.
   float lastActivity() const { return m_lastActivity; }
 
@@ -68,6 +80,9 @@ class GameSession : public FictionStateObject {
   Platform::EventList<const std::vector<IChoiceButtons::ShownLine>&> ButtonsOffered;
   Platform::EventList<> TapAwaited;
   Platform::EventList<bool> DeadEnd;
+  // Raised once, when the player has chosen how to go on and the game is saved; what it does is the
+  // program's (a new game, the menus).
+  Platform::EventList<WayOn> WayChosen;
   // Raised when a session becomes the running one (a game scene opened or reloaded), before it
   // executes anything: what follows a game across reloads subscribes here.
   static inline Platform::EventList<GameSession&> Opened;
@@ -82,6 +97,7 @@ class GameSession : public FictionStateObject {
   void OnExecuted(const QueueObject& evt);
   IChoiceButtons* Buttons() const;
   void AskHowToGoOn();
+  void FollowTheWaysOut();
 
   static inline GameSession* s_instance = nullptr;
 
@@ -96,6 +112,9 @@ class GameSession : public FictionStateObject {
   // From a selection's offer to the next turn: the save of that turn is being written.
   bool m_selecting = false;
   bool m_quitRequested = false;
+  std::optional<WayOn> m_wayOn;
+  bool m_wayTaken = false;
+  ResumePoint m_resume;
   std::string m_question;
   bool m_questionResumes = false;  // yes resumes at a checkpoint (else it starts again)
   std::string m_declined;          // the player gave up on a save that cannot go on

@@ -7,6 +7,7 @@
 
 #include "app/GameSession.h"
 #include "app/OnlineCommands.h"
+#include "engine/presentation/EventNames.h"
 #include "engine/settings/FictionRandom.h"
 #include "engine/system/BotChoice.h"
 #include "engine/system/GameSystem.h"
@@ -20,6 +21,21 @@
 #include <thread>
 
 namespace Quillmark::App {
+
+HeadlessFrontend::~HeadlessFrontend() {
+  if (GameSession* session = m_counted.Get()) session->EventExecuted.Remove(m_countListener);
+}
+
+bool HeadlessFrontend::TimeToStop(GameSession& session) {
+  if (!m_stopAfter) return false;
+  if (m_counted.Get() != &session) {
+    m_counted = &session;
+    m_countListener = session.EventExecuted.Add([this](const QueueObject& evt) {
+      if (EventNameOf(evt.hash) == m_stopAfter->event) ++m_runs;
+    });
+  }
+  return m_runs >= m_stopAfter->count;
+}
 
 void HeadlessFrontend::Poll() {
   Platform::Application& app = Platform::Application::Current();
@@ -48,8 +64,11 @@ void HeadlessFrontend::Poll() {
     app.Quit();
     return;
   }
+  const bool stop = TimeToStop(*session);
   if (session->finished() || !session->failure().empty()) {
     app.Quit();
+  } else if (stop && (session->waitingForTap() || !session->offer().empty())) {
+    session->RequestQuit();
   } else if (session->waitingForTap()) {
     session->Tap();
   } else if (!session->offer().empty()) {

@@ -13,7 +13,7 @@ namespace Quillmark::App {
 namespace {
 
 // Frames the run may take, once asked to stop, to finish the save of the turn in progress.
-constexpr int s_graceFrames = 120;
+constexpr int kGraceFrames = 120;
 
 volatile std::sig_atomic_t s_interrupted = 0;
 
@@ -48,7 +48,7 @@ Platform::Task QuitOnInterrupt() {
   else
     Platform::Application::Current().Quit();
   // A save that never completes must not keep the run alive.
-  for (int frame = 0; frame < s_graceFrames; ++frame) co_await Platform::NextFrame{};
+  for (int frame = 0; frame < kGraceFrames; ++frame) co_await Platform::NextFrame{};
   Platform::Application::Current().Quit();
 }
 

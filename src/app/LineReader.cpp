@@ -10,7 +10,7 @@ namespace Quillmark::App {
 
 namespace {
 
-constexpr size_t s_readSize = 4096;
+constexpr size_t kReadSize = 4096;
 
 std::string Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r");
@@ -68,7 +68,7 @@ void LineReader::Fill() {
     m_buffer.erase(0, m_start);
     m_start = 0;
   }
-  char chunk[s_readSize];
+  char chunk[kReadSize];
   const ssize_t count = ::read(m_fd, chunk, sizeof chunk);
   if (count > 0) {
     m_buffer.append(chunk, static_cast<size_t>(count));

@@ -21,10 +21,10 @@ namespace {
 
 // Frames a picture must stay the same before the player acts on it: the slides and fades of a
 // new message or of the buttons have ended.
-constexpr int s_restFrames = 3;
+constexpr int kRestFrames = 3;
 // The longest the player waits for the picture to rest, and the longest a moving picture (a
 // cutscene, say) goes without being written.
-constexpr float s_longestWait = 1.5f;
+constexpr float kLongestWait = 1.5f;
 
 uint64_t Mix(uint64_t digest, uint64_t value) { return (digest ^ value) * 1099511628211ull; }
 
@@ -95,7 +95,7 @@ std::string OffscreenFrontend::PendingAction() {
 }
 
 bool OffscreenFrontend::Resting() const {
-  return Platform::Time::time() - m_restingSince >= s_restFrames * Platform::Time::deltaTime();
+  return Platform::Time::time() - m_restingSince >= kRestFrames * Platform::Time::deltaTime();
 }
 
 void OffscreenFrontend::PollInput() {
@@ -108,7 +108,7 @@ void OffscreenFrontend::PollInput() {
     return;
   }
   if (m_wantedSince < 0) m_wantedSince = now;
-  if (!Resting() && now - m_wantedSince < s_longestWait) {
+  if (!Resting() && now - m_wantedSince < kLongestWait) {
     Platform::EventSystem::RunFrame();
     return;
   }
@@ -125,7 +125,7 @@ void OffscreenFrontend::Render() {
   m_previous = m_current;
   // A picture the player is about to act on is written with the reason, just before.
   if (m_current == m_saved || !PendingAction().empty()) return;
-  if (Resting() || now - m_savedAt >= s_longestWait) Save("change");
+  if (Resting() || now - m_savedAt >= kLongestWait) Save("change");
 }
 
 }  // namespace Quillmark::App

@@ -64,9 +64,9 @@ void SignedIn(std::function<void()> then, std::function<void(const std::string&)
 }
 
 // How long the way out waits for the server to take back a wait or an invitation.
-constexpr int s_withdrawSeconds = 3;
+constexpr int kWithdrawSeconds = 3;
 // Passwords asked for when the sign-in must be renewed in the middle of a game.
-constexpr int s_signInAttempts = 3;
+constexpr int kSignInAttempts = 3;
 
 struct OnlineGame {
   Rooms::RoomEntry entry;
@@ -88,7 +88,7 @@ void SignInAgain(std::function<void(const std::string&)> fail, int attempt) {
     if (CurrentGame()) CurrentGame()->signingInAgain = false;
     fail("the server no longer accepts this device's sign-in: run quillmark account signin --name NAME");
   };
-  if (name.empty() || attempt > s_signInAttempts) return giveUp();
+  if (name.empty() || attempt > kSignInAttempts) return giveUp();
   CurrentGame()->signingInAgain = true;
   std::cout << "\nThe server no longer accepts this device's sign-in. Type the password of " << name
             << " to go on (Enter alone stops).\n"
@@ -260,7 +260,7 @@ void EndOnlineGame() {
       CurrentGame()->entry.Withdraw([remaining] { --*remaining; });
     }
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(s_withdrawSeconds);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWithdrawSeconds);
   while (*remaining > 0 && std::chrono::steady_clock::now() < until) {
     Platform::Application::Current().Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

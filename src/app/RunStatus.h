@@ -9,6 +9,8 @@ struct RunStatus {
   std::string error;  // empty: the run ended as asked
   // The player asked, at the end of the story, for a new game.
   bool playAgain = false;
+  // The player asked, at the end of the story, for the main menu.
+  bool openMenus = false;
 
   void Fail(std::string why) {
     if (error.empty()) error = std::move(why);

@@ -17,7 +17,7 @@ namespace Quillmark::App {
 
 namespace {
 
-constexpr std::string_view s_infoSuffix = "_infos.bytes";
+constexpr std::string_view kInfoSuffix = "_infos.bytes";
 
 // The languages a story file is written in: its "<name>_<index>.bytes" files.
 std::vector<std::string> LanguagesOf(const std::filesystem::path& folder, const std::string& name) {
@@ -43,9 +43,9 @@ std::vector<StoryListing> ListStories(const std::filesystem::path& root) {
            files, std::filesystem::directory_options::follow_directory_symlink, error);
        !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
     const std::string fileName = entry->path().filename().string();
-    if (!entry->is_regular_file(error) || !fileName.ends_with(s_infoSuffix)) continue;
+    if (!entry->is_regular_file(error) || !fileName.ends_with(kInfoSuffix)) continue;
     const std::filesystem::path folder = entry->path().parent_path();
-    const std::string name = fileName.substr(0, fileName.size() - s_infoSuffix.size());
+    const std::string name = fileName.substr(0, fileName.size() - kInfoSuffix.size());
     // A story file's resources sit in a folder of its own name.
     if (folder.filename() != name) continue;
     StoryListing story;

@@ -10,7 +10,6 @@
 
 #include "app/GameSession.h"
 #include "app/Interrupt.h"
-#include "app/TerminalPacing.h"
 #include "app/TerminalText.h"
 #include "app/TerminalTexts.h"
 #include "display/MessagesCreator.h"
@@ -21,11 +20,14 @@
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/Story.h"
 #include "engine/system/GameSystem.h"
+#include "engine/texts/SpeakerNames.h"
 #include "flow/popup/Popup.h"
 #include "flow/queue/Queue.h"
+#include "flow/queue/TapPacing.h"
 #include "platform/core/Find.h"
 #include "platform/core/Time.h"
 #include "scenery/Background.h"
+#include "toolkit/settings/TextSpeed.h"
 
 namespace Quillmark::App {
 
@@ -69,13 +71,6 @@ std::optional<std::string> PlayerSkin(const Story& story, int32_t player) {
   const auto most =
       std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   return most == counts.end() ? std::nullopt : std::optional<std::string>(most->first);
-}
-
-// A skin drawn in the middle of the screen is narration: nobody types it.
-bool IsNarration(const std::string& skin) {
-  const auto* messages = Platform::FindObjectOfType<MessagesCreator>(true);
-  const Skin* found = messages ? messages->LoadTextSkin(skin) : nullptr;
-  return found && found->anchor == Anchor::Center;
 }
 
 }  // namespace
@@ -144,7 +139,7 @@ void TerminalFrontend::Poll() {
   }
   if (!session && !popupShown) m_interface.Refresh();
   m_echo.Hide(!session && !popupShown && m_interface.AskingForSecret());
-  if (session && (!session->failure().empty() || (session->finished() && !m_def.askPlayAgain))) {
+  if (session && !session->failure().empty()) {
     Platform::Application::Current().Quit();
     return;
   }
@@ -233,7 +228,7 @@ void TerminalFrontend::ShowMessage(const MessageData& message) {
     return length + 1 < m_width ? std::string(m_width - length - 1, ' ') + text : text;
   };
   if (message.skin != m_lastSkin && (!own || PlaysEverySide()))
-    if (const auto who = TerminalTexts::Speaker(message.skin)) Line(align(TerminalTexts::AsLabel(*who)), s_faint);
+    if (const auto who = SpeakerName(message.skin)) Line(align(TerminalTexts::AsLabel(*who)), s_faint);
   m_lastSkin = message.skin;
   if (message.data.type == PunchlineText::PictureType) {
     Line(align(Say(Key::Picture)), s_faint);
@@ -279,7 +274,7 @@ void TerminalFrontend::ShowOffer() {
   std::string prompt;
   if (PlaysEverySide() && !offer.empty())
     if (const auto skin = SkinOf(offer.front().line))
-      if (const auto who = TerminalTexts::Speaker(*skin)) prompt = Say(Key::Turn, {TerminalTexts::AsLabel(*who)});
+      if (const auto who = SpeakerName(*skin)) prompt = Say(Key::Turn, {TerminalTexts::AsLabel(*who)});
   prompt += offer.size() == 1 ? Say(Key::ChooseOne) : Say(Key::Choose, {std::to_string(offer.size())});
   Prompt(prompt);
 }
@@ -287,9 +282,14 @@ void TerminalFrontend::ShowOffer() {
 void TerminalFrontend::ShowEnd(bool ending) {
   Line(ending ? Say(Key::TheEnd) : Say(Key::StoryStops), s_bold);
   Line("");
-  if (!m_def.askPlayAgain) return;
   m_askingAgain = true;
-  Prompt(Say(Key::PlayAgain) + " " + Say(Key::YesNo));
+  AskAgain();
+}
+
+void TerminalFrontend::AskAgain() {
+  // Without the menus to go back to, the question is whether to play again; from the menus, the
+  // end leads to a new game or back to them.
+  Prompt(m_def.askPlayAgain ? Say(Key::PlayAgain) + " " + Say(Key::YesNo) : Say(Key::EndChoice));
 }
 
 void TerminalFrontend::Pace() {
@@ -314,7 +314,7 @@ void TerminalFrontend::StartWait() {
   }
   const Queue* queue = Queue::instance();
   if (!queue || queue->queue().empty()) return;
-  const TapWait wait = WaitBefore(queue->queue().front());
+  const TapWait wait = WaitBefore(queue->queue().front(), TextSpeeds::Scale(TextSpeeds::Current()));
   m_waitEnds = Platform::Time::time() + wait.seconds;
   ShowTyping(wait.typist);
 }
@@ -327,8 +327,8 @@ void TerminalFrontend::CueTyping() {
 
 void TerminalFrontend::ShowTyping(const std::string& typist) {
   // The cue is a terminal's: written to a file it would stay behind as a line of its own.
-  if (!m_styled || typist.empty() || IsNarration(typist)) return;
-  if (const auto who = TerminalTexts::Speaker(typist)) Prompt(Say(Key::Typing, {TerminalTexts::AsLabel(*who)}));
+  if (!m_styled || typist.empty() || MessagesCreator::IsNarration(typist)) return;
+  if (const auto who = SpeakerName(typist)) Prompt(Say(Key::Typing, {TerminalTexts::AsLabel(*who)}));
 }
 
 void TerminalFrontend::Tap(bool typed) {
@@ -445,13 +445,18 @@ void TerminalFrontend::Answer(const std::string& input) {
     return;
   }
   if (m_askingAgain) {
+    if (!m_def.askPlayAgain) {
+      GameSession* session = m_followed.Get();
+      if ((input != "1" && input != "2") || !session) return AskAgain();
+      EndPrompt();
+      m_askingAgain = false;
+      session->GoOn(input == "1" ? GameSession::WayOn::PlayAgain : GameSession::WayOn::MainMenu);
+      return;
+    }
     auto yes = TerminalTexts::YesOrNo(input);
     // A script that pipes in lines of its own (yes 1 | quillmark play) will never say: it is done.
     if (!yes && !m_typedOnTerminal) yes = false;
-    if (!yes) {
-      Prompt(Say(Key::PlayAgain) + " " + Say(Key::YesNo));
-      return;
-    }
+    if (!yes) return AskAgain();
     EndPrompt();
     m_status.playAgain = *yes;
     Stop();

@@ -66,6 +66,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void ShowCaughtUp();
   void ShowOffer();
   void ShowEnd(bool ending);
+  void AskAgain();
   void Pace();
   void StartWait();
   // During the queue's own delay before a partner's message: the partner is typing.

@@ -30,6 +30,7 @@ inline constexpr std::string_view YesNo = "Terminal yes no";
 inline constexpr std::string_view Yes = "Terminal yes";
 inline constexpr std::string_view No = "Terminal no";
 inline constexpr std::string_view PlayAgain = "Terminal play again";
+inline constexpr std::string_view EndChoice = "Terminal end choice";
 inline constexpr std::string_view StoryChanged = "Terminal story changed";
 inline constexpr std::string_view SaveDamaged = "Terminal save damaged";
 inline constexpr std::string_view ResumeCheckpoint = "Terminal resume checkpoint";
@@ -83,7 +84,8 @@ inline constexpr std::array All = {Enter,
                                    ConnectionLost,
                                    MoveSending,
                                    MoveSent,
-                                   MoveRefused};
+                                   MoveRefused,
+                                   EndChoice};
 }  // namespace TerminalKey
 
 namespace TerminalTexts {

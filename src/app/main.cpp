@@ -26,11 +26,15 @@
 #include "app/TerminalFrontend.h"
 #include "app/TerminalTexts.h"
 #include "app/Transcript.h"
+#include "display/AutoContinue.h"
 #include "engine/texts/SpeakerNames.h"
+#include "flow/scenes/ApplicationManager.h"
 #include "platform/Log.h"
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
 #include "platform/system/DataFolders.h"
+#include "scenery/RainFall.h"
+#include "toolkit/settings/SettingActions.h"
 
 namespace {
 
@@ -39,15 +43,19 @@ using namespace Quillmark::App;
 std::unique_ptr<Platform::Frontend> MakeFrontend(const CommandLine& options, LineReader& input, RunStatus& status) {
   switch (options.frontend) {
     case Frontend::Headless:
-      return std::make_unique<HeadlessFrontend>(options.choose, options.answerYes, status);
+      return std::make_unique<HeadlessFrontend>(options.choose, options.answerYes, status, options.stopAfter);
     case Frontend::Terminal:
       return std::make_unique<TerminalFrontend>(
           std::cout, input, TerminalDef{options.pace, options.quietScenery, options.command == Command::Play}, status);
-    case Frontend::Window:
-      return std::make_unique<Platform::WindowFrontend>();
+    case Frontend::Window: {
+      Platform::WindowDef window;
+      window.fullScreen = Quillmark::WindowedSetting::SavedFullScreen().value_or(false);
+      return std::make_unique<Platform::WindowFrontend>(window);
+    }
     case Frontend::Offscreen:
       return std::make_unique<OffscreenFrontend>(
-          *options.screenshots, std::make_unique<HeadlessFrontend>(options.choose, options.answerYes, status));
+          *options.screenshots,
+          std::make_unique<HeadlessFrontend>(options.choose, options.answerYes, status, options.stopAfter));
   }
   return nullptr;
 }
@@ -104,8 +112,25 @@ bool SettleOtherStory(const CommandLine& options, LineReader& input, bool& start
   return true;
 }
 
+// The way on out of a game (its end, the in-game menu). From the menus: a new game of the same story, or the start
+// menu, in the same run. From `play`: the run ends, and the next one plays again or opens the menus.
+void TakeTheWayOn(GameSession& session, bool menus, RunStatus& status) {
+  session.WayChosen.Add([&session, menus, &status](GameSession::WayOn choice) {
+    const bool again = choice == GameSession::WayOn::PlayAgain;
+    if (menus) {
+      if (again) SavedGame::StartOver();
+      Quillmark::ApplicationManager::instance().LoadScene(again ? s_gameScene : s_startScene);
+      return;
+    }
+    (again ? status.playAgain : status.openMenus) = true;
+    session.RequestQuit();
+  });
+}
+
 // One game, from the scene's start to the end of its frame loop.
-int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& input, bool startOver, bool& playAgain) {
+enum class Next { Stop, PlayAgain, Menus };
+
+int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& input, bool startOver, Next& next) {
   RunStatus status;
   Platform::ApplicationDef def;
   if (options.frontend != Frontend::Headless && options.frontend != Frontend::Offscreen)
@@ -132,7 +157,11 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
     if (startOver) SavedGame::StartOver();
   }
   auto transcript = options.transcript ? std::make_shared<Transcript>(*options.transcript) : nullptr;
+  const Platform::ListenerId endListener =
+      GameSession::Opened.Add([menus, &status](GameSession& session) { TakeTheWayOn(session, menus, status); });
   app.SetFrontend(MakeFrontend(options, input, status));
+  Quillmark::AutoContinue::SetPacing(options.frontend == Frontend::Window);
+  Quillmark::RainFall::SetMoving(options.frontend == Frontend::Window);
   if (menus) {
     ChooseServer(options.online);
     OpenStartScene(options);
@@ -145,6 +174,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
     if (transcript) Transcribe(session, transcript);
   }
   app.Run();
+  GameSession::Opened.Remove(endListener);
   EndOnlineGame();
   SavedGame::Settle();
   if (const GameSession* session = GameSession::instance())
@@ -154,17 +184,21 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
     std::cerr << "quillmark: " << status.error << '\n';
     return 1;
   }
-  playAgain = status.playAgain && !Interrupted();
+  if (Interrupted()) return 0;
+  next = status.playAgain ? Next::PlayAgain : status.openMenus ? Next::Menus : Next::Stop;
   return 0;
 }
 
 int Play(const CommandLine& options, int argc, char** argv) {
   LineReader input(STDIN_FILENO);
   SavedGame::Settle();
+  CommandLine run = options;
   bool startOver = options.newGame;
-  for (bool again = true; again; startOver = true) {
-    again = false;
-    if (const int status = PlayOnce(options, argc, argv, input, startOver, again); status != 0) return status;
+  for (Next next = Next::PlayAgain; next != Next::Stop; startOver = true) {
+    next = Next::Stop;
+    if (const int status = PlayOnce(run, argc, argv, input, startOver, next); status != 0) return status;
+    // The menus take over from a game played by `play`.
+    if (next == Next::Menus) run.command = Command::Menus;
   }
   return 0;
 }

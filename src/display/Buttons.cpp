@@ -1,7 +1,9 @@
 #include "display/Buttons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "display/AnimationBase.h"
 #include "display/DisplaySettings.h"
@@ -9,9 +11,12 @@
 #include "engine/story/CustomPunchline.h"
 #include "platform/Log.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/layout/RectTransform.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Text.h"
 
 namespace Quillmark {
@@ -49,7 +54,9 @@ void Buttons::Initialize(const ButtonsData& data) {
     object.SetActive(false);
     if (auto* engineButton = object.GetComponent<Platform::Button>()) {
       engineButton->onClick.Add([self, target = Platform::Ref<FictionButton>(*button)] {
-        if (Buttons* column = self.Get()) column->OnClick();
+        Buttons* column = self.Get();
+        if (column && !column->TakesClicks()) return;
+        if (column) column->OnClick();
         if (FictionButton* tapped = target.Get()) tapped->OnClick();
       });
     }
@@ -94,7 +101,9 @@ void Buttons::InternalSetButtons() {
 }
 
 void Buttons::Show(bool value) {
+  if (value && !m_visible) m_shownAt = Platform::Time::time();
   m_visible = value;
+  Focus(std::nullopt);
   for (FictionButton* button : buttons())
     if (Platform::Button* engineButton = button->button()) engineButton->interactable = value;
   if (animation)
@@ -119,6 +128,37 @@ bool Buttons::Tap(const IFictionObject& obj) {
     return true;
   }
   return false;
+}
+
+bool Buttons::TakesClicks() const { return m_visible && Platform::Time::time() - m_shownAt >= s_clickGuard; }
+
+void Buttons::Focus(std::optional<size_t> index) {
+  m_focus = index;
+  size_t place = 0;
+  for (FictionButton* button : buttons()) {
+    if (!button->gameObject().activeSelf() || !button->current()) continue;
+    if (Platform::Button* engineButton = button->button()) engineButton->focused = index && *index == place;
+    ++place;
+  }
+}
+
+void Buttons::Update() {
+  using Platform::Input;
+  using Platform::KeyCode;
+  if (!m_visible || Platform::Modal::open()) return;
+  const std::vector<ShownLine> lines = ShownLines();
+  if (lines.empty()) return;
+  const std::string& typed = Input::inputString();
+  if (typed.size() == 1 && typed[0] >= '1' && typed[0] <= '9') {
+    const size_t number = static_cast<size_t>(typed[0] - '0');
+    if (number <= lines.size()) Tap(*lines[number - 1].line);
+    return;
+  }
+  if (Input::GetKeyDown(KeyCode::UpArrow)) Focus(m_focus && *m_focus > 0 ? *m_focus - 1 : 0);
+  if (Input::GetKeyDown(KeyCode::DownArrow)) Focus(m_focus ? std::min(*m_focus + 1, lines.size() - 1) : 0);
+  if (m_focus && *m_focus < lines.size() &&
+      (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter)))
+    Tap(*lines[*m_focus].line);
 }
 
 std::vector<IChoiceButtons::ShownLine> Buttons::ShownLines() const {

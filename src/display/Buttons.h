@@ -58,6 +58,10 @@ class Buttons : public Platform::Component, public IButtons, public IChoiceButto
   void SetButtonsActive(bool value);
   // A tap on any button hides the column first.
   void OnClick() { Show(false); }
+  // Clicks on the buttons are taken: the column has been shown for s_clickGuard seconds, so a
+  // click meant for the continue control under it, landing as the buttons appear, is not a choice.
+  bool TakesClicks() const;
+  static constexpr double s_clickGuard = 0.3;
 
   // The buttons, owned by their objects under the column.
   std::vector<FictionButton*> buttons() const;
@@ -66,12 +70,21 @@ class Buttons : public Platform::Component, public IButtons, public IChoiceButto
 
  protected:
   void Awake() override;
+  // The keyboard while lines are offered: 1 to 9 say the line of that number; Up and Down
+  // highlight one, Enter says it.
+  void Update() override;
   virtual void InternalSetButtons();
 
   Platform::RectTransform* m_rectTransform = nullptr;
   std::vector<Platform::Ref<FictionButton>> m_buttons;
   bool m_visible = false;
   std::optional<std::vector<IFictionObject*>> m_waiting;
+  double m_shownAt = 0;
+  // The line the arrow keys highlight, by its place in the offer; none until an arrow is pressed.
+  std::optional<size_t> m_focus;
+
+ private:
+  void Focus(std::optional<size_t> index);
 };
 
 // The buttons of the game scene: stacked top to bottom with a gap, re-stacked every frame while

@@ -1,18 +1,22 @@
 #include "display/DisplayComponents.h"
 
 #include "display/AnimationBase.h"
+#include "display/AutoContinue.h"
 #include "display/Buttons.h"
 #include "display/Chunk.h"
+#include "display/ContinueHint.h"
 #include "display/DisplayParts.h"
 #include "display/DisplaySettings.h"
 #include "display/EndScreen.h"
 #include "display/FBExtension.h"
 #include "display/Feedbacks.h"
 #include "display/FictionButton.h"
+#include "display/GameMenu.h"
 #include "display/MessageFadeOut.h"
 #include "display/MessagesCreator.h"
 #include "display/MobileFlow.h"
 #include "display/MobileUIManager.h"
+#include "display/ReadingBack.h"
 #include "display/Recipients.h"
 #include "display/SkinAnimation.h"
 #include "engine/settings/ConfigurationFactory.h"
@@ -57,6 +61,10 @@ void RegisterDisplayComponents() {
   r.Register<SafeAreaResize>("SafeAreaResize");
   r.Register<ScrollRectUtilities>("ScrollRectUtilities");
   r.Register<EndScreen>("EndScreen");
+  r.Register<AutoContinue>("AutoContinue");
+  r.Register<ContinueHint>("ContinueHint");
+  r.Register<ReadingBack>("ReadingBack");
+  r.Register<GameMenu>("GameMenu");
 
   RegisterDisplaySettings();
   ConfigurationFactory::RegisterTarget("UI Manager Data", FinderOf<UIManager>());

@@ -54,6 +54,12 @@ void FBFullTextExtension::OnFictionSet(const CustomPunchline& obj) {
   m_current = &obj;
   m_full = false;
   gameObject().SetActive(obj.HasCustomButtonText());
+  ShowState();
+}
+
+void FBFullTextExtension::ShowState() {
+  // "+" opens the full line, "−" (U+2212) folds it back to the button's text.
+  if (Platform::Text* label = GetComponentInChildren<Platform::Text>(true)) label->SetText(m_full ? "\u2212" : "+");
 }
 
 void FBFullTextExtension::OnClick() {
@@ -62,6 +68,7 @@ void FBFullTextExtension::OnClick() {
   if (Platform::Text* text = button->textComponent())
     text->SetText(m_full ? m_current->GetButtonText() : m_current->GetText());
   m_full = !m_full;
+  ShowState();
   button->Resize();
 }
 

@@ -51,6 +51,8 @@ class FBFullTextExtension : public FBExtension {
   void OnDestroy() override;
 
  private:
+  void ShowState();
+
   Platform::Ref<Platform::Button> m_button;
   Platform::ListenerId m_listener = 0;
   const CustomPunchline* m_current = nullptr;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/Legibility.h"
 #include "display/SkinAnimation.h"
 #include "display/SkinFields.h"
 #include "platform/Log.h"
+#include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/layout/RectTransform.h"
 #include "platform/resources/Fields.h"
@@ -30,7 +32,9 @@ void WarnNoBox(const Platform::GameObject& obj) {
 }
 
 void StyleText(Platform::Text& text, const std::string& content, const Skin& skin) {
-  text.SetText(content);
+  // Coloured words stay readable on the skin's bubble (a skin without a bubble is read on the dark scenery).
+  const bool bubble = skin.backgroundColor.a > 0.5f;
+  text.SetText(WithLegibleColors(content, bubble ? skin.backgroundColor : Platform::Color{0.08f, 0.08f, 0.1f, 1}));
   text.font = skin.font;
   text.material = skin.textMaterial;
   text.fontStyle = skin.style;
@@ -271,6 +275,12 @@ float MessagesCreator::LightCreate(const Platform::Sprite& picture, const std::s
   }
   margin = MarginOf(*skin);
   return skin->widthFactor * static_cast<float>(parentWidth) * Ratio(picture);
+}
+
+bool MessagesCreator::IsNarration(std::string_view skin) {
+  const auto* messages = Platform::FindObjectOfType<MessagesCreator>(true);
+  const Skin* found = messages ? messages->LoadTextSkin(skin) : nullptr;
+  return found && found->anchor == Anchor::Center;
 }
 
 }  // namespace Quillmark

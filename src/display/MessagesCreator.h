@@ -46,6 +46,9 @@ class MessagesCreator : public Platform::Component {
                     Margin& margin) const;
 
   bool Exists(std::string_view skin) const { return LoadTextSkin(skin) != nullptr; }
+  // A skin drawn in the middle of the screen is narration: nobody types it, nobody says it. The
+  // players' skins are pairs ("Recruit1", "Recruit2"): "Recruit" alone is not found, and is somebody.
+  static bool IsNarration(std::string_view skin);
   const Skin* LoadTextSkin(std::string_view name) const;
   const PictureSkin* LoadPictureSkin(std::string_view name) const;
   // Side of the screen, and the entry animations when `animate`.

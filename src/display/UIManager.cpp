@@ -1,5 +1,6 @@
 #include "display/UIManager.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include "display/Buttons.h"
@@ -12,6 +13,7 @@
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/Story.h"
 #include "engine/texts/FictionTextRecovery.h"
+#include "engine/texts/SpeakerNames.h"
 #include "flow/queue/Queue.h"
 #include "formats/nrbf/Collections.h"
 #include "formats/nrbf/Error.h"
@@ -215,6 +217,17 @@ std::string UIManager::SkinFor(const std::string& skin, bool thisPlayer) const {
   return perPlayer;
 }
 
+std::optional<std::string> UIManager::SpeakerLabel(const std::string& skin, const std::string& skinName) {
+  const bool runStarts = skinName != m_lastEntrySkin;
+  m_lastEntrySkin = skinName;
+  const MessagesCreator* creator = m_creator.Get();
+  const Skin* drawn = creator ? creator->LoadTextSkin(skinName) : nullptr;
+  if (!runStarts || !drawn || drawn->anchor != Anchor::Left || !creator->Exists(s_speakerSkin)) return std::nullopt;
+  auto name = SpeakerName(skin);
+  if (name && !name->empty()) (*name)[0] = static_cast<char>(std::toupper(static_cast<unsigned char>((*name)[0])));
+  return name;
+}
+
 int32_t UIManager::ParentWidth() const { return static_cast<int32_t>(m_rectTransform->rect().width); }
 
 void UIManager::InternalAddMessage(const std::string& text, const std::string& skin, bool thisPlayer) {
@@ -224,6 +237,16 @@ void UIManager::InternalAddMessage(const std::string& text, const std::string& s
   Platform::GameObject* view = pool ? pool->Instantiate("Message") : nullptr;
   if (!view || !creator || !column) return;
   const std::string skinName = SkinFor(skin, thisPlayer);
+  if (const auto speaker = SpeakerLabel(skin, skinName)) {
+    Margin labelMargin;
+    if (Platform::GameObject* label = pool->Instantiate("Message")) {
+      if (Platform::RectTransform* labelBox =
+              creator->Create(*label, *speaker, s_speakerSkin, ParentWidth(), labelMargin, true))
+        column->AddObject(*labelBox, labelMargin, {"Message", s_speakerSkin});
+      else
+        pool->Destroy(label);
+    }
+  }
   Margin margin;
   Platform::RectTransform* box = creator->Create(*view, text, skinName, ParentWidth(), margin, true);
   if (!box) return pool->Destroy(view);
@@ -238,6 +261,7 @@ void UIManager::InternalAddPicture(const std::string& picture, const std::string
   IFlow* column = flow();
   Platform::GameObject* view = pool ? pool->Instantiate("Picture") : nullptr;
   if (!view || !creator || !column) return;
+  m_lastEntrySkin = skin;
   Margin margin;
   Platform::RectTransform* box = creator->Create(*view, sprite, skin, ParentWidth(), margin, true);
   if (!box) return pool->Destroy(view);
@@ -250,6 +274,11 @@ void UIManager::SimulateAddMessage(const std::string& text, const std::string& s
   IFlow* column = flow();
   if (!creator || !view || !column) return;
   const std::string skinName = SkinFor(skin, thisPlayer);
+  if (const auto speaker = SpeakerLabel(skin, skinName)) {
+    Margin labelMargin;
+    const float labelHeight = creator->LightCreate(*view, *speaker, s_speakerSkin, ParentWidth(), labelMargin);
+    column->SimulateAddObject(labelHeight, labelMargin, {"Message", s_speakerSkin, *speaker});
+  }
   Margin margin;
   const float height = creator->LightCreate(*view, text, skinName, ParentWidth(), margin);
   column->SimulateAddObject(height, margin, {"Message", skinName, text});
@@ -261,6 +290,7 @@ void UIManager::SimulateAddPicture(const std::string& picture, const std::string
   if (!creator || !column) return;
   auto sprite = Platform::Resources::Load<Platform::Sprite>(picture);
   if (!sprite) return;
+  m_lastEntrySkin = skin;
   Margin margin;
   const float height = creator->LightCreate(*sprite, skin, ParentWidth(), margin);
   column->SimulateAddObject(height, margin, {"Picture", skin, picture});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   // The skin to draw with: as given when a text skin has that name, else with "1" (local player)
   // or "2" appended.
   std::string SkinFor(const std::string& skin, bool thisPlayer) const;
+  // Someone else's line that starts a run of their lines is named above its bubble, as messaging
+  // apps do: the name to show there, or nothing. Every entry, shown or measured, passes here in
+  // order, so a restored conversation is named as the live one was.
+  std::optional<std::string> SpeakerLabel(const std::string& skin, const std::string& skinName);
+  static constexpr const char* s_speakerSkin = "Speaker Name";
   int32_t ParentWidth() const;
   void UpdateMessagesList(const MessageData& message);
 
@@ -114,6 +120,8 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   std::vector<MessageData> m_restored;
   int32_t m_countBeforeMessagesListUpdate = 0;
   bool m_justRecovered = false;
+  // The skin of the last entry of the conversation.
+  std::string m_lastEntrySkin;
 };
 
 }  // namespace Quillmark

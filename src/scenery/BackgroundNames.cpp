@@ -11,7 +11,7 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view s_resource = "Backgrounds";
+constexpr std::string_view kResource = "Backgrounds";
 
 }  // namespace
 
@@ -35,7 +35,7 @@ BackgroundNames BackgroundNames::Parse(std::string_view xml, int32_t languageInd
 
 BackgroundNames BackgroundNames::Load(int32_t languageIndex) {
   try {
-    const auto text = Platform::Resources::Load<Platform::TextAsset>(s_resource);
+    const auto text = Platform::Resources::Load<Platform::TextAsset>(kResource);
     if (!text) return {};
     return Parse(text->text(), languageIndex, text->file.string());
   } catch (const std::exception& e) {

@@ -15,7 +15,7 @@ namespace Quillmark {
 namespace {
 
 // The layer number of the interface.
-constexpr int s_interfaceLayer = 5;
+constexpr int kInterfaceLayer = 5;
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -32,7 +32,7 @@ void CrossFade::Set(const SceneryResource& start) {
   if (!m_group) m_group = &gameObject().AddComponent<Platform::CanvasGroup>();
 
   Platform::GameObject& other = Platform::GameObject::Create("Transition", gameObject().parent());
-  other.layer = s_interfaceLayer;
+  other.layer = kInterfaceLayer;
   m_otherObject = other;
   m_other = &other.AddComponent<Platform::CanvasGroup>();
   if (spriteMode()) {

@@ -18,7 +18,7 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view s_savedKey = "AudioClip";
+constexpr std::string_view kSavedKey = "AudioClip";
 
 // A player without a clip counts as playing another music.
 bool Holds(const Platform::AudioSource* source, const Platform::AudioClip& clip) {
@@ -115,7 +115,7 @@ void MusicManager::ApplyChange() {
 }
 
 void MusicManager::LoadData(const Nrbf::Hashtable& data) {
-  const Nrbf::Value* saved = data.Find(s_savedKey);
+  const Nrbf::Value* saved = data.Find(kSavedKey);
   if (!saved || !saved->IsString()) return;
   m_currentClip = saved->AsString();
   std::shared_ptr<const Platform::AudioClip> clip;
@@ -136,7 +136,7 @@ void MusicManager::LoadData(const Nrbf::Hashtable& data) {
 }
 
 void MusicManager::SaveData(Nrbf::Hashtable& data) {
-  data.Set(s_savedKey, m_currentClip ? Nrbf::Value::String(*m_currentClip) : Nrbf::Value());
+  data.Set(kSavedKey, m_currentClip ? Nrbf::Value::String(*m_currentClip) : Nrbf::Value());
 }
 
 }  // namespace Quillmark

@@ -13,6 +13,7 @@
 #include "scenery/MusicManager.h"
 #include "scenery/MusicManagerData.h"
 #include "scenery/PlaySoundAction.h"
+#include "scenery/RainFall.h"
 #include "scenery/cutscene/Kinematic.h"
 #include "scenery/cutscene/KinematicText.h"
 #include "scenery/cutscene/KinematicsLoader.h"
@@ -30,6 +31,7 @@ void RegisterSceneryComponents() {
   Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
   r.Register<BackgroundItem>("BackgroundItem");
   r.Register<Background>("Background");
+  r.Register<RainFall>("RainFall");
   r.Register<BackgroundName>("BackgroundName");
   r.Register<BrutalSwitch>("BrutalSwitch");
   r.Register<CrossFade>("CrossFade");

@@ -7,6 +7,7 @@
 #include "toolkit/settings/SettingActions.h"
 #include "toolkit/settings/SliderSettings.h"
 #include "toolkit/settings/StartupSettings.h"
+#include "toolkit/settings/TextSpeed.h"
 #include "toolkit/social/AchievementsPanel.h"
 #include "toolkit/social/SocialCenter.h"
 #include "toolkit/ui/ControlLook.h"
@@ -22,6 +23,7 @@ void RegisterToolkitComponents() {
   r.Register<VolumeSetting>("VolumeSetting");
   r.Register<DropDownSetting>("DropDownSetting");
   r.Register<LanguageSetting>("LanguageSetting");
+  r.Register<TextSpeedSetting>("TextSpeedSetting");
   r.Register<SetDropDownLanguage>("SetDropDownLanguage");
   r.Register<ApplySavedSettings>("ApplySavedSettings");
   r.Register<LanguageSetupFromCLI>("LanguageSetupFromCLI");

@@ -48,8 +48,8 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
   out = Menus("3\n5\n2\n1\n1\nq\n");
   EXPECT_NE(out.find("  1) Nouvelle partie"), std::string::npos) << out;
   EXPECT_NE(out.find("  1) 40%"), std::string::npos) << out;
-  EXPECT_NE(out.find("Benoît"), std::string::npos) << "the continue panel names the player's character, in French\n"
-                                                   << out;
+  // The demo's cast names the old cop's character Benoît in French.
+  EXPECT_NE(out.find("Beno\u00eet"), std::string::npos) << "the continue panel names the player's character\n" << out;
   EXPECT_NE(out.find("avec Bot"), std::string::npos) << out;
   EXPECT_NE(out.find("— reprise —"), std::string::npos) << "the game is resumed\n" << out;
 

@@ -137,6 +137,28 @@ TEST_F(OnlineSessions, ARoomResumedAfterThePartnerMovedCatchesUpAtOnceInTheTermi
     }
 }
 
+TEST_F(OnlineSessions, WhenThePartnerLeavesTheTerminalAsksLastAndNoKeepsBothGames) {
+  Befriend();
+  // Alice plays in the terminal: her three lines, then "no" to going on alone.
+  auto inviter =
+      alice.PlayWith({"--invite", "bob", "--player", "0", "--ui", "terminal"}, 0, std::string("1\n1\n1\nn\n"));
+  auto invited = bob.Play({"--accept", "--choose", "0,0"});
+  ASSERT_EQ(invited->Wait(), 0) << E2e::ReadFile(bob.errors());
+  LeaveRoom(bob, bob.Room());
+  EXPECT_EQ(inviter->Wait(), 0) << E2e::ReadFile(alice.output());
+  const std::string screen = E2e::ReadFile(alice.output());
+  const std::string question = "Your partner left the game. Go on alone, against the bot?";
+  const size_t asked = screen.rfind(question);
+  ASSERT_NE(asked, std::string::npos) << screen;
+  // Whatever came after the question first, it was asked again last: its answer prompt follows it.
+  const size_t end = screen.find('\n', asked);
+  ASSERT_NE(end, std::string::npos) << screen;
+  EXPECT_EQ(screen.compare(end + 1, 5, "[y/n]"), 0) << screen.substr(asked);
+  // "no" kept both games: the room's save stays, and no offline game was made from it.
+  EXPECT_TRUE(std::filesystem::exists(alice.data() / (bob.Room() + ".save")));
+  EXPECT_FALSE(std::filesystem::exists(alice.data() / "offline.save"));
+}
+
 // Tokens that last a few seconds: a game lasts many of them.
 class ShortSignIns : public OnlineGame {
  protected:

@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "app/TerminalPacing.h"
 #include "app/TerminalTexts.h"
 #include "e2e/Run.h"
 #include "engine/presentation/EventNames.h"
+#include "flow/queue/TapPacing.h"
 #include "flow/texts/HardCodedMessages.h"
 #include "flow/texts/MultilangText.h"
 #include "platform/Hash.h"

@@ -69,8 +69,9 @@ TEST(StoryFileHostile, RejectsMalformedFilesNamingTheFault) {
       {"a symbol that is not a UTF-16 unit", File({NodeObject(Delimited(3, VarintField(2, 0x10000)))}),
        "object 0: counter 0: symbol is 65536, outside a UTF-16 code unit (0..65535)"},
       {"an effect without class", File({NodeObject(Delimited(4, VarintField(1, 1)))}),
-       "object 0: effect 0: no effect class: none of the fields 100 to 133 is present"},
-      {"an effect whose class number is unknown", File({NodeObject(Delimited(4, Delimited(134, "")))}),
+       "object 0: effect 0: no effect class: none of the fields 100 to "},
+      // Far beyond the numbers taken, so that a new effect class does not make it known.
+      {"an effect whose class number is unknown", File({NodeObject(Delimited(4, Delimited(999, "")))}),
        "object 0: effect 0: no effect class"},
       {"a delay above a byte", File({NodeObject(Delimited(4, Delimited(118, "") + VarintField(1, 300)))}),
        "object 0: effect 0: delayed is 300, outside 0..255"},

@@ -18,7 +18,7 @@ class FlakyDataManager final : public IDataManager {
  public:
   explicit FlakyDataManager(const std::filesystem::path& folder) : m_offline(folder) {}
 
-  std::string failWith;
+  SaveOutcome failWith;
   std::shared_ptr<GameDataTable> additionalData;
   int saves = 0;
 
@@ -26,7 +26,7 @@ class FlakyDataManager final : public IDataManager {
   void Load(TableCallback callback) override { m_offline.Load(std::move(callback)); }
   void Save(int32_t punchlineId, std::shared_ptr<GameDataTable> data, SaveCallback callback) override {
     ++saves;
-    if (failWith.empty()) return m_offline.Save(punchlineId, std::move(data), std::move(callback));
+    if (failWith.saved()) return m_offline.Save(punchlineId, std::move(data), std::move(callback));
     std::thread([&] { callback(failWith, additionalData); }).join();
   }
   void CreateCheckpoint(const std::string& name) override { m_offline.CreateCheckpoint(name); }
@@ -64,7 +64,7 @@ TEST_F(GameLoaderSaveTest, AFailedSaveVetoesTheSelectionAndTheSameOfferComesBack
   EXPECT_EQ(ReadBytes(SavePath()), before);
   EXPECT_EQ(Turns(*LiveTable()), 1) << "the refused turn is not counted";
 
-  manager.failWith.clear();
+  manager.failWith = {};
   Tap(5);
   EXPECT_EQ(Turns(*SavedTable()), 2);
   EXPECT_EQ(LastIndex(*SavedTable()), 5);
@@ -90,14 +90,14 @@ TEST_F(GameLoaderSaveTest, AnOutcomeFromAnotherThreadIsTakenOnTheMainThreadBefor
 
 TEST_F(GameLoaderSaveTest, ThePartnersMovesThatCameFirstAreReplayedBeforeTheLocalPlayerChoosesAgain) {
   FlakyDataManager& manager = OpenFlaky();
-  manager.failWith = std::string(GameLoader::s_alreadyUpdated);
+  manager.failWith = SaveOutcome::PartnerMovedFirst();
   manager.additionalData = std::make_shared<GameDataTable>();
   manager.additionalData->Set("punchlines",
                               Nrbf::ArrayObject::Single(Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32), {2, 5}));
   Platform::LogCapture log;
 
   Tap(1);
-  manager.failWith.clear();
+  manager.failWith = {};
   Settle();
 
   EXPECT_EQ(player->cancelled, std::vector<int32_t>{1});
@@ -110,7 +110,7 @@ TEST_F(GameLoaderSaveTest, ThePartnersMovesThatCameFirstAreReplayedBeforeTheLoca
 
 TEST_F(GameLoaderSaveTest, PartnersMovesThatAreNotIndicesAreLoggedAndNothingIsQueued) {
   FlakyDataManager& manager = OpenFlaky();
-  manager.failWith = std::string(GameLoader::s_alreadyUpdated);
+  manager.failWith = SaveOutcome::PartnerMovedFirst();
   manager.additionalData = std::make_shared<GameDataTable>();
   manager.additionalData->Set("punchlines", Nrbf::Value::String("2-5"));
   Platform::LogCapture log;
@@ -119,6 +119,21 @@ TEST_F(GameLoaderSaveTest, PartnersMovesThatAreNotIndicesAreLoggedAndNothingIsQu
   EXPECT_TRUE(log.Contains("punchlines"));
   EXPECT_EQ(system->queue(), 0u);
   EXPECT_EQ(LastOffer(), (Offer{{1, 2}, false}));
+}
+
+// The partner's moves are told by the outcome's code: a refusal that merely reads like it (a server's
+// message) vetoes the selection and replays nothing, even with moves beside it.
+TEST_F(GameLoaderSaveTest, ARefusalWordedLikeThePartnersMoveReplaysNothing) {
+  FlakyDataManager& manager = OpenFlaky();
+  manager.failWith = "Already been updated";
+  manager.additionalData = std::make_shared<GameDataTable>();
+  manager.additionalData->Set("punchlines",
+                              Nrbf::ArrayObject::Single(Nrbf::TypeRef::Primitive(Nrbf::PrimitiveType::Int32), {2, 5}));
+
+  Tap(1);
+  EXPECT_EQ(loader->error(), "Already been updated");
+  EXPECT_EQ(system->queue(), 0u);
+  EXPECT_EQ(player->cancelled, std::vector<int32_t>{1});
 }
 
 // A save as the game writes it after two turns, altered by each case.

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings/EngineSettings.h"
 #include "engine/settings/PlayerSettings.h"
 #include "engine/texts/StoryCast.h"
 #include "flow/FlowComponents.h"
+#include "flow/loader/GameLoaderData.h"
 #include "flow/menus/CastName.h"
 #include "flow/menus/ContinueButtons.h"
 #include "flow/menus/ContinuePanel.h"
@@ -226,6 +228,22 @@ TEST_F(MenusTest, TheNewGameNamesThePlayersAsTheStorysCastDoes) {
                  "</character></Player></players></StoryCast>"),
             std::make_pair(std::string("The keeper"), std::string("Maud")));
   EXPECT_EQ(play(nullptr), std::make_pair(std::string("The old cop"), std::string("Benedict")));
+  // Another story chosen in the menu: its cast, or none, names the players from the next frame.
+  const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
+  ASSERT_TRUE(loaderData);
+  const std::string before = loaderData->file;
+  std::filesystem::create_directories(root.path() / "Files/Sea/Pier");
+  std::ofstream(root.path() / "Files/Sea/Pier/Pier_cast.xml")
+      << "<StoryCast><players><Player><name lang=\"0\">the sailor</name></Player></players></StoryCast>";
+  Platform::Resources::SetRoot(root.path());
+  const auto* label = Platform::GameObject::Find("Old Cop");
+  ASSERT_TRUE(label);
+  loaderData->file = "Sea/Pier";
+  app.Step();
+  EXPECT_EQ(label->GetComponent<Platform::Text>()->text(), "The sailor");
+  loaderData->file = before;
+  app.Step();
+  EXPECT_EQ(label->GetComponent<Platform::Text>()->text(), "The old cop");
   StoryCast::Clear();
 }
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 
 namespace QuillmarkTest {
 namespace {
@@ -35,9 +36,9 @@ class OfflineManager : public testing::Test {
   std::string SaveAndWait(OfflineDataManager& manager, std::shared_ptr<GameDataTable> data) {
     int calls = 0;
     std::string error = "no callback";
-    manager.Save(12, std::move(data), [&](const std::string& e, const std::shared_ptr<GameDataTable>& extra) {
+    manager.Save(12, std::move(data), [&](const SaveOutcome& outcome, const std::shared_ptr<GameDataTable>& extra) {
       ++calls;
-      error = e;
+      error = outcome.error;
       EXPECT_EQ(extra, nullptr);
     });
     FinishSaveWork();
@@ -86,19 +87,45 @@ TEST_F(OfflineManager, SavesLandInTheOrderTheyWereMade) {
   for (int turn = 1; turn <= 20; ++turn) {
     auto table = SampleTable(turn * 10);
     table->Set("Turns", turn);
-    manager.Save(turn, table,
-                 [&](const std::string& e, const std::shared_ptr<GameDataTable>&) { errors.push_back(e); });
+    manager.Save(turn, table, [&](const SaveOutcome& outcome, const std::shared_ptr<GameDataTable>&) {
+      errors.push_back(outcome.error);
+    });
   }
   FinishSaveWork();
   EXPECT_EQ(errors, std::vector<std::string>(20, ""));
   EXPECT_EQ((*SaveFile::Read(m_folder / "offline.save"))->Find("Turns")->As<std::int32_t>(), 20);
 }
 
+// The save thread encodes the table after Save returns; the game goes on setting values in the same
+// table meanwhile, which belong to the next save only.
+TEST_F(OfflineManager, ValuesSetAfterASaveWaitForTheNextOne) {
+  OfflineDataManager manager(m_folder.path());
+  auto table = SampleTable();
+  table->Set("Turns", 1);
+  const auto expected = m_folder / "expected.save";
+  SaveFile::Write(expected, *table);
+  std::promise<void> release;
+  SaveIo::Run([held = release.get_future().share()] { held.wait(); });
+  manager.Save(1, table, nullptr);
+  table->Set("Turns", 2);
+  table->Set("Name1", Nrbf::Value::String("Someone else"));
+  table->Remove("Name2");
+  release.set_value();
+  FinishSaveWork();
+  EXPECT_EQ(ReadBytes(m_folder / "offline.save"), ReadBytes(expected)) << "the save as it was handed over";
+
+  EXPECT_EQ(SaveAndWait(manager, table), "");
+  const auto next = *SaveFile::Read(m_folder / "offline.save");
+  EXPECT_EQ(next->Find("Turns")->As<std::int32_t>(), 2);
+  EXPECT_EQ(next->Find("Name1")->AsString(), "Someone else");
+  EXPECT_FALSE(next->Contains("Name2"));
+}
+
 TEST_F(OfflineManager, SaveOutlivingItsManagerIsWrittenButNotReported) {
   int calls = 0;
   {
     OfflineDataManager manager(m_folder.path());
-    manager.Save(1, SampleTable(), [&](const std::string&, const std::shared_ptr<GameDataTable>&) { ++calls; });
+    manager.Save(1, SampleTable(), [&](const SaveOutcome&, const std::shared_ptr<GameDataTable>&) { ++calls; });
   }
   FinishSaveWork();
   EXPECT_EQ(calls, 0);

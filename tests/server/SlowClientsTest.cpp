@@ -1,15 +1,19 @@
 // The server under clients that are slow, gone or many: password hashing and mail beside the
 // moves, trickling headers, one address opening connection after connection, polls abandoned by
-// their clients, and one account holding too many polls. Each run is bounded, on loopback.
+// their clients, connections kept alive through a hold, and one account holding too many polls.
+// Each run is bounded, on loopback.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <future>
 #include <regex>
 #include <thread>
+#include <tuple>
 
 #include "ApiFixture.h"
 
@@ -45,6 +49,32 @@ bool ClosedByServer(int fd) {
     if (n == 0) return true;
     if (n < 0) return errno == ECONNRESET;
   }
+}
+
+// The next reply on a connection: its status line and headers, then its body (by Content-Length);
+// empty when the connection closed or nothing came within 30 s.
+std::pair<std::string, std::string> ReadReply(int fd, std::string& pending) {
+  const timeval wait{30, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  auto fill = [&] {
+    char buffer[4096];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n > 0) pending.append(buffer, static_cast<size_t>(n));
+    return n > 0;
+  };
+  size_t end;
+  while ((end = pending.find("\r\n\r\n")) == std::string::npos)
+    if (!fill()) return {};
+  std::string head = pending.substr(0, end + 4);
+  std::string lower = head;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t at = lower.find("content-length:");
+  const size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 15));
+  while (pending.size() < end + 4 + length)
+    if (!fill()) return {};
+  std::string body = pending.substr(end + 4, length);
+  pending.erase(0, end + 4 + length);
+  return {head, body};
 }
 
 // The process's open sockets (files are left out: database connections open theirs lazily).
@@ -259,6 +289,38 @@ TEST_P(SlowClients, APollWhoseClientLeftFreesItsConnectionAtOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   FullUpdate(g.tokenA, g.room, 1, 4, MakeUpload("moved"));
   EXPECT_EQ(FlatMap(held.get().body)["history"], "4-");
+}
+
+TEST_P(SlowClients, AConnectionKeptAliveAfterAHeldPollServesItsNextRequests) {
+  Game g = NewGame();
+  const int fd = ConnectFrom("127.0.0.4", client().port());
+  ASSERT_GE(fd, 0);
+  auto poll = [&](const std::string& requestId) {
+    return "GET /room/update?id=" + g.room + "&requestId=" + requestId +
+           "& HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + g.tokenB + "\r\n\r\n";
+  };
+  std::string pending;
+  // A poll held until the partner moves, then, on the same connection, another poll with a
+  // request pipelined behind it: each is answered in turn.
+  const std::string first = poll("1");
+  send(fd, first.data(), first.size(), MSG_NOSIGNAL);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  FullUpdate(g.tokenA, g.room, 1, 4, MakeUpload("moved"));
+  auto [head, body] = ReadReply(fd, pending);
+  EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u) << head;
+  EXPECT_EQ(FlatMap(body)["requestId"], "2") << body;
+  const std::string second = poll("2") + "GET /status HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  send(fd, second.data(), second.size(), MSG_NOSIGNAL);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  FullUpdate(g.tokenA, g.room, 2, 9, MakeUpload("moved again"));
+  std::tie(head, body) = ReadReply(fd, pending);
+  EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u) << head;
+  EXPECT_EQ(FlatMap(body)["updated"], "true") << body;
+  EXPECT_EQ(FlatMap(body)["requestId"], "3") << body;
+  std::tie(head, body) = ReadReply(fd, pending);
+  EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u) << head;
+  EXPECT_NE(body.find("ok"), std::string::npos) << body;
+  close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SlowClients, ::testing::Values("sqlite"));

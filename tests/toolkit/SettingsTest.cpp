@@ -4,6 +4,7 @@
 #include "flow/save/DataManager.h"
 #include "formats/nrbf/Collections.h"
 #include "platform/Log.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
 #include "toolkit/ToolkitComponents.h"
@@ -11,8 +12,10 @@
 #include "toolkit/settings/DropDownSettings.h"
 #include "toolkit/settings/GameSettingsManager.h"
 #include "toolkit/settings/ProcessArguments.h"
+#include "toolkit/settings/SettingActions.h"
 #include "toolkit/settings/SliderSettings.h"
 #include "toolkit/settings/StartupSettings.h"
+#include "toolkit/settings/TextSpeed.h"
 
 namespace {
 
@@ -232,6 +235,44 @@ TEST_F(SettingsTest, TheLanguageDropDownListsTheLanguagesInTheCurrentOne) {
   EXPECT_EQ(dropdown.options()[1].text, "Français");
   Language::instance().SetLanguage(1);
   EXPECT_EQ(dropdown.options()[0].text, "Anglais");
+}
+
+}  // namespace
+
+namespace {
+
+// The window mode and the text speed live in the settings file beside the screen's own settings:
+// each is kept without losing the others, and read back at the next start.
+TEST_F(SettingsTest, TheWindowModeAndTheTextSpeedAreKeptWithTheOtherSettings) {
+  using Quillmark::TextSpeed;
+  using Quillmark::TextSpeeds;
+  using Quillmark::WindowedSetting;
+  Hashtable stored;
+  stored.Set("Music Volume", Value(0.25f));
+  stored.Set(TextSpeeds::s_key, Value(static_cast<int32_t>(TextSpeed::Slow)));
+  Store(stored);
+  EXPECT_EQ(WindowedSetting::SavedFullScreen(), std::nullopt) << "no mode chosen yet";
+  TextSpeeds::Forget();
+  EXPECT_EQ(TextSpeeds::Current(), TextSpeed::Slow);
+
+  Platform::GameObject& toggle = Platform::GameObject::Create("Windowed");
+  toggle.AddComponent<Platform::Toggle>();
+  auto& windowed = toggle.AddComponent<WindowedSetting>();
+  windowed.initSceneName = "Nowhere";
+  windowed.SetFullScreenMode();
+  EXPECT_EQ(WindowedSetting::SavedFullScreen(), true);
+  windowed.SetWindowedMode();
+  EXPECT_EQ(WindowedSetting::SavedFullScreen(), false);
+  const Hashtable after = Stored();
+  ASSERT_NE(after.Find("Music Volume"), nullptr) << "the other settings stay";
+  ASSERT_NE(after.Find(TextSpeeds::s_key), nullptr);
+
+  // A stored speed that names none is not taken.
+  stored.Set(TextSpeeds::s_key, Value(static_cast<int32_t>(9)));
+  Store(stored);
+  TextSpeeds::Forget();
+  EXPECT_EQ(TextSpeeds::Current(), TextSpeed::Normal);
+  TextSpeeds::Forget();
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(SimulatorTest, CoverageCountsEveryChoiceEdgeAndTheOnesNeverTaken) {
   EXPECT_EQ(taken["b->e"], 0);
   const std::string never = report.NeverTakenText();
   EXPECT_NE(never.find("Choice edges never taken: 2 of 4\n  S/C#s -> b\n  S/C#b -> e\n"), std::string::npos) << never;
-  EXPECT_NE(never.find("Objects never visited: 1\n  S/C#b\n"), std::string::npos) << never;
+  EXPECT_NE(report.ToText().find("Objects never visited: 1\n  S/C#b\n"), std::string::npos) << report.ToText();
   EXPECT_NE(report.EdgesText().find("S/C#s -> a = 50\n"), std::string::npos) << report.EdgesText();
 }
 

@@ -56,7 +56,7 @@ const std::vector<std::pair<std::string, std::string>>& Usages() {
       --runs N (1000) --seed S (1) --max-steps N (5000) --max-punchlines N (4)
       --bot random|priority   --start FILE (default: the first source's file)
       --coverage FILE      every choice edge with how often it was taken (- for stdout), and
-                           the edges and objects never taken in the report
+                           the edges never taken in the report
 )"},
       {"graph", R"(  graph SOURCE...          Graphviz DOT of the story (-o FILE, default stdout)
       --details            conditions and effects on the edges, with a legend

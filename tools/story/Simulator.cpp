@@ -518,8 +518,6 @@ std::string SimulationReport::NeverTakenText() const {
   for (const Edge& edge : edges) {
     if (edge.taken == 0) out << "  " << edge.file << "#" << edge.from << " -> " << edge.to << "\n";
   }
-  out << "Objects never visited: " << neverVisited.size() << "\n";
-  for (const std::string& id : neverVisited) out << "  " << id << "\n";
   return out.str();
 }
 

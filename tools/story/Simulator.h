@@ -66,7 +66,7 @@ struct SimulationReport {
   std::string ToText() const;
   // Every edge with its count, one "file#from -> to = count" a line: what `graph --coverage` reads.
   std::string EdgesText() const;
-  // The edges and objects the games never took, for the report.
+  // The edges the games never took, for the report (ToText lists the objects never visited).
   std::string NeverTakenText() const;
   bool Clean() const { return stuck.empty() && loops.empty() && neverVisited.empty() && starvedPlayers.empty(); }
 };

@@ -9,7 +9,7 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view s_unknown = "Unknown";
+constexpr std::string_view kUnknown = "Unknown";
 
 // ISO 639 codes to the names the "Languages" setting uses.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 47> s_names = {{
@@ -37,7 +37,7 @@ std::string LanguageNameFromLocale(std::string_view locale) {
   }
   for (const auto& [iso, name] : s_names)
     if (iso == code) return std::string(name);
-  return std::string(s_unknown);
+  return std::string(kUnknown);
 }
 
 std::string SystemLanguageName(const std::function<const char*(const char*)>& getenv) {
@@ -45,7 +45,7 @@ std::string SystemLanguageName(const std::function<const char*(const char*)>& ge
     const char* value = getenv(variable);
     if (value && *value) return LanguageNameFromLocale(value);
   }
-  return std::string(s_unknown);
+  return std::string(kUnknown);
 }
 
 std::string SystemLanguageName() {

@@ -22,10 +22,10 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view s_group = "GameSystem";
-constexpr std::string_view s_gameDataKey = "GameData";
+constexpr std::string_view kGroup = "GameSystem";
+constexpr std::string_view kGameDataKey = "GameData";
 
-void Log(std::string_view text, std::string_view level) { QuillmarkLogger::Log(s_group, text, level); }
+void Log(std::string_view text, std::string_view level) { QuillmarkLogger::Log(kGroup, text, level); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ void GameSystem::Load(const StoryData& data) {
 }
 
 void GameSystem::Load(const Nrbf::Hashtable& data) {
-  const Nrbf::Value* entry = data.Find(s_gameDataKey);
+  const Nrbf::Value* entry = data.Find(kGameDataKey);
   if (!entry) throw std::runtime_error("The saved game has no \"GameData\" entry: it cannot be restored");
   StoryData restored;
   try {
@@ -103,7 +103,7 @@ void GameSystem::Load(const Nrbf::Hashtable& data) {
 
 void GameSystem::Save(Nrbf::Hashtable& data) const {
   if (!m_story) throw std::logic_error("There is no game to save: start or load one first");
-  data.Set(s_gameDataKey, StoryNrbf::FromStoryData(MakeStoryData()));
+  data.Set(kGameDataKey, StoryNrbf::FromStoryData(MakeStoryData()));
 }
 
 StoryData GameSystem::MakeStoryData() const { return StoryData(m_story, IndexOf(m_current), m_player); }

@@ -16,8 +16,8 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view s_generatorSetting = "Coded Words Generator Type";
-constexpr std::string_view s_defaultGenerator = "AlienWordsGenerator";
+constexpr std::string_view kGeneratorSetting = "Coded Words Generator Type";
+constexpr std::string_view kDefaultGenerator = "AlienWordsGenerator";
 
 std::vector<pugi::xml_node> Elements(pugi::xml_node parent) {
   std::vector<pugi::xml_node> elements;
@@ -27,16 +27,16 @@ std::vector<pugi::xml_node> Elements(pugi::xml_node parent) {
 }
 
 std::unique_ptr<ICodedWordsGenerator> MakeGenerator() {
-  std::string name(s_defaultGenerator);
+  std::string name(kDefaultGenerator);
   try {
-    if (auto setting = EngineSettings::instance().FindString(s_generatorSetting)) name = *setting;
+    if (auto setting = EngineSettings::instance().FindString(kGeneratorSetting)) name = *setting;
   } catch (const SettingsError& error) {
     Platform::Log::Error(error.what());
   }
   if (auto generator = ICodedWordsGenerator::Create(name)) return generator;
-  Platform::Log::Error("The engine setting \"" + std::string(s_generatorSetting) + "\" names no word generator: \"" +
-                       name + "\"; using " + std::string(s_defaultGenerator));
-  return ICodedWordsGenerator::Create(s_defaultGenerator);
+  Platform::Log::Error("The engine setting \"" + std::string(kGeneratorSetting) + "\" names no word generator: \"" +
+                       name + "\"; using " + std::string(kDefaultGenerator));
+  return ICodedWordsGenerator::Create(kDefaultGenerator);
 }
 
 std::vector<CodedWordEntry> LoadEntries(int language) {

@@ -1,11 +1,10 @@
 #include "engine/texts/FictionRegex.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+
+#include "platform/Pattern.h"
 
 namespace Quillmark {
 
@@ -13,23 +12,9 @@ namespace {
 
 std::vector<std::unique_ptr<FictionMatchResolver>> g_resolvers;
 
-struct CodeDeleter {
-  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
-struct MatchDataDeleter {
-  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-
-const pcre2_code* Pattern() {
-  static const std::unique_ptr<pcre2_code, CodeDeleter> code = [] {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(FictionRegex::s_pattern), PCRE2_ZERO_TERMINATED,
-                                         PCRE2_UTF, &error, &offset, nullptr);
-    if (!compiled) throw std::logic_error("the placeholder pattern does not compile");
-    return std::unique_ptr<pcre2_code, CodeDeleter>(compiled);
-  }();
-  return code.get();
+const Platform::Pattern& Pattern() {
+  static const Platform::Pattern s_pattern(FictionRegex::s_pattern, {}, "placeholder");
+  return s_pattern;
 }
 
 std::string Trim(std::string_view text) {
@@ -96,21 +81,18 @@ std::string FictionRegex::Substitute(const std::string& input, const IStory* sto
 
 std::string FictionRegex::Substitute(const std::string& input, const IStory* story, const PlaceholderValues* kept,
                                      PlaceholderValues* made) {
-  const pcre2_code* code = Pattern();
-  std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(pcre2_match_data_create_from_pattern(code, nullptr));
-  const auto* subject = reinterpret_cast<PCRE2_SPTR>(input.data());
+  Platform::Pattern::Search search(Pattern(), input);
   std::string output;
   size_t copied = 0;
   size_t position = 0;
   while (position <= input.size()) {
-    const int found = pcre2_match(code, subject, input.size(), position, 0, match.get(), nullptr);
-    if (found < 0) break;
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());
-    output.append(input, copied, ovector[0] - copied);
-    output += Resolve(std::string_view(input).substr(ovector[2], ovector[3] - ovector[2]), story, kept, made);
-    copied = ovector[1];
+    const Platform::Pattern::Match found = search.Find(position);
+    if (found.outcome != Platform::Pattern::Outcome::Found) break;
+    output.append(input, copied, found.begin - copied);
+    output += Resolve(found.Group(input, 0), story, kept, made);
+    copied = found.end;
     // A match is never empty (it holds at least "<0 >"), so the search always moves on.
-    position = ovector[1];
+    position = found.end;
   }
   output.append(input, copied, std::string::npos);
   return output;

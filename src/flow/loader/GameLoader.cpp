@@ -29,12 +29,12 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view s_gameDataKey = "GameData";
-constexpr std::string_view s_turnsKey = "Turns";
-constexpr std::string_view s_randomStateKey = "RandomState";
-constexpr std::string_view s_punchlinesKey = "punchlines";
-constexpr std::string_view s_seedKey = "Seed";
-constexpr std::string_view s_requestIdKey = "RequestID";
+constexpr std::string_view kGameDataKey = "GameData";
+constexpr std::string_view kTurnsKey = "Turns";
+constexpr std::string_view kRandomStateKey = "RandomState";
+constexpr std::string_view kPunchlinesKey = "punchlines";
+constexpr std::string_view kSeedKey = "Seed";
+constexpr std::string_view kRequestIdKey = "RequestID";
 
 // A save that reads well but stands on an object the story no longer has.
 class StoryChangedError : public std::runtime_error {
@@ -50,7 +50,7 @@ GameLoader::OnlineDataManagerFactory& OnlineFactory() {
 std::string NameKey(int32_t player) { return "Name" + std::to_string(player); }
 
 std::optional<int32_t> FindTurns(const GameDataTable& data) {
-  const Nrbf::Value* turns = data.Find(s_turnsKey);
+  const Nrbf::Value* turns = data.Find(kTurnsKey);
   if (!turns) return std::nullopt;
   if (const int32_t* count = turns->Get<int32_t>()) return *count;
   throw std::runtime_error("\"Turns\" holds " + turns->Describe() + " instead of a whole number");
@@ -73,7 +73,7 @@ struct SavedGame {
 // The keys that outlive the turns of a game: the character names the loader copies in at start,
 // online the request counter.
 bool IsGameWideKey(const std::string& key) {
-  return key == s_requestIdKey || (key.starts_with("Name") && key.size() > 4);
+  return key == kRequestIdKey || (key.starts_with("Name") && key.size() > 4);
 }
 
 // A table without "GameData" is a new game only while it holds nothing that a saved turn writes.
@@ -87,7 +87,7 @@ void RefuseTableWithoutGameData(const GameDataTable& data) {
 }
 
 std::optional<int32_t> FindSeed(const GameDataTable& data) {
-  const Nrbf::Value* seed = data.Find(s_seedKey);
+  const Nrbf::Value* seed = data.Find(kSeedKey);
   if (!seed) return std::nullopt;
   if (const int32_t* value = seed->Get<int32_t>()) return *value;
   throw std::runtime_error("\"Seed\" holds " + seed->Describe() + " instead of a whole number");
@@ -115,7 +115,7 @@ SavedGame ReadSavedGame(const GameDataTable& data, StoryFileSource& source) {
   const std::optional<int32_t> turns = FindTurns(data);
   if (!turns) throw std::runtime_error("it holds \"GameData\" but no \"Turns\"");
   saved.turns = *turns;
-  const Nrbf::Value& entry = *data.Find(s_gameDataKey);
+  const Nrbf::Value& entry = *data.Find(kGameDataKey);
   if (saved.turns <= 1) {
     // Only the selection and the player are used: the story is started over.
     try {
@@ -129,7 +129,7 @@ SavedGame ReadSavedGame(const GameDataTable& data, StoryFileSource& source) {
     }
     return saved;
   }
-  const Nrbf::Value* random = data.Find(s_randomStateKey);
+  const Nrbf::Value* random = data.Find(kRandomStateKey);
   if (!random)
     throw std::runtime_error("it holds \"GameData\" of " + std::to_string(saved.turns) +
                              " turns but no \"RandomState\"");
@@ -294,17 +294,17 @@ bool GameLoader::CanResumeAtCheckpoint() const {
 
 void GameLoader::ResumeFrom(GameDataTable& data) {
   StoryFileSource& source = m_source ? *m_source : StoryFileSource::Default();
-  if (!data.Contains(s_gameDataKey)) {
+  if (!data.Contains(kGameDataKey)) {
     RefuseTableWithoutGameData(data);
     FictionRandom::InitState(m_input->seed);
     if (m_input->online) {
       m_game->ActivateOnline();
     } else {
       // A young game restarted from its save replays the same random draws.
-      data.Set(s_seedKey, m_input->seed);
+      data.Set(kSeedKey, m_input->seed);
     }
     AddPlayerNamesToGameData(data);
-    data.Set(s_turnsKey, int32_t{0});
+    data.Set(kTurnsKey, int32_t{0});
     m_resume = Resume::NewGame;
     m_game->Start(m_input->file, m_input->player, MaxPunchlines(m_input->maxPunchlines));
     return;
@@ -321,10 +321,10 @@ void GameLoader::ResumeFrom(GameDataTable& data) {
     std::vector<std::string> replayed;
     for (const auto& entry : data.entries())
       if (const std::string* key = entry.key.IsString() ? &entry.key.AsString() : nullptr;
-          key && !IsGameWideKey(*key) && *key != s_turnsKey && *key != s_seedKey && *key != s_gameDataKey)
+          key && !IsGameWideKey(*key) && *key != kTurnsKey && *key != kSeedKey && *key != kGameDataKey)
         replayed.push_back(*key);
     for (const std::string& key : replayed) data.Remove(key);
-    if (!m_input->online) data.Set(s_seedKey, seed);
+    if (!m_input->online) data.Set(kSeedKey, seed);
     // A save made before any turn has no selection to replay: queuing -1 would hold the game in
     // its loading state, where no turn is ever saved again.
     if (saved.lastPunchlineIdx >= 0) m_game->QueueRestartSelection(saved.lastPunchlineIdx);
@@ -350,7 +350,7 @@ bool GameLoader::IsLegitPlayerTurn(const IFictionObject* obj) const {
 
 void GameLoader::IncrementTurns(GameDataTable& data) {
   const int32_t turns = FindTurns(data).value_or(0);
-  data.Set(s_turnsKey, turns + 1);
+  data.Set(kTurnsKey, turns + 1);
 }
 
 void GameLoader::OnSelect(IFictionObject* obj) {
@@ -370,21 +370,21 @@ void GameLoader::SaveSelection(IFictionObject* obj) {
     m_dataManager->GetData([&table](const std::shared_ptr<GameDataTable>& data) { table = data; });
     if (!table) throw std::runtime_error("the data manager handed over no table");
     m_turnsBeforeSave = FindTurns(*table).value_or(0);
-    table->Set(s_randomStateKey, FictionRandom::StateToValue(FictionRandom::state()));
+    table->Set(kRandomStateKey, FictionRandom::StateToValue(FictionRandom::state()));
     IncrementTurns(*table);
     m_game->Save(*table);
     for (IGameDataHolder* holder : Holders()) holder->SaveData(*table);
     const Platform::Ref<GameLoader> self(this);
     m_saving = true;
     m_dataManager->Save(m_game->IndexOf(obj), table,
-                        [self, mainThread = m_mainThread](const std::string& error,
+                        [self, mainThread = m_mainThread](const SaveOutcome& outcome,
                                                           const std::shared_ptr<GameDataTable>& additionalData) {
                           if (std::this_thread::get_id() == mainThread) {
-                            if (GameLoader* live = self.Get()) live->SaveCallback(error, additionalData);
+                            if (GameLoader* live = self.Get()) live->SaveCallback(outcome, additionalData);
                             return;
                           }
-                          Platform::MainThread::Post([self, error, additionalData] {
-                            if (GameLoader* live = self.Get()) live->SaveCallback(error, additionalData);
+                          Platform::MainThread::Post([self, outcome, additionalData] {
+                            if (GameLoader* live = self.Get()) live->SaveCallback(outcome, additionalData);
                           });
                         });
   } catch (const std::exception& e) {
@@ -392,18 +392,18 @@ void GameLoader::SaveSelection(IFictionObject* obj) {
   }
 }
 
-void GameLoader::SaveCallback(const std::string& error, const std::shared_ptr<GameDataTable>& additionalData) {
+void GameLoader::SaveCallback(const SaveOutcome& outcome, const std::shared_ptr<GameDataTable>& additionalData) {
   m_saving = false;
-  m_error = error;
-  m_cancel = !error.empty();
+  m_error = outcome.error;
+  m_cancel = !outcome.saved();
   if (m_cancel && m_dataManager) {
     // The refused turn was counted in the table when it was filled.
     m_dataManager->GetData([this](const std::shared_ptr<GameDataTable>& table) {
-      if (table) table->Set(s_turnsKey, m_turnsBeforeSave);
+      if (table) table->Set(kTurnsKey, m_turnsBeforeSave);
     });
   }
-  if (error == s_alreadyUpdated) {
-    const Nrbf::Value* moves = additionalData ? additionalData->Find(s_punchlinesKey) : nullptr;
+  if (outcome.code == SaveOutcome::Code::PartnerMovedFirst) {
+    const Nrbf::Value* moves = additionalData ? additionalData->Find(kPunchlinesKey) : nullptr;
     try {
       if (!moves) throw Nrbf::Error("there is none");
       const std::vector<int32_t> indices = PunchlineList::Read(*moves);

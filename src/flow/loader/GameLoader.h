@@ -34,8 +34,6 @@ class StoryFileSource;
 class GameLoader : public FictionStateObject, public IAdjustableObject, public Effects::ICheckpointCreator {
  public:
   static constexpr int32_t s_priority = -100;
-  // The data manager's refusal when the partner has moved first; its table lists the moves.
-  static constexpr std::string_view s_alreadyUpdated = "Already been updated";
   static constexpr int32_t s_maxNamedPlayers = 32;
 
   // How the game is being resumed, known once the load sequence has run.
@@ -75,9 +73,9 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
   // without "GameData" that holds more than character names. An offline game keeps its seed under
   // "Seed", so that a restarted young game draws what the saved one drew.
   void LoadCallback(const std::shared_ptr<GameDataTable>& data);
-  // The save's outcome, on the main thread: an error vetoes the selection; "Already been updated"
-  // also queues the partner's moves listed under "punchlines".
-  void SaveCallback(const std::string& error, const std::shared_ptr<GameDataTable>& additionalData);
+  // The save's outcome, on the main thread: a refusal vetoes the selection; the partner's having
+  // moved first also queues the partner's moves listed under "punchlines".
+  void SaveCallback(const SaveOutcome& outcome, const std::shared_ptr<GameDataTable>& additionalData);
   // The character names "Name1" to "Name32" from the player settings into the table, and back.
   static void AddPlayerNamesToGameData(GameDataTable& data);
   static void ExtractPlayerNameFromGameData(const GameDataTable& data);

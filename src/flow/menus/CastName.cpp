@@ -6,6 +6,8 @@
 #include "engine/texts/StoryCast.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/menus/MenuItem.h"
+#include "flow/menus/MessageText.h"
+#include "flow/texts/HardCodedMessages.h"
 #include "flow/texts/MultilangText.h"
 #include "platform/ui/Text.h"
 
@@ -18,25 +20,35 @@ void CastName::Fields(Platform::FieldList<CastName>& f) {
 
 void CastName::Awake() {
   // Registered after the label's MessageText, so the cast's name is the last word.
-  m_subscription = MultilangText::onLangChange().Add([this] { Update(); });
-  Update();
+  if (const MenuItem* item = GetComponent<MenuItem>()) m_sceneDefault = item->m_value;
+  m_subscription = MultilangText::onLangChange().Add([this] { Apply(); });
+  Apply();
+}
+
+void CastName::Update() {
+  const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
+  if (loaderData && loaderData->file != m_story) Apply();
 }
 
 void CastName::OnDestroy() { MultilangText::onLangChange().Remove(m_subscription); }
 
-void CastName::Update() {
+void CastName::Apply() {
   const auto loaderData = EngineSettings::instance().FindRecord<GameLoaderData>("Loader Data");
   if (!loaderData || loaderData->file.empty()) return;
-  StoryCast::LoadFor(loaderData->file);
+  m_story = loaderData->file;
+  StoryCast::LoadFor(m_story);
   if (what == "character") {
-    if (const auto name = StoryCast::CharacterName(player)) {
-      if (MenuItem* item = GetComponent<MenuItem>()) item->SetValue(*name);
-    }
+    if (MenuItem* item = GetComponent<MenuItem>())
+      item->SetValue(StoryCast::CharacterName(player).value_or(m_sceneDefault));
     return;
   }
+  Platform::Text* label = GetComponent<Platform::Text>();
+  if (!label) return;
   if (auto name = StoryCast::PlayerName(player)) {
     name->front() = static_cast<char>(std::toupper(static_cast<unsigned char>(name->front())));
-    if (Platform::Text* label = GetComponent<Platform::Text>()) label->SetText(*name);
+    label->SetText(*name);
+  } else if (const MessageText* message = GetComponent<MessageText>()) {
+    label->SetText(HardCodedMessages::GetMessage(message->key));
   }
 }
 

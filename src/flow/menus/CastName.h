@@ -10,9 +10,9 @@
 namespace Quillmark {
 
 // Names a player of the story a new game starts ("Loader Data") as the story's cast does, in the
-// current language: `what` "name" shows whom the player plays on the sibling label ("The keeper",
-// after its MessageText), "character" gives the sibling MenuItem the default character name. A
-// story without a cast leaves the menu's own texts.
+// current language, again when the language or the story chosen changes: `what` "name" shows whom the player plays on
+// the sibling label ("The keeper", after its MessageText), "character" gives the sibling MenuItem the default character
+// name. A story without a cast leaves the menu's own texts.
 class CastName : public Platform::Component {
  public:
   int32_t player = 0;
@@ -22,12 +22,16 @@ class CastName : public Platform::Component {
 
  protected:
   void Awake() override;
+  // The new-game menu may choose another story at any time.
+  void Update() override;
   void OnDestroy() override;
 
  private:
-  void Update();
+  void Apply();
 
   Platform::ListenerId m_subscription = 0;
+  std::string m_story;         // the story whose cast was applied last
+  std::string m_sceneDefault;  // the name item's own value, for stories without a cast
 };
 
 }  // namespace Quillmark

@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Modal.h"
 
 namespace Quillmark {
 
@@ -37,6 +38,7 @@ void PlayerInputButton::Start() {
 
 void PlayerInputButton::Update() {
   using Platform::KeyCode;
+  if (Platform::Modal::open()) return;
   if (Platform::Input::GetKeyDown(KeyCode::Space) || Platform::Input::GetKeyDown(KeyCode::Return) ||
       Platform::Input::GetKeyDown(KeyCode::KeypadEnter))
     Press();

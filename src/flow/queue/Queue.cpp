@@ -11,14 +11,14 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view s_group = "Queue";
-constexpr std::string_view s_handlerSetting = "Events Handler";
-constexpr std::string_view s_defaultHandler = "DefaultEventsHandler";
+constexpr std::string_view kGroup = "Queue";
+constexpr std::string_view kHandlerSetting = "Events Handler";
+constexpr std::string_view kDefaultHandler = "DefaultEventsHandler";
 // Nothing ran for longer than this: a newly posted event runs on the next frame.
-constexpr float s_idleThreshold = 0.2f;
+constexpr float kIdleThreshold = 0.2f;
 
 void Log(const std::string& text, std::string_view level) {
-  if (QuillmarkLogger::IsVerbose()) QuillmarkLogger::Log(s_group, text, level);
+  if (QuillmarkLogger::IsVerbose()) QuillmarkLogger::Log(kGroup, text, level);
 }
 
 std::string FloatText(float value) {
@@ -52,7 +52,7 @@ void Queue::Start() {
 std::unique_ptr<EventsHandler> Queue::CreateHandler() const {
   std::string problem;
   try {
-    const std::optional<std::string> name = EngineSettings::instance().FindString(s_handlerSetting);
+    const std::optional<std::string> name = EngineSettings::instance().FindString(kHandlerSetting);
     if (!name) {
       problem = "is missing";
     } else if (auto handler = EventsHandler::Create(*name)) {
@@ -63,10 +63,10 @@ std::unique_ptr<EventsHandler> Queue::CreateHandler() const {
   } catch (const SettingsError& error) {
     problem = std::string("cannot be read: ") + error.what();
   }
-  Platform::Log::Error("The engine setting \"" + std::string(s_handlerSetting) + "\" " + problem + "; using " +
-                           std::string(s_defaultHandler),
+  Platform::Log::Error("The engine setting \"" + std::string(kHandlerSetting) + "\" " + problem + "; using " +
+                           std::string(kDefaultHandler),
                        gameObject().name);
-  return EventsHandler::Create(s_defaultHandler);
+  return EventsHandler::Create(kDefaultHandler);
 }
 
 void Queue::Add(int32_t hash, QueueParameters parameters) {
@@ -79,7 +79,7 @@ void Queue::Add(int32_t hash, QueueParameters parameters) {
   m_queue.push_back({hash, std::move(parameters)});
   if (m_queue.size() > 1) return;
 
-  if (m_resetTimer > s_idleThreshold) {
+  if (m_resetTimer > kIdleThreshold) {
     m_value = 0;
     m_timer = 0;
     m_mode = QueueMode::Time;
@@ -120,6 +120,7 @@ void Queue::OnStopLoading() { m_caughtUp = m_catchingUp; }
 
 void Queue::PressInput() {
   if (m_pause || m_queue.empty() || m_mode != QueueMode::Input) return;
+  ++m_tapsTaken;
   WaitForInput.Invoke(false);
   ExecuteEvent(m_queue.front());
 }

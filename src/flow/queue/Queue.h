@@ -56,6 +56,8 @@ class Queue : public FictionStateObject, public PresentationPort {
   // Pending events, the head first.
   const std::deque<QueueObject>& queue() const { return m_queue; }
   QueueMode mode() const { return m_mode; }
+  // The taps the queue has taken since the scene opened.
+  int64_t tapsTaken() const { return m_tapsTaken; }
   EventsHandler* handler() const { return m_handler.get(); }
   std::string ToString() const;
 
@@ -93,6 +95,7 @@ class Queue : public FictionStateObject, public PresentationPort {
   float m_value = 0;
   float m_timer = 0;
   float m_resetTimer = 1.0f;
+  int64_t m_tapsTaken = 0;
 };
 
 }  // namespace Quillmark

@@ -20,10 +20,10 @@ namespace Quillmark {
 namespace {
 
 // Far more than any game's history; a bigger file is not one.
-constexpr size_t s_maxFileSize = 1u << 20;
+constexpr size_t kMaxFileSize = 1u << 20;
 
 std::optional<std::string> ReadText(const std::filesystem::path& file) {
-  const auto bytes = Platform::AtomicFile::Read(file, s_maxFileSize);
+  const auto bytes = Platform::AtomicFile::Read(file, kMaxFileSize);
   if (!bytes) return std::nullopt;
   std::string text(bytes->begin(), bytes->end());
   // Files written with an editor end with a line break.

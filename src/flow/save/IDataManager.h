@@ -14,10 +14,28 @@ namespace Quillmark {
 
 /// Hands out a game-data table.
 using TableCallback = std::function<void(const std::shared_ptr<GameDataTable>& table)>;
-/// The result of a save: an empty error on success; otherwise the error's message, or "Already been
-/// updated" with a table whose "punchlines" holds the story object indices to replay first.
+/// How a save ended, told by its code: saved; refused, with the reason in words; or refused because
+/// the partner moved first (the message "Already been updated"), with a table whose "punchlines"
+/// holds the story object indices to replay first.
+struct SaveOutcome {
+  enum class Code { Saved, Refused, PartnerMovedFirst };
+
+  /// A message alone is a refusal; no message, a save.
+  SaveOutcome(std::string message = {})
+      : code(message.empty() ? Code::Saved : Code::Refused), error(std::move(message)) {}
+  SaveOutcome(const char* message) : SaveOutcome(std::string(message)) {}
+  static SaveOutcome PartnerMovedFirst() {
+    SaveOutcome outcome("Already been updated");
+    outcome.code = Code::PartnerMovedFirst;
+    return outcome;
+  }
+  bool saved() const { return code == Code::Saved; }
+
+  Code code;
+  std::string error;
+};
 using SaveCallback =
-    std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& additionalData)>;
+    std::function<void(const SaveOutcome& outcome, const std::shared_ptr<GameDataTable>& additionalData)>;
 
 /// What the game loader uses to load and save a game without knowing whether it is offline or online.
 /// Main thread only; callbacks come on the main thread.

@@ -4,6 +4,6 @@
 
 namespace Quillmark::Presentation {
 
-bool IsFramed() { return !s_mobilePlatform && Platform::Screen::width() >= Platform::Screen::height(); }
+bool IsFramed() { return !kMobilePlatform && Platform::Screen::width() >= Platform::Screen::height(); }
 
 }  // namespace Quillmark::Presentation

@@ -21,9 +21,9 @@ namespace Quillmark {
 namespace {
 
 // The sealed form: this marker, the nonce, then the box (the token and its authenticator).
-constexpr std::string_view s_sealedMarker = "QMSEALED";
-constexpr std::string_view s_credentialsType = "Credentials";
-constexpr std::string_view s_userNameType = "SetUsername+Username";
+constexpr std::string_view kSealedMarker = "QMSEALED";
+constexpr std::string_view kCredentialsType = "Credentials";
+constexpr std::string_view kUserNameType = "SetUsername+Username";
 
 void InitSodium() {
   static const int s_ready = sodium_init();
@@ -49,8 +49,8 @@ std::string ReadOneString(const Nrbf::Value& root, std::string_view type, const 
 }
 
 bool IsSealed(const std::vector<std::uint8_t>& bytes) {
-  return bytes.size() >= s_sealedMarker.size() &&
-         std::memcmp(bytes.data(), s_sealedMarker.data(), s_sealedMarker.size()) == 0;
+  return bytes.size() >= kSealedMarker.size() &&
+         std::memcmp(bytes.data(), kSealedMarker.data(), kSealedMarker.size()) == 0;
 }
 
 std::atomic<bool> s_toldKeyFile{false};
@@ -145,11 +145,11 @@ std::string Credentials::Key(bool create) const {
 }
 
 std::string Credentials::Open(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& path) const {
-  const size_t header = s_sealedMarker.size() + crypto_secretbox_NONCEBYTES;
+  const size_t header = kSealedMarker.size() + crypto_secretbox_NONCEBYTES;
   if (bytes.size() < header + crypto_secretbox_MACBYTES)
     throw Platform::SaveFileError(path, "the sealed text is cut short");
   std::string key = Key(false);
-  const std::uint8_t* nonce = bytes.data() + s_sealedMarker.size();
+  const std::uint8_t* nonce = bytes.data() + kSealedMarker.size();
   const std::uint8_t* box = bytes.data() + header;
   const size_t boxSize = bytes.size() - header;
   std::string text(boxSize - crypto_secretbox_MACBYTES, '\0');
@@ -163,12 +163,12 @@ std::string Credentials::Open(const std::vector<std::uint8_t>& bytes, const std:
 
 void Credentials::Seal(const std::string& text, const std::filesystem::path& path) const {
   std::string key = Key(true);
-  std::vector<std::uint8_t> file(s_sealedMarker.begin(), s_sealedMarker.end());
+  std::vector<std::uint8_t> file(kSealedMarker.begin(), kSealedMarker.end());
   const size_t header = file.size() + crypto_secretbox_NONCEBYTES;
   file.resize(header + crypto_secretbox_MACBYTES + text.size());
-  randombytes_buf(file.data() + s_sealedMarker.size(), crypto_secretbox_NONCEBYTES);
+  randombytes_buf(file.data() + kSealedMarker.size(), crypto_secretbox_NONCEBYTES);
   crypto_secretbox_easy(file.data() + header, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                        file.data() + s_sealedMarker.size(), reinterpret_cast<const unsigned char*>(key.data()));
+                        file.data() + kSealedMarker.size(), reinterpret_cast<const unsigned char*>(key.data()));
   sodium_memzero(key.data(), key.size());
   Platform::AtomicFile::Write(path, file);
   std::error_code ignored;
@@ -181,7 +181,7 @@ std::optional<std::string> Credentials::LoadToken() const {
   if (!bytes) return std::nullopt;
   if (!IsSealed(*bytes)) {
     try {
-      return ReadOneString(DataManager::LoadBinaryData(*bytes), s_credentialsType, "token", path);
+      return ReadOneString(DataManager::LoadBinaryData(*bytes), kCredentialsType, "token", path);
     } catch (const Nrbf::Error& e) {
       throw Platform::SaveFileError(path, std::string("neither sealed nor a Credentials record: ") + e.what());
     }
@@ -222,11 +222,11 @@ std::optional<std::string> Credentials::LoadUserName() const {
   const std::filesystem::path path = userNamePath();
   const auto root = DataManager::LoadBinaryData(path);
   if (!root) return std::nullopt;
-  return ReadOneString(*root, s_userNameType, "value", path);
+  return ReadOneString(*root, kUserNameType, "value", path);
 }
 
 void Credentials::SaveUserName(const std::string& name) const {
-  DataManager::SaveBinaryData(userNamePath(), OneStringRecord(s_userNameType, "value", name));
+  DataManager::SaveBinaryData(userNamePath(), OneStringRecord(kUserNameType, "value", name));
 }
 
 void Credentials::Remove() const {

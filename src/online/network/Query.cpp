@@ -1,8 +1,5 @@
 #include "online/network/Query.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <charconv>
 #include <memory>
 #include <utility>
@@ -10,29 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
+#include "platform/Pattern.h"
 
 namespace Quillmark::Network {
 
 namespace {
 
-struct CodeDeleter {
-  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
-struct MatchDataDeleter {
-  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-
-const pcre2_code* Pattern() {
-  static const std::unique_ptr<pcre2_code, CodeDeleter> code = [] {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Query::s_pattern.data()), Query::s_pattern.size(),
-                                         PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
-    if (!compiled) throw std::logic_error("the flat reply pattern does not compile");
-    pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE);
-    return std::unique_ptr<pcre2_code, CodeDeleter>(compiled);
-  }();
-  return code.get();
+const Platform::Pattern& Pattern() {
+  static const Platform::Pattern s_pattern(Query::s_pattern, {.unicodeClasses = true, .jit = true}, "flat reply");
+  return s_pattern;
 }
 
 bool IsUnreserved(unsigned char c) {
@@ -178,21 +161,18 @@ void Query::HandleResponse(const HttpReply& res, ServerResponseWrapper& wrapper)
 }
 
 FlatMap Query::FromJsonToDictionary(std::string_view json) {
-  const pcre2_code* code = Pattern();
-  std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(pcre2_match_data_create_from_pattern(code, nullptr));
+  Platform::Pattern::Search search(Pattern(), json);
   FlatMap map;
-  const auto* subject = reinterpret_cast<PCRE2_SPTR>(json.data());
-  PCRE2_SIZE offset = 0;
+  size_t offset = 0;
   while (offset <= json.size()) {
     // Invalid UTF-8 in the body is not an error of the pattern: the reply is then not a flat map.
-    const int found = pcre2_match(code, subject, json.size(), offset, 0, match.get(), nullptr);
-    if (found == PCRE2_ERROR_NOMATCH) break;
-    if (found < 0) throw DecodeError("the reply is not valid UTF-8 text");
-    const PCRE2_SIZE* at = pcre2_get_ovector_pointer(match.get());
-    std::string name(json.substr(at[2], at[3] - at[2]));
-    std::string value(json.substr(at[4], at[5] - at[4]));
+    const Platform::Pattern::Match found = search.Find(offset);
+    if (found.outcome == Platform::Pattern::Outcome::NotFound) break;
+    if (found.outcome == Platform::Pattern::Outcome::BadSubject) throw DecodeError("the reply is not valid UTF-8 text");
+    std::string name(found.Group(json, 0));
+    std::string value(found.Group(json, 1));
     if (!map.emplace(name, std::move(value)).second) throw DecodeError("the member \"" + name + "\" appears twice");
-    offset = at[1] > at[0] ? at[1] : at[0] + 1;
+    offset = found.end > found.begin ? found.end : found.begin + 1;
   }
   return map;
 }

@@ -31,8 +31,8 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view s_turnsKey = "Turns";
-constexpr std::string_view s_punchlinesKey = "punchlines";
+constexpr std::string_view kTurnsKey = "Turns";
+constexpr std::string_view kPunchlinesKey = "punchlines";
 
 Nrbf::Value IndexList(const std::vector<int32_t>& indices) {
   std::vector<Nrbf::Value> items(indices.begin(), indices.end());
@@ -237,8 +237,8 @@ void OnlineDataManager::Save(std::int32_t punchlineId, std::shared_ptr<GameDataT
   data->Set(s_requestIdKey, network.request);
   // Online, "Turns" counts the room's moves: a save holding the partner's first move and this
   // player's is not a young game that could be restarted from its last selection alone.
-  if (const Nrbf::Value* turns = data->Find(s_turnsKey); turns && turns->Get<int32_t>())
-    data->Set(s_turnsKey, std::max(turns->As<int32_t>(), network.request));
+  if (const Nrbf::Value* turns = data->Find(kTurnsKey); turns && turns->Get<int32_t>())
+    data->Set(kTurnsKey, std::max(turns->As<int32_t>(), network.request));
   FullUpdate::Request request;
   std::vector<uint8_t> file;
   try {
@@ -299,8 +299,8 @@ void OnlineDataManager::Upload(FullUpdate::Request request, std::vector<uint8_t>
       state.request = outcome.requestId;
       if (!outcome.updated) {
         auto moves = std::make_shared<GameDataTable>();
-        moves->Set(s_punchlinesKey, IndexList(outcome.partnerMoves));
-        if (callback) callback(std::string(GameLoader::s_alreadyUpdated), moves);
+        moves->Set(kPunchlinesKey, IndexList(outcome.partnerMoves));
+        if (callback) callback(SaveOutcome::PartnerMovedFirst(), moves);
         return;
       }
       if (!alive.expired()) m_data = data;

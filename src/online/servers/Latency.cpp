@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 std::atomic<bool> s_abandoned{false};
 
 // How long a wait on the echo socket lasts before it looks at s_abandoned again.
-constexpr int s_sliceMilliseconds = 100;
+constexpr int kSliceMilliseconds = 100;
 
 int MillisecondsSince(Clock::time_point start) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -104,7 +104,7 @@ std::optional<int> Latency::EchoMilliseconds(const std::string& host) {
     if (left <= 0) return s_failedMilliseconds;
     if (s_abandoned) return s_failedMilliseconds;
     pollfd wait{socket.fd(), POLLIN, 0};
-    const int ready = poll(&wait, 1, std::min(left, s_sliceMilliseconds));
+    const int ready = poll(&wait, 1, std::min(left, kSliceMilliseconds));
     if (ready < 0) return s_failedMilliseconds;
     if (ready == 0) continue;
     icmphdr reply{};

@@ -8,14 +8,14 @@ namespace Platform {
 namespace {
 
 // Room left around a window for its title bar and borders, which the usable area does not count.
-constexpr int s_decorations = 48;
+constexpr int kDecorations = 48;
 
 }  // namespace
 
 Resolution FitWindow(Resolution wanted, Resolution usable) {
   if (wanted.width <= 0 || wanted.height <= 0) return {1, 1};
-  const int roomWidth = std::max(1, usable.width - s_decorations);
-  const int roomHeight = std::max(1, usable.height - s_decorations);
+  const int roomWidth = std::max(1, usable.width - kDecorations);
+  const int roomHeight = std::max(1, usable.height - kDecorations);
   if (usable.width <= 0 || usable.height <= 0 || (wanted.width <= roomWidth && wanted.height <= roomHeight))
     return wanted;
   const double scale =

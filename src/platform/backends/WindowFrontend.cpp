@@ -32,6 +32,10 @@ KeyCode KeyOf(SDL_Keycode key) {
       return KeyCode::LeftArrow;
     case SDLK_RIGHT:
       return KeyCode::RightArrow;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
     case SDLK_HOME:
       return KeyCode::Home;
     case SDLK_END:
@@ -84,6 +88,10 @@ WindowFrontend::WindowFrontend(WindowDef def) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw ResourceError("cannot open the window: " + error);
   }
+  if (!def.offscreen) {
+    const int minimumHeight = std::min(def.minimumHeight, size.height);
+    SDL_SetWindowMinimumSize(m_window, static_cast<int>(static_cast<float>(minimumHeight) * m_aspect), minimumHeight);
+  }
   m_drawer = std::make_unique<SdlRenderer>(m_renderer);
   SDL_DisplayMode display;
   if (SDL_GetDesktopDisplayMode(0, &display) == 0) Screen::SetDisplay({display.w, display.h});
@@ -91,6 +99,8 @@ WindowFrontend::WindowFrontend(WindowDef def) {
   int width = 0, height = 0;
   SDL_GetWindowSize(m_window, &width, &height);
   SetWindowSize(width, height);
+  // Applied at the first input phase, as a mode asked for by the game is.
+  if (def.fullScreen && !def.offscreen) Screen::SetResolution(width, height, FullScreenMode::FullScreenWindow);
   SDL_StartTextInput();
 }
 
@@ -106,10 +116,24 @@ void WindowFrontend::ApplyScreenRequest() {
   if (Screen::width() == m_frame.w && Screen::height() == m_frame.h && Screen::fullScreenMode() == m_mode) return;
   const bool windowed = Screen::fullScreenMode() == FullScreenMode::Windowed ||
                         Screen::fullScreenMode() == FullScreenMode::MaximizedWindow;
-  SDL_SetWindowFullscreen(m_window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool wasWindowed = m_mode == FullScreenMode::Windowed || m_mode == FullScreenMode::MaximizedWindow;
+  if (wasWindowed && !windowed) SDL_GetWindowSize(m_window, &m_windowedSize.width, &m_windowedSize.height);
+  // Full screen is a borderless window over the whole display, placed and sized here: a window
+  // manager's full-screen state is not needed, so without one the toggle does not leave the game
+  // framed for a screen the window does not cover.
+  SDL_SetWindowBordered(m_window, windowed ? SDL_TRUE : SDL_FALSE);
   if (windowed) {
-    const Resolution size = FitWindow({Screen::width(), Screen::height()}, UsableArea());
+    // Back from full screen, the window has the size it had before.
+    const bool back = !wasWindowed && m_windowedSize.width > 0 && m_windowedSize.height > 0;
+    const Resolution size = back ? m_windowedSize : FitWindow({Screen::width(), Screen::height()}, UsableArea());
     SDL_SetWindowSize(m_window, size.width, size.height);
+    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &display) == 0) {
+      SDL_SetWindowPosition(m_window, display.x, display.y);
+      SDL_SetWindowSize(m_window, display.w, display.h);
+    }
   }
   m_mode = Screen::fullScreenMode();
   int width = 0, height = 0;

@@ -21,6 +21,11 @@ struct WindowDef {
   int width = 720;
   int height = 1280;
   bool offscreen = false;  // SDL's "offscreen" video driver and the software renderer: no display needed
+  // The smallest window the user can make, so that the game's text stays readable; the story's shape
+  // at this height.
+  int minimumHeight = 640;
+  // Opens full screen (the window mode the player chose last).
+  bool fullScreen = false;
 };
 
 // The SDL window frontend: mouse, touch-like clicks, keys and typed text become Input events; each
@@ -52,6 +57,8 @@ class WindowFrontend final : public InputFrontend {
   float m_aspect = 1;
   PixelRect m_frame;  // where the game is drawn in the window; its size is the Screen's
   FullScreenMode m_mode = FullScreenMode::Windowed;
+  // The window's size before it went full screen: going back to a window gives it back.
+  Resolution m_windowedSize;
   SDL_Renderer* m_renderer = nullptr;
   // The window must be drawn again whatever the interface shows (it was uncovered or resized).
   bool m_exposed = true;

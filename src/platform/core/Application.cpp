@@ -1,5 +1,6 @@
 #include "platform/core/Application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -44,18 +45,27 @@ void Application::SetFrontend(std::unique_ptr<Frontend> frontend) { m_frontend =
 TaskHandle Application::StartTask(Task task) { return m_tasks->Start(std::move(task), nullptr); }
 
 void Application::Step() {
-  Time::BeginFrame(m_clock->NextFrameTicks());
+  const int64_t clockTicks = m_clock->NextFrameTicks();
+  if (m_fastForward) {
+    const int rate = m_targetFrameRate > 0 ? m_targetFrameRate : 60;
+    m_frameTicks += Time::s_ticksPerSecond / rate;
+    m_offset = m_frameTicks - clockTicks;
+  } else {
+    m_frameTicks = std::max(m_frameTicks, clockTicks + m_offset);
+  }
+  const bool drawn = !m_fastForward;
+  Time::BeginFrame(m_frameTicks);
   m_scenes->BeginFrame();
   MainThread::Drain();
   m_scenes->RunPendingLoads();
-  if (m_frontend) m_frontend->PollInput();
+  if (m_frontend && drawn) m_frontend->PollInput();
   m_scenes->RunStartAndUpdate();
   m_tasks->ResumeFrameTasks();
   m_scenes->RunLateUpdate();
   m_tasks->ResumeEndOfFrameTasks();
   m_scenes->ProcessDestroyed();
   m_scenes->EndFrame();
-  if (m_frontend) m_frontend->Render();
+  if (m_frontend && drawn) m_frontend->Render();
 }
 
 void Application::Step(int frames) {
@@ -69,7 +79,9 @@ void Application::Run() {
   auto next = steady_clock::now();
   while (!m_quitRequested) {
     Step();
-    if (paced) {
+    if (paced && m_fastForward) {
+      next = steady_clock::now();
+    } else if (paced) {
       next += period;
       const auto now = steady_clock::now();
       if (next > now)

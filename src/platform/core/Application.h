@@ -51,6 +51,12 @@ class Application {
   void Run();
   void Quit() noexcept { m_quitRequested = true; }
   bool isQuitting() const noexcept { return m_quitRequested; }
+  // While on, frames run back to back on fixed steps of the target frame rate (1/60 s without
+  // one), without reading input or drawing: a game catching up on what it showed before runs its
+  // waits and animations in a moment, and the picture stays the last one drawn. Time goes on from
+  // where it stood when it is turned off.
+  void SetFastForward(bool on) noexcept { m_fastForward = on; }
+  bool fastForward() const noexcept { return m_fastForward; }
 
   // A task owned by the application itself (stopped only by Stop() or when the application ends).
   TaskHandle StartTask(Task task);
@@ -67,6 +73,9 @@ class Application {
   std::unique_ptr<TaskScheduler> m_tasks;
   std::unique_ptr<SceneRegistry> m_scenes;
   bool m_quitRequested = false;
+  bool m_fastForward = false;
+  int64_t m_frameTicks = 0;  // the time of the last frame
+  int64_t m_offset = 0;      // time gained by fast-forwarded frames over the clock
 };
 
 }  // namespace Platform

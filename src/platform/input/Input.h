@@ -19,6 +19,8 @@ enum class KeyCode {
   Delete,
   LeftArrow,
   RightArrow,
+  UpArrow,
+  DownArrow,
   Home,
   End,
   Tab,

@@ -19,7 +19,7 @@ void Button::OnDisable() { m_pressed = m_hovered = false; }
 Color Button::StateColor() const {
   if (!IsInteractable()) return disabledColor;
   if (m_pressed) return pressedColor;
-  return m_hovered ? highlightedColor : normalColor;
+  return m_hovered || focused ? highlightedColor : normalColor;
 }
 
 void Button::LateUpdate() {

@@ -26,6 +26,8 @@ class Button final : public Selectable,
   Color highlightedColor = Color::White();
   Color pressedColor = Color::White();
   Color disabledColor = Color::White();
+  // Drawn as highlighted without the pointer over it: the control the keyboard would press.
+  bool focused = false;
 
   void OnPointerClick(const PointerEventData& event) override;
   void OnPointerDown(const PointerEventData& event) override;

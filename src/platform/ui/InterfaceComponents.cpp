@@ -164,6 +164,7 @@ void ScrollRect::Fields(FieldList<ScrollRect>& f) {
   QM_FIELD(f, horizontal);
   QM_FIELD(f, vertical);
   QM_FIELD(f, scrollSensitivity);
+  QM_FIELD(f, scrollEasing);
 }
 
 void InputField::Fields(FieldList<InputField>& f) {

@@ -1,8 +1,10 @@
 #include "platform/ui/ScrollRect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "platform/layout/RectTransform.h"
 
 namespace Platform {
@@ -79,18 +81,33 @@ void ScrollRect::MoveContent(Vector2 delta) {
 void ScrollRect::OnDrag(const PointerEventData& event) {
   const RectTransform* view = View();
   if (!view || !isActiveAndEnabled()) return;
+  m_gliding = {};
   MoveContent(view->LocalToWorld().Inverse().ApplyVector(event.delta));
+  onScrolledByUser.Invoke();
 }
 
 void ScrollRect::OnScroll(const PointerEventData& event) {
   if (!isActiveAndEnabled()) return;
   // Wheel away from the user shows what is above: the content moves down.
   const float distance = -event.scroll * scrollSensitivity;
-  MoveContent(vertical ? Vector2{0, distance} : Vector2{-distance, 0});
+  const Vector2 step = vertical ? Vector2{0, distance} : Vector2{-distance, 0};
+  if (scrollEasing > 0)
+    m_gliding = {m_gliding.x + step.x, m_gliding.y + step.y};
+  else
+    MoveContent(step);
+  onScrolledByUser.Invoke();
 }
 
 void ScrollRect::LateUpdate() {
   if (!content) return;
+  if (m_gliding.x != 0 || m_gliding.y != 0) {
+    // An exponential glide: each frame covers the share of what is left that its time allows.
+    const float share = std::min(1.0f, Time::deltaTime() * 3.0f / scrollEasing);
+    Vector2 part{m_gliding.x * share, m_gliding.y * share};
+    if (std::abs(m_gliding.x - part.x) < 0.5f && std::abs(m_gliding.y - part.y) < 0.5f) part = m_gliding;
+    m_gliding = {m_gliding.x - part.x, m_gliding.y - part.y};
+    MoveContent(part);
+  }
   const Vector2 position = content->anchoredPosition(), size = content->rect().size();
   if (position == m_lastPosition && size == m_lastSize) return;
   const bool first = m_lastSize == Vector2{-1, -1};

@@ -26,7 +26,11 @@ class ScrollRect final : public Component, public IDragHandler, public IScrollHa
   bool horizontal = false;
   bool vertical = true;
   float scrollSensitivity = 20;  // pixels per wheel step
+  // Seconds a wheel step takes to glide its distance (most of it in the first third); 0 moves at once.
+  float scrollEasing = 0;
   EventList<Vector2> onValueChanged;
+  // Raised when the player moves the content (a drag, the wheel), not when the game does.
+  EventList<> onScrolledByUser;
 
   Vector2 normalizedPosition() const;
   void SetNormalizedPosition(Vector2 value);
@@ -48,6 +52,7 @@ class ScrollRect final : public Component, public IDragHandler, public IScrollHa
   // Moves the content by a distance in viewport space along the scrollable axes, clamped.
   void MoveContent(Vector2 delta);
 
+  Vector2 m_gliding;  // the wheel's distance still to move
   Vector2 m_lastPosition{-1, -1};
   Vector2 m_lastSize{-1, -1};
 };

@@ -22,7 +22,7 @@ namespace Quillmark {
 
 namespace {
 
-constexpr float s_endTime = 0.9f;
+constexpr float kEndTime = 0.9f;
 
 }  // namespace
 
@@ -99,7 +99,11 @@ void Kinematic::MoveNext() {
   }
 }
 
-void Kinematic::OnClick() { MoveNext(); }
+void Kinematic::OnClick() {
+  const bool awaited = waitingForTap();
+  MoveNext();
+  if (awaited) Tapped.Invoke();
+}
 
 void Kinematic::Pause() {
   // Past the last line nothing could resume the animation: it runs on to its end.
@@ -120,7 +124,7 @@ void Kinematic::PlaySound(const std::string& clip) {
 void Kinematic::Update() {
   if (!m_playing || !m_complete || m_ended) return;
   const float time = m_animator ? m_animator->GetCurrentAnimatorStateInfo(0).normalizedTime : 1.0f;
-  if (time < s_endTime) return;
+  if (time < kEndTime) return;
   m_ended = true;
   OnComplete.Invoke();
 }

@@ -37,6 +37,8 @@ class Kinematic : public Platform::Component {
   static void RegisterAnimationEvents();
 
   Platform::EventList<> OnComplete;
+  // Raised when a tap moves the subtitles on (not for taps while nothing waits for one).
+  Platform::EventList<> Tapped;
 
   // Loads the subtitle story `file` (one object per turn) for the local player and shows its first
   // line; a story that cannot be loaded leaves the cutscene without subtitles.

@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/layout/Screen.h"
+#include "toolkit/settings/SettingsFile.h"
 
 namespace Quillmark {
 
@@ -15,13 +16,36 @@ void SetLang::Fields(Platform::FieldList<SetLang>& f) { QM_FIELD(f, language); }
 void SetLang::Execute() { Language::instance().SetLanguage(language); }
 
 void PCOnlySetting::Awake() {
-  if (Presentation::s_mobilePlatform) gameObject().SetActive(false);
+  if (Presentation::kMobilePlatform) gameObject().SetActive(false);
 }
 
 void WindowedSetting::Fields(Platform::FieldList<WindowedSetting>& f) { QM_FIELD(f, initSceneName); }
 
 bool WindowedSetting::IsAppFullScreen() {
   return Platform::Screen::fullScreenMode() == Platform::FullScreenMode::FullScreenWindow;
+}
+
+namespace {
+
+constexpr const char* s_settingsFile = "settings.bytes";
+
+void KeepWindowMode(bool fullScreen) {
+  const auto path = SettingsFile::PathOf(s_settingsFile);
+  if (!path) return;
+  Nrbf::Hashtable table = SettingsFile::Read(*path).value_or(Nrbf::Hashtable());
+  table.Set(WindowedSetting::s_key, Nrbf::Value(static_cast<int32_t>(fullScreen ? 1 : 0)));
+  SettingsFile::Write(*path, table);
+}
+
+}  // namespace
+
+std::optional<bool> WindowedSetting::SavedFullScreen() {
+  const auto path = SettingsFile::PathOf(s_settingsFile);
+  const auto table = path ? SettingsFile::Read(*path) : std::nullopt;
+  const Nrbf::Value* stored = table ? table->Find(s_key) : nullptr;
+  const auto mode = stored ? SettingsFile::IntOf(*stored, s_key) : std::nullopt;
+  if (!mode) return std::nullopt;
+  return *mode != 0;
 }
 
 void WindowedSetting::Awake() {
@@ -50,12 +74,14 @@ void WindowedSetting::SetWindowedMode() {
   const int height = static_cast<int>(display.height * 0.8f);
   const int width = static_cast<int>(height * 0.75f);
   Platform::Screen::SetResolution(width, height, Platform::FullScreenMode::Windowed);
+  KeepWindowMode(false);
   ResetGame();
 }
 
 void WindowedSetting::SetFullScreenMode() {
   const Platform::Resolution display = Platform::Screen::currentResolution();
   Platform::Screen::SetResolution(display.width, display.height, Platform::FullScreenMode::FullScreenWindow);
+  KeepWindowMode(true);
   ResetGame();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <string>
 
@@ -32,6 +34,10 @@ class WindowedSetting : public Platform::Component {
   std::string initSceneName;
 
   static bool IsAppFullScreen();
+  // The window mode is kept with the other settings, under "Window Mode" (0 windowed, 1 full
+  // screen), so that the next start opens the window as it was left; nothing when none was chosen.
+  static constexpr const char* s_key = "Window Mode";
+  static std::optional<bool> SavedFullScreen();
   void SetWindowedMode();
   void SetFullScreenMode();
   void ResetGame();

@@ -11,12 +11,12 @@
 namespace Quillmark::SettingsFile {
 
 namespace {
-constexpr std::string_view s_context = "Settings";
+constexpr std::string_view kContext = "Settings";
 }
 
 std::optional<std::filesystem::path> PathOf(const std::string& fileName) {
   if (!PersistentDataFolder::IsPlainFileName(fileName)) {
-    Platform::Log::Error("\"" + fileName + "\" is not a plain file name for the settings file", s_context);
+    Platform::Log::Error("\"" + fileName + "\" is not a plain file name for the settings file", kContext);
     return std::nullopt;
   }
   return Platform::DataFolders::PersistentPath() / fileName;
@@ -29,7 +29,7 @@ std::optional<Nrbf::Hashtable> Read(const std::filesystem::path& path) {
     return Nrbf::Hashtable::FromValue(*root);
   } catch (const std::exception& e) {
     Platform::Log::Warning("The settings file \"" + path.string() + "\" cannot be read, defaults are used: " + e.what(),
-                           s_context);
+                           kContext);
     return std::nullopt;
   }
 }
@@ -40,7 +40,7 @@ void Write(const std::filesystem::path& path, const Nrbf::Hashtable& table) {
     std::filesystem::create_directories(path.parent_path(), ignored);
     DataManager::SaveBinaryData(path, table.ToValue());
   } catch (const std::exception& e) {
-    Platform::Log::Error("The settings file \"" + path.string() + "\" cannot be written: " + e.what(), s_context);
+    Platform::Log::Error("The settings file \"" + path.string() + "\" cannot be written: " + e.what(), kContext);
   }
 }
 
@@ -48,15 +48,14 @@ std::optional<float> FloatOf(const Nrbf::Value& value, std::string_view key) {
   if (const float* number = value.Get<float>()) return *number;
   if (const double* number = value.Get<double>()) return static_cast<float>(*number);
   Platform::Log::Warning(
-      "The setting \"" + std::string(key) + "\" holds " + value.Describe() + ", not a volume: ignored", s_context);
+      "The setting \"" + std::string(key) + "\" holds " + value.Describe() + ", not a volume: ignored", kContext);
   return std::nullopt;
 }
 
 std::optional<int32_t> IntOf(const Nrbf::Value& value, std::string_view key) {
   if (const int32_t* number = value.Get<int32_t>()) return *number;
   Platform::Log::Warning(
-      "The setting \"" + std::string(key) + "\" holds " + value.Describe() + ", not a whole number: ignored",
-      s_context);
+      "The setting \"" + std::string(key) + "\" holds " + value.Describe() + ", not a whole number: ignored", kContext);
   return std::nullopt;
 }
 

@@ -13,7 +13,7 @@ namespace Helper::Social {
 
 namespace {
 constexpr const char* s_context = "SocialCenter";
-constexpr double s_complete = 100;
+constexpr double kComplete = 100;
 }  // namespace
 
 LocalSocialPlatform::LocalSocialPlatform(std::function<void()> show, std::function<void()> changed)
@@ -68,7 +68,7 @@ void LocalSocialPlatform::ReportAchievement(const std::string& achievementName) 
   const auto local = m_localAchievements.find(achievementName);
   if (local == m_localAchievements.end()) return;
   const auto known = m_achievements->find(local->second);
-  if (known != m_achievements->end() && known->second >= s_complete) {
+  if (known != m_achievements->end() && known->second >= kComplete) {
     m_localAchievements.erase(local);
     return;
   }
@@ -79,7 +79,7 @@ void LocalSocialPlatform::Unlock(const std::string& achievementName) {
   const std::string id = m_localAchievements.at(achievementName);
   Quillmark::Nrbf::Hashtable table;
   for (const auto& [key, percent] : *m_achievements) table.Set(key, Quillmark::Nrbf::Value(percent));
-  table.Set(id, Quillmark::Nrbf::Value(s_complete));
+  table.Set(id, Quillmark::Nrbf::Value(kComplete));
   try {
     std::error_code ignored;
     std::filesystem::create_directories(FilePath().parent_path(), ignored);
@@ -89,7 +89,7 @@ void LocalSocialPlatform::Unlock(const std::string& achievementName) {
     Platform::Log::Error("The achievement " + achievementName + " cannot be stored: " + e.what(), s_context);
     return;
   }
-  (*m_achievements)[id] = s_complete;
+  (*m_achievements)[id] = kComplete;
   m_localAchievements.erase(achievementName);
   if (m_changed) m_changed();
 }

@@ -1,0 +1,70 @@
+// The end of a story leads somewhere: through the terminal menus, a finished game continued shows
+// its end at once, and the end offers a new game or the start menu; the program goes on either way.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "e2e/Run.h"
+
+namespace {
+
+using E2e::Quote;
+using E2e::ReadFile;
+
+class EndJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto game = E2e::RunQuillmark({"play", "--ui", "headless", "--autoplay", "--seed", "7", "--resources",
+                                         QM_RESOURCES, "--data-dir", Data().string()});
+    ASSERT_EQ(game.exitCode, 0) << game.err;
+  }
+
+  // `quillmark` with no command and the typed lines; the output of the run.
+  std::string Menus(const std::string& typed) {
+    const std::string command = "printf " + Quote(typed) + " | " + Quote(QM_QUILLMARK) + " --lang English" +
+                                " --resources " + Quote(QM_RESOURCES) + " --data-dir " + Quote(Data().string()) + " >" +
+                                Quote((folder / "out").string()) + " 2>" + Quote((folder / "err").string());
+    const int status = std::system(("COLUMNS=80 SDL_AUDIODRIVER=dummy sh -c " + Quote(command)).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(folder / "err");
+    return ReadFile(folder / "out");
+  }
+  std::filesystem::path Data() const { return folder / "data"; }
+
+  E2e::ScratchFolder folder;
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(EndJourney, AFinishedGameContinuedShowsItsEndAndLeadsBackToTheMenu) {
+  // Continue, then Main menu at the end, then Quit from the menu the end led back to.
+  const std::string out = Menus("2\n1\n2\n5\n");
+  const size_t resumed = out.find("— resumed —");
+  const size_t end = out.find("— The End —");
+  ASSERT_NE(resumed, std::string::npos) << out;
+  ASSERT_NE(end, std::string::npos) << "the end is shown again\n" << out;
+  // Nothing of the last turn is asked again: no prompt between the resumed game and its end.
+  EXPECT_EQ(out.substr(resumed, end - resumed).find("choose 1-"), std::string::npos) << out;
+  const size_t choice = out.find("1) Play again   2) Main menu", end);
+  ASSERT_NE(choice, std::string::npos) << out;
+  EXPECT_NE(out.find("  1) New game", choice), std::string::npos) << "back in the start menu\n" << out;
+}
+
+TEST_F(EndJourney, PlayAgainStartsANewGameOfTheStory) {
+  const std::string out = Menus("2\n1\n1\nq\n");
+  const size_t choice = out.find("1) Play again   2) Main menu");
+  ASSERT_NE(choice, std::string::npos) << out;
+  EXPECT_NE(out.find("You are the old cop.", choice), std::string::npos) << "a new game opens\n" << out;
+  EXPECT_EQ(Count(out, "— resumed —"), 1u) << "the new game is not the old one continued\n" << out;
+  // Quit before its first turn, the new game leaves the finished one as it was.
+  EXPECT_TRUE(std::filesystem::exists(Data() / "offline.save"));
+}
+
+}  // namespace

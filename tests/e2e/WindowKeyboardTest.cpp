@@ -1,0 +1,234 @@
+// The shipped game scene in the window backend (SDL's offscreen driver), answered from the keyboard
+// alone: SDL key and text events pushed as a keyboard sends them pick the offered lines.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameSession.h"
+#include "app/GameStart.h"
+#include "app/TerminalText.h"
+#include "display/EndScreen.h"
+#include "display/FBExtension.h"
+#include "display/GameMenu.h"
+#include "e2e/Picture.h"
+#include "e2e/Run.h"
+#include "engine/presentation/EventNames.h"
+#include "engine/story/CustomPunchline.h"
+#include "platform/backends/WindowFrontend.h"
+#include "platform/core/Application.h"
+#include "platform/core/Find.h"
+#include "platform/system/DataFolders.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+using Quillmark::App::GameSession;
+
+void PushKey(SDL_Keycode key) {
+  for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+  }
+}
+
+void PushText(const char* text) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+  SDL_PushEvent(&event);
+}
+
+// The message a line becomes when it is said (a button may show a shorter text).
+std::string LineText(const Quillmark::IChoiceButtons::ShownLine& shown) {
+  const auto* line = dynamic_cast<const Quillmark::CustomPunchline*>(shown.line);
+  return line ? line->GetTextData().text : shown.text;
+}
+
+class WindowKeyboard : public ::testing::Test {
+ protected:
+  void SetUp() override { Platform::DataFolders::SetPersistentPath(folder / "data"); }
+  void TearDown() override { Platform::DataFolders::SetPersistentPath({}); }
+
+  // Taps through the game until lines are offered and the click guard is over; false if none come.
+  static bool ToTheNextOffer(Platform::Application& app, GameSession& session) {
+    for (int frame = 0; frame < 60 * 120; ++frame) {
+      if (session.waitingForTap()) session.Tap();
+      if (!session.offer().empty()) {
+        app.Step(30);
+        return true;
+      }
+      app.Step();
+    }
+    return false;
+  }
+
+  E2e::ScratchFolder folder;
+};
+
+TEST_F(WindowKeyboard, NumbersAndArrowsWithEnterPickTheOfferedLines) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Platform::Application app;
+  Quillmark::App::CommandLine options;
+  options.command = Quillmark::App::Command::Play;
+  options.resources = QM_RESOURCES;
+  options.seed = 4;
+  Quillmark::App::RegisterComponents();
+  Quillmark::App::PrepareServices(options);
+  Platform::WindowDef window;
+  window.offscreen = true;
+  app.SetFrontend(std::make_unique<Platform::WindowFrontend>(window));
+  GameSession& session = Quillmark::App::OpenGameScene(options);
+  std::string said;
+  session.EventExecuted.Add([&said](const Quillmark::QueueObject& evt) {
+    if (Quillmark::EventNameOf(evt.hash) != Quillmark::EventName::AddPlayerMessage) return;
+    if (const auto* message = evt.parameters[0].Get<Quillmark::MessageData>()) said = message->data.text;
+  });
+
+  // The number of a line says it.
+  ASSERT_TRUE(ToTheNextOffer(app, session));
+  ASSERT_GE(session.offer().size(), 2u);
+  const std::string second = LineText(session.offer()[1]);
+  PushText("2");
+  for (int frame = 0; frame < 120 && said.empty(); ++frame) app.Step();
+  EXPECT_EQ(Quillmark::App::StripMarkup(said), Quillmark::App::StripMarkup(second));
+
+  // The first Down highlights the first line; Down, Down, Up, Down stands on the second; Enter says it. A number past
+  // the offer does nothing.
+  said.clear();
+  ASSERT_TRUE(ToTheNextOffer(app, session));
+  ASSERT_GE(session.offer().size(), 2u);
+  const std::string highlighted = LineText(session.offer()[1]);
+  PushText("9");
+  app.Step(5);
+  EXPECT_TRUE(said.empty()) << said;
+  PushKey(SDLK_DOWN);
+  app.Step(2);
+  PushKey(SDLK_DOWN);
+  app.Step(2);
+  PushKey(SDLK_UP);
+  app.Step(2);
+  PushKey(SDLK_DOWN);
+  app.Step(2);
+  EXPECT_TRUE(said.empty()) << "arrows only highlight";
+  PushKey(SDLK_RETURN);
+  for (int frame = 0; frame < 120 && said.empty(); ++frame) app.Step();
+  EXPECT_EQ(Quillmark::App::StripMarkup(said), Quillmark::App::StripMarkup(highlighted));
+}
+
+// Escape opens the in-game menu over the game: while it is open the game's keys do nothing;
+// Escape closes it; Main menu leaves the game once its turn is saved.
+TEST_F(WindowKeyboard, EscapeOpensTheInGameMenuWhichHoldsTheGameUntilItCloses) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Platform::Application app;
+  Quillmark::App::CommandLine options;
+  options.command = Quillmark::App::Command::Play;
+  options.resources = QM_RESOURCES;
+  options.seed = 4;
+  Quillmark::App::RegisterComponents();
+  Quillmark::App::PrepareServices(options);
+  Platform::WindowDef window;
+  window.offscreen = true;
+  auto frontend = std::make_unique<Platform::WindowFrontend>(window);
+  Platform::WindowFrontend& drawn = *frontend;
+  app.SetFrontend(std::move(frontend));
+  GameSession& session = Quillmark::App::OpenGameScene(options);
+  std::optional<GameSession::WayOn> left;
+  session.WayChosen.Add([&left](GameSession::WayOn way) { left = way; });
+  ASSERT_TRUE(ToTheNextOffer(app, session));
+  auto* menu = Platform::FindObjectOfType<Quillmark::GameMenu>(true);
+  ASSERT_NE(menu, nullptr);
+
+  PushKey(SDLK_ESCAPE);
+  app.Step(2);
+  ASSERT_TRUE(menu->isOpen());
+  drawn.SaveScreenshot(folder / "menu.png");
+  const E2e::Picture picture(folder / "menu.png");
+  EXPECT_GT(picture.Count(80, 380, 640, 760, E2e::Light), 400) << "the menu's words over the game";
+  const size_t offered = session.offer().size();
+  PushText("1");
+  app.Step(5);
+  EXPECT_EQ(session.offer().size(), offered) << "a number typed into the menu says no line";
+  PushKey(SDLK_ESCAPE);
+  app.Step(2);
+  EXPECT_FALSE(menu->isOpen());
+
+  PushKey(SDLK_ESCAPE);
+  app.Step(2);
+  ASSERT_TRUE(menu->isOpen());
+  menu->mainMenu->onClick.Invoke();
+  app.Step(2);
+  EXPECT_FALSE(menu->isOpen());
+  ASSERT_TRUE(left.has_value());
+  EXPECT_EQ(*left, GameSession::WayOn::MainMenu);
+}
+
+// The expand control on a button with a short text says what a click does: "+" unfolds the whole
+// line, "−" folds it back.
+TEST_F(WindowKeyboard, TheExpandControlShowsWhatAClickDoes) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Platform::Application app;
+  Quillmark::App::CommandLine options;
+  options.command = Quillmark::App::Command::Play;
+  options.resources = QM_RESOURCES;
+  options.seed = 4;
+  Quillmark::App::RegisterComponents();
+  Quillmark::App::PrepareServices(options);
+  Platform::WindowDef window;
+  window.offscreen = true;
+  app.SetFrontend(std::make_unique<Platform::WindowFrontend>(window));
+  GameSession& session = Quillmark::App::OpenGameScene(options);
+  ASSERT_TRUE(ToTheNextOffer(app, session));
+  Quillmark::FictionButtonExtensions::FBFullTextExtension* expand = nullptr;
+  for (auto* extension : Platform::FindObjectsOfType<Quillmark::FictionButtonExtensions::FBFullTextExtension>())
+    if (extension->gameObject().activeInHierarchy()) expand = extension;
+  ASSERT_NE(expand, nullptr) << "a line with a short button text is offered";
+  const auto* label = expand->GetComponentInChildren<Platform::Text>(true);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "+");
+  expand->OnClick();
+  EXPECT_EQ(label->text(), "\u2212");
+  expand->OnClick();
+  EXPECT_EQ(label->text(), "+");
+}
+
+// The end screen reads "The end" in the chosen language, and offers its two ways on.
+TEST_F(WindowKeyboard, TheEndScreenSaysTheEndAndOffersTwoWaysOn) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const auto& [language, title] : {std::pair{"English", "The end"}, std::pair{"French", "Fin"}}) {
+    SCOPED_TRACE(language);
+    Platform::Application app;
+    Quillmark::App::CommandLine options;
+    options.command = Quillmark::App::Command::Play;
+    options.resources = QM_RESOURCES;
+    options.lang = language;
+    Quillmark::App::RegisterComponents();
+    Quillmark::App::PrepareServices(options);
+    Quillmark::App::OpenGameScene(options);
+    app.Step(3);
+    auto* end = Platform::FindObjectOfType<Quillmark::EndScreen>(true);
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(end->screen.Get(), nullptr);
+    end->screen->SetActive(true);
+    app.Step(2);
+    std::vector<std::string> texts;
+    for (const Platform::Text* text : end->screen->GetComponentsInChildren<Platform::Text>(true))
+      texts.push_back(text->text());
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], title);
+    EXPECT_FALSE(texts[1].empty());
+    EXPECT_FALSE(texts[2].empty());
+  }
+}
+
+}  // namespace
