@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "online/account/Credentials.h"
 #include "online/account/SecretStore.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -238,10 +240,21 @@ TEST_F(SecretStoreTest, WithoutAStoreTheKeyStaysInItsFile) {
   // No session bus at all, and a session bus where no store answers.
   for (const std::string& address : {std::string(), bus.address()}) {
     const fs::path data = folder / ("data" + std::to_string(address.size()));
+    Platform::LogCapture log;
     Credentials credentials(data, SecretStore(address));
     credentials.SaveToken(token);
+    credentials.SaveRefresh("refresh-credential");
     EXPECT_TRUE(fs::exists(credentials.keyPath())) << address;
     EXPECT_EQ(Credentials(data, SecretStore(address)).LoadToken(), token) << address;
+    // The log says where the key is, once: when the file is made.
+    const auto entries = log.Entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [&](const Platform::LogEntry& entry) {
+                              return entry.text.find("No desktop secret store") != std::string::npos &&
+                                     entry.text.find(credentials.keyPath().string()) != std::string::npos;
+                            }),
+              1)
+        << address;
     credentials.Remove();
     EXPECT_FALSE(fs::exists(credentials.keyPath())) << address;
   }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -52,8 +51,6 @@ bool IsSealed(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= kSealedMarker.size() &&
          std::memcmp(bytes.data(), kSealedMarker.data(), kSealedMarker.size()) == 0;
 }
-
-std::atomic<bool> s_toldKeyFile{false};
 
 void RemoveFile(const std::filesystem::path& path) {
   std::error_code ec;
@@ -106,7 +103,9 @@ std::optional<std::string> Credentials::StoredKey(bool create) const {
     m_secrets.Store(attributes, s_keyLabel, key);
     return key;
   } catch (const SecretStore::Unavailable& e) {
-    if (!s_toldKeyFile.exchange(true))
+    // Said when the key file is made, once per stored sign-in, not at every start.
+    std::error_code ignored;
+    if (create && !std::filesystem::exists(keyPath(), ignored))
       Platform::Log::Info("No desktop secret store (" + std::string(e.what()) + "): the key of the stored sign-in is " +
                           keyPath().string());
     return std::nullopt;

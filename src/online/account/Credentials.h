@@ -22,7 +22,7 @@ namespace Quillmark {
 // Where the desktop offers a secret store (SecretStore), the key is kept there instead, under this
 // folder's name, and the folder holds no key file: a key file found (written by an older build, or
 // by a run where the store could not be reached) is moved into the store. Without a store the key
-// file is used as before, and the log says so once.
+// file is used as before, and the log says so when it makes one.
 class Credentials {
  public:
   static constexpr const char* s_fileName = "credentials.bytes";
