@@ -30,9 +30,9 @@ namespace {
 
 constexpr const char* s_header = "quillmark resume 1";
 // Game time the catching up goes on once the point is reached, so that slides and fades end.
-constexpr double s_settleSeconds = 1.5;
+constexpr double kSettleSeconds = 1.5;
 // A point that is never reached (a story that plays otherwise now) gives up after this much game time.
-constexpr double s_longestCatchUp = 600;
+constexpr double kLongestCatchUp = 600;
 
 std::filesystem::path SaveFile(const std::filesystem::path& folder) {
   return folder / OfflineDataManager::s_saveFileName;
@@ -170,10 +170,10 @@ void ResumePoint::CatchUp(GameSession& session) {
   const double time = Platform::Time::time();
   const Popup* popup = Popup::TryInstance();
   if ((popup && popup->isShown()) || !session.question().empty() || !session.failure().empty() ||
-      time - m_catchUpStarted > s_longestCatchUp)
+      time - m_catchUpStarted > kLongestCatchUp)
     return Finish();
   if (m_reachedAt) {
-    if (time - *m_reachedAt >= s_settleSeconds) Finish();
+    if (time - *m_reachedAt >= kSettleSeconds) Finish();
     return;
   }
   const Point& target = *m_target;

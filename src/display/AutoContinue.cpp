@@ -30,7 +30,7 @@ namespace Quillmark {
 namespace {
 
 // A cutscene's subtitle stays up this long at the normal speed before the next one.
-constexpr double s_subtitleSeconds = 2.5;
+constexpr double kSubtitleSeconds = 2.5;
 
 bool QueueWaits(const Queue& queue) {
   return !queue.pause() && !queue.queue().empty() && queue.mode() == QueueMode::Input;
@@ -134,7 +134,7 @@ void AutoContinue::Update() {
   const double now = Platform::Time::time();
   if (!m_waitEnds) {
     const double scale = TextSpeeds::Scale(speed);
-    m_waitEnds = now + (cutsceneWaits ? s_subtitleSeconds * scale : WaitBefore(queue->queue().front(), scale).seconds);
+    m_waitEnds = now + (cutsceneWaits ? kSubtitleSeconds * scale : WaitBefore(queue->queue().front(), scale).seconds);
     return;
   }
   if (now < *m_waitEnds) return;

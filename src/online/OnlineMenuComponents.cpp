@@ -3,6 +3,7 @@
 #include "online/menus/AccountActions.h"
 #include "online/menus/Activations.h"
 #include "online/menus/FriendActions.h"
+#include "online/menus/FriendResearchInput.h"
 #include "online/menus/ListItems.h"
 #include "online/menus/Pullers.h"
 #include "online/menus/RoomActions.h"
@@ -75,10 +76,13 @@ void RegisterOnlineMenuComponents() {
   registry.Register<GetNews>("GetNews");
   registry.Register<SetCheckInvitationLoopId>("SetCheckInvitationLoopId");
   registry.Register<ContinueOffline>("ContinueOffline");
+  registry.Register<StartRandom>("StartRandom");
+  registry.Register<RecupGameAction>("RecupGameAction");
   registry.Register<AddFriend>("AddFriend");
   registry.Register<ConfirmFriendship>("ConfirmFriendship");
   registry.Register<RemoveFriend>("RemoveFriend");
   registry.Register<SearchFriend>("SearchFriend");
+  registry.Register<FriendResearchInput>("FriendResearchInput");
   registry.Register<HasInvitationsActivation>("HasInvitationsActivation");
   registry.Register<HasRequestsActivation>("HasRequestsActivation");
   registry.Register<HasNewMessagesActivation>("HasNewMessagesActivation");

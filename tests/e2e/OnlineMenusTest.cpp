@@ -263,6 +263,147 @@ TEST(OnlineMenus, ContinueOfflineOpensTheRoomsGameWithItsCheckpoints) {
   EXPECT_FALSE(std::filesystem::exists(alice.data() / (room + "_Night.checkpoint")));
 }
 
+// The number the menus gave the control labelled `label` when they last showed it; empty when never.
+std::string NumberOf(const std::string& output, const std::string& label) {
+  const size_t at = output.rfind(") " + label);
+  if (at == std::string::npos) return "";
+  const size_t start = output.rfind("  ", at) + 2;
+  return output.substr(start, at - start);
+}
+
+// A token of the player's, signed in through the server's own form.
+std::string TokenOf(const GameServer& server, const Device& device) {
+  const auto reply = nlohmann::json::parse(
+      Post(server.url() + "auth/signin", "login=" + device.name() + "&password=" + device.password(), ""), nullptr,
+      false);
+  return reply.is_object() ? reply.value("token", "") : "";
+}
+
+// Typing part of a friend's name offers the friends whose names hold it; the one chosen fills the
+// field and is the friend the invitation goes to.
+TEST(OnlineMenus, AFriendsNameIsOfferedWhileTypedAndTheChosenFriendInvited) {
+  ScratchFolder folder;
+  GameServer server(folder / "server");
+  Device alice(server, folder / "alice", "alice");
+  std::vector<Device> friends;
+  for (const char* name : {"bob", "Bobby", "carl"}) friends.emplace_back(server, folder / name, name);
+  ASSERT_EQ(alice.Register().exitCode, 0);
+  for (const Device& other : friends) {
+    ASSERT_EQ(other.Register().exitCode, 0);
+    ASSERT_EQ(alice.Command({"friends", "add", other.name()}).exitCode, 0);
+    ASSERT_EQ(other.Command({"friends", "accept", "alice"}).exitCode, 0);
+  }
+
+  PtyRun menus = MenusOf(server, alice);
+  size_t at = Answer(menus, {{"1) New game", "1"}, {"3) Play with a friend", "3"}, {"1) Friends", "1"}});
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(at = menus.WaitFor("carl", at), std::string::npos) << "the friend list\n" << menus.output();
+  at = menus.WaitFor("Find a friend to invite", at);
+  ASSERT_NE(at, std::string::npos) << menus.output();
+  const std::string fieldNumber = NumberOf(menus.output(), "[] (type)");
+  ASSERT_FALSE(fieldNumber.empty()) << menus.output();
+  menus.Type(fieldNumber + " bo");
+  ASSERT_NE(at = menus.WaitFor("[bo] (type)", at), std::string::npos) << menus.output();
+  // The suggestions come as a drop-down after the field.
+  const std::string suggestions = std::to_string(std::stoi(fieldNumber) + 1);
+  ASSERT_NE(at = menus.WaitFor(suggestions + ") - ", at), std::string::npos) << menus.output();
+  menus.Type(suggestions);
+  ASSERT_NE(at = menus.WaitFor("1) bob", at), std::string::npos) << menus.output();
+  ASSERT_NE(menus.WaitFor("2) Bobby", at), std::string::npos) << menus.output();
+  const std::string offered = menus.output().substr(at, menus.output().find("option", at) - at);
+  EXPECT_EQ(offered.find("carl"), std::string::npos) << "carl's name does not hold \"bo\"\n" << offered;
+  menus.Type("2");
+  ASSERT_NE(at = menus.WaitFor("[Bobby] (type)", at), std::string::npos) << menus.output();
+
+  // The chosen friend is the list's selection: Invite sends the invitation to Bobby. The character's
+  // name is the field just before Invite.
+  const std::string invite = NumberOf(menus.output(), "Invite");
+  ASSERT_FALSE(invite.empty()) << menus.output();
+  menus.Type(std::to_string(std::stoi(invite) - 1) + " Ada");
+  ASSERT_NE(at = menus.WaitFor("[Ada] (type)", at), std::string::npos) << menus.output();
+  menus.Type(invite);
+  const std::string bobby = TokenOf(server, friends[1]);
+  const std::string bob = TokenOf(server, friends[0]);
+  ASSERT_TRUE(WaitFor([&] { return Post(server.url() + "invitations", "", bobby).find("alice") != std::string::npos; }))
+      << Post(server.url() + "invitations", "", bobby) << "\n"
+      << menus.output();
+  EXPECT_EQ(Post(server.url() + "invitations", "", bob).find("alice"), std::string::npos);
+  menus.Type("q");
+  EXPECT_EQ(menus.Wait(), 0) << menus.output();
+}
+
+// "Find a partner" in the new-game menu takes a signed-in player to the online menus, where the
+// waiting room is entered.
+TEST(OnlineMenus, FindAPartnerLeadsToTheWaitingRoom) {
+  ScratchFolder folder;
+  GameServer server(folder / "server");
+  Device alice(server, folder / "alice", "alice");
+  ASSERT_EQ(alice.Register().exitCode, 0);
+
+  PtyRun menus = MenusOf(server, alice);
+  size_t at = Answer(menus, {{"1) New game", "1"}});
+  ASSERT_NE(at = menus.WaitFor(") Find a partner", at), std::string::npos) << menus.output();
+  menus.Type(NumberOf(menus.output(), "Find a partner"));
+  ASSERT_NE(at = menus.WaitFor(") Sign out", at), std::string::npos) << "the online lobby\n" << menus.output();
+  menus.Type(NumberOf(menus.output(), "Find a random partner"));
+  ASSERT_NE(at = menus.WaitFor(") Enter the waiting room", at), std::string::npos) << menus.output();
+  menus.Type("q");
+  EXPECT_EQ(menus.Wait(), 0) << menus.output();
+}
+
+// "Continue offline" in the start menu's continue panel: the room becomes the offline game, after
+// the player agrees to replace the offline game already saved; saying no keeps both.
+TEST(OnlineMenus, TheStartMenuContinuesARoomOfflineOnceTheOldOfflineGameMayGo) {
+  ScratchFolder folder;
+  GameServer server(folder / "server");
+  Device alice(server, folder / "alice", "alice");
+  Device bob(server, folder / "bob", "bob");
+  ASSERT_EQ(alice.Register().exitCode, 0);
+  ASSERT_EQ(bob.Register().exitCode, 0);
+  const std::string room = PlayTwoLinesInARoom(alice, bob);
+  ASSERT_FALSE(room.empty());
+  const std::string roomSave = ReadFile(alice.data() / (room + ".save"));
+  const Outcome played = RunQuillmark(
+      {"play", "--ui", "headless", "--choose", "0", "--resources", QM_RESOURCES, "--data-dir", alice.data().string()});
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  const std::string offlineSave = ReadFile(alice.data() / "offline.save");
+  ASSERT_FALSE(offlineSave.empty());
+
+  {
+    PtyRun menus = MenusOf(server, alice);
+    size_t at = Answer(menus, {{"2) Continue", "2"}});
+    ASSERT_NE(at = menus.WaitFor(") bob (alice, bob)", at), std::string::npos) << menus.output();
+    menus.Type(NumberOf(menus.output(), "bob (alice, bob)"));
+    ASSERT_NE(at = menus.WaitFor(") Continue offline", at), std::string::npos) << menus.output();
+    menus.Type(NumberOf(menus.output(), "Continue offline"));
+    ASSERT_NE(at = menus.WaitFor("[y/n]", at), std::string::npos) << menus.output();
+    menus.Type("n");
+    ASSERT_NE(at = menus.WaitFor(") Continue offline", at), std::string::npos) << menus.output();
+    menus.Type("q");
+    EXPECT_EQ(menus.Wait(), 0) << menus.output();
+  }
+  EXPECT_EQ(ReadFile(alice.data() / "offline.save"), offlineSave);
+  EXPECT_EQ(ReadFile(alice.data() / (room + ".save")), roomSave);
+
+  PtyRun menus = MenusOf(server, alice);
+  size_t at = Answer(menus, {{"2) Continue", "2"}});
+  ASSERT_NE(at = menus.WaitFor(") bob (alice, bob)", at), std::string::npos) << menus.output();
+  menus.Type(NumberOf(menus.output(), "bob (alice, bob)"));
+  ASSERT_NE(at = menus.WaitFor(") Continue offline", at), std::string::npos) << menus.output();
+  menus.Type(NumberOf(menus.output(), "Continue offline"));
+  ASSERT_NE(at = menus.WaitFor("[y/n]", at), std::string::npos) << menus.output();
+  menus.Type("y");
+  ASSERT_NE(at = menus.WaitFor("— resumed —", at), std::string::npos) << "the game scene\n" << menus.output();
+  ASSERT_NE(menus.WaitFor("choose 1-", at), std::string::npos) << menus.output();
+  menus.Type("q");
+  EXPECT_EQ(menus.Wait(), 0) << menus.output();
+  EXPECT_FALSE(std::filesystem::exists(alice.data() / (room + ".save")));
+  EXPECT_NE(ReadFile(alice.data() / "offline.save"), offlineSave) << "the room's game is the offline game";
+  EXPECT_TRUE(WaitFor([&] {
+    return Post(server.url() + "rooms", "", TokenOf(server, alice)).find(room) == std::string::npos;
+  })) << "the room is left on the server";
+}
+
 }  // namespace
 
 #endif

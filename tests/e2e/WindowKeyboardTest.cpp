@@ -8,11 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/GameStart.h"
 #include "app/TerminalText.h"
+#include "display/EndScreen.h"
 #include "display/FBExtension.h"
 #include "display/GameMenu.h"
 #include "e2e/Picture.h"
@@ -197,6 +200,35 @@ TEST_F(WindowKeyboard, TheExpandControlShowsWhatAClickDoes) {
   EXPECT_EQ(label->text(), "\u2212");
   expand->OnClick();
   EXPECT_EQ(label->text(), "+");
+}
+
+// The end screen reads "The end" in the chosen language, and offers its two ways on.
+TEST_F(WindowKeyboard, TheEndScreenSaysTheEndAndOffersTwoWaysOn) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const auto& [language, title] : {std::pair{"English", "The end"}, std::pair{"French", "Fin"}}) {
+    SCOPED_TRACE(language);
+    Platform::Application app;
+    Quillmark::App::CommandLine options;
+    options.command = Quillmark::App::Command::Play;
+    options.resources = QM_RESOURCES;
+    options.lang = language;
+    Quillmark::App::RegisterComponents();
+    Quillmark::App::PrepareServices(options);
+    Quillmark::App::OpenGameScene(options);
+    app.Step(3);
+    auto* end = Platform::FindObjectOfType<Quillmark::EndScreen>(true);
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(end->screen.Get(), nullptr);
+    end->screen->SetActive(true);
+    app.Step(2);
+    std::vector<std::string> texts;
+    for (const Platform::Text* text : end->screen->GetComponentsInChildren<Platform::Text>(true))
+      texts.push_back(text->text());
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], title);
+    EXPECT_FALSE(texts[1].empty());
+    EXPECT_FALSE(texts[2].empty());
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 
 namespace QuillmarkTest {
 namespace {
@@ -93,6 +94,31 @@ TEST_F(OfflineManager, SavesLandInTheOrderTheyWereMade) {
   FinishSaveWork();
   EXPECT_EQ(errors, std::vector<std::string>(20, ""));
   EXPECT_EQ((*SaveFile::Read(m_folder / "offline.save"))->Find("Turns")->As<std::int32_t>(), 20);
+}
+
+// The save thread encodes the table after Save returns; the game goes on setting values in the same
+// table meanwhile, which belong to the next save only.
+TEST_F(OfflineManager, ValuesSetAfterASaveWaitForTheNextOne) {
+  OfflineDataManager manager(m_folder.path());
+  auto table = SampleTable();
+  table->Set("Turns", 1);
+  const auto expected = m_folder / "expected.save";
+  SaveFile::Write(expected, *table);
+  std::promise<void> release;
+  SaveIo::Run([held = release.get_future().share()] { held.wait(); });
+  manager.Save(1, table, nullptr);
+  table->Set("Turns", 2);
+  table->Set("Name1", Nrbf::Value::String("Someone else"));
+  table->Remove("Name2");
+  release.set_value();
+  FinishSaveWork();
+  EXPECT_EQ(ReadBytes(m_folder / "offline.save"), ReadBytes(expected)) << "the save as it was handed over";
+
+  EXPECT_EQ(SaveAndWait(manager, table), "");
+  const auto next = *SaveFile::Read(m_folder / "offline.save");
+  EXPECT_EQ(next->Find("Turns")->As<std::int32_t>(), 2);
+  EXPECT_EQ(next->Find("Name1")->AsString(), "Someone else");
+  EXPECT_FALSE(next->Contains("Name2"));
 }
 
 TEST_F(OfflineManager, SaveOutlivingItsManagerIsWrittenButNotReported) {

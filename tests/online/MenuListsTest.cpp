@@ -5,6 +5,7 @@
 #include "MenuEntries.h"
 
 #include "online/menus/Activations.h"
+#include "online/menus/FriendResearchInput.h"
 #include "online/menus/ListItems.h"
 #include "online/menus/Pullers.h"
 #include "online/network/NetworkData.h"
@@ -86,6 +87,23 @@ TEST(MenuOrder, FriendsGoByTheirFirstLetterWhateverItsCase) {
     Helper::UI::OrderFriendNames(names);
     EXPECT_EQ(names, c.listed);
   }
+}
+
+TEST(MenuOrder, TheFriendsOfferedAreThoseWhoseNameHoldsTheTypedTextButIsNotIt) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> offered;
+  };
+  const std::vector<std::string> friends = {"bob", "Bobby", "carl", "Rambo"};
+  const Case cases[] = {
+      {"bo", {"bob", "Bobby", "Rambo"}},
+      {"BO", {"bob", "Bobby", "Rambo"}},
+      {"bob", {"Bobby"}},
+      {"", {"bob", "Bobby", "carl", "Rambo"}},
+      {"zed", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Helper::UI::FriendResearchInput::Matching(friends, c.typed), c.offered) << c.typed;
 }
 
 TEST(MenuOrder, ReceivedEntriesComeBeforeSentOnes) {

@@ -10,10 +10,10 @@ namespace Quillmark {
 
 namespace {
 
-constexpr double s_typingStart = 0.8;
-constexpr double s_typingPerCharacter = 0.035;
-constexpr double s_shortestTyping = 1.2;
-constexpr double s_longestTyping = 4.0;
+constexpr double kTypingStart = 0.8;
+constexpr double kTypingPerCharacter = 0.035;
+constexpr double kShortestTyping = 1.2;
+constexpr double kLongestTyping = 4.0;
 
 // Characters as a reader counts them: markup left out, one per UTF-8 character.
 size_t VisibleLength(const std::string& text) {
@@ -32,9 +32,9 @@ TapWait WaitBefore(const QueueObject& next, double scale) {
   static const int32_t s_ending = Platform::StringToHash(EventName::LaunchEnding);
   const MessageData* message = next.parameters.empty() ? nullptr : next.parameters.front().Get<MessageData>();
   if ((next.hash == s_system || next.hash == s_player) && message) {
-    const double typing = s_typingStart + s_typingPerCharacter * static_cast<double>(VisibleLength(message->data.text));
+    const double typing = kTypingStart + kTypingPerCharacter * static_cast<double>(VisibleLength(message->data.text));
     // Only someone else's message is seen being typed.
-    return {scale * std::clamp(typing, s_shortestTyping, s_longestTyping),
+    return {scale * std::clamp(typing, kShortestTyping, kLongestTyping),
             next.hash == s_system ? message->skin : std::string()};
   }
   if (next.hash == s_buttons) return {scale * 0.6, {}};

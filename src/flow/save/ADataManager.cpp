@@ -6,12 +6,12 @@
 #include "platform/system/AtomicFile.h"
 #include "platform/system/SaveFileError.h"
 
-#include "formats/nrbf/SaveFileFormat.h"
 #include "platform/Log.h"
 #include "platform/core/MainThread.h"
 
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 namespace Quillmark {
 
@@ -96,23 +96,20 @@ void ADataManager::WriteGameDataOnDisk(std::shared_ptr<GameDataTable> data) {
 void ADataManager::WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data,
                                             std::function<void(const std::string& error)> callback) {
   m_data = std::move(data);
-  std::vector<std::uint8_t> file;
-  std::string encodeError;
-  try {
-    // Encoded here, on the main thread that owns the table; only the finished bytes cross threads.
-    file = Nrbf::WrapGameData(Nrbf::EncodeGameData(*m_data));
-  } catch (const std::exception& e) {
-    encodeError = e.what();
-  }
-  SaveIo::Run([path = m_gameSaveFilePath, file = std::move(file), encodeError,
+  // A copy of the entries only: their values are shared with the save thread, which encodes them
+  // there. Values are replaced with Set, never changed in place, so what the main thread sets next
+  // reaches the next save and not this one.
+  GameDataTable snapshot = *m_data;
+  // The previous save's entries, kept until now, hold the values replaced since: the save thread frees
+  // them, not the frame.
+  GameDataTable replaced = std::exchange(m_lastSaved, snapshot);
+  SaveIo::Run([path = m_gameSaveFilePath, snapshot = std::move(snapshot), replaced = std::move(replaced),
                alive = std::weak_ptr<const bool>(m_alive), callback = std::move(callback)] {
-    std::string error = encodeError;
-    if (error.empty()) {
-      try {
-        Platform::AtomicFile::Write(path, file);
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
+    std::string error;
+    try {
+      SaveFile::Write(path, snapshot);
+    } catch (const std::exception& e) {
+      error = e.what();
     }
     Platform::MainThread::Post([error, alive, callback] {
       // The write is done either way; only the report is dropped when its manager (and with it the

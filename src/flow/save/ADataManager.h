@@ -41,8 +41,9 @@ class ADataManager : public IDataManager {
       std::function<void(const std::string& error, const std::shared_ptr<GameDataTable>& table)> callback);
   /// Makes `data` the current table and writes the save file. Throws Platform::SaveFileError.
   void WriteGameDataOnDisk(std::shared_ptr<GameDataTable> data);
-  /// As WriteGameDataOnDisk, with the file written on the save thread (the table is encoded at once,
-  /// so the caller may use it again as soon as this returns); `callback` comes on the main thread with
+  /// As WriteGameDataOnDisk, with the table encoded and the file written on the save thread. The save
+  /// holds a copy of the table's entries taken at once, so the caller may set values in the table again
+  /// as soon as this returns (the next save stores them); `callback` comes on the main thread with
   /// an empty error or the failure's message, unless the manager is destroyed by then (the file is
   /// written all the same).
   void WriteGameDataOnDiskAsync(std::shared_ptr<GameDataTable> data,
@@ -66,6 +67,8 @@ class ADataManager : public IDataManager {
   std::optional<std::filesystem::path> CheckpointPath(const std::string& name) const;
 
   std::filesystem::path m_persistentFolder;
+  /// The entries of the last save handed to the save thread (see WriteGameDataOnDiskAsync).
+  GameDataTable m_lastSaved;
   /// Expires with the manager, so results posted back after it is gone are dropped.
   std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

@@ -12,6 +12,7 @@
 #include "flow/texts/HardCodedMessages.h"
 #include "online/menus/MenuValues.h"
 #include "online/network/NetworkData.h"
+#include "platform/core/Awaitables.h"
 #include "platform/core/SceneManager.h"
 #include "platform/system/DataFolders.h"
 
@@ -187,6 +188,55 @@ std::string ContinueOffline::Convert() {
   Quillmark::PlayerSettings::instance().Add("Online", Quillmark::Nrbf::Value(false));
   Quillmark::ApplicationManager::instance().LoadScene(gameScene);
   return "";
+}
+
+void StartRandom::Fields(Platform::FieldList<StartRandom>& f) {
+  NetworkAction::Fields(f);
+  QM_FIELD(f, onFindPartner);
+}
+
+void StartRandom::Execute() {
+  NetworkAction::Execute();
+  // Nothing to ask the server: the waiting room is entered from the online menus.
+  Callback("", Quillmark::ServerResponse{});
+}
+
+void StartRandom::Callback(const std::string& error, const ServerResponse& response) {
+  NetworkAction::Callback(error, response);
+  if (error.empty()) onFindPartner.Invoke();
+}
+
+void RecupGameAction::Execute() {
+  NetworkAction::Execute();
+  if (std::filesystem::exists(Platform::DataFolders::PersistentPath() / "offline.save"))
+    StartTask(AskToReplace());
+  else
+    Convert();
+}
+
+Platform::Task RecupGameAction::AskToReplace() {
+  co_await Platform::WaitSeconds(s_questionWait);
+  Quillmark::Popup::instance().Activate(Quillmark::HardCodedMessages::GetMessage(ContinueOffline::s_question),
+                                        Quillmark::Popup::Type::ValidationBox,
+                                        [ref = Platform::Ref<RecupGameAction>(this)](bool agreed) {
+                                          RecupGameAction* self = ref.Get();
+                                          if (!self) return;
+                                          if (agreed)
+                                            self->Convert();
+                                          else
+                                            self->Callback(s_declined, ServerResponse{});
+                                        });
+}
+
+void RecupGameAction::Convert() {
+  const std::string room = NetworkData::instance().room;
+  std::string error = room.empty() ? CloseSelectedRoom::s_noRoom : Quillmark::ConvertRoomSaveToOffline(room);
+  if (!error.empty()) {
+    Quillmark::Popup::instance().Activate(InterfaceText(error));
+    return Callback(error, ServerResponse{});
+  }
+  AsyncNetwork::instance().MakeRequest("DeleteRoom", {}, {room});
+  Callback("", ServerResponse{});
 }
 
 void ContinueOffline::Fields(Platform::FieldList<ContinueOffline>& f) { QM_FIELD(f, gameScene); }

@@ -128,6 +128,35 @@ class SetCheckInvitationLoopId : public Platform::MenuAction {
   static void Fields(Platform::FieldList<SetCheckInvitationLoopId>& f);
 };
 
+// The new game's way to a random partner: it sends nothing itself (the seat and the character's
+// name are chosen where the waiting room is entered, in the online menus); its callback raises
+// onFindPartner, which takes the player there.
+class StartRandom : public NetworkAction {
+ public:
+  Quillmark::MenuEvent onFindPartner;
+
+  void Execute() override;
+  void Callback(const std::string& error, const Quillmark::ServerResponse& response) override;
+  static void Fields(Platform::FieldList<StartRandom>& f);
+};
+
+// Recovers the room of NetworkData.room as the offline game: its save and checkpoints become the
+// offline game's and the room is left on the server (the reply is not waited for). An offline game
+// already saved is replaced only once the player agrees ("ReplaceOfflineGame", asked half a second
+// on, once the menu that led here has settled); declining reports "Error". onResponse follows a
+// conversion; a room that cannot be converted is said in a popup and reported on onError.
+class RecupGameAction : public NetworkAction {
+ public:
+  static constexpr const char* s_declined = "Error";
+  static constexpr double s_questionWait = 0.5;
+  void Execute() override;
+  static void Fields(Platform::FieldList<RecupGameAction>& f) { NetworkAction::Fields(f); }
+
+ private:
+  Platform::Task AskToReplace();
+  void Convert();
+};
+
 // Makes the room of NetworkData.room the offline game: its save becomes "offline.save" and its
 // checkpoints the offline game's, the room is left on the server, and the game goes on offline in
 // the scene `gameScene`. An offline game already saved is replaced only once the player agrees

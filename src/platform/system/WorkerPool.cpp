@@ -60,6 +60,8 @@ void WorkerPool::Work() {
     } catch (...) {
       Log::Error("a worker job failed with an unknown exception");
     }
+    // Before the job counts as done, so that what it holds is gone when WaitIdle returns.
+    job = nullptr;
     {
       std::lock_guard lock(m_mutex);
       --m_busy;

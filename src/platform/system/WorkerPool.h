@@ -22,7 +22,7 @@ class WorkerPool {
 
   // Any thread. An exception escaping a job is logged; the worker goes on.
   void Run(std::function<void()> job);
-  // Blocks until every job submitted so far has finished (tests, shutdown).
+  // Blocks until every job submitted so far has finished and released what it captured (tests, shutdown).
   void WaitIdle();
 
   // The process-wide pool, made on first use.
