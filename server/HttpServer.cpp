@@ -241,7 +241,9 @@ struct HttpServer::Impl {
     }
   };
 
-  asio::awaitable<std::optional<Response>> Wait(Hold hold, std::weak_ptr<Connection> peer) {
+  // The hold is the session's, by reference: the session's frame outlives the wait, and a copy
+  // here would be kept twice for the whole hold.
+  asio::awaitable<std::optional<Response>> Wait(Hold& hold, std::weak_ptr<Connection> peer) {
     const auto state = std::make_shared<HoldState>(co_await asio::this_coro::executor);
     asio::steady_timer* const timer = &state->timer;
     const Hub::Id id = hub.Subscribe(std::move(hold.topics), [state] {
@@ -491,7 +493,7 @@ struct HttpServer::Impl {
           connection.Lighten();
           std::optional<Response> answered;
           try {
-            answered = co_await Wait(std::move(*hold), weak);
+            answered = co_await Wait(*hold, weak);
           } catch (...) {
             connection.Restore();
             throw;

@@ -44,7 +44,8 @@ class AccountCredentials : public ::testing::Test {
 
   const std::string token = "4f1e0c9a7b2d4e6f8a1b3c5d7e9f0a2b4c6d8e0f1a3b5c7d9e1f3a5b7c9d1e3f";
   fs::path folder;
-  Credentials store{folder};
+  // The key file, whatever the desktop running the tests offers (the store: SecretStoreTest).
+  Credentials store{folder, Quillmark::SecretStore("")};
 };
 
 TEST_F(AccountCredentials, TheTokenIsSealedUnderAKeyOnlyThisUserCanRead) {

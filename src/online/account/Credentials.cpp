@@ -11,6 +11,7 @@
 
 #include "flow/save/DataManager.h"
 #include "formats/nrbf/Value.h"
+#include "platform/Log.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/SaveFileError.h"
 
@@ -64,8 +65,56 @@ bool Credentials::Exists() const {
   return std::filesystem::is_regular_file(credentialsPath(), ec);
 }
 
+SecretStore::Attributes Credentials::KeyAttributes() const {
+  return {{"application", "quillmark"},
+          {"kind", "sign-in key"},
+          {"folder", std::filesystem::absolute(m_folder).lexically_normal().string()}};
+}
+
+std::optional<std::string> Credentials::ReadKeyFile() const {
+  const std::filesystem::path path = keyPath();
+  const auto bytes = Platform::AtomicFile::Read(path, 1024);
+  if (!bytes) return std::nullopt;
+  if (bytes->size() != crypto_secretbox_KEYBYTES)
+    throw Platform::SaveFileError(path, "the key is " + std::to_string(bytes->size()) + " bytes instead of " +
+                                            std::to_string(crypto_secretbox_KEYBYTES));
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> Credentials::StoredKey(bool create) const {
+  try {
+    const SecretStore::Attributes attributes = KeyAttributes();
+    // A key file is the newest key there is: the store had none to give when it was written.
+    if (std::optional<std::string> file = ReadKeyFile()) {
+      m_secrets.Store(attributes, s_keyLabel, *file);
+      RemoveFile(keyPath());
+      return file;
+    }
+    if (std::optional<std::string> key = m_secrets.Find(attributes)) {
+      if (key->size() != crypto_secretbox_KEYBYTES)
+        throw Platform::SaveFileError(credentialsPath(), "the key in the desktop's secret store is " +
+                                                             std::to_string(key->size()) + " bytes instead of " +
+                                                             std::to_string(crypto_secretbox_KEYBYTES));
+      return key;
+    }
+    if (!create) return std::nullopt;
+    std::string key(crypto_secretbox_KEYBYTES, '\0');
+    randombytes_buf(key.data(), key.size());
+    m_secrets.Store(attributes, s_keyLabel, key);
+    return key;
+  } catch (const SecretStore::Unavailable& e) {
+    // Said when the key file is made, once per stored sign-in, not at every start.
+    std::error_code ignored;
+    if (create && !std::filesystem::exists(keyPath(), ignored))
+      Platform::Log::Info("No desktop secret store (" + std::string(e.what()) + "): the key of the stored sign-in is " +
+                          keyPath().string());
+    return std::nullopt;
+  }
+}
+
 std::string Credentials::Key(bool create) const {
   InitSodium();
+  if (std::optional<std::string> stored = StoredKey(create)) return *stored;
   const std::filesystem::path path = keyPath();
   if (create && !std::filesystem::exists(path)) {
     std::filesystem::create_directories(m_folder);
@@ -86,12 +135,12 @@ std::string Credentials::Key(bool create) const {
       throw Platform::SaveFileError(path, std::string("cannot create the key: ") + std::strerror(errno));
     }
   }
-  const auto bytes = Platform::AtomicFile::Read(path, 1024);
-  if (!bytes) throw Platform::SaveFileError(path, "the key of the stored credentials is missing");
-  if (bytes->size() != crypto_secretbox_KEYBYTES)
-    throw Platform::SaveFileError(path, "the key is " + std::to_string(bytes->size()) + " bytes instead of " +
-                                            std::to_string(crypto_secretbox_KEYBYTES));
-  return std::string(bytes->begin(), bytes->end());
+  std::optional<std::string> key = ReadKeyFile();
+  if (!key)
+    throw Platform::SaveFileError(path,
+                                  "the key of the stored credentials is missing (neither this file nor the desktop's "
+                                  "secret store holds it)");
+  return *key;
 }
 
 std::string Credentials::Open(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& path) const {
@@ -185,6 +234,12 @@ void Credentials::Remove() const {
   RemoveFile(credentialsPath());
   RemoveFile(keyPath());
   RemoveFile(userNamePath());
+  try {
+    m_secrets.Remove(KeyAttributes());
+  } catch (const SecretStore::Unavailable& e) {
+    if (!e.absent)
+      Platform::Log::Warning("The key of the sign-in may stay in the desktop's secret store: " + std::string(e.what()));
+  }
 }
 
 }  // namespace Quillmark

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "online/account/SecretStore.h"
+
 namespace Quillmark {
 
 // The stored sign-in of this device: the bearer token and the refresh credential that renews it
@@ -16,6 +18,11 @@ namespace Quillmark {
 // ("devicekey.bytes", sealed the same way), which later sign-ins send. A credentials file in the plain form (the
 // serialized `Credentials` record holding the token as text) is still read, and the next save seals it. A stored login
 // exists exactly when the credentials file exists. Any thread, on a folder no other thread writes.
+//
+// Where the desktop offers a secret store (SecretStore), the key is kept there instead, under this
+// folder's name, and the folder holds no key file: a key file found (written by an older build, or
+// by a run where the store could not be reached) is moved into the store. Without a store the key
+// file is used as before, and the log says so when it makes one.
 class Credentials {
  public:
   static constexpr const char* s_fileName = "credentials.bytes";
@@ -24,7 +31,12 @@ class Credentials {
   static constexpr const char* s_refreshFileName = "refresh.bytes";
   static constexpr const char* s_deviceKeyFileName = "devicekey.bytes";
 
-  explicit Credentials(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+  static constexpr const char* s_keyLabel = "Quillmark sign-in key";
+
+  // The key in the session bus's secret store, when there is one.
+  explicit Credentials(std::filesystem::path folder) : Credentials(std::move(folder), SecretStore::Session()) {}
+  Credentials(std::filesystem::path folder, SecretStore secrets)
+      : m_folder(std::move(folder)), m_secrets(std::move(secrets)) {}
 
   bool Exists() const;
   // The stored token, or nothing when there is no credentials file. Throws Platform::SaveFileError naming the
@@ -50,8 +62,9 @@ class Credentials {
   std::optional<std::string> LoadUserName() const;
   void SaveUserName(const std::string& name) const;
 
-  // Signing out: removes the credentials file, the refresh credential, the device key, their key and the
-  // user-name file. Throws Platform::SaveFileError when one cannot be removed.
+  // Signing out: removes the credentials file, the refresh credential, the device key, their key (from
+  // the secret store too) and the user-name file. Throws Platform::SaveFileError when a file cannot be
+  // removed; a store that cannot be reached is said in the log.
   void Remove() const;
 
   std::filesystem::path credentialsPath() const { return m_folder / s_fileName; }
@@ -59,15 +72,22 @@ class Credentials {
   std::filesystem::path userNamePath() const { return m_folder / s_userNameFileName; }
   std::filesystem::path refreshPath() const { return m_folder / s_refreshFileName; }
   std::filesystem::path deviceKeyPath() const { return m_folder / s_deviceKeyFileName; }
+  // What the key is found by in the secret store.
+  SecretStore::Attributes KeyAttributes() const;
 
  private:
   std::string Key(bool create) const;
+  // The key of the secret store (a key file moved in first), or nothing when the store cannot be
+  // used or, unless `create`, holds none.
+  std::optional<std::string> StoredKey(bool create) const;
+  std::optional<std::string> ReadKeyFile() const;
   void Seal(const std::string& text, const std::filesystem::path& path) const;
   std::string Open(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& path) const;
   // A file holding one sealed value (`what` names it in errors), or nothing when there is none.
   std::optional<std::string> LoadSealed(const std::filesystem::path& path, const std::string& what) const;
 
   std::filesystem::path m_folder;
+  SecretStore m_secrets;
 };
 
 }  // namespace Quillmark
