@@ -90,6 +90,11 @@ const std::vector<Step>& Steps() {
            "CREATE INDEX refresh_tokens_user ON refresh_tokens (user_id)",
            "CREATE INDEX refresh_tokens_token ON refresh_tokens (token_hash)",
        }},
+      // A room whose story one of its players saw to its end is finished (kept for the lists).
+      {6,
+       {
+           "ALTER TABLE rooms ADD COLUMN finished INTEGER NOT NULL DEFAULT 0",
+       }},
   };
   return steps;
 }

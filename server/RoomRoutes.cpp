@@ -35,12 +35,14 @@ std::string History(Session& s, const std::string& roomId) {
   return out;
 }
 
-// Where a room stands for the player listing it: "partnerLeft" (the game is over for the partner),
+// Where a room stands for the player listing it: "finished" (a player's game reached the story's
+// end), "partnerLeft" (the game is over for the partner),
 // "yourTurn" when the partner made the last move (or nobody moved and this player is number 0,
 // who begins), "theirTurn" otherwise. The story may give a player two turns in a row: the list
 // tells who moved last, which is what the server knows.
-std::string RoomState(bool partnerLeft, const std::optional<std::string>& lastMover, const std::string& me,
-                      std::int64_t myNumber) {
+std::string RoomState(bool finished, bool partnerLeft, const std::optional<std::string>& lastMover,
+                      const std::string& me, std::int64_t myNumber) {
+  if (finished) return "finished";
   if (partnerLeft) return "partnerLeft";
   if (!lastMover) return myNumber == 0 ? "yourTurn" : "theirTurn";
   return *lastMover == me ? "theirTurn" : "yourTurn";
@@ -54,7 +56,7 @@ Reply ListRooms(Context& ctx, const Call& call) {
         s.Exec(
              "SELECT me.room_id, me.player_number, other.username, p0.avatar_name, p1.avatar_name, r.updated,"
              " other.left_room,"
-             " (SELECT m.user_id FROM moves m WHERE m.room_id = me.room_id ORDER BY m.counter DESC LIMIT 1)"
+             " (SELECT m.user_id FROM moves m WHERE m.room_id = me.room_id ORDER BY m.counter DESC LIMIT 1), r.finished"
              " FROM room_players me"
              " JOIN room_players other ON other.room_id = me.room_id AND other.player_number <> me.player_number"
              " JOIN room_players p0 ON p0.room_id = me.room_id AND p0.player_number = 0"
@@ -65,14 +67,15 @@ Reply ListRooms(Context& ctx, const Call& call) {
             .rows;
     const std::int64_t now = NowSeconds();
     for (const auto& r : rows)
-      rooms.push_back({{"id", r.Text(0)},
-                       {"partnerUsername", r.Text(2)},
-                       {"user1AvatarName", r.Text(3)},
-                       {"user2AvatarName", r.Text(4)},
-                       {"avatarNumber", r.Int(1)},
-                       {"state", RoomState(r.Int(6) != 0, r.Null(7) ? std::optional<std::string>() : r.Text(7),
-                                           call.user->id, r.Int(1))},
-                       {"lastPlayedSecondsAgo", std::max<std::int64_t>(0, now - r.Int(5))}});
+      rooms.push_back(
+          {{"id", r.Text(0)},
+           {"partnerUsername", r.Text(2)},
+           {"user1AvatarName", r.Text(3)},
+           {"user2AvatarName", r.Text(4)},
+           {"avatarNumber", r.Int(1)},
+           {"state", RoomState(r.Int(8) != 0, r.Int(6) != 0, r.Null(7) ? std::optional<std::string>() : r.Text(7),
+                               call.user->id, r.Int(1))},
+           {"lastPlayedSecondsAgo", std::max<std::int64_t>(0, now - r.Int(5))}});
   });
   return JsonReply({{"rooms", rooms}});
 }
@@ -146,6 +149,19 @@ Reply Leave(Context& ctx, const Call& call) {
     });
   if (!found) return ErrorReply("Room not found");
   ctx.publisher.Publish(topics);
+  return JsonReply(nlohmann::json::object());
+}
+
+// A player tells that the room's story reached its end on their device. Only a player still in the
+// room may say so; saying it again changes nothing.
+Reply Finish(Context& ctx, const Call& call) {
+  const std::string id = call.Field("id");
+  bool found = false;
+  ctx.db.Transact(Access::RowGuarded, [&](Session& s) {
+    found = ActiveSeat(s, id, call.user->id).has_value();
+    if (found) s.Exec("UPDATE rooms SET finished = 1 WHERE id = ? AND finished = 0", {id});
+  });
+  if (!found) return ErrorReply("Room not found");
   return JsonReply(nlohmann::json::object());
 }
 
@@ -411,7 +427,8 @@ bool LeaveRoom(Session& s, const std::string& roomId, const std::string& userId,
     s.Exec("DELETE FROM moves WHERE room_id = ?", {roomId});
     s.Exec("DELETE FROM room_players WHERE room_id = ?", {roomId});
     s.Exec("DELETE FROM rooms WHERE id = ?", {roomId});
-  } else {
+  } else if (s.Exec("SELECT finished FROM rooms WHERE id = ?", {roomId}).rows.at(0).Int(0) == 0) {
+    // Only a game still going on is left: removing a finished one from one's list tells nobody.
     Notify(s, other[0].Text(0), "partner_left", username, roomId);
     topics.push_back(UserTopic(other[0].Text(0)));
   }
@@ -426,6 +443,7 @@ std::vector<Route> RoomRoutes() {
       {"GET", "rooms/updated", Auth::Token, UpdatedRooms},
       {"GET", "room", Auth::Token, RoomData},
       {"POST", "room/leave", Auth::Token, Leave},
+      {"POST", "room/finish", Auth::Token, Finish},
       {"GET", "save", Auth::Token, Save},
       {"GET", "save/hash", Auth::Token, SaveHash},
       {"GET", "room/update", Auth::Token, Poll},

@@ -18,6 +18,7 @@
 #include "online/account/Account.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
+#include "online/room/CheckRoomUpdate.h"
 #include "online/rooms/Friends.h"
 #include "online/rooms/RoomEntry.h"
 #include "online/servers/ServerFile.h"
@@ -260,8 +261,9 @@ void EndOnlineGame() {
       CurrentGame()->entry.Withdraw([remaining] { --*remaining; });
     }
   }
+  // A game that just reached its end may still be telling the server that the room is finished.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWithdrawSeconds);
-  while (*remaining > 0 && std::chrono::steady_clock::now() < until) {
+  while ((*remaining > 0 || CheckRoomUpdate::finishing() > 0) && std::chrono::steady_clock::now() < until) {
     Platform::Application::Current().Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -62,6 +62,8 @@ void GameMenu::Update() {
   if (!Platform::Input::GetKeyDown(Platform::KeyCode::Escape)) return;
   // A popup takes Escape for itself.
   if (const Popup* popup = Popup::TryInstance(); popup && popup->isShown()) return;
+  // Another piece over the game (the map's window) takes this Escape to close itself.
+  if (!m_open && Platform::Modal::open()) return;
   if (m_open)
     Close();
   else

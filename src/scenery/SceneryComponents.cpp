@@ -22,6 +22,7 @@
 #include "scenery/map/Layer.h"
 #include "scenery/map/Map.h"
 #include "scenery/map/MapSettings.h"
+#include "scenery/map/MapWindow.h"
 #include "scenery/map/Place.h"
 #include "scenery/map/ZoomedDisctrict.h"
 
@@ -43,6 +44,7 @@ void RegisterSceneryComponents() {
   r.Register<PlaySoundAction>("PlaySoundAction");
   r.Register<Map::MapSettings>("MapSettings");
   r.Register<Map::Map>("Map");
+  r.Register<Map::MapWindow>("MapWindow");
   r.Register<Map::District>("District");
   r.Register<Map::ZoomedDisctrict>("ZoomedDisctrict");
   r.Register<Map::Layer>("Layer");

@@ -35,19 +35,23 @@ class MenusJourney : public ::testing::Test {
 };
 
 TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
-  // First start: settings (language French, music at 40 %), back, a new game as the old cop, two lines.
-  std::string out = Menus("2\n3 2\n1 40\n5\n1\n1\n1\n1\nq\n");
+  // First start: settings (language French, music at 40 %, text speed fast), back, a new game as the old cop, two
+  // lines.
+  std::string out = Menus("2\n3 2\n1 40\n4 4\n6\n1\n1\n1\n1\nq\n");
   EXPECT_NE(out.find("  -) Continue (unavailable)"), std::string::npos) << "nothing to continue yet\n" << out;
   EXPECT_NE(out.find("Réglages"), std::string::npos) << out;
   EXPECT_NE(out.find("  1) 40%"), std::string::npos) << out;
+  EXPECT_NE(out.find("Vitesse du texte\n  4) Rapide"), std::string::npos) << out;
   EXPECT_EQ(out.find("Windowed"), std::string::npos) << "the terminal has no window to size\n" << out;
   ASSERT_TRUE(std::filesystem::exists(Data() / "offline.save")) << out;
   ASSERT_TRUE(std::filesystem::exists(Data() / "settings.bytes"));
 
-  // Next start: still French and 40 %; continue resumes the game.
-  out = Menus("3\n5\n2\n1\n1\nq\n");
+  // Next start: still French, 40 % and fast; continue resumes the game.
+  out = Menus("3\n6\n2\n1\n1\nq\n");
   EXPECT_NE(out.find("  1) Nouvelle partie"), std::string::npos) << out;
   EXPECT_NE(out.find("  1) 40%"), std::string::npos) << out;
+  EXPECT_NE(out.find("Vitesse du texte\n  4) Rapide"), std::string::npos) << out;
+  EXPECT_NE(ReadFile(Data() / "settings.bytes").find("Text Speed"), std::string::npos);
   // The demo's cast names the old cop's character Benoît in French.
   EXPECT_NE(out.find("Beno\u00eet"), std::string::npos) << "the continue panel names the player's character\n" << out;
   EXPECT_NE(out.find("avec Bot"), std::string::npos) << out;
@@ -55,7 +59,7 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
 
   // A new game while one is saved asks first; declined, the save is untouched.
   const std::string saved = Save();
-  out = Menus("1\n1\nn\n3\n5\n");
+  out = Menus("1\n1\nn\n3\n6\n");
   EXPECT_NE(out.find("Cela efface votre partie en cours."), std::string::npos) << out;
   EXPECT_EQ(Save(), saved);
   EXPECT_EQ(out.find("— reprise —"), std::string::npos) << "no game was opened\n" << out;
@@ -69,7 +73,7 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
 
 // The settings chosen in the menus hold for every command; an option holds for its own run only.
 TEST_F(MenusJourney, TheSavedSettingsHoldForPlayUnlessAnOptionSaysOtherwise) {
-  Menus("2\n3 2\n5\n");
+  Menus("2\n3 2\n6\n");
   const std::string settings = ReadFile(Data() / "settings.bytes");
   ASSERT_FALSE(settings.empty());
   const auto play = [&](const std::string& options) {
@@ -100,8 +104,8 @@ TEST_F(MenusJourney, TheSavedSettingsHoldForPlayUnlessAnOptionSaysOtherwise) {
 TEST_F(MenusJourney, TheChosenServerIsRememberedAndShownInSettings) {
   Menus("q\n", "--server local");
   EXPECT_EQ(ReadFile(Data() / "server"), "local");
-  const std::string out = Menus("2\n4\n1\n5\n", "--lang English");
-  EXPECT_NE(out.find("Game server\n  4) local (change)"), std::string::npos) << out;
+  const std::string out = Menus("2\n5\n1\n6\n", "--lang English");
+  EXPECT_NE(out.find("Game server\n  5) local (change)"), std::string::npos) << out;
   EXPECT_NE(out.find("option 1 > "), std::string::npos) << "one server to choose from\n" << out;
   EXPECT_EQ(ReadFile(Data() / "server"), "local");
 }

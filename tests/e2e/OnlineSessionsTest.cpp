@@ -1,7 +1,7 @@
 // Two players on two devices and a real server, around the game rather than in it: signing out
 // (also from a copy of the data folder, also everywhere), a game that outlives its token, nobody
-// left waiting for a player who has gone, invitations to a story this game does not have, and the
-// names the server refuses.
+// left waiting for a player who has gone, invitations to a story this game does not have, the
+// names the server refuses, and finished games in the rooms list.
 #include <signal.h>
 
 #include "OnlineGameFixture.h"
@@ -135,6 +135,34 @@ TEST_F(OnlineSessions, ARoomResumedAfterThePartnerMovedCatchesUpAtOnceInTheTermi
     if (line.speaker == "Cop" || line.speaker == "Recruit") {
       EXPECT_LT(screen.find(line.text.substr(0, 12)), caughtUp) << line.text << "\n" << screen;
     }
+}
+
+TEST_F(OnlineSessions, AGamePlayedToItsEndIsListedFinishedUntilEachPlayerRemovesIt) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--autoplay"});
+  auto invited = bob.Play({"--accept", "--autoplay"});
+  ASSERT_EQ(invited->Wait(), 0) << E2e::ReadFile(bob.errors());
+  ASSERT_EQ(inviter->Wait(), 0) << E2e::ReadFile(alice.errors());
+  ASSERT_TRUE(EndsInAnEnding(alice.transcript()));
+  ASSERT_TRUE(EndsInAnEnding(bob.transcript()));
+  const std::string room = bob.Room();
+  ASSERT_FALSE(room.empty());
+  const auto listed = [&](const Device& device) {
+    return nlohmann::json::parse(Post("rooms", {}, SignIn(device)), nullptr, false)["rooms"];
+  };
+  for (const Device* device : {&alice, &bob}) {
+    const auto rooms = listed(*device);
+    ASSERT_EQ(rooms.size(), 1u) << rooms.dump();
+    EXPECT_EQ(rooms[0].value("id", ""), room);
+    EXPECT_EQ(rooms[0].value("state", ""), "finished") << device->name();
+  }
+  // Alice removes it; for Bob it is still there, still finished, until he removes it too.
+  LeaveRoom(alice, room);
+  EXPECT_EQ(listed(alice).size(), 0u);
+  ASSERT_EQ(listed(bob).size(), 1u);
+  EXPECT_EQ(listed(bob)[0].value("state", ""), "finished");
+  LeaveRoom(bob, room);
+  EXPECT_EQ(listed(bob).size(), 0u);
 }
 
 TEST_F(OnlineSessions, WhenThePartnerLeavesTheTerminalAsksLastAndNoKeepsBothGames) {

@@ -169,18 +169,45 @@ TEST_F(ScreenshotTest, AChangeOfPlaceNamesThePlaceThenGivesTheConversationBack) 
   EXPECT_GT(changes, 2);
 }
 
-// The map opens in its corner when the story opens it, with the player's cursor on a district.
-TEST_F(ScreenshotTest, TheMapIsDrawnWhenTheStoryOpensIt) {
-  const auto opened = std::find_if(s_frames->begin(), s_frames->end(),
-                                   [](const Frame& f) { return f.Ran("MapSetActive") && f.reason != "end"; });
-  ASSERT_NE(opened, s_frames->end());
-  SCOPED_TRACE(opened->file);
-  const Picture picture = Load(*opened);
-  const int w = picture.width();
-  const int cursor = picture.Count(w - 320, 0, w, 320, [](Pixel p) { return E2e::Near(p, {0xff, 0x5a, 0x4a}, 20); });
-  EXPECT_GT(cursor, 100) << "the cursor on the player's district";
-  const int water = picture.Count(w - 320, 0, w, 320, [](Pixel p) { return p.b > p.r + 40 && p.b > 70; });
-  EXPECT_GT(water, 3000) << "the harbour's water on the map";
+// While the story has the map open, the map waits behind the map button of the top bar, its
+// framed thumbnail beside the skip and menu buttons, and nothing of the map is drawn under the
+// bubbles; once the story puts it away, the button goes too. (The demo opens the map once and puts
+// it away once.)
+TEST_F(ScreenshotTest, TheMapIsBehindItsButtonAndNeverUnderTheConversation) {
+  const auto water = [](Pixel p) { return E2e::Near(p, {0x21, 0x3d, 0x57}, 6); };
+  const auto cursor = [](Pixel p) { return E2e::Near(p, {0xff, 0x5a, 0x4a}, 20); };
+  int opened = 0, withButton = 0, closedAfter = 0;
+  bool active = false;
+  bool cutscene = false;  // from its start to the next frame that runs events: the scene is put away
+  for (const Frame& frame : *s_frames) {
+    if (frame.Ran("PlayKinematic"))
+      cutscene = true;
+    else if (!frame.events.empty())
+      cutscene = false;
+    if (frame.Ran("MapSetActive")) {
+      active = !active;
+      if (active) ++opened;
+    }
+    if (frame.reason == "end") continue;
+    SCOPED_TRACE(frame.file);
+    const Picture picture = Load(frame);
+    const int w = picture.width(), h = picture.height();
+    EXPECT_LT(picture.Count(0, 100, w, h, cursor), 20) << "the map's cursor under the conversation";
+    EXPECT_LT(picture.Count(w / 2, 100, w, 460, water), 800) << "the map's harbour under the conversation";
+    // The thumbnail's light frame and the harbour inside it, left of the skip button.
+    const bool button = picture.Count(w - 336, 22, w - 276, 82, E2e::Light) > 150 &&
+                        picture.Count(w - 336, 22, w - 276, 82, water) > 200;
+    if (active && !cutscene && frame.reason != "change") {
+      EXPECT_TRUE(button) << "the map button while the map is open";
+      withButton += button ? 1 : 0;
+    }
+    if (!active && opened > 0) {
+      EXPECT_FALSE(button) << "no map button once the story has put the map away";
+      ++closedAfter;
+    }
+  }
+  EXPECT_EQ(opened, 1);
+  EXPECT_GT(withButton, 20);
 }
 
 // The cutscene is drawn full screen over the scene, its subtitles at the bottom, while the

@@ -25,9 +25,13 @@
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
 #include "platform/core/Find.h"
+#include "platform/input/Input.h"
+#include "platform/layout/RectTransform.h"
 #include "platform/system/DataFolders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "scenery/map/Map.h"
+#include "scenery/map/MapWindow.h"
 
 namespace {
 
@@ -229,6 +233,66 @@ TEST_F(WindowKeyboard, TheEndScreenSaysTheEndAndOffersTwoWaysOn) {
     EXPECT_FALSE(texts[1].empty());
     EXPECT_FALSE(texts[2].empty());
   }
+}
+
+// The story's map is found behind the map button of the top bar: a click opens it over the
+// conversation, larger, and holds the game's keys; Escape closes it without opening the in-game
+// menu, and so does a click anywhere, which says no line.
+TEST_F(WindowKeyboard, TheMapButtonOpensTheMapOverTheConversation) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Platform::Application app;
+  Quillmark::App::CommandLine options;
+  options.command = Quillmark::App::Command::Play;
+  options.resources = QM_RESOURCES;
+  options.seed = 4;
+  Quillmark::App::RegisterComponents();
+  Quillmark::App::PrepareServices(options);
+  Platform::WindowDef window;
+  window.offscreen = true;
+  auto frontend = std::make_unique<Platform::WindowFrontend>(window);
+  Platform::WindowFrontend& drawn = *frontend;
+  app.SetFrontend(std::move(frontend));
+  GameSession& session = Quillmark::App::OpenGameScene(options);
+  ASSERT_TRUE(ToTheNextOffer(app, session));
+  auto* map = Platform::FindObjectOfType<Quillmark::Map::MapWindow>(true);
+  auto* menu = Platform::FindObjectOfType<Quillmark::GameMenu>(true);
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(map->map->active()) << "the story has opened the map by its first offer";
+  ASSERT_TRUE(map->openButton->gameObject().activeInHierarchy());
+  const auto cursor = [](E2e::Pixel p) { return E2e::Near(p, {0xff, 0x5a, 0x4a}, 20); };
+
+  drawn.SaveScreenshot(folder / "closed.png");
+  const E2e::Picture closed(folder / "closed.png");
+  EXPECT_LT(closed.Count(0, 100, closed.width(), closed.height(), cursor), 20) << "no map under the bubbles";
+
+  Platform::Input::InjectTap(*map->openButton->gameObject().GetComponent<Platform::RectTransform>());
+  for (int frame = 0; frame < 60 && !map->isOpen(); ++frame) app.Step();
+  ASSERT_TRUE(map->isOpen());
+  app.Step(40);  // the map's own fade-in, if it is still playing
+  drawn.SaveScreenshot(folder / "open.png");
+  const E2e::Picture open(folder / "open.png");
+  const int w = open.width(), h = open.height();
+  EXPECT_GT(open.Count(w / 2 - 320, h / 2 - 350, w / 2 + 320, h / 2 + 300, cursor), 400)
+      << "the player's cursor on the map, drawn twice as large over the conversation";
+  EXPECT_GT(open.Count(w / 2 - 320, h / 2 - 420, w / 2 + 320, h / 2 - 330, E2e::Light), 100) << "the map's title";
+  const size_t offered = session.offer().size();
+  PushText("1");
+  app.Step(5);
+  EXPECT_EQ(session.offer().size(), offered) << "a number typed over the map says no line";
+
+  PushKey(SDLK_ESCAPE);
+  app.Step(2);
+  EXPECT_FALSE(map->isOpen());
+  EXPECT_FALSE(menu->isOpen()) << "the Escape that closes the map leaves the menu closed";
+
+  Platform::Input::InjectTap(*map->openButton->gameObject().GetComponent<Platform::RectTransform>());
+  for (int frame = 0; frame < 60 && !map->isOpen(); ++frame) app.Step();
+  ASSERT_TRUE(map->isOpen());
+  Platform::Input::InjectTap(Platform::Vector2{static_cast<float>(w) / 2, 40});
+  for (int frame = 0; frame < 60 && map->isOpen(); ++frame) app.Step();
+  EXPECT_FALSE(map->isOpen());
+  EXPECT_EQ(session.offer().size(), offered) << "the click that closes the map says no line";
 }
 
 }  // namespace

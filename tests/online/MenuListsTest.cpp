@@ -193,6 +193,7 @@ TEST_F(MenuListsTest, ARoomEntrySaysWhereTheRoomStandsWhenTheServerSays) {
       {"yourTurn", 30, "bob (Ada, Bea) · Room yourTurn · Played minutes ago"},
       {"theirTurn", 2 * 3600 + 5, "bob (Ada, Bea) · Room theirTurn · Played hours ago"},
       {"partnerLeft", 3 * 86400, "bob (Ada, Bea) · Room partnerLeft · Played days ago"},
+      {"finished", 59, "bob (Ada, Bea) · Room finished · Played minutes ago"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RoomItem::Describe({"r1", "bob", "Ada", "Bea", 0, c.state, c.ago}), c.shown) << c.state;

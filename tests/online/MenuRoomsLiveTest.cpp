@@ -348,6 +348,38 @@ TEST_F(MenuRoomsLiveTest, LeavingARoomAsksFirstAndNoLeavesItAsItWas) {
   EXPECT_FALSE(rooms());
 }
 
+TEST_F(MenuRoomsLiveTest, AFinishedGameIsListedSoAndRemovedWithoutAQuestion) {
+  BecomeFriends();
+  const std::string sent = server().Post(
+      "invitation/send",
+      {{"recipientUsername", "alice"}, {"avatarName", "Benedict"}, {"avatarNumber", "0"}, {"gameFile", s_story}},
+      m_bob);
+  const size_t at = sent.find("\"id\":\"");
+  ASSERT_NE(at, std::string::npos) << sent;
+  ASSERT_EQ(Call("AcceptInvitation", {sent.substr(at + 6, 32), "Martin"}).error, "");
+  const std::string room = data().room;
+  ASSERT_EQ(Call("FinishRoom", {room}).error, "");
+  const auto listed = [&] {
+    const Outcome outcome = Call("GetRooms");
+    const auto* list = outcome.response.Get<Network::Rooms>();
+    return list ? list->rooms : std::vector<Network::Rooms::Data>{};
+  };
+  const auto rooms = listed();
+  ASSERT_EQ(rooms.size(), 1u);
+  EXPECT_EQ(rooms[0].state, "finished");
+  // The entry of "Your games", as the rooms puller shows it.
+  auto& entry = Platform::GameObject::Create("Room Entry").AddComponent<RoomItem>();
+  entry.data = rooms[0];
+
+  auto& close = MakeAction<CloseSelectedRoom>();
+  int answered = 0;
+  close.onResponse.Add([&](const ServerResponse&) { ++answered; });
+  close.Execute();
+  EXPECT_FALSE(Popup::instance().isShown());
+  ASSERT_TRUE(StepUntil([&] { return answered == 1; }));
+  EXPECT_TRUE(listed().empty());
+}
+
 TEST_F(MenuRoomsLiveTest, TheWaitingRoomPairsTwoPlayersAndAnErrorStartsNoWait) {
   Platform::GameObject& loopObject = Platform::GameObject::Create("Waiting Loop");
   auto& loop = loopObject.AddComponent<Network::CheckWaitingRoom>();

@@ -72,7 +72,7 @@ TEST(EndpointTableTest, SharedPathDiffersOnlyInAuthentication) {
 
 TEST(EndpointTableTest, EveryEndpointOnceUnderItsClassName) {
   const auto queries = MakeEndpoints();
-  EXPECT_EQ(queries.size(), 44u);
+  EXPECT_EQ(queries.size(), 45u);
   std::set<std::string_view> names;
   int signed_ = 0;
   for (const auto& query : queries) {

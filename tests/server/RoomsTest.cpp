@@ -204,6 +204,38 @@ TEST_P(RoomsTest, TheRoomsListSaysWhoseTurnItIsAndWhenTheRoomWasLastPlayed) {
   EXPECT_EQ(listed(g.tokenA), "partnerLeft");
 }
 
+TEST_P(RoomsTest, ARoomFinishedByOneOfItsPlayersIsListedFinishedUntilEachLeavesIt) {
+  Game g = NewGame();
+  Game other = NewGame("carol", "dave");
+  const auto state = [&](const std::string& token) {
+    const auto rooms = Json(client().Get("rooms", "", token))["rooms"];
+    EXPECT_EQ(rooms.size(), 1u);
+    return rooms.empty() ? std::string() : rooms[0].value("state", "");
+  };
+  ASSERT_EQ(FullUpdate(g.tokenA, g.room, 1, 3, MakeUpload("a")).status, 200);
+  // Nobody but a player still in the room marks it: not a stranger, not a bad id.
+  EXPECT_EQ(Error(client().Post("room/finish", {{"id", g.room}}, other.tokenA)), "Room not found");
+  EXPECT_EQ(Error(client().Post("room/finish", {{"id", "../x"}}, g.tokenA)), "Room not found");
+  EXPECT_EQ(state(g.tokenA), "theirTurn");
+  EXPECT_EQ(Error(client().Post("room/finish", {{"id", g.room}}, g.tokenB)), "");
+  EXPECT_EQ(Error(client().Post("room/finish", {{"id", g.room}}, g.tokenA)), "");
+  EXPECT_EQ(state(g.tokenA), "finished");
+  EXPECT_EQ(state(g.tokenB), "finished");
+  EXPECT_EQ(state(other.tokenA), "yourTurn");
+  // Finished outranks the partner's leaving; the room stays readable until this player leaves it.
+  ASSERT_EQ(Error(client().Post("room/leave", {{"id", g.room}}, g.tokenB)), "");
+  // Removing a finished game tells the partner nothing.
+  for (std::string type; type != "none";) {
+    type = FlatMap(client().Get("event", "lang=en&", g.tokenA).body)["type"];
+    EXPECT_NE(type, "partner_left");
+  }
+  EXPECT_EQ(state(g.tokenA), "finished");
+  EXPECT_EQ(Json(client().Get("room", "id=" + g.room + "&", g.tokenA))["history"], "3-");
+  ASSERT_EQ(Error(client().Post("room/leave", {{"id", g.room}}, g.tokenA)), "");
+  EXPECT_EQ(Json(client().Get("rooms", "", g.tokenA))["rooms"].size(), 0u);
+  EXPECT_EQ(Error(client().Post("room/finish", {{"id", g.room}}, g.tokenA)), "Room not found");
+}
+
 TEST_P(RoomsTest, UpdatedRoomsListsRoomsWithUnseenMoves) {
   Game g = NewGame();
   EXPECT_EQ(Json(client().Get("rooms/updated", "", g.tokenB))["rooms"].size(), 0u);

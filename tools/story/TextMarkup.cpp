@@ -178,11 +178,19 @@ bool TextMarkup::IsKnownKind(const std::string& kind) {
 
 CompiledText TextMarkup::Compile(const std::string& source, const std::string& language) {
   CompiledText out;
+  // The engine's form starts with '<': only a text holding one needs its literal part kept for
+  // the search below.
+  const bool keepLiteral = source.find('<') != std::string::npos;
   std::string literal;
   out.text.reserve(source.size());
-  literal.reserve(source.size());
+  if (keepLiteral) literal.reserve(source.size());
   for (size_t i = 0; i < source.size(); ++i) {
-    char c = source[i];
+    const size_t brace = std::min(source.find_first_of("{}", i), source.size());
+    out.text.append(source, i, brace - i);
+    if (keepLiteral) literal.append(source, i, brace - i);
+    i = brace;
+    if (i == source.size()) break;
+    const char c = source[i];
     if (c == '{' && i + 1 < source.size() && source[i + 1] == '{') {
       out.text += '{';
       literal += '{';
@@ -204,16 +212,12 @@ CompiledText TextMarkup::Compile(const std::string& source, const std::string& l
       literal += ' ';
       out.placeholders.push_back(std::move(placeholder));
       i = close;
-    } else if (c == '}') {
+    } else {
       throw std::invalid_argument("'}' at character " + std::to_string(i + 1) +
                                   " closes nothing (write '}}' for a brace)");
-    } else {
-      out.text += c;
-      literal += c;
     }
   }
   out.dynamic = !out.placeholders.empty();
-  // The engine's form starts with '<': a text without one needs no search.
   if (out.dynamic && literal.find('<') != std::string::npos && std::regex_search(literal, EnginePattern())) {
     throw std::invalid_argument(
         "text mixes placeholders with literal '<number ...>' that the engine "

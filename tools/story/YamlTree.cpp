@@ -4,9 +4,10 @@
 #include <yaml.h>
 
 #include <algorithm>
-#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace Quillmark::StoryTool::YamlTree {
 
@@ -21,11 +22,22 @@ struct NodeData {
   std::vector<std::pair<const NodeData*, const NodeData*>> entries;  // a map's, in order
 };
 
+// Nodes are kept in large blocks, so that a node stays where it is once added and a source of a
+// million nodes takes a thousand allocations, not one per few nodes.
 struct Document {
-  std::deque<NodeData> nodes;
+  static constexpr size_t kBlockNodes = 1024;
+
+  std::vector<std::unique_ptr<NodeData[]>> blocks;
+  size_t usedInLast = kBlockNodes;
   const NodeData* root = nullptr;
 
-  NodeData& Add() { return nodes.emplace_back(); }
+  NodeData& Add() {
+    if (usedInLast == kBlockNodes) {
+      blocks.push_back(std::make_unique<NodeData[]>(kBlockNodes));
+      usedInLast = 0;
+    }
+    return blocks.back()[usedInLast++];
+  }
 };
 
 namespace {
@@ -146,7 +158,7 @@ class EventReader {
         return Open(Kind::Map, event, event.data.mapping_start.tag, event.data.mapping_start.anchor);
       case YAML_SEQUENCE_END_EVENT:
       case YAML_MAPPING_END_EVENT:
-        m_open.pop_back();
+        Close();
         return true;
       case YAML_ALIAS_EVENT: {
         const auto found = m_anchors.find(reinterpret_cast<const char*>(event.data.alias.anchor));
@@ -165,8 +177,22 @@ class EventReader {
     node.tag = TagOf(tag, false);
     node.mark = m_places.MarkOf(event.start_mark);
     if (!Place(node, anchor)) return false;
-    m_open.push_back(&node);
+    m_open.push_back({&node, m_children.size()});
     return true;
+  }
+
+  // A closed node takes its children at once, in a vector of their number.
+  void Close() {
+    const auto [node, first] = m_open.back();
+    m_open.pop_back();
+    if (node->kind == Kind::Sequence) {
+      node->items.assign(m_children.begin() + static_cast<std::ptrdiff_t>(first), m_children.end());
+    } else {
+      node->entries.reserve((m_children.size() - first + 1) / 2);
+      for (size_t i = first; i < m_children.size(); i += 2)
+        node->entries.emplace_back(m_children[i], i + 1 < m_children.size() ? m_children[i + 1] : nullptr);
+    }
+    m_children.resize(first);
   }
 
   bool Place(NodeData& node, const yaml_char_t* anchor) {
@@ -174,29 +200,28 @@ class EventReader {
     return Attach(node);
   }
 
-  // Puts the node where the document stands: its root, a sequence's next item, a map's next key
-  // or value.
+  // Puts the node where the document stands: its root, or the next child of the innermost open
+  // node (a sequence's next item, a map's next key or value).
   bool Attach(const NodeData& node) {
     if (m_open.empty()) {
       if (m_document->root) return false;
       m_document->root = &node;
       return true;
     }
-    NodeData& parent = *m_open.back();
-    if (parent.kind == Kind::Sequence) {
-      parent.items.push_back(&node);
-    } else if (!parent.entries.empty() && !parent.entries.back().second) {
-      parent.entries.back().second = &node;
-    } else {
-      parent.entries.emplace_back(&node, nullptr);
-    }
+    m_children.push_back(&node);
     return true;
   }
+
+  struct OpenNode {
+    NodeData* node;
+    size_t first;  // where its children start in m_children
+  };
 
   Places m_places;
   yaml_parser_t m_parser;
   Document* m_document = nullptr;
-  std::vector<NodeData*> m_open;
+  std::vector<OpenNode> m_open;
+  std::vector<const NodeData*> m_children;  // of the open nodes, the innermost's last
   std::map<std::string, const NodeData*> m_anchors;
 };
 

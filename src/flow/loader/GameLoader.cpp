@@ -5,18 +5,19 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 #include "engine/settings/FictionRandom.h"
 #include "engine/settings/PlayerSettings.h"
 #include "engine/story/IFictionObject.h"
 #include "engine/story/Story.h"
 #include "engine/story/StoryFileSource.h"
-#include "engine/story/StoryNrbf.h"
 #include "engine/system/GameSystem.h"
 #include "engine/system/IGameDataHolder.h"
 #include "engine/texts/CodedWords.h"
 #include "flow/loader/GameLoaderData.h"
 #include "flow/loader/PunchlineList.h"
+#include "flow/loader/Resumption.h"
 #include "flow/save/ADataManager.h"
 #include "flow/save/OfflineDataManager.h"
 #include "flow/save/SaveFile.h"
@@ -29,18 +30,7 @@ namespace Quillmark {
 
 namespace {
 
-constexpr std::string_view kGameDataKey = "GameData";
-constexpr std::string_view kTurnsKey = "Turns";
-constexpr std::string_view kRandomStateKey = "RandomState";
 constexpr std::string_view kPunchlinesKey = "punchlines";
-constexpr std::string_view kSeedKey = "Seed";
-constexpr std::string_view kRequestIdKey = "RequestID";
-
-// A save that reads well but stands on an object the story no longer has.
-class StoryChangedError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 GameLoader::OnlineDataManagerFactory& OnlineFactory() {
   static GameLoader::OnlineDataManagerFactory s_factory;
@@ -48,105 +38,6 @@ GameLoader::OnlineDataManagerFactory& OnlineFactory() {
 }
 
 std::string NameKey(int32_t player) { return "Name" + std::to_string(player); }
-
-std::optional<int32_t> FindTurns(const GameDataTable& data) {
-  const Nrbf::Value* turns = data.Find(kTurnsKey);
-  if (!turns) return std::nullopt;
-  if (const int32_t* count = turns->Get<int32_t>()) return *count;
-  throw std::runtime_error("\"Turns\" holds " + turns->Describe() + " instead of a whole number");
-}
-
-// What a saved table asks for, read in full before anything is changed, so a table that cannot
-// be resumed leaves the game, the random stream and the player settings as they were.
-struct SavedGame {
-  int32_t turns = 0;
-  // A young game: the saved selection and player.
-  int32_t lastPunchlineIdx = -1;
-  int32_t player = 0;
-  // The seed of the game's random stream, kept from the first save on (older saves lack it).
-  std::optional<int32_t> seed;
-  // An older one: the whole state.
-  StoryData story;
-  FictionRandom::State randomState{};
-};
-
-// The keys that outlive the turns of a game: the character names the loader copies in at start,
-// online the request counter.
-bool IsGameWideKey(const std::string& key) {
-  return key == kRequestIdKey || (key.starts_with("Name") && key.size() > 4);
-}
-
-// A table without "GameData" is a new game only while it holds nothing that a saved turn writes.
-void RefuseTableWithoutGameData(const GameDataTable& data) {
-  for (const auto& entry : data.entries()) {
-    const std::string* key = entry.key.IsString() ? &entry.key.AsString() : nullptr;
-    if (key && IsGameWideKey(*key)) continue;
-    throw std::runtime_error("it holds " + (key ? "\"" + *key + "\"" : entry.key.Describe()) +
-                             " but no \"GameData\": it is damaged");
-  }
-}
-
-std::optional<int32_t> FindSeed(const GameDataTable& data) {
-  const Nrbf::Value* seed = data.Find(kSeedKey);
-  if (!seed) return std::nullopt;
-  if (const int32_t* value = seed->Get<int32_t>()) return *value;
-  throw std::runtime_error("\"Seed\" holds " + seed->Describe() + " instead of a whole number");
-}
-
-// The object a restored save was selecting must be one of the story's input lines: out of range it
-// cannot be selected, and anything else is the inert node the story keeps where an object was
-// removed.
-void CheckSelectedObject(const StoryData& saved) {
-  const Story& story = *saved.story();
-  const auto& objects = story.fictionObjects();
-  const int32_t index = saved.lastPunchlineIdx();
-  if (index < 0 || static_cast<size_t>(index) >= objects.size())
-    throw std::runtime_error("its \"GameData\" names object " + std::to_string(index) +
-                             " (\"lastPunchlineIdx\") as the selection, but " + story.file() + " has objects 0 to " +
-                             std::to_string(static_cast<int64_t>(objects.size()) - 1));
-  if (!objects[static_cast<size_t>(index)]->isPlayerInput())
-    throw StoryChangedError("the story was changed since this save: the line it was playing (object " +
-                            std::to_string(index) + " of " + story.file() + ") was removed");
-}
-
-SavedGame ReadSavedGame(const GameDataTable& data, StoryFileSource& source) {
-  SavedGame saved;
-  saved.seed = FindSeed(data);
-  const std::optional<int32_t> turns = FindTurns(data);
-  if (!turns) throw std::runtime_error("it holds \"GameData\" but no \"Turns\"");
-  saved.turns = *turns;
-  const Nrbf::Value& entry = *data.Find(kGameDataKey);
-  if (saved.turns <= 1) {
-    // Only the selection and the player are used: the story is started over.
-    try {
-      const Nrbf::ClassObject* record = entry.FindClass(StoryNrbf::StoryDataType);
-      if (!record)
-        throw Nrbf::Error(std::string("expected ") + StoryNrbf::StoryDataType + ", found " + entry.Describe());
-      saved.lastPunchlineIdx = record->Get("lastPunchlineIdx").As<int32_t>();
-      saved.player = record->Get("player").As<int32_t>();
-    } catch (const Nrbf::Error& e) {
-      throw std::runtime_error(std::string("its \"GameData\" cannot be read: ") + e.what());
-    }
-    return saved;
-  }
-  const Nrbf::Value* random = data.Find(kRandomStateKey);
-  if (!random)
-    throw std::runtime_error("it holds \"GameData\" of " + std::to_string(saved.turns) +
-                             " turns but no \"RandomState\"");
-  try {
-    saved.randomState = FictionRandom::StateFromValue(*random);
-  } catch (const Nrbf::Error& e) {
-    throw std::runtime_error(std::string("its \"RandomState\" cannot be read: ") + e.what());
-  }
-  try {
-    saved.story = StoryNrbf::ToStoryData(entry, source);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("its \"GameData\" cannot be restored: ") + e.what());
-  }
-  if (!saved.story.story()) throw std::runtime_error("its \"GameData\" holds no story");
-  CheckSelectedObject(saved.story);
-  return saved;
-}
 
 uint32_t MaxPunchlines(int32_t value) { return static_cast<uint32_t>(std::max(value, 0)); }
 
@@ -214,28 +105,10 @@ void GameLoader::LoadGame() {
       if (GameLoader* live = self.Get()) live->LoadCallback(table);
     });
   } catch (const SaveFile::DamagedSaveError& e) {
-    std::string problem = e.what();
-    if (const std::string prefix = e.file().string() + ": "; problem.starts_with(prefix))
-      problem.erase(0, prefix.size());
-    SetDamagedSaveAside(problem);
+    CarryOut(Resumption::Decide(e));
   } catch (const std::exception& e) {
     Fail(e.what());
   }
-}
-
-void GameLoader::SetDamagedSaveAside(const std::string& problem) {
-  const std::string saved = SaveName();
-  try {
-    m_damagedAside = m_dataManager->SetDamagedSaveAside().value_or(std::filesystem::path());
-  } catch (const std::exception& e) {
-    // Left where it is, the file is still never written over: the game does not open.
-    return Fail(saved + " cannot be read: it is damaged (" + problem + "), and " + e.what());
-  }
-  m_resume = Resume::Damaged;
-  m_loadError = saved + " cannot be read: it is damaged (" + problem + ").";
-  if (!m_damagedAside.empty())
-    m_loadError += " It is kept aside as " + m_damagedAside.filename().string() + "; the next game starts anew.";
-  Platform::Log::Error(m_loadError, gameObject().name);
 }
 
 void GameLoader::LoadCallback(const std::shared_ptr<GameDataTable>& data) {
@@ -243,20 +116,17 @@ void GameLoader::LoadCallback(const std::shared_ptr<GameDataTable>& data) {
   try {
     if (!data) throw std::runtime_error("the data manager handed over no table");
     if (!m_game) throw std::runtime_error("the scene has no game system");
-    ResumeFrom(*data);
-  } catch (const StoryChangedError& e) {
-    // Kept for ResumeAtLastCheckpoint or StartAgain, which the player chooses between.
-    m_resume = Resume::StoryChanged;
-    m_loadError = SaveName() + " cannot be resumed: " + e.what();
-    Platform::Log::Error(m_loadError, gameObject().name);
-    return;
+    const Resumption::Plan plan =
+        Resumption::Decide(*data, *m_input, m_source ? *m_source : StoryFileSource::Default());
+    std::visit([this, &data](const auto& step) { CarryOut(step, *data); }, plan);
   } catch (const std::exception& e) {
     // A new game is NewGame from just before its story is started.
     Fail((m_resume == Resume::NewGame ? std::string("The new game cannot start: ")
                                       : SaveName() + " cannot be resumed: ") +
          e.what());
   }
-  m_input.reset();
+  // Kept while the player chooses between ResumeAtLastCheckpoint and StartAgain.
+  if (!awaitingRestart()) m_input.reset();
 }
 
 void GameLoader::ResumeAtLastCheckpoint() {
@@ -292,53 +162,62 @@ bool GameLoader::CanResumeAtCheckpoint() const {
   return awaitingRestart() && !m_checkpointTried && m_dataManager && m_dataManager->LastCheckpoint();
 }
 
-void GameLoader::ResumeFrom(GameDataTable& data) {
-  StoryFileSource& source = m_source ? *m_source : StoryFileSource::Default();
-  if (!data.Contains(kGameDataKey)) {
-    RefuseTableWithoutGameData(data);
-    FictionRandom::InitState(m_input->seed);
-    if (m_input->online) {
-      m_game->ActivateOnline();
-    } else {
-      // A young game restarted from its save replays the same random draws.
-      data.Set(kSeedKey, m_input->seed);
-    }
-    AddPlayerNamesToGameData(data);
-    data.Set(kTurnsKey, int32_t{0});
-    m_resume = Resume::NewGame;
-    m_game->Start(m_input->file, m_input->player, MaxPunchlines(m_input->maxPunchlines));
-    return;
-  }
+void GameLoader::CarryOut(const Resumption::NewGame& plan, GameDataTable& data) {
+  FictionRandom::InitState(plan.seed);
+  if (m_input->online) m_game->ActivateOnline();
+  if (plan.keptSeed) data.Set(Resumption::kSeedKey, *plan.keptSeed);
+  AddPlayerNamesToGameData(data);
+  data.Set(Resumption::kTurnsKey, int32_t{0});
+  m_resume = Resume::NewGame;
+  m_game->Start(m_input->file, m_input->player, MaxPunchlines(m_input->maxPunchlines));
+}
 
-  SavedGame saved = ReadSavedGame(data, source);
-  const int32_t seed = !m_input->online && saved.seed ? *saved.seed : m_input->seed;
-  FictionRandom::InitState(seed);
+void GameLoader::CarryOut(const Resumption::Restart& plan, GameDataTable& data) {
+  FictionRandom::InitState(plan.seed);
   if (m_input->online) m_game->ActivateOnline();
   ExtractPlayerNameFromGameData(data);
-  if (saved.turns <= 1) {
-    // The story is played again from its start: what the holders saved of the first turn is
-    // written afresh (kept, the conversation would hold that turn twice).
-    std::vector<std::string> replayed;
-    for (const auto& entry : data.entries())
-      if (const std::string* key = entry.key.IsString() ? &entry.key.AsString() : nullptr;
-          key && !IsGameWideKey(*key) && *key != kTurnsKey && *key != kSeedKey && *key != kGameDataKey)
-        replayed.push_back(*key);
-    for (const std::string& key : replayed) data.Remove(key);
-    if (!m_input->online) data.Set(kSeedKey, seed);
-    // A save made before any turn has no selection to replay: queuing -1 would hold the game in
-    // its loading state, where no turn is ever saved again.
-    if (saved.lastPunchlineIdx >= 0) m_game->QueueRestartSelection(saved.lastPunchlineIdx);
-    m_resume = Resume::Restarted;
-    m_game->Start(m_input->file, saved.player, MaxPunchlines(m_input->maxPunchlines));
-    return;
-  }
+  for (const std::string& key : plan.droppedKeys) data.Remove(key);
+  if (plan.keptSeed) data.Set(Resumption::kSeedKey, *plan.keptSeed);
+  if (plan.selection) m_game->QueueRestartSelection(*plan.selection);
+  m_resume = Resume::Restarted;
+  m_game->Start(m_input->file, plan.player, MaxPunchlines(m_input->maxPunchlines));
+}
 
-  FictionRandom::SetState(saved.randomState);
+void GameLoader::CarryOut(const Resumption::Restore& plan, GameDataTable& data) {
+  FictionRandom::InitState(plan.seed);
+  if (m_input->online) m_game->ActivateOnline();
+  ExtractPlayerNameFromGameData(data);
+  FictionRandom::SetState(plan.randomState);
   m_justLoaded = true;
-  if (data.Contains(CodedWords::s_formsKey)) CodedWords::instance();
-  for (IGameDataHolder* holder : Holders()) holder->LoadData(data, *saved.story.story());
+  if (plan.codedWords) CodedWords::instance();
+  for (IGameDataHolder* holder : Holders()) holder->LoadData(data, *plan.story.story());
   m_resume = Resume::Restored;
-  m_game->Load(saved.story);
+  m_game->Load(plan.story);
+}
+
+void GameLoader::CarryOut(const Resumption::StoryChanged& plan, GameDataTable&) {
+  m_resume = Resume::StoryChanged;
+  m_loadError = SaveName() + " cannot be resumed: " + plan.problem;
+  Platform::Log::Error(m_loadError, gameObject().name);
+}
+
+void GameLoader::CarryOut(const Resumption::Refused& plan, GameDataTable&) {
+  Fail(SaveName() + " cannot be resumed: " + plan.problem);
+}
+
+void GameLoader::CarryOut(const Resumption::Damaged& plan) {
+  const std::string saved = SaveName();
+  try {
+    m_damagedAside = m_dataManager->SetDamagedSaveAside().value_or(std::filesystem::path());
+  } catch (const std::exception& e) {
+    // Left where it is, the file is still never written over: the game does not open.
+    return Fail(saved + " cannot be read: it is damaged (" + plan.problem + "), and " + e.what());
+  }
+  m_resume = Resume::Damaged;
+  m_loadError = saved + " cannot be read: it is damaged (" + plan.problem + ").";
+  if (!m_damagedAside.empty())
+    m_loadError += " It is kept aside as " + m_damagedAside.filename().string() + "; the next game starts anew.";
+  Platform::Log::Error(m_loadError, gameObject().name);
 }
 
 bool GameLoader::IsLegitPlayerTurn(const IFictionObject* obj) const {
@@ -349,8 +228,8 @@ bool GameLoader::IsLegitPlayerTurn(const IFictionObject* obj) const {
 }
 
 void GameLoader::IncrementTurns(GameDataTable& data) {
-  const int32_t turns = FindTurns(data).value_or(0);
-  data.Set(kTurnsKey, turns + 1);
+  const int32_t turns = Resumption::SavedTurns(data).value_or(0);
+  data.Set(Resumption::kTurnsKey, turns + 1);
 }
 
 void GameLoader::OnSelect(IFictionObject* obj) {
@@ -369,8 +248,8 @@ void GameLoader::SaveSelection(IFictionObject* obj) {
     std::shared_ptr<GameDataTable> table;
     m_dataManager->GetData([&table](const std::shared_ptr<GameDataTable>& data) { table = data; });
     if (!table) throw std::runtime_error("the data manager handed over no table");
-    m_turnsBeforeSave = FindTurns(*table).value_or(0);
-    table->Set(kRandomStateKey, FictionRandom::StateToValue(FictionRandom::state()));
+    m_turnsBeforeSave = Resumption::SavedTurns(*table).value_or(0);
+    table->Set(Resumption::kRandomStateKey, FictionRandom::StateToValue(FictionRandom::state()));
     IncrementTurns(*table);
     m_game->Save(*table);
     for (IGameDataHolder* holder : Holders()) holder->SaveData(*table);
@@ -399,7 +278,7 @@ void GameLoader::SaveCallback(const SaveOutcome& outcome, const std::shared_ptr<
   if (m_cancel && m_dataManager) {
     // The refused turn was counted in the table when it was filled.
     m_dataManager->GetData([this](const std::shared_ptr<GameDataTable>& table) {
-      if (table) table->Set(kTurnsKey, m_turnsBeforeSave);
+      if (table) table->Set(Resumption::kTurnsKey, m_turnsBeforeSave);
     });
   }
   if (outcome.code == SaveOutcome::Code::PartnerMovedFirst) {

@@ -23,6 +23,14 @@ namespace Quillmark {
 class GameSystem;
 class IGameDataHolder;
 class StoryFileSource;
+namespace Resumption {
+struct NewGame;
+struct Restart;
+struct Restore;
+struct StoryChanged;
+struct Refused;
+struct Damaged;
+}  // namespace Resumption
 
 // The participant that opens the game scene's game and saves it after every turn the local
 // player legitimately plays. When the scene starts it lets the data manager fill in the start
@@ -119,11 +127,17 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
  private:
   Platform::Task LoadSequence();
   void LoadGame();
-  void ResumeFrom(GameDataTable& data);
+  // Carrying out a resumption plan: the only place the load sequence changes the game, the random
+  // stream, the player settings and the saved table.
+  void CarryOut(const Resumption::NewGame& plan, GameDataTable& data);
+  void CarryOut(const Resumption::Restart& plan, GameDataTable& data);
+  void CarryOut(const Resumption::Restore& plan, GameDataTable& data);
+  void CarryOut(const Resumption::StoryChanged& plan, GameDataTable& data);
+  void CarryOut(const Resumption::Refused& plan, GameDataTable& data);
+  void CarryOut(const Resumption::Damaged& plan);
   void SaveSelection(IFictionObject* obj);
   void Veto(std::string error);
   void Fail(const std::string& problem);
-  void SetDamagedSaveAside(const std::string& problem);
   std::string SaveName() const;
   std::vector<IGameDataHolder*> Holders() const;
 

@@ -87,7 +87,7 @@ std::vector<std::unique_ptr<Query>> MakeEndpoints() {
   return Make<Query_AcceptInvitation, Query_AddFriend, Query_AssociateDevice, Query_Authenticate, Query_ChangeEmail,
               Query_ChangePassword, Query_CheckInvitation, Query_CheckRoomUpdate, Query_CheckStatus,
               Query_CheckWaitingRoom, Query_ConfirmFriendship, Query_Create, Query_DeleteAccount, Query_DeleteFriend,
-              Query_DeleteInvitation, Query_DeleteRoom, Query_DissociateDevice, Query_EmailExists,
+              Query_DeleteInvitation, Query_DeleteRoom, Query_FinishRoom, Query_DissociateDevice, Query_EmailExists,
               Query_EnterWaitingRoom, Query_ExitWaitingRoom, Query_FindWaitingRoom, Query_GetConfirmedFriends,
               Query_GetFriends, Query_GetInfo, Query_GetInvitations, Query_GetNews, Query_GetRoomData, Query_GetRooms,
               Query_GetRoomsNumber, Query_GetSave, Query_GetSaveHash, Query_GetWaitingFriends,

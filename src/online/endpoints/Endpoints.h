@@ -186,6 +186,16 @@ class Query_DeleteRoom final : public Endpoint {
             {.name = "Query_DeleteRoom", .method = "POST", .path = "room/leave", .auth = true, .parameters = {"id"}}) {}
 };
 
+// The story of the room reached its end on this device; a server that does not know the request
+// answers 404, which changes nothing for the game.
+class Query_FinishRoom final : public Endpoint {
+ public:
+  Query_FinishRoom()
+      : Endpoint(
+            {.name = "Query_FinishRoom", .method = "POST", .path = "room/finish", .auth = true, .parameters = {"id"}}) {
+  }
+};
+
 class Query_DissociateDevice final : public Endpoint {
  public:
   Query_DissociateDevice()

@@ -69,7 +69,7 @@ struct Rooms {
     std::string user1AvatarName;
     std::string user2AvatarName;
     int32_t avatarNumber = 0;
-    // Where the room stands ("yourTurn", "theirTurn", "partnerLeft") and how long ago it was last
+    // Where the room stands ("yourTurn", "theirTurn", "partnerLeft", "finished") and how long ago it was last
     // played; empty and -1 from a server that does not say.
     std::string state;
     int32_t lastPlayedSecondsAgo = -1;

@@ -72,7 +72,7 @@ class RoomItem : public TextListItem {
   Quillmark::Network::Rooms::Data data;
   void Initialize(const std::any& value) override;
   // "bob (Ada, Bea) · your turn · 5 min ago": who, the characters, and where the room stands when
-  // the server says (the interface texts "Room yourTurn", "Room theirTurn", "Room partnerLeft").
+  // the server says (the interface texts "Room yourTurn", "Room theirTurn", "Room partnerLeft", "Room finished").
   static std::string Describe(const Quillmark::Network::Rooms::Data& room);
   std::optional<std::string> GetValue() const override { return data.id; }
   static void Fields(Platform::FieldList<RoomItem>& f) { TextListItem::Fields(f); }

@@ -10,9 +10,11 @@
 #include "flow/popup/Popup.h"
 #include "flow/scenes/ApplicationManager.h"
 #include "flow/texts/HardCodedMessages.h"
+#include "online/menus/ListItems.h"
 #include "online/menus/MenuValues.h"
 #include "online/network/NetworkData.h"
 #include "platform/core/Awaitables.h"
+#include "platform/core/Find.h"
 #include "platform/core/SceneManager.h"
 #include "platform/system/DataFolders.h"
 
@@ -155,6 +157,12 @@ void CloseSelectedRoom::Execute() {
   if (!BeginConnected()) return;
   const std::string room = NetworkData::instance().room;
   if (room.empty()) return onError.Invoke(s_noRoom);
+  // A finished game has nothing left to lose: it is removed at once.
+  for (const RoomItem* item : Platform::FindObjectsOfType<RoomItem>())
+    if (item->data.id == room && item->data.state == s_finished) {
+      MakeRequest("DeleteRoom", {room});
+      return;
+    }
   // Leaving cannot be undone: the partner is told and the room is gone for this player.
   Quillmark::Popup::instance().Activate(Quillmark::HardCodedMessages::GetMessage(s_question),
                                         Quillmark::Popup::Type::ValidationBox,

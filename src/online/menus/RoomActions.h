@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flow/menus/MenuEvent.h"
@@ -107,6 +108,8 @@ class CloseSelectedRoom : public ConnectedAction {
  public:
   static constexpr const char* s_noRoom = "No room currently selected";
   static constexpr const char* s_question = "Leave game question";
+  // The rooms list's state of a room whose story ended; such a room is left without asking.
+  static constexpr std::string_view s_finished = "finished";
   void Execute() override;
   static void Fields(Platform::FieldList<CloseSelectedRoom>& f) { NetworkAction::Fields(f); }
 };

@@ -37,6 +37,23 @@ bool MoveOver(const std::filesystem::path& from, const std::filesystem::path& to
 
 void CheckRoomUpdate::Start() { m_game = Platform::FindObjectOfType<GameSystem>(); }
 
+void CheckRoomUpdate::OnDeadEnd(bool) {
+  // The story offers nothing more: the room is listed as finished for both players. A game
+  // resumed at its end says it again, which changes nothing; an older server's refusal neither.
+  if (!online() || m_finishTold) return;
+  const std::string room = NetworkData::instance().room;
+  if (room.empty()) return;
+  m_finishTold = true;
+  ++s_finishing;
+  AsyncNetwork::instance().MakeRequest(
+      "FinishRoom",
+      [](const std::string& error, const ServerResponse&) {
+        --s_finishing;
+        if (!error.empty()) Platform::Log::Warning("The server was not told that the game is finished: " + error);
+      },
+      {room});
+}
+
 void CheckRoomUpdate::OnDestroy() {
   if (AsyncNetwork* network = AsyncNetwork::TryInstance()) network->CancelRequests(*this);
   // The polling task ends with the component, before it could say it no longer waits.

@@ -22,7 +22,7 @@ class ServerResponse;
 // When the partner has left it offers to go on alone: the room's save becomes the offline game
 // (by rename over "offline.save") and the scene is reloaded to play it against the bot; declined
 // (or declined to replace the offline game already saved), the player goes to the menu scene.
-// Main thread only.
+// At the story's end it tells the server that the room is finished. Main thread only.
 class CheckRoomUpdate : public FictionStateObject {
  public:
   static constexpr double s_safeWait = 0.2;
@@ -30,6 +30,9 @@ class CheckRoomUpdate : public FictionStateObject {
   static constexpr std::string_view s_menuScene = "Start";
 
   void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
+  void OnDeadEnd(bool ending) override;
+  // How many "the room is finished" requests await their answer (a run that ends waits for them).
+  static int finishing() { return s_finishing; }
 
   // The reply to one poll: the partner's moves are queued, or the partner's leaving is told.
   void Callback(const std::string& error, const ServerResponse& response);
@@ -50,12 +53,15 @@ class CheckRoomUpdate : public FictionStateObject {
   Platform::Task AskToReplace();
   void LeaveTheRoomsGame();
 
+  static inline int s_finishing = 0;
+
   Platform::Ref<GameSystem> m_game;
   int32_t m_lastRequestID = 0;
   bool m_updated = false;
   bool m_stopped = false;
   bool m_polling = false;
   bool m_failed = false;
+  bool m_finishTold = false;
   Platform::AsyncOperation m_called;
   Retry::Backoff m_backoff;
 };
