@@ -163,11 +163,17 @@ void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>
   if (mine.error) std::rethrow_exception(mine.error);
 }
 
-void SqliteDatabase::Read(const std::function<void(Session&)>& body) {
+namespace {
+
+// Runs one transaction on a borrowed connection, `begin` opening it. Another process holding the
+// file (a transient error) rolls it back and runs it again, waiting a little longer each time, up to
+// 20 retries; any other error rolls it back and propagates.
+template <class Connection, class Body>
+void Transaction(Pool<Connection>& pool, const char* begin, const Body& body) {
   for (int attempt = 0;; ++attempt) {
-    auto lease = m_pool.Borrow();
+    auto lease = pool.Borrow();
     try {
-      lease->Plain("BEGIN");
+      lease->Plain(begin);
       body(*lease);
       lease->Plain("COMMIT");
       return;
@@ -182,36 +188,27 @@ void SqliteDatabase::Read(const std::function<void(Session&)>& body) {
   }
 }
 
+}  // namespace
+
+void SqliteDatabase::Read(const std::function<void(Session&)>& body) { Transaction(m_pool, "BEGIN", body); }
+
 void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
-  for (int attempt = 0;; ++attempt) {
-    auto lease = m_pool.Borrow();
-    try {
-      lease->Plain("BEGIN IMMEDIATE");
-      for (Write* w : group) {
-        w->error = nullptr;
-        lease->Plain("SAVEPOINT one_write");
-        try {
-          (*w->body)(*lease);
-          lease->Plain("RELEASE one_write");
-        } catch (const TransientError&) {
-          throw;  // another process holds the file: the whole group runs again
-        } catch (...) {
-          w->error = std::current_exception();
-          lease->Plain("ROLLBACK TO one_write");
-          lease->Plain("RELEASE one_write");
-        }
+  Transaction(m_pool, "BEGIN IMMEDIATE", [&](Connection& connection) {
+    for (Write* w : group) {
+      w->error = nullptr;
+      connection.Plain("SAVEPOINT one_write");
+      try {
+        (*w->body)(connection);
+        connection.Plain("RELEASE one_write");
+      } catch (const TransientError&) {
+        throw;  // another process holds the file: the whole group runs again
+      } catch (...) {
+        w->error = std::current_exception();
+        connection.Plain("ROLLBACK TO one_write");
+        connection.Plain("RELEASE one_write");
       }
-      lease->Plain("COMMIT");
-      return;
-    } catch (const TransientError&) {
-      sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
-      if (attempt >= 20) throw;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
-    } catch (...) {
-      sqlite3_exec(lease->db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
     }
-  }
+  });
 }
 
 }  // namespace Quillmark::Server
