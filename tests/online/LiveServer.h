@@ -1,11 +1,11 @@
 #pragma once
 // The real game server executable for the online client's tests: started on a free loopback port
 // with a fresh database in a temporary folder, stopped when the object goes.
-#include <sys/types.h>
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/ServerLauncher.h"
 
 namespace Quillmark::Testing {
 
@@ -23,15 +23,15 @@ class LiveServer {
   LiveServer(const LiveServer&) = delete;
   LiveServer& operator=(const LiveServer&) = delete;
 
-  int port() const { return m_port; }
+  int port() const { return m_server.port(); }
   // "http://127.0.0.1:PORT/"
   std::string url() const;
   // SIGKILL: the process ends at once, with requests open.
-  void Kill();
+  void Kill() { m_server.Kill(); }
   // SIGSTOP and SIGCONT: the process keeps its sockets but answers nothing while paused.
-  void Pause();
-  void Resume();
-  std::string Log() const;
+  void Pause() { m_server.Pause(); }
+  void Resume() { m_server.Resume(); }
+  std::string Log() const { return m_server.Log(); }
   // The server's data folder; its SQLite database is "q.db" there.
   const std::string& dir() const { return m_dir; }
   // A form POST outside the game's request layer (a second player's move, say); the reply body.
@@ -40,8 +40,7 @@ class LiveServer {
 
  private:
   std::string m_dir;
-  pid_t m_pid = -1;
-  int m_port = 0;
+  ServerLauncher m_server;
 };
 
 }  // namespace Quillmark::Testing

@@ -1,11 +1,7 @@
 #include "TestServer.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <libpq-fe.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "Crypto.h"
 
@@ -139,20 +134,9 @@ std::string TempDir(const std::string& prefix) {
   return pattern;
 }
 
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+int FreePort() { return Quillmark::Testing::FreePort(); }
 
-ServerProcess::ServerProcess(const std::string& dataDir, const std::string& db, const std::vector<std::string>& extra)
-    : m_dir(dataDir) {
+ServerProcess::ServerProcess(const std::string& dataDir, const std::string& db, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {QM_SERVER_BINARY,
                                    "--dataDir",
                                    dataDir,
@@ -179,68 +163,12 @@ ServerProcess::ServerProcess(const std::string& dataDir, const std::string& db, 
                                    "--accessLog",
                                    dataDir + "/access.log"};
   args.insert(args.end(), extra.begin(), extra.end());
-  Start(args);
-}
-
-void ServerProcess::Start(const std::vector<std::string>& args) {
-  fs::remove(m_dir + "/port");
-  m_pid = fork();
-  if (m_pid == 0) {
-    int out = open((m_dir + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    dup2(out, 1);
-    dup2(out, 2);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < until) {
-    if (fs::exists(m_dir + "/port")) {
-      m_port = std::stoi(ReadFile(m_dir + "/port"));
-      return;
-    }
-    int status;
-    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-      m_pid = -1;
-      throw std::runtime_error("the server exited at start: " + Log());
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  Kill();
-  throw std::runtime_error("the server did not start in time: " + Log());
+  m_server.Start(dataDir, args, std::chrono::seconds(20));
 }
 
 ServerProcess::~ServerProcess() {
-  if (m_pid > 0) Terminate();
+  if (m_server.running()) Terminate();
 }
-
-int ServerProcess::Terminate() {
-  if (m_pid <= 0) return -1;
-  kill(m_pid, SIGTERM);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < until) {
-    int status;
-    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-      m_pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  Kill();
-  return -1;
-}
-
-void ServerProcess::Kill() {
-  if (m_pid <= 0) return;
-  kill(m_pid, SIGKILL);
-  int status;
-  waitpid(m_pid, &status, 0);
-  m_pid = -1;
-}
-
-std::string ServerProcess::Log() const { return ReadFile(m_dir + "/server.log"); }
 
 PostgresCluster* PostgresCluster::Shared() {
   static std::unique_ptr<PostgresCluster> cluster = Start(false);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ServerLauncher.h"
+
 namespace Quillmark::Server::Testing {
 
 struct HttpResult {
@@ -45,18 +47,15 @@ class ServerProcess {
   // `db` is a database address ("sqlite:PATH" or "postgresql://..."); `extra` more flags.
   ServerProcess(const std::string& dataDir, const std::string& db, const std::vector<std::string>& extra = {});
   ~ServerProcess();
-  int port() const { return m_port; }
-  pid_t pid() const { return m_pid; }
+  int port() const { return m_server.port(); }
+  pid_t pid() const { return m_server.pid(); }
   // SIGTERM and wait (bounded); returns the exit status, or -1 when it had to be killed.
-  int Terminate();
-  void Kill();
-  std::string Log() const;
+  int Terminate() { return m_server.Terminate(std::chrono::seconds(15)); }
+  void Kill() { m_server.Kill(); }
+  std::string Log() const { return m_server.Log(); }
 
  private:
-  void Start(const std::vector<std::string>& args);
-  std::string m_dir;
-  pid_t m_pid = -1;
-  int m_port = 0;
+  Quillmark::Testing::ServerLauncher m_server;
 };
 
 // A PostgreSQL server of our own in a temporary folder, started once for the whole test run.
