@@ -165,8 +165,12 @@ bool ValidEndingId(const std::string& id) {
   return true;
 }
 
+// The secret comes in the X-Ending-Secret header, so the addresses that proxies and logs keep do
+// not hold it; older clients send it as the query's "secret".
 Reply Ending(Context& ctx, const Call& call) {
-  if (ctx.config.endingSecret.empty() || !ConstantTimeEquals(call.Field("secret"), ctx.config.endingSecret))
+  std::string secret = call.request.Header("x-ending-secret");
+  if (secret.empty()) secret = call.Field("secret");
+  if (ctx.config.endingSecret.empty() || !ConstantTimeEquals(secret, ctx.config.endingSecret))
     return Refuse(403, "Invalid secret");
   const std::string id = call.Field("id");
   if (!ValidEndingId(id)) return Refuse(400, "Invalid ending id");

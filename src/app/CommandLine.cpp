@@ -212,7 +212,7 @@ std::string Usage() {
          "                      [--lang NAME] [--new] [--resources DIR] [--data-dir DIR] [--seed N]\n"
          "                      [--choose LIST|--autoplay] [--stop-after EVENT[:N]] [--transcript FILE] [--answer "
          "yes|no]\n"
-         "                      [--screenshots DIR] [--pace real|tap] [--quiet-scenery]\n"
+         "                      [--screenshots DIR] [--pace real|tap] [--quiet-scenery] [server options]\n"
          "       quillmark [--ui terminal|window] [--lang NAME] [--resources DIR] [--data-dir DIR] [server options]\n"
          "       quillmark stories [--resources DIR]\n"
          "       quillmark quicktest FILE [--resources DIR] [--data-dir DIR] [--lang NAME]\n" +

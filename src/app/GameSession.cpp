@@ -14,6 +14,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Find.h"
 #include "platform/core/Time.h"
+#include "platform/resources/ComponentRegistry.h"
 
 namespace Quillmark::App {
 
@@ -40,6 +41,12 @@ void GameSession::OnDestroy() {
     queue->WaitForInput.Remove(m_waitListener);
   }
   if (s_instance == this) s_instance = nullptr;
+}
+
+void GameSession::Requires(Platform::RequirementList& requirements) {
+  requirements.Need<Queue>("Queue");
+  requirements.Need<GameLoader>("GameLoader");
+  requirements.Need<GameSystem>("GameSystem");
 }
 
 void GameSession::Start() {

@@ -12,6 +12,10 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/EventList.h"
 
+namespace Platform {
+class RequirementList;
+}
+
 namespace Quillmark {
 class Queue;
 }
@@ -27,6 +31,9 @@ class GameSession : public FictionStateObject {
   enum class WayOn { PlayAgain, MainMenu };
 
   static constexpr int32_t s_priority = 1000;
+
+  // The pieces of a game it drives: the queue, the loader and the game.
+  static void Requires(Platform::RequirementList& requirements);
 
   // The session of the running game scene; null when there is none.
   static GameSession* instance() { return s_instance; }

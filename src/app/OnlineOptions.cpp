@@ -143,8 +143,6 @@ std::string CheckOnlineCombination(const OnlineOptions& o, bool isPlay) {
   if (std::string error = CheckServerOptions(o); !error.empty()) return error;
   if (isPlay) {
     if (!o.online && o.way != RoomWay::None) return "--invite, --accept, --random and --room go with --online";
-    if (!o.online && !(o.server.id.empty() && o.server.url.empty()))
-      return "--server and --server-url go with --online";
     if (o.online && o.way == RoomWay::None)
       return "--online needs a way into a room: --invite NAME, --accept, --random or --room ID";
     if (!o.name.empty() || !o.email.empty() || o.passwordStdin || o.everywhere)
@@ -188,7 +186,8 @@ std::string OnlineUsage() {
          "  --random      wait for a partner in the waiting room\n"
          "  --room        continue this room\n"
          "  --character   the character name shown to the partner (default: the user name)\n"
-         "  --server      an id of the settings' \"Servers\" (default: the chosen one, else the first)\n"
+         "  --server      an id of the settings' \"Servers\" (default: the chosen one, else the first);\n"
+         "                offline, the server that counts the endings reached\n"
          "  --server-url  a server not in the list, with --server-secret-file: the secret it was started with\n"
          "  --password-stdin  read the password from standard input instead of the terminal\n"
          "  --everywhere  sign out every device of the account, this one included\n";

@@ -170,6 +170,8 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
       if (transcript) Transcribe(session, transcript);
     });
   } else {
+    // Offline the chosen server only counts the endings reached.
+    ChooseServer(options.online);
     GameSession& session = OpenGameScene(options);
     if (transcript) Transcribe(session, transcript);
   }

@@ -111,6 +111,66 @@ float Ratio(const Platform::Sprite& picture) {
   return picture.width > 0 ? static_cast<float>(picture.height) / static_cast<float>(picture.width) : 0;
 }
 
+// What a text and a picture view share: the skin found by name (an unknown one leaves the view
+// untouched with a zero margin), its margin, and the view's box (null when it has none, after a
+// warning); `dress` then styles and sizes the view with the skin.
+template <class SkinType, class Dress>
+Platform::RectTransform* CreateView(Platform::GameObject& obj, const SkinType* skin, const std::string& skinName,
+                                    Margin& margin, Dress dress) {
+  margin = {};
+  auto* box = obj.GetComponent<Platform::RectTransform>();
+  if (!skin) {
+    WarnUnknownSkin(skinName);
+    return box;
+  }
+  margin = MarginOf(*skin);
+  if (!box) {
+    WarnNoBox(obj);
+    return nullptr;
+  }
+  dress(*box, *skin);
+  return box;
+}
+
+// A framed skin (a sliced image) holds the picture in the view's first child, inside its borders;
+// otherwise the view's own image is the picture.
+void SizePictureView(Platform::GameObject& obj, Platform::RectTransform& box, Platform::Image& image,
+                     const PictureSkin& skin, const std::shared_ptr<const Platform::Sprite>& picture,
+                     int32_t parentWidth) {
+  const float ratio = picture ? Ratio(*picture) : 0;
+  const float w = skin.widthFactor * static_cast<float>(parentWidth);
+  Platform::Image* inner = nullptr;
+  if (obj.childCount() > 0) inner = obj.GetChild(0).GetComponent<Platform::Image>();
+  if (skin.image) {
+    image.sprite = skin.image;
+    image.material = skin.frameMaterial;
+    image.type = Platform::ImageType::Sliced;
+    const float unit = skin.image->pixelsPerUnit * 0.01f;
+    const Platform::SpriteBorder& b = skin.image->border;
+    const float left = b.left / unit, bottom = b.bottom / unit, right = b.right / unit, top = b.top / unit;
+    box.SetWidth(w);
+    if (inner) {
+      inner->SetEnabled(true);
+      inner->sprite = picture;
+      inner->material = skin.material;
+      Platform::RectTransform& innerBox = inner->rectTransform();
+      innerBox.SetWidth(w - (left + right));
+      innerBox.SetHeight(ratio * (w - (left + right)));
+      innerBox.SetAnchoredPosition({(left - right) * 0.5f, (bottom - top) * 0.5f});
+      box.SetHeight(bottom + top + innerBox.rect().height);
+    } else {
+      box.SetHeight(bottom + top + ratio * (w - (left + right)));
+    }
+  } else {
+    image.sprite = picture;
+    image.material = skin.material;
+    image.type = Platform::ImageType::Simple;
+    if (inner) inner->SetEnabled(false);
+    box.SetWidth(w);
+    box.SetHeight(ratio * w);
+  }
+}
+
 }  // namespace
 
 void MessagesCreator::Fields(Platform::FieldList<MessagesCreator>& fields) {
@@ -150,95 +210,36 @@ void MessagesCreator::CoreSetup(Platform::RectTransform& box, const CoreSkin& sk
 Platform::RectTransform* MessagesCreator::Create(Platform::GameObject& obj, const std::string& content,
                                                  const std::string& skinName, int32_t parentWidth, Margin& margin,
                                                  bool animate) const {
-  margin = {};
-  auto* box = obj.GetComponent<Platform::RectTransform>();
-  const Skin* skin = LoadTextSkin(skinName);
-  if (!skin) {
-    WarnUnknownSkin(skinName);
-    return box;
-  }
-  margin = MarginOf(*skin);
-  if (!box) {
-    WarnNoBox(obj);
-    return nullptr;
-  }
-  auto* bubble = obj.GetComponent<Platform::Image>();
-  auto* text = obj.GetComponentInChildren<Platform::Text>(true);
-  if (!bubble || !text) {
-    Platform::Log::Warning("Image or Text is missing !", obj.name);
-    return box;
-  }
-  bubble->sprite = skin->sprite;
-  bubble->color = skin->backgroundColor;
-  bubble->material = skin->material;
-  StyleText(*text, content, *skin);
-  CoreSetup(*box, *skin, animate);
-  const float preferred = SizeTextView(*box, *text, *skin, parentWidth);
-  Platform::RectTransform& textBox = text->rectTransform();
-  textBox.SetHeight(preferred + static_cast<float>(skin->extraHeight));
-  // Halved in integer arithmetic (toward zero), as the layout of every skin was drawn with.
-  textBox.SetAnchoredPosition({static_cast<float>((skin->leftPadding - skin->rightPadding) / 2),
-                               static_cast<float>((skin->topPadding - skin->bottomPadding) / 2)});
-  PlaceDecoration(obj, *skin, margin);
-  return box;
+  return CreateView(obj, LoadTextSkin(skinName), skinName, margin, [&](Platform::RectTransform& box, const Skin& skin) {
+    auto* bubble = obj.GetComponent<Platform::Image>();
+    auto* text = obj.GetComponentInChildren<Platform::Text>(true);
+    if (!bubble || !text) return Platform::Log::Warning("Image or Text is missing !", obj.name);
+    bubble->sprite = skin.sprite;
+    bubble->color = skin.backgroundColor;
+    bubble->material = skin.material;
+    StyleText(*text, content, skin);
+    CoreSetup(box, skin, animate);
+    const float preferred = SizeTextView(box, *text, skin, parentWidth);
+    Platform::RectTransform& textBox = text->rectTransform();
+    textBox.SetHeight(preferred + static_cast<float>(skin.extraHeight));
+    // Halved in integer arithmetic (toward zero), as the layout of every skin was drawn with.
+    textBox.SetAnchoredPosition({static_cast<float>((skin.leftPadding - skin.rightPadding) / 2),
+                                 static_cast<float>((skin.topPadding - skin.bottomPadding) / 2)});
+    PlaceDecoration(obj, skin, margin);
+  });
 }
 
 Platform::RectTransform* MessagesCreator::Create(Platform::GameObject& obj,
                                                  const std::shared_ptr<const Platform::Sprite>& picture,
                                                  const std::string& skinName, int32_t parentWidth, Margin& margin,
                                                  bool animate) const {
-  margin = {};
-  auto* box = obj.GetComponent<Platform::RectTransform>();
-  const PictureSkin* skin = LoadPictureSkin(skinName);
-  if (!skin) {
-    WarnUnknownSkin(skinName);
-    return box;
-  }
-  margin = MarginOf(*skin);
-  if (!box) {
-    WarnNoBox(obj);
-    return nullptr;
-  }
-  auto* image = obj.GetComponent<Platform::Image>();
-  if (!image) {
-    Platform::Log::Warning("Image is missing !", obj.name);
-    return box;
-  }
-  CoreSetup(*box, *skin, animate);
-  const float ratio = picture ? Ratio(*picture) : 0;
-  const float w = skin->widthFactor * static_cast<float>(parentWidth);
-  const std::shared_ptr<const Platform::Sprite>& sprite = picture;
-  Platform::Image* inner = nullptr;
-  if (obj.childCount() > 0) inner = obj.GetChild(0).GetComponent<Platform::Image>();
-  if (skin->image) {
-    image->sprite = skin->image;
-    image->material = skin->frameMaterial;
-    image->type = Platform::ImageType::Sliced;
-    const float unit = skin->image->pixelsPerUnit * 0.01f;
-    const Platform::SpriteBorder& b = skin->image->border;
-    const float left = b.left / unit, bottom = b.bottom / unit, right = b.right / unit, top = b.top / unit;
-    box->SetWidth(w);
-    if (inner) {
-      inner->SetEnabled(true);
-      inner->sprite = sprite;
-      inner->material = skin->material;
-      Platform::RectTransform& innerBox = inner->rectTransform();
-      innerBox.SetWidth(w - (left + right));
-      innerBox.SetHeight(ratio * (w - (left + right)));
-      innerBox.SetAnchoredPosition({(left - right) * 0.5f, (bottom - top) * 0.5f});
-      box->SetHeight(bottom + top + innerBox.rect().height);
-    } else {
-      box->SetHeight(bottom + top + ratio * (w - (left + right)));
-    }
-  } else {
-    image->sprite = sprite;
-    image->material = skin->material;
-    image->type = Platform::ImageType::Simple;
-    if (inner) inner->SetEnabled(false);
-    box->SetWidth(w);
-    box->SetHeight(ratio * w);
-  }
-  return box;
+  return CreateView(obj, LoadPictureSkin(skinName), skinName, margin,
+                    [&](Platform::RectTransform& box, const PictureSkin& skin) {
+                      auto* image = obj.GetComponent<Platform::Image>();
+                      if (!image) return Platform::Log::Warning("Image is missing !", obj.name);
+                      CoreSetup(box, skin, animate);
+                      SizePictureView(obj, box, *image, skin, picture, parentWidth);
+                    });
 }
 
 float MessagesCreator::LightCreate(Platform::GameObject& obj, const std::string& content, const std::string& skinName,

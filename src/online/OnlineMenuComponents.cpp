@@ -9,6 +9,7 @@
 #include "online/menus/RoomActions.h"
 #include "online/network/AsyncNetwork.h"
 #include "online/notifications/InGameNotificationsDisplayer.h"
+#include "online/reports/EndingReport.h"
 #include "online/reports/SendBug.h"
 #include "online/reports/VersionChecker.h"
 #include "platform/resources/ComponentRegistry.h"
@@ -100,6 +101,7 @@ void RegisterOnlineMenuComponents() {
   registry.Register<AskUserPermissionToShowNotifications>("AskUserPermissionToShowNotifications");
   registry.Register<VersionChecker>("VersionChecker");
   registry.Register<SendBug>("SendBug");
+  registry.Register<EndingReport>("EndingReport");
 }
 
 }  // namespace Quillmark

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "DisplayScene.h"
 #include "display/MessagesCreator.h"
 #include "display/SkinAnimation.h"
@@ -187,6 +191,66 @@ TEST_F(MessagesCreatorTest, BadSkinsAndViewsWarnAndLeaveAZeroMargin) {
   creator.Create(bare, "Hi", "S", 500, margin, true);
   EXPECT_TRUE(log.Contains("Image or Text is missing !", Platform::LogLevel::Warning));
   EXPECT_EQ(creator.LightCreate(bare, "Hi", "S", 500, margin), 0);
+}
+
+// Text and picture views find their skin and box the same way: an unknown skin leaves the view as it
+// is with no margin; a view without a box is refused, with the skin's margin; a box without its image
+// is left undressed.
+TEST_F(MessagesCreatorTest, BothFormsRefuseAnUnknownSkinAViewWithoutBoxAndAViewWithoutImage) {
+  AddSkin("Talk");
+  creator.messageSkins().back().topMargin = 4;
+  creator.messageSkins().back().bottomMargin = 6;
+  creator.messageSkins().back().horizontalMargin = 8;
+  PictureSkin photo;
+  photo.name = "Photo";
+  photo.topMargin = 4;
+  photo.bottomMargin = 6;
+  photo.horizontalMargin = 8;
+  creator.pictureSkins().push_back(photo);
+  auto picture = std::make_shared<Platform::Sprite>();
+  picture->width = picture->height = 10;
+  const auto text = [&](GameObject& view, const std::string& skin, Margin& margin) {
+    return creator.Create(view, "Hi", skin, 500, margin, true);
+  };
+  const auto image = [&](GameObject& view, const std::string& skin, Margin& margin) {
+    return creator.Create(view, picture, skin, 500, margin, true);
+  };
+  struct Case {
+    const char* name;
+    std::function<RectTransform*(GameObject&, const std::string&, Margin&)> create;
+    std::function<GameObject&()> view;
+    std::string skin;
+    bool boxReturned;
+    Margin margin;
+    std::string warning;
+  };
+  const Margin skinMargin{4, 6, 8};
+  const auto noBox = []() -> GameObject& { return GameObject::Create("NoBox"); };
+  const auto bare = []() -> GameObject& {
+    GameObject& view = GameObject::Create("Bare");
+    Box(view);
+    return view;
+  };
+  for (const Case& c : {
+           Case{"text, unknown skin", text, []() -> GameObject& { return MakeMessageView(); }, "Nobody", true, Margin{},
+                "There is no skin named Nobody."},
+           Case{"picture, unknown skin", image, []() -> GameObject& { return MakePictureView(); }, "Nobody", true,
+                Margin{}, "There is no skin named Nobody."},
+           Case{"text, no box", text, noBox, "Talk", false, skinMargin, "NoBox has no RectTransform"},
+           Case{"picture, no box", image, noBox, "Photo", false, skinMargin, "NoBox has no RectTransform"},
+           Case{"text, no bubble", text, bare, "Talk", true, skinMargin, "Image or Text is missing !"},
+           Case{"picture, no image", image, bare, "Photo", true, skinMargin, "Image is missing !"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Platform::LogCapture log;
+    GameObject& view = c.view();
+    Margin margin{1, 2, 3};
+    RectTransform* box = c.create(view, c.skin, margin);
+    EXPECT_EQ(box, c.boxReturned ? view.GetComponent<RectTransform>() : nullptr);
+    EXPECT_EQ(margin, c.margin);
+    EXPECT_TRUE(log.Contains(c.warning, Platform::LogLevel::Warning));
+    EXPECT_TRUE(view.GetComponents<SkinAnimation>().empty()) << "nothing of the skin reaches the view";
+  }
 }
 
 TEST_F(MessagesCreatorTest, EntryAnimationsOnlyForNewMessagesAndUnknownKindsAreSkipped) {

@@ -17,10 +17,14 @@ namespace {
 namespace fx = Quillmark::Effects;
 
 // Records what the scene's subsystems are asked.
-class FakeServices final : public Platform::Component, public fx::IAchievementReporter, public fx::ICheckpointCreator {
+class FakeServices final : public Platform::Component,
+                           public fx::IAchievementReporter,
+                           public fx::ICheckpointCreator,
+                           public fx::IEndingReport {
  public:
   void ReportAchievement(const std::string& name) override { calls.push_back("achievement " + name); }
   void CreateCheckpoint(const std::string& name) override { calls.push_back("checkpoint " + name); }
+  void Send(const std::string& id) override { calls.push_back("ending " + id); }
   std::vector<std::string> calls;
 };
 
@@ -175,10 +179,14 @@ TEST_F(EffectCatalogueTest, MasksAreTestedAgainstThePlayerOfThisDevice) {
 
 TEST_F(EffectCatalogueTest, SceneServicesAreCalledWhenPresentAndSkippedWhenNot) {
   fx::CreateCheckpoint checkpoint;
-  Run(checkpoint);  // no game loader in the scene: nothing happens
+  fx::SendEndId ending;
+  ending.id = "harbour";
+  Run(checkpoint);  // no game loader and no ending report in the scene: nothing happens
+  Run(ending);
   auto& services = Platform::GameObject::Create("Services").AddComponent<FakeServices>();
   Run(checkpoint);
-  EXPECT_EQ(services.calls, (std::vector<std::string>{"checkpoint Checkpoint"}));
+  Run(ending);
+  EXPECT_EQ(services.calls, (std::vector<std::string>{"checkpoint Checkpoint", "ending harbour"}));
 }
 
 TEST_F(EffectCatalogueTest, SomeAmongstTakesOneDrawPerTagWhateverTheNumber) {

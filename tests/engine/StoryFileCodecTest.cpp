@@ -139,16 +139,17 @@ TEST(StoryFileCodec, EveryEffectClassTravelsAtItsSubtypeNumberWithAllItsFields) 
 
 TEST(StoryFileCodec, RefusesToWriteEffectsWithoutSubtypeNumber) {
   auto line = std::make_unique<Node>();
-  line->SetEffects({std::make_shared<fx::LaunchEnding>(), std::make_shared<fx::SendEndId>()});
+  line->SetEffects({std::make_shared<fx::LaunchEnding>(), std::make_shared<fx::UpdateBotPriority>()});
   IStory::ObjectList objects;
   objects.push_back(std::make_unique<Node>());
   objects.push_back(std::move(line));
   try {
     Codec::EncodeObjects(objects);
-    FAIL() << "SendEndId was written";
+    FAIL() << "UpdateBotPriority was written";
   } catch (const StoryFileError& e) {
-    EXPECT_STREQ(e.what(),
-                 "object 1: effect 1: SendEndId has no subtype number: it can be saved in NETBinary story files only");
+    EXPECT_STREQ(
+        e.what(),
+        "object 1: effect 1: UpdateBotPriority has no subtype number: it can be saved in NETBinary story files only");
   }
 }
 
@@ -351,12 +352,12 @@ TEST(ProtobufManager, ChecksTheContractOnceAndKeepsItsNumbers) {
   EXPECT_TRUE(ProtobufManager::initialized());
 
   const auto contract = ProtobufManager::Contract();
-  EXPECT_EQ(std::count_if(contract.begin(), contract.end(), [](const auto& e) { return e.base == "Effect"; }), 34);
+  EXPECT_EQ(std::count_if(contract.begin(), contract.end(), [](const auto& e) { return e.base == "Effect"; }), 35);
   EXPECT_EQ(ContractNumber("MapDisableItem"), 100);
   EXPECT_EQ(ContractNumber("ActivateTags"), 109);
   EXPECT_EQ(ContractNumber("LoadFile"), 117);
   EXPECT_EQ(ContractNumber("SetActiveCheckpoint"), 133);
-  EXPECT_EQ(ContractNumber("SendEndId"), 0);
+  EXPECT_EQ(ContractNumber("SendEndId"), 134);
   EXPECT_EQ(ContractNumber("UpdateBotPriority"), 0);
 }
 

@@ -188,6 +188,21 @@ TEST_P(OperationsTest, EndingsAreCountedWithTheSecret) {
   EXPECT_EQ(CliOutput("reports endings --db " + m_db), "good_end\t3\n");
 }
 
+// Today's clients send the secret in a header, out of the address that proxies and logs keep; a
+// header holding a wrong secret is refused even when the query holds the right one.
+TEST_P(OperationsTest, EndingsAreCountedWithTheSecretInAHeader) {
+  const auto ending = [&](const std::string& query, const std::string& secret) {
+    return client().Get("ending", query, {}, 35, {"X-Ending-Secret: " + secret}).status;
+  };
+  EXPECT_EQ(ending("id=harbour", "nope"), 403);
+  EXPECT_EQ(ending("secret=ending-secret&id=harbour", "nope"), 403);
+  EXPECT_EQ(ending("id=bad%20id'", "ending-secret"), 400);
+  EXPECT_EQ(ending("id=harbour", "ending-secret"), 200);
+  EXPECT_EQ(ending("id=the.fall-2", "ending-secret"), 200);
+  EXPECT_EQ(client().Get("ending", "secret=ending-secret&id=harbour").status, 200);
+  EXPECT_EQ(CliOutput("reports endings --db " + m_db), "harbour\t2\nthe.fall-2\t1\n");
+}
+
 TEST_P(OperationsTest, StatusVersionsAndDevices) {
   EXPECT_EQ(Json(client().Get("status"))["status"], "ok");
   EXPECT_EQ(Json(client().Get("versions"))["versions"], nlohmann::json::array());

@@ -76,12 +76,13 @@ int Run(const std::string& command) {
 
 }  // namespace
 
-HttpResult Client::Get(const std::string& path, const std::string& query, const std::string& token,
-                       long timeoutSeconds) const {
+HttpResult Client::Get(const std::string& path, const std::string& query, const std::string& token, long timeoutSeconds,
+                       const std::vector<std::string>& headers) const {
   Easy e;
   e.Url(m_port, path, query, true);
   curl_easy_setopt(e.curl, CURLOPT_TIMEOUT, timeoutSeconds);
   e.Token(token);
+  for (const auto& h : headers) e.Header(h);
   return e.Perform();
 }
 

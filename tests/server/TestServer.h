@@ -27,7 +27,7 @@ class Client {
   explicit Client(int port) : m_port(port) {}
   // `query` is sent as it stands (the game client does not escape it either).
   HttpResult Get(const std::string& path, const std::string& query = {}, const std::string& token = {},
-                 long timeoutSeconds = 35) const;
+                 long timeoutSeconds = 35, const std::vector<std::string>& headers = {}) const;
   HttpResult Post(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields,
                   const std::string& token = {}, const std::vector<std::string>& headers = {}) const;
   HttpResult PostMultipart(const std::string& path, const std::vector<Part>& parts,

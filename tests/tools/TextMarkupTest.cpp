@@ -87,5 +87,42 @@ TEST(TextMarkupTest, RejectsWhatTheEngineWouldMisread) {
   }
 }
 
+// Authors read these messages: each names the fault and the character where its placeholder starts.
+TEST(TextMarkupTest, FaultsNameWhatAndWhere) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ab {gold:1}", "unknown placeholder kind 'gold' at character 4 (use counter, coded or name)"},
+      {"x {counter}", "placeholder '{counter}' at character 3 has no parameter"},
+      {"0123456789 {coded:}", "placeholder '{coded:}' at character 12 has no parameter"},
+      {"open {counter:x", "'{' at character 6 opens a placeholder that is never closed (write '{{' for a brace)"},
+      {"a {{ b }} close }", "'}' at character 17 closes nothing (write '}}' for a brace)"},
+      {"..{name:two}", "{name:two} at character 3 needs a player number (1 for the first player)"},
+      {"{coded:a:b c}", "placeholder parameter 'b c' at character 1 may not contain a blank or '>'"},
+      {"   {counter:v|one}",
+       "{counter:v|...} at character 4 gives 1 plural form(s): write two, one for 1 (also 0 in French) and one for "
+       "other values, such as {counter:v|one voucher|# vouchers}"},
+      {"{name:1|a|b}", "plural forms at character 1 belong to a counter: {counter:name|one ...|# ...}"},
+      {"{counter:v|a|=0 b|c}",
+       "the form '=0 b' at character 1 for one value comes after the plural forms: write the '=N' forms first"},
+  };
+  for (const auto& [source, message] : cases) {
+    try {
+      TextMarkup::Compile(source);
+      ADD_FAILURE() << source << " compiled";
+    } catch (const std::invalid_argument& fault) {
+      EXPECT_EQ(fault.what(), message) << source;
+    }
+  }
+}
+
+TEST(TextMarkupTest, TextAroundPlaceholdersIsKeptAsWritten) {
+  const CompiledText out =
+      TextMarkup::Compile("{{a}} <b> {counter:g|=0 none|one coin|# coins} {name:1}{coded:w:x} tail}}", "French");
+  EXPECT_EQ(out.text, "{a} <b> <" + Kind("counter") + " g =0:none 0,1:one%20coin *:#%20coins> <" + Kind("name") +
+                          " 1><" + Kind("coded") + " w x> tail}");
+  ASSERT_EQ(out.placeholders.size(), 3u);
+  EXPECT_EQ(out.placeholders[2].params, (std::vector<std::string>{"w", "x"}));
+  EXPECT_EQ(TextMarkup::Compile("<{counter:x}>").text, "<<" + Kind("counter") + " x>>");
+}
+
 }  // namespace
 }  // namespace Quillmark::StoryTool

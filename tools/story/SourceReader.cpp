@@ -65,6 +65,7 @@ class Reader {
     if (!objects || !objects.IsSequence()) {
       m_diagnostics.Error(At(objects ? objects : root), "'objects' must be a list of story objects");
     } else {
+      source.objects.reserve(objects.size());
       for (const YAML::Node& node : objects) source.objects.push_back(Object(node));
     }
     return source;
@@ -182,6 +183,8 @@ class Reader {
   }
 
   void CheckText(const YAML::Node& node, const std::string& text) {
+    // Only braces make markup: a text without one has no fault to find.
+    if (text.find_first_of("{}") == std::string::npos) return;
     try {
       TextMarkup::Compile(text);
     } catch (const std::invalid_argument& fault) {

@@ -95,6 +95,20 @@ StoryBuilder::StoryBuilder(const StorySource& source, int slotCount) : m_source(
   for (const SourceObject& object : source.objects) {
     if (object.index >= 0) m_indices.emplace(object.id, object.index);
   }
+  m_children.reserve(source.objects.size());
+  for (const SourceObject& object : source.objects) {
+    std::vector<int32_t> children;
+    children.reserve(object.children.size());
+    for (const std::string& child : object.children) {
+      auto found = m_indices.find(child);
+      if (found == m_indices.end()) break;
+      children.push_back(found->second);
+    }
+    if (children.size() == object.children.size())
+      m_children.emplace_back(std::move(children));
+    else
+      m_children.emplace_back();
+  }
 }
 
 int32_t StoryBuilder::IndexOf(const std::string& id) const {
@@ -105,11 +119,12 @@ int32_t StoryBuilder::IndexOf(const std::string& id) const {
 
 IStory::ObjectList StoryBuilder::Build(const std::string& language) const {
   IStory::ObjectList objects(static_cast<size_t>(m_slotCount));
-  for (const SourceObject& object : m_source.objects) {
+  for (size_t position = 0; position < m_source.objects.size(); ++position) {
+    const SourceObject& object = m_source.objects[position];
     if (object.index < 0 || object.index >= m_slotCount) {
       throw std::invalid_argument("object '" + object.id + "' has no index");
     }
-    objects[static_cast<size_t>(object.index)] = BuildObject(object, language);
+    objects[static_cast<size_t>(object.index)] = BuildObject(position, language);
   }
   // A removed object's index: an inert node that nothing leads to and that offers nothing.
   for (auto& slot : objects) {
@@ -118,8 +133,8 @@ IStory::ObjectList StoryBuilder::Build(const std::string& language) const {
   return objects;
 }
 
-std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(const SourceObject& source,
-                                                          const std::string& language) const {
+std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(size_t position, const std::string& language) const {
+  const SourceObject& source = m_source.objects[position];
   std::unique_ptr<FictionObject> object;
   if (source.type == ObjectType::Node) {
     object = std::make_unique<Node>();
@@ -150,9 +165,11 @@ std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(const SourceObject& so
     line->SetHasDynamicText(dynamic);
     object = std::move(line);
   }
-  std::vector<int32_t> children;
-  for (const std::string& child : source.children) children.push_back(IndexOf(child));
-  object->SetChildren(std::move(children));
+  if (const auto& children = m_children[position]) {
+    object->SetChildren(*children);
+  } else {
+    for (const std::string& child : source.children) IndexOf(child);  // throws for the missing one
+  }
   std::vector<Tag> tags;
   for (const TagCondition& tag : source.tags) tags.push_back(Tag{tag.tag.hash, tag.inverse});
   object->SetHashedTags(std::move(tags));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,13 +22,16 @@ class StoryBuilder {
   IStory::ObjectList Build(const std::string& language) const;
 
  private:
-  std::unique_ptr<IFictionObject> BuildObject(const SourceObject& object, const std::string& language) const;
+  std::unique_ptr<IFictionObject> BuildObject(size_t position, const std::string& language) const;
   std::shared_ptr<Effects::Effect> BuildEffect(const SourceEffect& effect, const std::string& language) const;
   int32_t IndexOf(const std::string& id) const;
 
   const StorySource& m_source;
   int m_slotCount;
   std::unordered_map<std::string, int32_t> m_indices;
+  // Each object's children by index, looked up once for every language; none when a child does not
+  // exist, which Build then reports.
+  std::vector<std::optional<std::vector<int32_t>>> m_children;
 };
 
 }  // namespace Quillmark::StoryTool

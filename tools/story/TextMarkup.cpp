@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/Hash.h"
 
@@ -82,8 +83,12 @@ std::optional<std::pair<std::string, std::string>> ExactForm(const std::string& 
   return std::make_pair(form.substr(1, digits - 1), text);
 }
 
-void CheckForms(const Placeholder& placeholder, const std::string& where) {
+// Where a fault of the placeholder at this offset is; only written for a fault.
+std::string Where(size_t offset) { return " at character " + std::to_string(offset + 1); }
+
+void CheckForms(const Placeholder& placeholder, size_t offset) {
   if (placeholder.forms.empty()) return;
+  const std::string where = Where(offset);
   if (placeholder.kind != "counter") {
     throw std::invalid_argument("plural forms" + where + " belong to a counter: {counter:name|one ...|# ...}");
   }
@@ -122,43 +127,43 @@ std::string EngineForms(const Placeholder& placeholder, const std::string& langu
   return out;
 }
 
-Placeholder ParsePlaceholder(const std::string& whole, size_t offset) {
+// "counter:gold|one coin|# coins": the kind, then the parameters split at ':', then the forms
+// split at '|'.
+Placeholder ParsePlaceholder(std::string_view whole, size_t offset) {
   Placeholder placeholder;
-  size_t start = 0;
-  std::vector<std::string> pieces;
   const size_t bar = whole.find('|');
-  const std::string body = whole.substr(0, bar);
-  for (size_t at = bar; at != std::string::npos;) {
+  const std::string_view body = whole.substr(0, bar);
+  for (size_t at = bar; at != std::string_view::npos;) {
     const size_t end = whole.find('|', at + 1);
-    placeholder.forms.push_back(whole.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+    placeholder.forms.emplace_back(whole.substr(at + 1, end == std::string_view::npos ? end : end - at - 1));
     at = end;
   }
-  while (true) {
-    size_t colon = body.find(':', start);
-    pieces.push_back(body.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
-    if (colon == std::string::npos) break;
-    start = colon + 1;
+  size_t colon = body.find(':');
+  placeholder.kind = body.substr(0, colon);
+  while (colon != std::string_view::npos) {
+    const size_t start = colon + 1;
+    colon = body.find(':', start);
+    placeholder.params.emplace_back(body.substr(start, colon == std::string_view::npos ? colon : colon - start));
   }
-  placeholder.kind = pieces[0];
-  placeholder.params.assign(pieces.begin() + 1, pieces.end());
-  const std::string where = " at character " + std::to_string(offset + 1);
   if (!TextMarkup::IsKnownKind(placeholder.kind)) {
-    throw std::invalid_argument("unknown placeholder kind '" + placeholder.kind + "'" + where +
+    throw std::invalid_argument("unknown placeholder kind '" + placeholder.kind + "'" + Where(offset) +
                                 " (use counter, coded or name)");
   }
   if (placeholder.params.empty() || placeholder.params[0].empty()) {
-    throw std::invalid_argument("placeholder '{" + body + "}'" + where + " has no parameter");
+    throw std::invalid_argument("placeholder '{" + std::string(body) + "}'" + Where(offset) + " has no parameter");
   }
   for (const std::string& param : placeholder.params) {
     if (param.find_first_of(" >") != std::string::npos) {
-      throw std::invalid_argument("placeholder parameter '" + param + "'" + where + " may not contain a blank or '>'");
+      throw std::invalid_argument("placeholder parameter '" + param + "'" + Where(offset) +
+                                  " may not contain a blank or '>'");
     }
   }
-  CheckForms(placeholder, where);
+  CheckForms(placeholder, offset);
   if (placeholder.kind == "name") {
     const std::string& n = placeholder.params[0];
     if (n.find_first_not_of("0123456789") != std::string::npos) {
-      throw std::invalid_argument("{name:" + n + "}" + where + " needs a player number (1 for the first player)");
+      throw std::invalid_argument("{name:" + n + "}" + Where(offset) +
+                                  " needs a player number (1 for the first player)");
     }
   }
   return placeholder;
@@ -205,10 +210,15 @@ CompiledText TextMarkup::Compile(const std::string& source, const std::string& l
         throw std::invalid_argument("'{' at character " + std::to_string(i + 1) +
                                     " opens a placeholder that is never closed (write '{{' for a brace)");
       }
-      Placeholder placeholder = ParsePlaceholder(source.substr(i + 1, close - i - 1), i);
-      out.text += "<" + KindHash(placeholder.kind);
-      for (const std::string& param : placeholder.params) out.text += " " + param;
-      out.text += EngineForms(placeholder, language) + ">";
+      Placeholder placeholder = ParsePlaceholder(std::string_view(source).substr(i + 1, close - i - 1), i);
+      out.text += '<';
+      out.text += KindHash(placeholder.kind);
+      for (const std::string& param : placeholder.params) {
+        out.text += ' ';
+        out.text += param;
+      }
+      if (!placeholder.forms.empty()) out.text += EngineForms(placeholder, language);
+      out.text += '>';
       literal += ' ';
       out.placeholders.push_back(std::move(placeholder));
       i = close;

@@ -429,11 +429,11 @@ class LaunchEnding final : public CatalogueEffect<LaunchEnding> {
   void Execute() override;
 };
 
-// Reports an ending id. Only NETBinary story files can carry it: it has no Protobuf subtype number.
+// Reports that the ending `id` was reached, to the scene's ending report.
 class SendEndId final : public CatalogueEffect<SendEndId> {
  public:
   static constexpr std::string_view Name = "SendEndId";
-  static constexpr int32_t Subtype = -1;
+  static constexpr int32_t Subtype = 134;
   std::optional<std::string> id;
 
   template <class V, class Self>

@@ -253,8 +253,8 @@ void EncodeAs(const fx::Effect& effect, gp::Message& message, const std::vector<
   E::Fields(visitor, static_cast<const E&>(effect));
 }
 
-// Every class with a subtype field, by its field number and by its type; classes without one
-// (SendEndId, UpdateBotPriority) live in NETBinary story files only.
+// Every class with a subtype field, by its field number and by its type; a class without one
+// (UpdateBotPriority) lives in NETBinary story files only.
 struct SubtypeCodecs {
   std::unordered_map<int, SubtypeCodec> byNumber;
   std::unordered_map<std::type_index, const SubtypeCodec*> byType;

@@ -23,7 +23,7 @@ class EffectCodec {
 
   // Fills an empty message. Fields at zero, false or absent are left out, except fields whose
   // construction default is not zero, which are always written so that they read back as written.
-  // Throws StoryFileError for an effect class without a subtype number (SendEndId, UpdateBotPriority).
+  // Throws StoryFileError for an effect class without a subtype number (UpdateBotPriority).
   static void Encode(const Effects::Effect& effect, qm::story::Effect& message);
 };
 

@@ -25,6 +25,7 @@
 #include "platform/core/Awaitables.h"
 #include "platform/core/Find.h"
 #include "platform/core/MainThread.h"
+#include "platform/resources/ComponentRegistry.h"
 
 namespace Quillmark {
 
@@ -67,6 +68,8 @@ void GameLoader::Initialize(const AdjustableObjectData& data) {
     m_dataManager = std::make_unique<OfflineDataManager>();
   }
 }
+
+void GameLoader::Requires(Platform::RequirementList& requirements) { requirements.Need<GameSystem>("GameSystem"); }
 
 void GameLoader::SetDataManager(std::unique_ptr<IDataManager> manager) { m_dataManager = std::move(manager); }
 

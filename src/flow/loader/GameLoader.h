@@ -18,6 +18,10 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Task.h"
 
+namespace Platform {
+class RequirementList;
+}
+
 namespace Quillmark {
 
 class GameSystem;
@@ -43,6 +47,9 @@ class GameLoader : public FictionStateObject, public IAdjustableObject, public E
  public:
   static constexpr int32_t s_priority = -100;
   static constexpr int32_t s_maxNamedPlayers = 32;
+
+  // The game whose state it loads and saves.
+  static void Requires(Platform::RequirementList& requirements);
 
   // How the game is being resumed, known once the load sequence has run.
   // StoryChanged: the save stands on an object the story no longer has; Damaged: the save file's

@@ -50,6 +50,7 @@ void AsyncNetwork::ReadServerList() {
 void AsyncNetwork::SetServers(std::vector<Server> servers) {
   m_servers = std::move(servers);
   SwitchServer(0);
+  m_serverChosen = false;
 }
 
 void AsyncNetwork::SwitchServer(int idx) {
@@ -66,6 +67,7 @@ void AsyncNetwork::SwitchServer(const std::string& id) {
 void AsyncNetwork::UseServer(const Server& server) {
   m_baseUrl = server.url;
   m_secret = server.secret;
+  m_serverChosen = true;
 }
 
 int AsyncNetwork::serverIndex() const {

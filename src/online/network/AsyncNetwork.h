@@ -64,6 +64,8 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
   // Chooses a server that is not in the list (its address and secret given by the player).
   void UseServer(const Server& server);
   const std::string& baseUrl() const { return m_baseUrl; }
+  // A server was chosen (SwitchServer, UseServer), not only entry 0 taken by default.
+  bool serverChosen() const { return m_serverChosen; }
   // Index of the chosen server in the list, -1 when it is not one of them.
   int serverIndex() const;
 
@@ -118,6 +120,7 @@ class AsyncNetwork : public Platform::ProcessService<AsyncNetwork> {
 
   std::string m_baseUrl{s_developmentUrl};
   std::string m_secret;
+  bool m_serverChosen = false;
   std::vector<Server> m_servers;
   std::vector<std::unique_ptr<Network::Query>> m_queries;
   std::unique_ptr<HttpTransfers> m_transfers;

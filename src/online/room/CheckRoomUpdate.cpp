@@ -19,6 +19,7 @@
 #include "platform/core/Awaitables.h"
 #include "platform/core/Find.h"
 #include "platform/core/SceneManager.h"
+#include "platform/resources/ComponentRegistry.h"
 #include "platform/system/DataFolders.h"
 
 namespace Quillmark {
@@ -34,6 +35,8 @@ bool MoveOver(const std::filesystem::path& from, const std::filesystem::path& to
 }
 
 }  // namespace
+
+void CheckRoomUpdate::Requires(Platform::RequirementList& requirements) { requirements.Need<GameSystem>("GameSystem"); }
 
 void CheckRoomUpdate::Start() { m_game = Platform::FindObjectOfType<GameSystem>(); }
 

@@ -12,6 +12,10 @@
 #include "platform/core/Ref.h"
 #include "platform/core/TaskHandle.h"
 
+namespace Platform {
+class RequirementList;
+}
+
 namespace Quillmark {
 
 class GameSystem;
@@ -28,6 +32,9 @@ class CheckRoomUpdate : public FictionStateObject {
   static constexpr double s_safeWait = 0.2;
   static constexpr double s_questionWait = 0.5;
   static constexpr std::string_view s_menuScene = "Start";
+
+  // The game whose moves it sends and receives.
+  static void Requires(Platform::RequirementList& requirements);
 
   void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
   void OnDeadEnd(bool ending) override;

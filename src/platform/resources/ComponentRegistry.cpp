@@ -23,12 +23,18 @@ void ComponentRegistry::Add(ComponentType type) {
     throw std::logic_error("component type name \"" + type.name + "\" is already taken by another type");
   }
   std::string name = type.name;
-  m_types.emplace(std::move(name), std::move(type));
+  const auto& added = m_types.emplace(std::move(name), std::move(type)).first->second;
+  m_byType.try_emplace(added.type, &added);
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
   auto it = m_types.find(name);
   return it == m_types.end() ? nullptr : &it->second;
+}
+
+const ComponentType* ComponentRegistry::FindType(const Component& component) const {
+  auto it = m_byType.find(std::type_index(typeid(component)));
+  return it == m_byType.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> ComponentRegistry::Names() const {

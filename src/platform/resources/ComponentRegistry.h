@@ -12,12 +12,35 @@
 
 namespace Platform {
 
+// A collaborator a component cannot work without: some component of the same scene that `satisfies`.
+// Checked once when a scene file is loaded, after its objects are built and before any of them wakes.
+struct Requirement {
+  std::string what;  // in messages: "<file>: <object> (<component>) needs a <what> in the scene"
+  std::function<bool(const Component&)> satisfiedBy;
+};
+
+// What a component type declares from `static void Requires(RequirementList&)`.
+class RequirementList {
+ public:
+  // Some component of the scene must be an I (an interface or a concrete type).
+  template <class I>
+  void Need(std::string what) {
+    m_requirements.push_back(
+        {std::move(what), [](const Component& c) { return dynamic_cast<const I*>(&c) != nullptr; }});
+  }
+  std::vector<Requirement> Take() { return std::move(m_requirements); }
+
+ private:
+  std::vector<Requirement> m_requirements;
+};
+
 // A component type that scene and template files may name.
 struct ComponentType {
   std::string name;
   std::type_index type;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
+  std::vector<Requirement> requirements;
 
   const FieldInfo* FindField(std::string_view fieldName) const;
 };
@@ -29,24 +52,29 @@ class ComponentRegistry {
   static ComponentRegistry& Shared();
 
   // T must be default-constructible; its authored fields come from `static void Fields(FieldList<T>&)`
-  // when it has one. Registering the same type under the same name again is harmless; another type
-  // under a taken name throws std::logic_error.
+  // and the collaborators it requires from `static void Requires(RequirementList&)`, when it has them. Registering the
+  // same type under the same name again is harmless; another type under a taken name throws std::logic_error.
   template <class T>
   requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>
   void Register(std::string name) {
     FieldList<T> fields;
     if constexpr (requires { T::Fields(fields); }) T::Fields(fields);
-    Add(ComponentType{std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); },
-                      fields.Take()});
+    RequirementList requirements;
+    if constexpr (requires { T::Requires(requirements); }) T::Requires(requirements);
+    Add(ComponentType{std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, fields.Take(),
+                      requirements.Take()});
   }
 
   const ComponentType* Find(std::string_view name) const;
+  // The registered type of a component, or null.
+  const ComponentType* FindType(const Component& component) const;
   std::vector<std::string> Names() const;
 
  private:
   void Add(ComponentType type);
 
   std::map<std::string, ComponentType, std::less<>> m_types;
+  std::map<std::type_index, const ComponentType*> m_byType;
 };
 
 }  // namespace Platform

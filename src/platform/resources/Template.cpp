@@ -272,9 +272,48 @@ GameObject& Template::Instantiate(GameObject* parent) const {
   return root;
 }
 
+namespace {
+
+void ForEachComponent(const GameObject& object, const std::string& path,
+                      const std::function<void(const std::string&, const Component&)>& visit) {
+  for (size_t i = 0; i < object.componentCount(); ++i) visit(path, object.GetComponentAt(i));
+  for (size_t i = 0; i < object.childCount(); ++i) {
+    const GameObject& child = object.GetChild(i);
+    ForEachComponent(child, path + "/" + child.name, visit);
+  }
+}
+
+// The first requirement of a built component that nothing in the scene satisfies, as a message.
+std::string FindUnmetRequirement(const Scene& scene, const std::vector<GameObject*>& roots) {
+  std::vector<const Component*> present;
+  for (const GameObject* root : scene.GetRootGameObjects())
+    ForEachComponent(*root, root->name, [&](const std::string&, const Component& c) { present.push_back(&c); });
+  std::string unmet;
+  for (const GameObject* root : roots)
+    ForEachComponent(*root, root->name, [&](const std::string& path, const Component& c) {
+      const ComponentType* type = ComponentRegistry::Shared().FindType(c);
+      if (!unmet.empty() || !type) return;
+      for (const auto& requirement : type->requirements) {
+        const bool met = std::any_of(present.begin(), present.end(),
+                                     [&](const Component* other) { return requirement.satisfiedBy(*other); });
+        if (!met) {
+          unmet = "object \"" + path + "\" (" + type->name + ") needs a " + requirement.what + " in the scene";
+          return;
+        }
+      }
+    });
+  return unmet;
+}
+
+}  // namespace
+
 void Template::InstantiateInto(Scene& scene) const {
   Built built;
   Build(nullptr, &scene, built);
+  if (const std::string unmet = FindUnmetRequirement(scene, built.roots); !unmet.empty()) {
+    for (GameObject* root : built.roots) Object::Destroy(root);
+    throw ResourceError(m_file + ": " + unmet);
+  }
   for (size_t i = 0; i < built.roots.size(); ++i) built.roots[i]->SetActive(built.active[i]);
 }
 
