@@ -22,6 +22,7 @@
 #include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/layout/RectTransform.h"
+#include "platform/resources/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ObjectPool.h"
@@ -87,6 +88,11 @@ UIManager::UIManager()
     : m_addSystemMessageHash(Platform::StringToHash(EventName::AddSystemMessage)),
       m_addPlayerMessageHash(Platform::StringToHash(EventName::AddPlayerMessage)),
       m_addPictureHash(Platform::StringToHash(EventName::AddPicture)) {}
+
+void UIManager::Requires(Platform::RequirementList& requirements) {
+  requirements.Need<IFlow>("flow (IFlow)");
+  requirements.Need<IButtons>("buttons (IButtons)");
+}
 
 void UIManager::Awake() {
   m_rectTransform = GetComponent<Platform::RectTransform>();

@@ -16,6 +16,7 @@
 #include "platform/core/Ref.h"
 
 namespace Platform {
+class RequirementList;
 class GameObject;
 class RectTransform;
 }  // namespace Platform
@@ -43,6 +44,9 @@ class IUIManager : public IMessageDisplay {
 class UIManager : public FictionStateObject, public IUIManager, public IGameDataHolder, public IAdjustableObject {
  public:
   UIManager();
+
+  // The flow the messages go into and the buttons the choices show on.
+  static void Requires(Platform::RequirementList& requirements);
 
   Platform::RectTransform& rectTransform() const override { return *m_rectTransform; }
   IFlow* flow() const override;

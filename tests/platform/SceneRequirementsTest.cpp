@@ -1,6 +1,6 @@
-// A component's required collaborators are checked when a scene file loads: after every object of the
-// file is built and before any of them wakes, so a missing one fails the load naming the file, the
-// object and what is missing instead of leaving the component to do nothing.
+// A component's required collaborators are checked when a scene file loads (or a template is
+// instantiated into a scene): after every object of the file is built and before any of them wakes, so a missing one
+// fails the load naming the file, the object and what is missing instead of leaving the component to do nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +64,23 @@ TEST_F(SceneRequirements, CollaboratorsAnywhereInTheSceneSatisfyThem) {
       {"name": "Walls", "active": false, "children": [{"name": "Face", "components": [{"type": "Clock"}]}]},
       {"template": "Tower"}]})");
   EXPECT_NO_THROW(Platform::SceneManager::LoadScene("Square"));
+  EXPECT_EQ(s_awakened, 1);
+}
+
+TEST_F(SceneRequirements, ATemplateInstantiatedLaterIsCheckedAgainstTheSceneItJoins) {
+  const auto file = folder.Write("templates/Post.json", R"({"name": "Post", "components": [{"type": "Ringer"}]})");
+  GameObject::Create("Face").AddComponent<Clock>();
+  try {
+    Platform::Resources::Instantiate("Post");
+    FAIL() << "expected a ResourceError";
+  } catch (const Platform::ResourceError& e) {
+    EXPECT_EQ(e.what(), file.string() + ": object \"Post\" (Ringer) needs a Bell in the scene");
+  }
+  EXPECT_EQ(s_awakened, 0);
+  app.Step();
+  EXPECT_EQ(GameObject::Find("Post"), nullptr);
+  GameObject::Create("Tower").AddComponent<Bell>();
+  Platform::Resources::Instantiate("Post");
   EXPECT_EQ(s_awakened, 1);
 }
 

@@ -3,6 +3,7 @@
 #include "online/room/CheckRoomUpdate.h"
 #include "online/room/InGameNotifications.h"
 #include "online/room/OnlineDataManager.h"
+#include "online/room/RoomStatusLine.h"
 #include "platform/resources/ComponentRegistry.h"
 
 namespace Quillmark {
@@ -11,6 +12,7 @@ void RegisterRoomComponents() {
   Platform::ComponentRegistry& r = Platform::ComponentRegistry::Shared();
   r.Register<CheckRoomUpdate>("CheckRoomUpdate");
   r.Register<InGameNotifications>("InGameNotifications");
+  r.Register<RoomStatusLine>("RoomStatusLine");
   OnlineDataManager::Register();
 }
 

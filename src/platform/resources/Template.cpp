@@ -266,12 +266,6 @@ void Template::Build(GameObject* parent, Scene* scene, Built& built) const {
   }
 }
 
-GameObject& Template::Instantiate(GameObject* parent) const {
-  GameObject& root = BuildInactive(parent, parent ? nullptr : &SceneManager::GetActiveScene());
-  root.SetActive(m_roots.front().active);
-  return root;
-}
-
 namespace {
 
 void ForEachComponent(const GameObject& object, const std::string& path,
@@ -306,6 +300,16 @@ std::string FindUnmetRequirement(const Scene& scene, const std::vector<GameObjec
 }
 
 }  // namespace
+
+GameObject& Template::Instantiate(GameObject* parent) const {
+  GameObject& root = BuildInactive(parent, parent ? nullptr : &SceneManager::GetActiveScene());
+  if (const std::string unmet = FindUnmetRequirement(root.scene(), {&root}); !unmet.empty()) {
+    Object::Destroy(&root);
+    throw ResourceError(m_file + ": " + unmet);
+  }
+  root.SetActive(m_roots.front().active);
+  return root;
+}
 
 void Template::InstantiateInto(Scene& scene) const {
   Built built;

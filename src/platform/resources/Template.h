@@ -50,10 +50,12 @@ class Template {
   // Reads, parses and checks a file.
   static std::shared_ptr<const Template> Read(const std::string& fileOnDisk, Form form);
 
-  // Builds the objects: Awake and OnEnable run once every object exists and references are linked.
+  // Builds the objects: Awake and OnEnable run once every object exists and references are linked
+  // and the components' required collaborators are found in the scene (else ResourceError naming
+  // the file, the object and what is missing, and nothing is left built).
   // Under `parent`, or at the root of the active scene when null. Returns the (single) root.
   GameObject& Instantiate(GameObject* parent = nullptr) const;
-  // Builds every root object into `scene`.
+  // Builds every root object into `scene`, checking required collaborators the same way.
   void InstantiateInto(Scene& scene) const;
 
   const std::string& file() const noexcept { return m_file; }
