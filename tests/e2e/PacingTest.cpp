@@ -12,6 +12,7 @@
 #include "display/AutoContinue.h"
 #include "display/GameMenu.h"
 #include "e2e/Run.h"
+#include "e2e/WindowGame.h"
 #include "formats/nrbf/Collections.h"
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
@@ -46,18 +47,7 @@ class Pacing : public ::testing::Test {
     Platform::DataFolders::SetPersistentPath({});
   }
 
-  GameSession& Open(Platform::Application& app) {
-    Quillmark::App::CommandLine options;
-    options.command = Quillmark::App::Command::Play;
-    options.resources = QM_RESOURCES;
-    options.seed = 4;
-    Quillmark::App::RegisterComponents();
-    Quillmark::App::PrepareServices(options);
-    Platform::WindowDef window;
-    window.offscreen = true;
-    app.SetFrontend(std::make_unique<Platform::WindowFrontend>(window));
-    return Quillmark::App::OpenGameScene(options);
-  }
+  GameSession& Open(Platform::Application& app) { return E2e::OpenDemoInWindow(app); }
 
   // Runs the game for `seconds` of game time without the player, or until lines are offered.
   static bool OfferWithin(Platform::Application& app, GameSession& session, int seconds) {

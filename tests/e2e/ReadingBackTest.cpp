@@ -11,6 +11,7 @@
 #include "app/GameStart.h"
 #include "display/ReadingBack.h"
 #include "e2e/Run.h"
+#include "e2e/WindowGame.h"
 #include "flow/queue/Queue.h"
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
@@ -33,16 +34,7 @@ TEST(ReadingBack, AWheelNotchGlidesALineAndAClickWhileReadingIsForReading) {
   Platform::DataFolders::SetPersistentPath(folder / "data");
   {
     Platform::Application app;
-    Quillmark::App::CommandLine options;
-    options.command = Quillmark::App::Command::Play;
-    options.resources = QM_RESOURCES;
-    options.seed = 4;
-    Quillmark::App::RegisterComponents();
-    Quillmark::App::PrepareServices(options);
-    Platform::WindowDef window;
-    window.offscreen = true;
-    app.SetFrontend(std::make_unique<Platform::WindowFrontend>(window));
-    GameSession& session = Quillmark::App::OpenGameScene(options);
+    GameSession& session = E2e::OpenDemoInWindow(app);
     // Three turns in: the conversation is taller than the screen.
     int offers = 0;
     for (int frame = 0; frame < 60 * 300 && offers < 3; ++frame) {
@@ -105,18 +97,7 @@ TEST(ReadingBack, AContinuedGameIsScrolledWhereItWasLeft) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   E2e::ScratchFolder folder;
   Platform::DataFolders::SetPersistentPath(folder / "data");
-  const auto open = [](Platform::Application& app) -> GameSession& {
-    Quillmark::App::CommandLine options;
-    options.command = Quillmark::App::Command::Play;
-    options.resources = QM_RESOURCES;
-    options.seed = 4;
-    Quillmark::App::RegisterComponents();
-    Quillmark::App::PrepareServices(options);
-    Platform::WindowDef window;
-    window.offscreen = true;
-    app.SetFrontend(std::make_unique<Platform::WindowFrontend>(window));
-    return Quillmark::App::OpenGameScene(options);
-  };
+  const auto open = [](Platform::Application& app) -> GameSession& { return E2e::OpenDemoInWindow(app); };
   float left = 0;
   {
     Platform::Application app;

@@ -20,6 +20,7 @@
 #include "display/GameMenu.h"
 #include "e2e/Picture.h"
 #include "e2e/Run.h"
+#include "e2e/WindowGame.h"
 #include "engine/presentation/EventNames.h"
 #include "engine/story/CustomPunchline.h"
 #include "platform/backends/WindowFrontend.h"
@@ -83,16 +84,7 @@ class WindowKeyboard : public ::testing::Test {
 TEST_F(WindowKeyboard, NumbersAndArrowsWithEnterPickTheOfferedLines) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   Platform::Application app;
-  Quillmark::App::CommandLine options;
-  options.command = Quillmark::App::Command::Play;
-  options.resources = QM_RESOURCES;
-  options.seed = 4;
-  Quillmark::App::RegisterComponents();
-  Quillmark::App::PrepareServices(options);
-  Platform::WindowDef window;
-  window.offscreen = true;
-  app.SetFrontend(std::make_unique<Platform::WindowFrontend>(window));
-  GameSession& session = Quillmark::App::OpenGameScene(options);
+  GameSession& session = E2e::OpenDemoInWindow(app);
   std::string said;
   session.EventExecuted.Add([&said](const Quillmark::QueueObject& evt) {
     if (Quillmark::EventNameOf(evt.hash) != Quillmark::EventName::AddPlayerMessage) return;
@@ -135,18 +127,9 @@ TEST_F(WindowKeyboard, NumbersAndArrowsWithEnterPickTheOfferedLines) {
 TEST_F(WindowKeyboard, EscapeOpensTheInGameMenuWhichHoldsTheGameUntilItCloses) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   Platform::Application app;
-  Quillmark::App::CommandLine options;
-  options.command = Quillmark::App::Command::Play;
-  options.resources = QM_RESOURCES;
-  options.seed = 4;
-  Quillmark::App::RegisterComponents();
-  Quillmark::App::PrepareServices(options);
-  Platform::WindowDef window;
-  window.offscreen = true;
-  auto frontend = std::make_unique<Platform::WindowFrontend>(window);
+  Platform::WindowFrontend* frontend = nullptr;
+  GameSession& session = E2e::OpenDemoInWindow(app, &frontend);
   Platform::WindowFrontend& drawn = *frontend;
-  app.SetFrontend(std::move(frontend));
-  GameSession& session = Quillmark::App::OpenGameScene(options);
   std::optional<GameSession::WayOn> left;
   session.WayChosen.Add([&left](GameSession::WayOn way) { left = way; });
   ASSERT_TRUE(ToTheNextOffer(app, session));
@@ -182,16 +165,7 @@ TEST_F(WindowKeyboard, EscapeOpensTheInGameMenuWhichHoldsTheGameUntilItCloses) {
 TEST_F(WindowKeyboard, TheExpandControlShowsWhatAClickDoes) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   Platform::Application app;
-  Quillmark::App::CommandLine options;
-  options.command = Quillmark::App::Command::Play;
-  options.resources = QM_RESOURCES;
-  options.seed = 4;
-  Quillmark::App::RegisterComponents();
-  Quillmark::App::PrepareServices(options);
-  Platform::WindowDef window;
-  window.offscreen = true;
-  app.SetFrontend(std::make_unique<Platform::WindowFrontend>(window));
-  GameSession& session = Quillmark::App::OpenGameScene(options);
+  GameSession& session = E2e::OpenDemoInWindow(app);
   ASSERT_TRUE(ToTheNextOffer(app, session));
   Quillmark::FictionButtonExtensions::FBFullTextExtension* expand = nullptr;
   for (auto* extension : Platform::FindObjectsOfType<Quillmark::FictionButtonExtensions::FBFullTextExtension>())
@@ -241,18 +215,9 @@ TEST_F(WindowKeyboard, TheEndScreenSaysTheEndAndOffersTwoWaysOn) {
 TEST_F(WindowKeyboard, TheMapButtonOpensTheMapOverTheConversation) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   Platform::Application app;
-  Quillmark::App::CommandLine options;
-  options.command = Quillmark::App::Command::Play;
-  options.resources = QM_RESOURCES;
-  options.seed = 4;
-  Quillmark::App::RegisterComponents();
-  Quillmark::App::PrepareServices(options);
-  Platform::WindowDef window;
-  window.offscreen = true;
-  auto frontend = std::make_unique<Platform::WindowFrontend>(window);
+  Platform::WindowFrontend* frontend = nullptr;
+  GameSession& session = E2e::OpenDemoInWindow(app, &frontend);
   Platform::WindowFrontend& drawn = *frontend;
-  app.SetFrontend(std::move(frontend));
-  GameSession& session = Quillmark::App::OpenGameScene(options);
   ASSERT_TRUE(ToTheNextOffer(app, session));
   auto* map = Platform::FindObjectOfType<Quillmark::Map::MapWindow>(true);
   auto* menu = Platform::FindObjectOfType<Quillmark::GameMenu>(true);
