@@ -29,6 +29,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
+// Each connection's handlers run in order on a strand of its own.
+using Strand = asio::strand<asio::io_context::executor_type>;
 
 namespace {
 
@@ -173,15 +175,19 @@ struct HttpServer::Impl {
     void Restore() { stream.emplace(std::move(held)); }
   };
 
-  // A reply to write, with what the access log and the connection need of its request.
-  struct Outgoing {
+  // What the reply and the access log need of a request.
+  struct Answering {
     std::string method, path;
     unsigned version = 11;
     bool keepAlive = false;
     Clock::time_point started;
-    Response response;
 
     double Milliseconds() const { return std::chrono::duration<double, std::milli>(Clock::now() - started).count(); }
+  };
+
+  struct Outgoing {
+    Answering request;
+    Response response;
   };
 
   // Runs `f` on `pool` and resumes on the caller's executor. `f` is held by reference (the
@@ -286,12 +292,12 @@ struct HttpServer::Impl {
   // or when the client closes the connection (not answered: nobody is left to read it, and the
   // descriptor is freed at once). Its state is touched on the connection's strand only.
   struct HeldPoll : std::enable_shared_from_this<HeldPoll> {
-    HeldPoll(Impl& i, std::shared_ptr<Connection> c, Hold h, Outgoing o)
+    HeldPoll(Impl& i, std::shared_ptr<Connection> c, Hold h, Answering a)
         : impl(i),
           connection(std::move(c)),
-          timer(connection->Socket().get_executor()),
+          timer(*connection->Socket().get_executor().target<Strand>()),
           hold(std::move(h)),
-          reply(std::move(o)),
+          request(std::move(a)),
           deadline(Clock::now() + hold.limit) {}
     // Destroyed unanswered only with the io_context, by a stop that outlasted its grace.
     ~HeldPoll() {
@@ -302,9 +308,10 @@ struct HttpServer::Impl {
 
     Impl& impl;
     std::shared_ptr<Connection> connection;
-    asio::steady_timer timer;
+    // Of the strand's own type: a timer of any executor would allocate a copy of it for each wait.
+    asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Strand> timer;
     Hold hold;  // its topics are the hub's
-    Outgoing reply;
+    Answering request;
     const Clock::time_point deadline;
     Hub::Id hubId = 0;
     std::uint64_t heldId = 0;
@@ -366,7 +373,7 @@ struct HttpServer::Impl {
         try {
           answer = (self->hold.*work)();
         } catch (const std::exception& e) {
-          answer = Failure(self->reply.path, e);
+          answer = Failure(self->request.path, e);
         }
         asio::post(self->timer.get_executor(),
                    [self, then, answer = std::move(answer)]() mutable { (*self.*then)(std::move(answer)); });
@@ -377,7 +384,8 @@ struct HttpServer::Impl {
     // after this reply); a wake-up with nothing to read waits again.
     void WatchPeer() {
       connection->held.async_wait(
-          tcp::socket::wait_read, [self = shared_from_this()](const boost::system::error_code& ec) {
+          tcp::socket::wait_read,
+          asio::bind_executor(timer.get_executor(), [self = shared_from_this()](const boost::system::error_code& ec) {
             if (ec || self->finished) return;
             char c;
             const ssize_t n = ::recv(self->connection->held.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
@@ -385,7 +393,7 @@ struct HttpServer::Impl {
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->WatchPeer();
             self->gone = true;
             self->Interrupt();
-          });
+          }));
     }
 
     // Answers the poll on a new session of its connection; nothing means the client went away,
@@ -396,13 +404,13 @@ struct HttpServer::Impl {
       boost::system::error_code ignored;
       connection->held.cancel(ignored);  // the peer watch
       if (!answer) {
-        impl.log.Write({connection->remote, reply.method, reply.path, 499, reply.Milliseconds(), 0});
+        impl.log.Write({connection->remote, request.method, request.path, 499, request.Milliseconds(), 0});
         return;
       }
-      reply.response = std::move(*answer);
       connection->Restore();
       const auto executor = timer.get_executor();
-      asio::co_spawn(executor, impl.Session(std::move(connection), std::move(reply)), asio::detached);
+      asio::co_spawn(executor, impl.Session(std::move(connection), Outgoing{std::move(request), std::move(*answer)}),
+                     asio::detached);
     }
 
     // Off the hub and the account's count.
@@ -552,13 +560,16 @@ struct HttpServer::Impl {
 
   // Writes the reply and logs it; true when the connection goes on to its next request.
   asio::awaitable<bool> Send(Connection& connection, Outgoing out) {
-    const bool again = out.keepAlive && !stopping;
+    const Answering& request = out.request;
+    const bool again = request.keepAlive && !stopping;
     const int status = out.response.status;
     const size_t bytes = out.response.body.size();
     std::string refusal = std::move(out.response.refusal);
-    const bool written = co_await WriteReply(*connection.stream, std::move(out.response), out.version, again);
-    log.Write({connection.remote, out.method, out.path, status, out.Milliseconds(), bytes, std::move(refusal)});
-    co_return written&& again;
+    const bool written = co_await WriteReply(*connection.stream, std::move(out.response), request.version, again);
+    log.Write(
+        {connection.remote, request.method, request.path, status, request.Milliseconds(), bytes, std::move(refusal)});
+    const bool next = written && again;
+    co_return next;
   }
 
   // One connection's requests, one after the other, starting with the reply to a poll it held
@@ -573,18 +584,19 @@ struct HttpServer::Impl {
       // Nothing pipelined behind the request: the read buffer is not kept through a hold.
       if (connection->buffer.size() == 0) connection->buffer.shrink_to_fit();
       Outgoing out{
-          incoming->request->method, incoming->request->path, incoming->version, incoming->keepAlive, Clock::now(), {}};
+          {incoming->request->method, incoming->request->path, incoming->version, incoming->keepAlive, Clock::now()},
+          {}};
       std::unique_ptr<Request> request = std::move(incoming->request);
       incoming.reset();
       try {
         Reply reply = co_await Answer(std::move(request));
         if (auto* hold = std::get_if<Hold>(&reply)) {
-          std::make_shared<HeldPoll>(*this, std::move(connection), std::move(*hold), std::move(out))->Begin();
+          std::make_shared<HeldPoll>(*this, std::move(connection), std::move(*hold), std::move(out.request))->Begin();
           co_return;
         }
         out.response = std::move(std::get<Response>(reply));
       } catch (const std::exception& e) {
-        out.response = Failure(out.path, e);
+        out.response = Failure(out.request.path, e);
       }
       open = co_await Send(*connection, std::move(out));
     }
