@@ -27,14 +27,23 @@ ObjectArrays::ObjectArrays(std::span<const int32_t> children, std::span<const Ta
       m_tags(CountOf(tags.size())),
       m_counters(CountOf(counters.size())),
       m_effects(CountOf(effects.size())) {
-  const size_t bytes = Bytes();
-  if (bytes == 0) return;
-  m_block = static_cast<std::byte*>(::operator new(bytes));
+  if (Bytes() == 0) return;
+  m_block = static_cast<std::byte*>(::operator new(Bytes()));
   std::uninitialized_copy(children.begin(), children.end(), Slot<int32_t>(ChildrenOffset()));
   std::uninitialized_copy(tags.begin(), tags.end(), Slot<Tag>(TagsOffset()));
   std::uninitialized_copy(counters.begin(), counters.end(), Slot<Counter>(CountersOffset()));
   // Copying a shared_ptr cannot throw, so nothing is left half made.
   std::uninitialized_copy(effects.begin(), effects.end(), Slot<EffectPtr>(0));
+}
+
+ObjectArrays::ObjectArrays(size_t children, size_t tags, size_t counters, size_t effects)
+    : m_children(CountOf(children)), m_tags(CountOf(tags)), m_counters(CountOf(counters)), m_effects(CountOf(effects)) {
+  if (Bytes() == 0) return;
+  m_block = static_cast<std::byte*>(::operator new(Bytes()));
+  std::uninitialized_value_construct_n(Slot<int32_t>(ChildrenOffset()), m_children);
+  std::uninitialized_value_construct_n(Slot<Tag>(TagsOffset()), m_tags);
+  std::uninitialized_value_construct_n(Slot<Counter>(CountersOffset()), m_counters);
+  std::uninitialized_value_construct_n(Slot<EffectPtr>(0), m_effects);
 }
 
 ObjectArrays::ObjectArrays(const ObjectArrays& other)

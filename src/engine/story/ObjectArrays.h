@@ -26,6 +26,10 @@ class ObjectArrays final {
   ObjectArrays() = default;
   ObjectArrays(std::span<const int32_t> children, std::span<const Tag> tags, std::span<const Counter> counters,
                std::span<const EffectPtr> effects);
+  // Arrays of the given sizes holding zeros and empty effects, to be filled in place (through the
+  // writable views) before they are handed to their object: a file's decoding builds an object's
+  // arrays with one allocation.
+  ObjectArrays(size_t children, size_t tags, size_t counters, size_t effects);
   ObjectArrays(const ObjectArrays& other);
   ObjectArrays(ObjectArrays&& other) noexcept;
   ObjectArrays& operator=(const ObjectArrays& other);
@@ -36,6 +40,10 @@ class ObjectArrays final {
   std::span<const Tag> tags() const { return {At<Tag>(TagsOffset()), m_tags}; }
   std::span<const Counter> counters() const { return {At<Counter>(CountersOffset()), m_counters}; }
   std::span<const EffectPtr> effects() const { return {At<EffectPtr>(0), m_effects}; }
+  std::span<int32_t> children() { return {Slot<int32_t>(ChildrenOffset()), m_children}; }
+  std::span<Tag> tags() { return {Slot<Tag>(TagsOffset()), m_tags}; }
+  std::span<Counter> counters() { return {Slot<Counter>(CountersOffset()), m_counters}; }
+  std::span<EffectPtr> effects() { return {Slot<EffectPtr>(0), m_effects}; }
 
  private:
   // Effects first, as the most aligned; then the 4-byte-aligned arrays.
