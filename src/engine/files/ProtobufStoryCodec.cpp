@@ -8,6 +8,7 @@
 #include "engine/effects/Effect.h"
 #include "engine/files/EffectCodec.h"
 #include "engine/files/StoryFileError.h"
+#include "engine/files/StoryWireDecoder.h"
 #include "engine/files/WireValues.h"
 #include "engine/story/CustomPunchline.h"
 #include "formats/proto/ContractWriter.h"
@@ -171,7 +172,9 @@ void WriteObject(const IFictionObject& obj, pb::FictionObject& m) {
 }  // namespace
 
 IStory::ObjectList ProtobufStoryCodec::DecodeObjects(std::span<const uint8_t> bytes) {
-  // The parsed messages live only until they are converted: an arena makes them cheap to make and
+  if (auto objects = StoryWireDecoder::Decode(bytes)) return std::move(*objects);
+  // Bytes the straight decoding declines (faults, rare field forms) go through the generated
+  // messages, which tell a fault as the message parser does. The parsed messages live only until they are converted: an arena makes them cheap to make and
   // frees them at once, which is most of the cost of parsing a large file.
   google::protobuf::ArenaOptions options;
   options.start_block_size = 64 * 1024;
