@@ -90,8 +90,8 @@ UIManager::UIManager()
       m_addPictureHash(Platform::StringToHash(EventName::AddPicture)) {}
 
 void UIManager::Requires(Platform::RequirementList& requirements) {
-  requirements.Need<IFlow>("flow (IFlow)");
-  requirements.Need<IButtons>("buttons (IButtons)");
+  requirements.NeedUnder<IFlow>("flow (IFlow)");
+  requirements.NeedUnder<IButtons>("button set (IButtons)");
 }
 
 void UIManager::Awake() {
