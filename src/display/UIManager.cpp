@@ -105,6 +105,8 @@ void UIManager::Awake() {
 }
 
 void UIManager::OnEnable() {
+  // Optional: without a message factory, text messages are recorded for saving but not displayed;
+  // without a feedback container no feedback shows.
   m_creator = Platform::FindObjectOfType<MessagesCreator>(true);
   m_feedbacks = Platform::FindObjectOfType<FeedbacksContainer>(true);
 }

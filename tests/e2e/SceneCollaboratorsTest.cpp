@@ -117,7 +117,8 @@ TEST_P(DisplayShort, FailsTheSceneLoadNamingSceneTemplateObjectAndWhatIsMissing)
     EXPECT_EQ(e.what(), expected);
   }
   if (!c.display) {
-    EXPECT_TRUE(log.Contains("There is no template Short in the folder Resources/templates/", Platform::LogLevel::Error));
+    EXPECT_TRUE(
+        log.Contains("There is no template Short in the folder Resources/templates/", Platform::LogLevel::Error));
   }
   app.Step();
   for (const char* name : {"Queue", "Configuration", "Game"})
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
             "components": [{"type": "MobileUIManager"}], "children": [{"name": "Buttons",
             "components": [{"type": "MobileButtons"}]}]}]})",
                     R"({template}: object "Game/UI Manager" (MobileUIManager) needs a flow (IFlow) under it)"},
-        DisplayCase{"DisplayWithItsFlowBesideIt", kConfiguration, R"({"name": "Game", "children": [{"name": "UI Manager",
+        DisplayCase{"DisplayWithItsFlowBesideIt", kConfiguration,
+                    R"({"name": "Game", "children": [{"name": "UI Manager",
             "components": [{"type": "MobileUIManager"}], "children": [{"name": "Buttons",
             "components": [{"type": "MobileButtons"}]}]}, {"name": "Flow", "components": [{"type": "MobileFlow"}]}]})",
                     R"({template}: object "Game/UI Manager" (MobileUIManager) needs a flow (IFlow) under it)"},
@@ -140,6 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
             "components": [{"type": "MobileUIManager"}], "children": [{"name": "Flow",
             "components": [{"type": "MobileFlow"}]}]}]})",
                     R"({template}: object "Game/UI Manager" (MobileUIManager) needs a button set (IButtons) under it)"},
+        DisplayCase{
+            "FlowWithoutPool", kConfiguration, R"({"name": "Game", "children": [{"name": "UI Manager",
+            "components": [{"type": "MobileUIManager"}], "children": [{"name": "Flow",
+            "components": [{"type": "MobileFlow"}]}, {"name": "Buttons", "components": [{"type": "MobileButtons"}]}]}]})",
+            R"({template}: object "Game/UI Manager/Flow" (MobileFlow) needs an object pool (ObjectPool) in the scene)"},
+        DisplayCase{"EndScreenWithoutEnding", kConfiguration,
+                    R"({"name": "Game", "children": [{"name": "End", "components": [{"type": "EndScreen"}]}]})",
+                    R"({template}: object "Game/End" (EndScreen) needs an Ending in the scene)"},
         DisplayCase{"QueueWithoutDisplay",
                     R"({"name": "Queue", "components": [{"type": "Queue"}]}, {"name": "Configuration",
             "components": [{"type": "ConfigurationFactory"}]})",
@@ -155,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"name": "Queue", "components": [{"type": "Queue"}]}, {"name": "Configuration",
             "components": [{"type": "ConfigurationFactory"}]})",
                     nullptr, R"(object "Queue" (Queue) needs a message display (IMessageDisplay) in the scene)"},
-        DisplayCase{"TemplateOfAnUnknownComponent", kConfiguration,
-                    R"({"name": "Game", "components": [{"type": "Nothing"}]})",
-                    R"(object "Configuration" (ConfigurationFactory): {template}: root "Game"/components[0]: unknown component type "Nothing")"}),
+        DisplayCase{
+            "TemplateOfAnUnknownComponent", kConfiguration, R"({"name": "Game", "components": [{"type": "Nothing"}]})",
+            R"(object "Configuration" (ConfigurationFactory): {template}: root "Game"/components[0]: unknown component type "Nothing")"}),
     [](const auto& named) { return std::string(named.param.label); });
 
 }  // namespace

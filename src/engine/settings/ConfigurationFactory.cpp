@@ -49,7 +49,8 @@ std::shared_ptr<const Platform::Template> ConfigurationFactory::FindTemplate() c
     return nullptr;
   }
   auto found = Platform::Resources::Load<Platform::Template>(folder + name);
-  if (!found) Platform::Log::Error("There is no template " + name + " in the folder Resources/" + folder, gameObject().name);
+  if (!found)
+    Platform::Log::Error("There is no template " + name + " in the folder Resources/" + folder, gameObject().name);
   return found;
 }
 

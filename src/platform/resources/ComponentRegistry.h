@@ -19,7 +19,7 @@ class SceneComposer;
 // its objects are built and before any of them wakes.
 struct Requirement {
   enum class Where { Scene, Under };
-  std::string what;  // in messages: "<file>: <object> (<component>) needs a <what> in the scene"
+  std::string what;  // in messages: "<file>: <object> (<component>) needs a(n) <what> in the scene"
   std::function<bool(const Component&)> satisfiedBy;
   Where where = Where::Scene;
 };
@@ -80,7 +80,7 @@ class ComponentRegistry {
     RequirementList requirements;
     if constexpr (requires { T::Requires(requirements); }) T::Requires(requirements);
     std::function<void(Component&, SceneComposer&)> compose;
-    if constexpr (requires(T& component, SceneComposer& composer) { component.Compose(composer); })
+    if constexpr (requires(T & component, SceneComposer & composer) { component.Compose(composer); })
       compose = [](Component& component, SceneComposer& composer) { static_cast<T&>(component).Compose(composer); };
     Add(ComponentType{std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, fields.Take(),
                       requirements.Take(), std::move(compose)});

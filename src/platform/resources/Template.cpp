@@ -277,12 +277,15 @@ void ForEachComponent(Object& object, const std::string& path, const Visit& visi
   }
 }
 
+std::string Article(const std::string& noun) {
+  return !noun.empty() && std::string_view("AEIOUaeiou").find(noun.front()) != std::string_view::npos ? "an " : "a ";
+}
+
 bool MetUnder(const Requirement& requirement, const GameObject& object) {
   for (size_t i = 0; i < object.childCount(); ++i) {
     bool met = false;
-    ForEachComponent(object.GetChild(i), std::string(), [&](const std::string&, const Component& c) {
-      met = met || requirement.satisfiedBy(c);
-    });
+    ForEachComponent(object.GetChild(i), std::string(),
+                     [&](const std::string&, const Component& c) { met = met || requirement.satisfiedBy(c); });
     if (met) return true;
   }
   return false;
@@ -301,11 +304,10 @@ std::string FindUnmetRequirement(const Scene& scene, const std::vector<GameObjec
       for (const auto& requirement : type->requirements) {
         const bool under = requirement.where == Requirement::Where::Under;
         const bool met = under ? MetUnder(requirement, c.gameObject())
-                               : std::any_of(present.begin(), present.end(), [&](const Component* other) {
-                                   return requirement.satisfiedBy(*other);
-                                 });
+                               : std::any_of(present.begin(), present.end(),
+                                             [&](const Component* other) { return requirement.satisfiedBy(*other); });
         if (!met) {
-          unmet = "object \"" + path + "\" (" + type->name + ") needs a " + requirement.what +
+          unmet = "object \"" + path + "\" (" + type->name + ") needs " + Article(requirement.what) + requirement.what +
                   (under ? " under it" : " in the scene");
           return;
         }
