@@ -60,6 +60,7 @@ void MobileFlow::Initialize(const FlowData& data) {
   m_rectTransform->SetAnchoredPosition3D({0, 0, 0});
   m_chunks.clear();
   m_current.Reset();
+  m_visibleBegin = m_visibleEnd = m_estimatedEnd = 0;
 
   m_lastVisibleOnly = mobile && mobile->displayOnlyLast;
   if (!m_lastVisibleOnly) {
@@ -177,13 +178,23 @@ void MobileFlow::AddObject(Platform::RectTransform& obj, const Margin& margin, c
   m_last = obj;
 }
 
-void MobileFlow::SimulateAddObject(float height, const Margin& margin, const Infos& infos) {
+Chunk& MobileFlow::GetChunkWithoutViews() {
   Chunk* previous = m_current.Get();
   Chunk& chunk = GetChunk();
   // A measured chunk holds no views; once full it rests inactive until it comes on screen.
   if (previous && previous != &chunk && !previous->visible()) previous->gameObject().SetActive(false);
-  const float added = chunk.SimulateAddObject(height, margin, infos);
+  return chunk;
+}
+
+void MobileFlow::SimulateAddObject(float height, const Margin& margin, const Infos& infos) {
+  const float added = GetChunkWithoutViews().SimulateAddObject(height, margin, infos);
   SetHeight(GetHeight() + added);
+}
+
+void MobileFlow::RestoreObject(float height, const Margin& margin, const Infos& infos, bool estimated) {
+  const float added = GetChunkWithoutViews().RestoreObject(height, margin, infos, estimated);
+  SetHeight(GetHeight() + added);
+  if (estimated) m_estimatedEnd = m_chunks.size();
 }
 
 void MobileFlow::SmoothMoveTo(Platform::Vector2 position) {
@@ -193,7 +204,35 @@ void MobileFlow::SmoothMoveTo(Platform::Vector2 position) {
     MoveTo(position);
 }
 
-void MobileFlow::Update() { UpdateChunksVisibility(); }
+void MobileFlow::Update() {
+  MeasureApproachingChunks();
+  UpdateChunksVisibility();
+}
+
+void MobileFlow::MeasureApproachingChunks() {
+  const float reach = 2.0f * static_cast<float>(Platform::Screen::height()) + Chunk::m_safetyMargin;
+  while (m_estimatedEnd > 0) {
+    const size_t index = std::min(m_estimatedEnd, m_chunks.size()) - 1;
+    Chunk* chunk = m_chunks[index].Get();
+    if (chunk && chunk->estimated()) {
+      // y is the chunk's top in screen pixels, the bottom of the screen at 0.
+      const Platform::Rect rect = Chunk::ScreenRect(chunk->rectTransform());
+      if (rect.y - rect.height > reach) return;
+      const float growth = chunk->MeasureEntries();
+      if (growth != 0) {
+        for (size_t i = index + 1; i < m_chunks.size(); ++i)
+          if (Chunk* below = m_chunks[i].Get()) {
+            Platform::RectTransform& box = below->rectTransform();
+            box.SetAnchoredPosition({box.anchoredPosition().x, box.anchoredPosition().y - growth});
+          }
+        SetHeight(GetHeight() + growth);
+        const Platform::Vector2 position = m_rectTransform->anchoredPosition();
+        MoveTo({position.x, position.y + growth});
+      }
+    }
+    m_estimatedEnd = index;
+  }
+}
 
 // The chunks are stacked top to bottom, so those on screen are one run of the list: the chunks
 // above it are above the screen, those after it below. When the run's edges still hold (nothing
