@@ -24,6 +24,14 @@ namespace {
   throw DatabaseError("sqlite: " + message);
 }
 
+// SQLite counts the memory it allocates under one process-wide mutex, which every statement of
+// every connection takes several times: the server reads no such counts, so they are turned off.
+// Only possible before SQLite first initialises; later it is left as it is.
+void ConfigureOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 }  // namespace
 
 struct SqliteDatabase::Connection final : Session {
@@ -55,12 +63,9 @@ struct SqliteDatabase::Connection final : Session {
     sqlite3_close(db);
   }
 
-  void Plain(const char* sql) {
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-    sqlite3_free(error);
-    if (rc != SQLITE_OK) Fail(db, rc);
-  }
+  // A statement without parameters, such as the BEGIN, SAVEPOINT and COMMIT around every write:
+  // prepared once like the others, since parsing them again took a share of the one writer's time.
+  void Plain(const char* sql) { Exec(sql, {}); }
 
   sqlite3_stmt* Prepare(std::string_view sql) {
     auto it = statements.find(sql);
@@ -121,6 +126,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections, Miss
   if (path.empty()) throw DatabaseError("the SQLite address needs a file path: sqlite:PATH");
   if (missing == Missing::Refuse && !std::filesystem::exists(path))
     throw DatabaseError("there is no database at " + path + " (only serve and migrate create one: is the path right?)");
+  ConfigureOnce();
   try {
     MakePrivateFile(path);
   } catch (const std::runtime_error& e) {
