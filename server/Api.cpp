@@ -117,11 +117,17 @@ Reply Api::Handle(const Request& request) const {
     Reply reply = route->handler(*m_context, call);
     if (auto* hold = std::get_if<Hold>(&reply); hold && call.user) hold->owner = call.user->id;
     if (auto* hashing = std::get_if<Hashing>(&reply))
-      hashing->run = [run = std::move(hashing->run), method = request.method, path = request.path]() {
+      hashing->run = [run = std::move(hashing->run), method = request.method, path = request.path]() -> Hashing::Then {
         try {
-          return run();
+          return [then = run(), method, path] {
+            try {
+              return then();
+            } catch (const std::exception& e) {
+              return Failed(method, path, e);
+            }
+          };
         } catch (const std::exception& e) {
-          return Failed(method, path, e);
+          return Hashing::Answer(Failed(method, path, e));
         }
       };
     return reply;
