@@ -88,7 +88,7 @@ TEST_F(MenusJourney, TheContinuePanelNamesTheCastOfAGameStartedFromTheCommandLin
     const auto game = E2e::RunQuillmark({"play", "--ui", "headless", "--choose", "0", "--player", c.player,
                                          "--resources", QM_RESOURCES, "--data-dir", Data().string()});
     ASSERT_EQ(game.exitCode, 0) << game.err;
-    const std::string out = Menus("2\n2\n5\n", std::string("--lang ") + c.language);
+    const std::string out = Menus("2\n2\n5\n", {"--lang", c.language});
     EXPECT_NE(out.find(c.shown), std::string::npos) << out;
     EXPECT_EQ(out.find("None"), std::string::npos) << out;
     EXPECT_EQ(out.find("Aucun"), std::string::npos) << out;
