@@ -124,6 +124,11 @@ struct HttpServer::Impl {
   asio::io_context ioc;
   asio::thread_pool workers;
   PasswordQueue passwords;
+  // Connections are accepted on a thread of their own. The reactor keeps the state of every
+  // descriptor it ever registered for reuse, and the thread that accepts allocates it: on a
+  // thread that allocates little else the states lie together, so that what a storm of
+  // connections freed around them can be given back.
+  asio::io_context accepting{1};
   tcp::acceptor acceptor;
   asio::signal_set signals;
   std::atomic<bool> stopping{false};
@@ -138,7 +143,7 @@ struct HttpServer::Impl {
         ioc(c.ioThreads),
         workers(static_cast<size_t>(c.workers)),
         passwords(c.passwordThreads, c.passwordQueue),
-        acceptor(ioc),
+        acceptor(accepting),
         signals(ioc) {}
 
   // A connection: its socket, inside a stream (Beast's reads and writes, with their time-outs)
@@ -614,31 +619,40 @@ struct HttpServer::Impl {
         if (ec == asio::error::no_descriptors || ec.value() == ENFILE)
           limits.Reached("out of file descriptors (raise LimitNOFILE)");
         // Out of descriptors and the like: pause rather than spin.
-        asio::steady_timer pause(ioc, std::chrono::milliseconds(50));
+        asio::steady_timer pause(accepting, std::chrono::milliseconds(50));
         co_await pause.async_wait(asio::use_awaitable);
         continue;
       }
-      boost::system::error_code addressError;
-      auto endpoint = socket.remote_endpoint(addressError);
-      std::string remote = addressError ? "unknown" : endpoint.address().to_string();
-      if (!AdmitAddress(remote)) {
-        limits.Reached("connections from one address (maxConnectionsPerAddress)");
-        boost::system::error_code ignored;
-        socket.close(ignored);
-        continue;
-      }
-      auto executor = socket.get_executor();
-      asio::co_spawn(executor,
-                     Session(std::make_shared<Connection>(*this, std::move(socket), std::move(remote)), std::nullopt),
-                     asio::detached);
+      const auto executor = socket.get_executor();
+      asio::post(executor, [this, socket = std::move(socket)]() mutable { Admit(std::move(socket)); });
     }
+  }
+
+  // Starts serving an accepted connection, on its own strand, unless its address has too many.
+  void Admit(tcp::socket socket) {
+    boost::system::error_code addressError;
+    auto endpoint = socket.remote_endpoint(addressError);
+    std::string remote = addressError ? "unknown" : endpoint.address().to_string();
+    if (!AdmitAddress(remote)) {
+      limits.Reached("connections from one address (maxConnectionsPerAddress)");
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      return;
+    }
+    const auto executor = socket.get_executor();
+    asio::co_spawn(executor,
+                   Session(std::make_shared<Connection>(*this, std::move(socket), std::move(remote)), std::nullopt),
+                   asio::detached);
   }
 
   void BeginStop() {
     if (stopping.exchange(true)) return;
-    asio::post(ioc, [this] {
+    asio::post(accepting, [this] {
       boost::system::error_code ignored;
       acceptor.close(ignored);
+    });
+    asio::post(ioc, [this] {
+      boost::system::error_code ignored;
       signals.cancel(ignored);
     });
     hub.PublishAll();
@@ -674,7 +688,8 @@ void HttpServer::Run(bool signals) {
       if (!ec) impl.BeginStop();
     });
   }
-  asio::co_spawn(impl.ioc, impl.Accept(), asio::detached);
+  asio::co_spawn(impl.accepting, impl.Accept(), asio::detached);
+  std::thread accepter([&impl] { impl.accepting.run(); });
   // A watchdog ends the run once stopping and every connection has closed, or the grace is over.
   std::thread watchdog([&impl] {
     // Meanwhile, once a second, memory a storm of connections left behind is given back.
@@ -691,6 +706,8 @@ void HttpServer::Run(bool signals) {
   impl.ioc.run();
   for (auto& t : threads) t.join();
   impl.stopping = true;
+  impl.accepting.stop();
+  accepter.join();
   watchdog.join();
 }
 
