@@ -29,8 +29,12 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
-// Each connection's handlers run in order on a strand of its own.
+// Each connection's handlers run in order on a strand of its own. Its socket, stream and timer
+// are of the strand's own type: those of any executor would allocate a copy of it for every wait.
 using Strand = asio::strand<asio::io_context::executor_type>;
+using Socket = asio::basic_stream_socket<tcp, Strand>;
+using Stream = beast::basic_stream<tcp, Strand>;
+using Timer = asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Strand>;
 
 namespace {
 
@@ -150,7 +154,7 @@ struct HttpServer::Impl {
   // except while it holds a poll, and what outlives each request on it (the bytes read ahead of
   // the next request). Counted open for as long as it lives.
   struct Connection {
-    Connection(Impl& i, tcp::socket s, std::string address)
+    Connection(Impl& i, Socket s, std::string address)
         : impl(i),
           stream(std::in_place, std::move(s)),
           held(stream->get_executor()),
@@ -166,13 +170,14 @@ struct HttpServer::Impl {
     Connection& operator=(const Connection&) = delete;
 
     Impl& impl;
-    std::optional<beast::tcp_stream> stream;
-    tcp::socket held;  // the socket while a poll is held: it is only watched, and the stream's three
-                       // timers would cost more than the rest of the poll
+    std::optional<Stream> stream;
+    Socket held;  // the socket while a poll is held: it is only watched, and the stream's three
+                  // timers would cost more than the rest of the poll
     const std::string remote;
     beast::flat_buffer buffer;
 
-    tcp::socket& Socket() { return stream ? stream->socket() : held; }
+    // The socket, in the stream or held.
+    Socket& Current() { return stream ? stream->socket() : held; }
     void Lighten() {
       held = stream->release_socket();
       stream.reset();
@@ -300,7 +305,7 @@ struct HttpServer::Impl {
     HeldPoll(Impl& i, std::shared_ptr<Connection> c, Hold h, Answering a)
         : impl(i),
           connection(std::move(c)),
-          timer(*connection->Socket().get_executor().target<Strand>()),
+          timer(connection->Current().get_executor()),
           hold(std::move(h)),
           request(std::move(a)),
           deadline(Clock::now() + hold.limit) {}
@@ -313,8 +318,7 @@ struct HttpServer::Impl {
 
     Impl& impl;
     std::shared_ptr<Connection> connection;
-    // Of the strand's own type: a timer of any executor would allocate a copy of it for each wait.
-    asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Strand> timer;
+    Timer timer;
     Hold hold;  // its topics are the hub's
     Answering request;
     const Clock::time_point deadline;
@@ -389,8 +393,7 @@ struct HttpServer::Impl {
     // after this reply); a wake-up with nothing to read waits again.
     void WatchPeer() {
       connection->held.async_wait(
-          tcp::socket::wait_read,
-          asio::bind_executor(timer.get_executor(), [self = shared_from_this()](const boost::system::error_code& ec) {
+          tcp::socket::wait_read, [self = shared_from_this()](const boost::system::error_code& ec) {
             if (ec || self->finished) return;
             char c;
             const ssize_t n = ::recv(self->connection->held.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
@@ -398,7 +401,7 @@ struct HttpServer::Impl {
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->WatchPeer();
             self->gone = true;
             self->Interrupt();
-          }));
+          });
     }
 
     // Answers the poll on a new session of its connection; nothing means the client went away,
@@ -462,7 +465,7 @@ struct HttpServer::Impl {
   // still sending, could lose the answer: stop sending, then read what is left for a while. A
   // coroutine of its own, so that its scratch space is not part of every session's frame (held
   // polls keep their session's frame).
-  static asio::awaitable<void> Linger(beast::tcp_stream& stream) {
+  static asio::awaitable<void> Linger(Stream& stream) {
     boost::system::error_code ec;
     stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     std::vector<char> scratch(16 * 1024);
@@ -484,7 +487,7 @@ struct HttpServer::Impl {
   // Waits for the connection's next request and reads it; nothing when the connection is to
   // close (closed by the client, timed out, or malformed, which is answered first). The parser
   // lives only here, so a held poll keeps none.
-  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream, std::weak_ptr<Connection> weak,
+  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(Stream& stream, std::weak_ptr<Connection> weak,
                                                          beast::flat_buffer& buffer, const std::string& remote) {
     const auto executor = stream.get_executor();
     http::request_parser<http::string_body> parser;
@@ -549,7 +552,7 @@ struct HttpServer::Impl {
   }
 
   // Writes the reply; false when the connection failed.
-  asio::awaitable<bool> WriteReply(beast::tcp_stream& stream, Response response, unsigned version, bool again) {
+  asio::awaitable<bool> WriteReply(Stream& stream, Response response, unsigned version, bool again) {
     http::response<http::string_body> res{static_cast<http::status>(response.status), version};
     res.set(http::field::server, "quillmark-server");
     res.set(http::field::content_type, response.contentType);
@@ -606,13 +609,13 @@ struct HttpServer::Impl {
       open = co_await Send(*connection, std::move(out));
     }
     boost::system::error_code ignored;
-    connection->Socket().shutdown(tcp::socket::shutdown_send, ignored);
+    connection->Current().shutdown(tcp::socket::shutdown_send, ignored);
   }
 
   asio::awaitable<void> Accept() {
     while (!stopping) {
       boost::system::error_code ec;
-      tcp::socket socket =
+      Socket socket =
           co_await acceptor.async_accept(asio::make_strand(ioc), asio::redirect_error(asio::use_awaitable, ec));
       if (ec) {
         if (stopping || ec == asio::error::operation_aborted) break;
@@ -629,7 +632,7 @@ struct HttpServer::Impl {
   }
 
   // Starts serving an accepted connection, on its own strand, unless its address has too many.
-  void Admit(tcp::socket socket) {
+  void Admit(Socket socket) {
     boost::system::error_code addressError;
     auto endpoint = socket.remote_endpoint(addressError);
     std::string remote = addressError ? "unknown" : endpoint.address().to_string();
