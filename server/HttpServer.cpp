@@ -599,7 +599,7 @@ struct HttpServer::Impl {
       try {
         Reply reply = co_await Answer(std::move(request));
         if (auto* hold = std::get_if<Hold>(&reply)) {
-          std::make_shared<HeldPoll>(*this, std::move(connection), std::move(*hold), std::move(out.request))->Begin();
+          std::make_shared<HeldPoll>(*this, connection, std::move(*hold), std::move(out.request))->Begin();
           co_return;
         }
         out.response = std::move(std::get<Response>(reply));
