@@ -232,30 +232,32 @@ struct HttpServer::Impl {
     return TextReply(500, R"({"error":"Server error"})", "application/json");
   }
 
-  // Runs password work in the line of the client's address and resumes here with its answer.
+  // Runs password work in the line of the client's address, then what follows it on the handler
+  // threads, and resumes here with its answer. The password thread posts its outcome to this
+  // coroutine's strand and goes on hashing.
   asio::awaitable<Response> Hash(Hashing work, const std::string& address) {
     auto executor = co_await asio::this_coro::executor;
     struct Outcome {
       std::atomic<bool> done{false};
-      Response response;
+      Hashing::Then then;
     };
     auto outcome = std::make_shared<Outcome>();
     auto timer = std::make_shared<asio::steady_timer>(executor, asio::steady_timer::time_point::max());
-    auto finish = [outcome, timer, executor](Response response) {
-      outcome->response = std::move(response);
+    auto finish = [outcome, timer, executor](Hashing::Then then) {
+      outcome->then = std::move(then);
       outcome->done.store(true);
       asio::post(executor, [timer] { timer->cancel(); });
     };
-    auto run = std::make_shared<std::function<Response()>>(std::move(work.run));
-    if (passwords.Submit(
-            address, {[run, finish] { finish((*run)()); }, [busy = std::move(work.busy), finish] { finish(busy); }}))
+    auto run = std::make_shared<std::function<Hashing::Then()>>(std::move(work.run));
+    if (passwords.Submit(address, {[run, finish] { finish((*run)()); },
+                                   [busy = std::move(work.busy), finish] { finish(Hashing::Answer(busy)); }}))
       limits.Reached("password hashing queue full (passwordThreads, passwordQueue)");
     // The wake-up is posted to this coroutine's strand, so it cannot come before the wait starts.
     while (!outcome->done.load()) {
       boost::system::error_code ec;
       co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
     }
-    co_return std::move(outcome->response);
+    co_return co_await On(workers, outcome->then);
   }
 
   // Counts a new held poll of `owner`; beyond the cap the account's oldest one is answered now.
