@@ -83,8 +83,7 @@ const Response& TooManyAttempts() {
 }
 
 // Stores the account with its password's hash (made on a password thread) and signs it in.
-Response CreateAccount(Context& ctx, const std::string& username, const std::string& email,
-                       const std::string& hash) {
+Response CreateAccount(Context& ctx, const std::string& username, const std::string& email, const std::string& hash) {
   Grant grant;
   std::string deviceKey, error;
   try {

@@ -135,7 +135,8 @@ struct PostgresDatabase::Connection final : Session {
                    const std::vector<const char*>& values, const std::vector<int>& lengths,
                    const std::vector<int>& formats) {
     const bool sent =
-        PQenterPipelineMode(conn) == 1 && PQsendQueryParams(conn, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        PQenterPipelineMode(conn) == 1 &&
+        PQsendQueryParams(conn, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
         (name ? PQsendQueryPrepared(conn, name->c_str(), n, values.data(), lengths.data(), formats.data(), 0)
               : PQsendQueryParams(conn, text.c_str(), n, nullptr, values.data(), lengths.data(), formats.data(), 0)) ==
             1 &&

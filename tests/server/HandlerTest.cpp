@@ -168,16 +168,26 @@ TEST_F(HandlerTest, PasswordWorkHashesAndLeavesItsWriteToTheStepThatFollows) {
     const char* name;
     std::string path, values, token;
     std::map<std::string, std::string> headers;
-    bool writes;  // a wrong password is answered without a write
+    bool writes;         // a wrong password is answered without a write
     std::string answer;  // a member of the answer, or its text
   };
   const Case cases[] = {
-      {"register", "auth/register", "username=bob&email=bob@x.org&password=password", {},
-       {{"x-secret", Testing::Signature("s", {"bob", "bob@x.org", "password"})}}, true, "token"},
+      {"register",
+       "auth/register",
+       "username=bob&email=bob@x.org&password=password",
+       {},
+       {{"x-secret", Testing::Signature("s", {"bob", "bob@x.org", "password"})}},
+       true,
+       "token"},
       {"sign-in", "auth/signin", "login=alice&password=password", {}, {}, true, "token"},
       {"wrong password", "auth/signin", "login=alice&password=wrong-one", {}, {}, false, "Wrong login or password"},
       {"password change", "account/password/update", "password=password&new=another-one", carol, {}, true, "{}"},
-      {"reset form", "account/password/reset/confirm", "code=" + code + "&password=third-one", {}, {}, true,
+      {"reset form",
+       "account/password/reset/confirm",
+       "code=" + code + "&password=third-one",
+       {},
+       {},
+       true,
        "Your password has been changed."},
   };
   for (const Case& c : cases) {
