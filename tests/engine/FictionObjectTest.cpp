@@ -48,7 +48,8 @@ TEST(FictionObject, EachArraySetKeepsTheOthers) {
   const std::vector<int32_t> children{3, 1, 2};
   const std::vector<Tag> tags{{5, true}, {6, false}};
   const std::vector<Counter> counters{{7, Counter::Less, 4}};
-  const IFictionObject::EffectList effects{std::make_shared<RecordingEffect>(nullptr, "unplayed"), std::make_shared<RecordingEffect>(nullptr, "unplayed")};
+  const IFictionObject::EffectList effects{std::make_shared<RecordingEffect>(nullptr, "unplayed"),
+                                           std::make_shared<RecordingEffect>(nullptr, "unplayed")};
   const std::vector<std::vector<int>> orders{{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}};
   for (const auto& order : orders) {
     Node node;

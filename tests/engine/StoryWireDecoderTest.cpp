@@ -91,14 +91,14 @@ TEST(StoryWireDecoder, FieldFormsAreReadAsTheMessagesReadThemOrDeclined) {
   const std::string line = Delimited(2, "Hello") + VarintField(3, 1);
   const FormCase cases[] = {
       {"own fields before the class", File({VarintField(5, 1) + Packed(1, {0}) + Delimited(100, "")}), true},
-      {"children unpacked and packed, mixed", File({NodeObject(VarintField(1, 0) + Packed(1, {1, 0}) + VarintField(1, 1)),
-                                                    NodeObject()}),
+      {"children unpacked and packed, mixed",
+       File({NodeObject(VarintField(1, 0) + Packed(1, {1, 0}) + VarintField(1, 1)), NodeObject()}), true},
+      {"a class written twice merges",
+       File({Delimited(100, Delimited(100, line)) + Delimited(100, Delimited(100, VarintField(1, 1)))}), true},
+      {"a text written twice keeps the last", File({PunchlineObject(Delimited(2, "first") + Delimited(2, "second"))}),
        true},
-      {"a class written twice merges", File({Delimited(100, Delimited(100, line)) + Delimited(100, Delimited(100, VarintField(1, 1)))}),
-       true},
-      {"a text written twice keeps the last", File({PunchlineObject(Delimited(2, "first") + Delimited(2, "second"))}), true},
-      {"negative values in ten bytes", File({CustomObject(VarintField(1, -5), "", VarintField(1, 0) + Delimited(3, VarintField(3, -9)))}),
-       true},
+      {"negative values in ten bytes",
+       File({CustomObject(VarintField(1, -5), "", VarintField(1, 0) + Delimited(3, VarintField(3, -9)))}), true},
       {"unknown fields of every plain wire type",
        File({NodeObject(VarintField(40, 7) + Varint((41 << 3) | 1) + std::string(8, 'x') + Varint((42 << 3) | 5) +
                         std::string(4, 'y') + Delimited(43, "zz"))}) +

@@ -174,8 +174,8 @@ void WriteObject(const IFictionObject& obj, pb::FictionObject& m) {
 IStory::ObjectList ProtobufStoryCodec::DecodeObjects(std::span<const uint8_t> bytes) {
   if (auto objects = StoryWireDecoder::Decode(bytes)) return std::move(*objects);
   // Bytes the straight decoding declines (faults, rare field forms) go through the generated
-  // messages, which tell a fault as the message parser does. The parsed messages live only until they are converted: an arena makes them cheap to make and
-  // frees them at once, which is most of the cost of parsing a large file.
+  // messages, which tell a fault as the message parser does. The parsed messages live only until they are converted: an
+  // arena makes them cheap to make and frees them at once, which is most of the cost of parsing a large file.
   google::protobuf::ArenaOptions options;
   options.start_block_size = 64 * 1024;
   options.max_block_size = 4 * 1024 * 1024;

@@ -35,8 +35,7 @@ void FictionObject::Select() {
 
 bool FictionObject::IsTaged(int32_t tag) const {
   const auto tags = hashedTags();
-  return std::any_of(tags.begin(), tags.end(),
-                     [tag](const Tag& t) { return t.hash == tag && !t.inverse; });
+  return std::any_of(tags.begin(), tags.end(), [tag](const Tag& t) { return t.hash == tag && !t.inverse; });
 }
 
 int32_t FictionObject::GetIdx() const {
