@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Hash.h"
 #include "tools/story/EffectCatalogue.h"
@@ -42,42 +43,51 @@ bool HasEffect(const SourceObject& object, std::string_view className) {
   return false;
 }
 
-void CheckTranslations(const LocalizedText& text, const StorySource& source, const std::string& what,
+// `what` names the text for a message, built only for one.
+template <class What>
+void CheckTranslations(const LocalizedText& text, const StorySource& source, const What& what,
                        Diagnostics& diagnostics) {
   if (text.empty() || text.byLanguage.count("")) return;
   for (const std::string& language : source.languages) {
     if (!text.byLanguage.count(language)) {
-      diagnostics.Error(text.where, what + " has no " + language + " translation");
+      diagnostics.Error(text.where, what() + " has no " + language + " translation");
     }
   }
 }
 
 // A translated text shows the same values in every language: a French text that drops
 // {counter:fuel} or writes {name:2} for the English {name:1} tells the players something else.
-void CheckPlaceholdersAgree(const LocalizedText& text, const StorySource& source, const std::string& what,
+template <class What>
+void CheckPlaceholdersAgree(const LocalizedText& text, const StorySource& source, const What& what,
                             Diagnostics& diagnostics) {
   if (text.byLanguage.size() < 2) return;
+  // Most texts hold no placeholder at all: no need to read them again.
+  auto placeholdersOf = [](const std::string& value) {
+    return value.find('{') == std::string::npos ? std::vector<std::string>() : TextMarkup::PlaceholderSet(value);
+  };
   const std::string* firstLanguage = nullptr;
-  std::vector<std::string> expected;
+  const std::string* firstValue = nullptr;
+  std::vector<std::string_view> expected;
   for (const std::string& language : source.languages) {
     auto value = text.byLanguage.find(language);
     if (value == text.byLanguage.end()) continue;
-    std::vector<std::string> placeholders;
+    std::vector<std::string_view> placeholders;
     try {
-      // Most texts hold no placeholder at all: no need to read them again.
-      if (value->second.find('{') != std::string::npos) placeholders = TextMarkup::PlaceholderSet(value->second);
+      if (value->second.find('{') != std::string::npos) placeholders = TextMarkup::PlaceholderViews(value->second);
     } catch (const std::invalid_argument&) {
       return;  // Reported by the reader with its location.
     }
     if (!firstLanguage) {
       firstLanguage = &language;
+      firstValue = &value->second;
       expected = std::move(placeholders);
     } else if (placeholders != expected) {
       auto where = text.valueWhere.find(language);
       diagnostics.Error(where != text.valueWhere.end() ? where->second : text.where,
-                        "the " + language + " " + what + " has placeholders " +
-                            TextMarkup::JoinPlaceholders(placeholders) + ", the " + *firstLanguage + " one " +
-                            TextMarkup::JoinPlaceholders(expected) + ": every language shows the same values");
+                        "the " + language + " " + what() + " has placeholders " +
+                            TextMarkup::JoinPlaceholders(placeholdersOf(value->second)) + ", the " + *firstLanguage +
+                            " one " + TextMarkup::JoinPlaceholders(placeholdersOf(*firstValue)) +
+                            ": every language shows the same values");
     }
   }
 }
@@ -317,14 +327,13 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
 }  // namespace
 
 void Linter::CheckErrors(const StorySource& source, const LintOptions& options, Diagnostics& diagnostics) {
-  std::unordered_map<std::string, const SourceObject*> byId;
-  std::vector<std::string> ids;
+  std::unordered_map<std::string_view, const SourceObject*> byId;
+  byId.reserve(source.objects.size());
   bool hasStart = false;
   const TagCondition* nearStart = nullptr;
   for (const SourceObject& object : source.objects) {
     if (object.id.empty()) continue;
     auto [it, inserted] = byId.emplace(object.id, &object);
-    if (inserted) ids.push_back(object.id);
     if (!inserted) {
       diagnostics.Error(object.where, "duplicate id '" + object.id + "' (first at line " +
                                           std::to_string(it->second->where.line) + ")");
@@ -334,6 +343,17 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
       if (!nearStart && LooksLikeStart(tag)) nearStart = &tag;
     }
   }
+  // The ids in source order, each once, for suggestions: gathered for the first unknown name only.
+  std::vector<std::string> idList;
+  auto ids = [&]() -> const std::vector<std::string>& {
+    if (idList.empty()) {
+      std::unordered_set<std::string_view> listed;
+      for (const SourceObject& object : source.objects) {
+        if (!object.id.empty() && listed.insert(object.id).second) idList.push_back(object.id);
+      }
+    }
+    return idList;
+  };
   if (!hasStart && nearStart) {
     diagnostics.Error(nearStart->tag.where, "no object is tagged Start, the entry tag, which is case-sensitive: tag '" +
                                                 nearStart->tag.name + "' is not it (did you mean 'Start'?)");
@@ -355,12 +375,13 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
     }
     for (size_t p = 0; p < cast.players.size(); ++p) {
       const std::string who = "player " + std::to_string(p) + " of the cast";
-      CheckTranslations(cast.players[p].name, source, "the name of " + who, diagnostics);
-      CheckTranslations(cast.players[p].character, source, "the character of " + who, diagnostics);
+      CheckTranslations(cast.players[p].name, source, [&] { return "the name of " + who; }, diagnostics);
+      CheckTranslations(cast.players[p].character, source, [&] { return "the character of " + who; }, diagnostics);
     }
     for (const CastSpeaker& speaker : cast.speakers) {
       CheckName(GameResources::Kind::Skin, speaker.skin, speaker.where, options, diagnostics);
-      CheckTranslations(speaker.name, source, "the speaker of skin '" + speaker.skin + "'", diagnostics);
+      CheckTranslations(
+          speaker.name, source, [&] { return "the speaker of skin '" + speaker.skin + "'"; }, diagnostics);
     }
   }
   for (const SourceObject& object : source.objects) {
@@ -368,13 +389,13 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
       if (!byId.count(object.children[c])) {
         diagnostics.Error(object.childLocations[c], "child '" + object.children[c] + "' of '" + object.id +
                                                         "' is no object of this file" +
-                                                        DidYouMean(object.children[c], ids));
+                                                        DidYouMean(object.children[c], ids()));
       }
     }
-    CheckTranslations(object.text, source, "the text of '" + object.id + "'", diagnostics);
-    CheckTranslations(object.button, source, "the button of '" + object.id + "'", diagnostics);
-    CheckPlaceholdersAgree(object.text, source, "text of '" + object.id + "'", diagnostics);
-    CheckPlaceholdersAgree(object.button, source, "button of '" + object.id + "'", diagnostics);
+    CheckTranslations(object.text, source, [&] { return "the text of '" + object.id + "'"; }, diagnostics);
+    CheckTranslations(object.button, source, [&] { return "the button of '" + object.id + "'"; }, diagnostics);
+    CheckPlaceholdersAgree(object.text, source, [&] { return "text of '" + object.id + "'"; }, diagnostics);
+    CheckPlaceholdersAgree(object.button, source, [&] { return "button of '" + object.id + "'"; }, diagnostics);
     CheckName(GameResources::Kind::Skin, object.skin, object.where, options, diagnostics);
     CheckNamesOf(object.text, options, diagnostics);
     CheckNamesOf(object.button, options, diagnostics);
@@ -392,13 +413,15 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
           CheckName(*kind, value.text, value.where, options, diagnostics);
         if (value.kind == FieldKind::Text) CheckNamesOf(value.localized, options, diagnostics);
         if (value.kind == FieldKind::Text) {
-          CheckTranslations(value.localized, source, "the " + name + " of an effect of '" + object.id + "'",
-                            diagnostics);
-          CheckPlaceholdersAgree(value.localized, source, name + " of an effect of '" + object.id + "'", diagnostics);
+          CheckTranslations(
+              value.localized, source, [&] { return "the " + name + " of an effect of '" + object.id + "'"; },
+              diagnostics);
+          CheckPlaceholdersAgree(
+              value.localized, source, [&] { return name + " of an effect of '" + object.id + "'"; }, diagnostics);
         }
         if (value.kind == FieldKind::Object && !byId.count(value.text)) {
           diagnostics.Error(value.where,
-                            "'" + value.text + "' is no object of this file" + DidYouMean(value.text, ids));
+                            "'" + value.text + "' is no object of this file" + DidYouMean(value.text, ids()));
         }
       }
       if (effect.className == "LoadFile") {

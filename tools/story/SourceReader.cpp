@@ -186,7 +186,7 @@ class Reader {
     // Only braces make markup: a text without one has no fault to find.
     if (text.find_first_of("{}") == std::string::npos) return;
     try {
-      TextMarkup::Compile(text);
+      TextMarkup::Check(text);
     } catch (const std::invalid_argument& fault) {
       m_diagnostics.Error(At(node), fault.what());
     }

@@ -72,8 +72,8 @@ class FromSource final : public EffectFieldVisitor {
     const FieldValue* v = Get(name);
     if (!v) return;
     if (const std::string* text = v->localized.For(m_language)) {
-      CompiledText compiled = TextMarkup::Compile(*text, m_language);
-      effect.SetText(compiled.text);
+      StoredText compiled = TextMarkup::Store(*text, m_language);
+      effect.SetText(std::move(compiled.text));
       effect.hasDynamicText = compiled.dynamic;
     }
   }
@@ -153,13 +153,13 @@ std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(size_t position, const
     line->neutral = source.neutral;
     bool dynamic = false;
     if (const std::string* text = source.text.For(language)) {
-      CompiledText compiled = TextMarkup::Compile(*text, language);
-      line->SetText(compiled.text);
+      StoredText compiled = TextMarkup::Store(*text, language);
+      line->SetText(std::move(compiled.text));
       dynamic = compiled.dynamic;
     }
     if (const std::string* button = source.button.For(language)) {
-      CompiledText compiled = TextMarkup::Compile(*button, language);
-      line->SetButtonText(compiled.text);
+      StoredText compiled = TextMarkup::Store(*button, language);
+      line->SetButtonText(std::move(compiled.text));
       dynamic = dynamic || compiled.dynamic;
     }
     line->SetHasDynamicText(dynamic);
