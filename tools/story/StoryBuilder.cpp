@@ -80,7 +80,7 @@ class FromSource final : public EffectFieldVisitor {
 
  private:
   const FieldValue* Get(std::string_view name) const {
-    auto found = m_effect.fields.find(std::string(name));
+    auto found = m_effect.fields.find(name);
     return found == m_effect.fields.end() ? nullptr : &found->second;
   }
 
