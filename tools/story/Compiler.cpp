@@ -72,8 +72,9 @@ bool Compiler::Compile(StorySource& source, const CompileOptions& options, Diagn
   const StoryFiles files(options.root, options.mode);
   const StoryBuilder builder(source, slots);
   try {
-    for (size_t language = 0; language < source.languages.size(); ++language) {
-      files.WriteObjects(source.file, static_cast<int>(language), builder.Build(source.languages[language]));
+    const std::vector<IStory::ObjectList> lists = builder.Build(source.languages);
+    for (size_t language = 0; language < lists.size(); ++language) {
+      files.WriteObjects(source.file, static_cast<int>(language), lists[language]);
     }
     files.WriteInfos(source.file, static_cast<int16_t>(source.players));
   } catch (const std::exception& fault) {

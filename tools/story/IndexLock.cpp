@@ -2,11 +2,15 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "tools/story/SourceReader.h"
 
@@ -92,11 +96,15 @@ void IndexLock::Write(const std::string& path, const std::string& storyFile) con
 }
 
 int IndexLock::Assign(StorySource& source) {
-  std::map<std::string, int> byId;
+  // Views of the ids kept: the list is sized for every new id first, so that none of them moves.
+  m_ids.reserve(m_ids.size() + source.objects.size());
+  std::unordered_map<std::string_view, int> byId;
+  byId.reserve(m_ids.size());
   for (size_t i = 0; i < m_ids.size(); ++i) {
     if (!m_ids[i].empty()) byId[m_ids[i]] = static_cast<int>(i);
   }
-  std::set<std::string> present;
+  std::unordered_set<std::string_view> present;
+  present.reserve(source.objects.size());
   for (SourceObject& object : source.objects) {
     if (object.id.empty() || !present.insert(object.id).second) continue;
     auto found = byId.find(object.id);
@@ -130,7 +138,7 @@ bool IndexLock::IsRemoved(int index) const {
 }
 
 std::vector<std::string> CollectNames(const StorySource& source) {
-  std::set<std::string> names;
+  std::unordered_set<std::string_view> names;
   auto add = [&](const Symbol& symbol) {
     if (!symbol.name.empty() && symbol.name[0] != '#') names.insert(symbol.name);
   };
@@ -144,7 +152,9 @@ std::vector<std::string> CollectNames(const StorySource& source) {
       }
     }
   }
-  return {names.begin(), names.end()};
+  std::vector<std::string> sorted(names.begin(), names.end());
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
 }
 
 }  // namespace Quillmark::StoryTool

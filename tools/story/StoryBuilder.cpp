@@ -1,5 +1,6 @@
 #include "tools/story/StoryBuilder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/effects/Catalogue.h"
@@ -17,7 +18,7 @@ using namespace Quillmark::Effects;
 class FromSource final : public EffectFieldVisitor {
  public:
   FromSource(const SourceEffect& effect, const std::string& language,
-             const std::unordered_map<std::string, int32_t>& indices)
+             const std::unordered_map<std::string_view, int32_t>& indices)
       : m_effect(effect), m_language(language), m_indices(indices) {}
 
   void Visit(std::string_view name, std::string& value) override {
@@ -86,28 +87,36 @@ class FromSource final : public EffectFieldVisitor {
 
   const SourceEffect& m_effect;
   const std::string& m_language;
-  const std::unordered_map<std::string, int32_t>& m_indices;
+  const std::unordered_map<std::string_view, int32_t>& m_indices;
 };
+
+// Whether the effect holds a text shown to players, which differs from one language to another.
+bool ShowsText(const SourceEffect& effect) {
+  return std::any_of(effect.fields.begin(), effect.fields.end(),
+                     [](const auto& field) { return field.second.kind == FieldKind::Text; });
+}
 
 }  // namespace
 
 StoryBuilder::StoryBuilder(const StorySource& source, int slotCount) : m_source(source), m_slotCount(slotCount) {
+  m_indices.reserve(source.objects.size());
   for (const SourceObject& object : source.objects) {
     if (object.index >= 0) m_indices.emplace(object.id, object.index);
   }
-  m_children.reserve(source.objects.size());
+  m_childrenAt.reserve(source.objects.size());
   for (const SourceObject& object : source.objects) {
-    std::vector<int32_t> children;
-    children.reserve(object.children.size());
+    const size_t start = m_children.size();
     for (const std::string& child : object.children) {
       auto found = m_indices.find(child);
       if (found == m_indices.end()) break;
-      children.push_back(found->second);
+      m_children.push_back(found->second);
     }
-    if (children.size() == object.children.size())
-      m_children.emplace_back(std::move(children));
-    else
-      m_children.emplace_back();
+    if (m_children.size() - start == object.children.size()) {
+      m_childrenAt.push_back(static_cast<std::ptrdiff_t>(start));
+    } else {
+      m_children.resize(start);
+      m_childrenAt.push_back(-1);
+    }
   }
 }
 
@@ -118,72 +127,95 @@ int32_t StoryBuilder::IndexOf(const std::string& id) const {
 }
 
 IStory::ObjectList StoryBuilder::Build(const std::string& language) const {
-  IStory::ObjectList objects(static_cast<size_t>(m_slotCount));
+  return std::move(Build(std::vector<std::string>{language}).front());
+}
+
+std::vector<IStory::ObjectList> StoryBuilder::Build(const std::vector<std::string>& languages) const {
+  std::vector<IStory::ObjectList> lists(languages.size());
+  for (IStory::ObjectList& objects : lists) objects.resize(static_cast<size_t>(m_slotCount));
   for (size_t position = 0; position < m_source.objects.size(); ++position) {
     const SourceObject& object = m_source.objects[position];
     if (object.index < 0 || object.index >= m_slotCount) {
       throw std::invalid_argument("object '" + object.id + "' has no index");
     }
-    objects[static_cast<size_t>(object.index)] = BuildObject(position, language);
+    BuildObject(position, languages, lists);
   }
   // A removed object's index: an inert node that nothing leads to and that offers nothing.
-  for (auto& slot : objects) {
-    if (!slot) slot = std::make_unique<Node>();
+  for (IStory::ObjectList& objects : lists) {
+    for (auto& slot : objects) {
+      if (!slot) slot = std::make_unique<Node>();
+    }
   }
-  return objects;
+  return lists;
 }
 
-std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(size_t position, const std::string& language) const {
+std::unique_ptr<FictionObject> StoryBuilder::NewObject(const SourceObject& source, const std::string& language) const {
+  if (source.type == ObjectType::Node) return std::make_unique<Node>();
+  std::unique_ptr<Punchline> line;
+  if (source.type == ObjectType::Custom) {
+    auto custom = std::make_unique<CustomPunchline>();
+    custom->recipient = static_cast<int8_t>(source.recipient ? *source.recipient + 1 : 0);
+    if (!source.skin.empty()) custom->skin = source.skin;
+    custom->appears = source.appears;
+    custom->botPriority = source.bot;
+    line = std::move(custom);
+  } else {
+    line = std::make_unique<Punchline>();
+  }
+  line->neutral = source.neutral;
+  bool dynamic = false;
+  if (const std::string* text = source.text.For(language)) {
+    StoredText compiled = TextMarkup::Store(*text, language);
+    line->SetText(std::move(compiled.text));
+    dynamic = compiled.dynamic;
+  }
+  if (const std::string* button = source.button.For(language)) {
+    StoredText compiled = TextMarkup::Store(*button, language);
+    line->SetButtonText(std::move(compiled.text));
+    dynamic = dynamic || compiled.dynamic;
+  }
+  line->SetHasDynamicText(dynamic);
+  return line;
+}
+
+void StoryBuilder::BuildObject(size_t position, const std::vector<std::string>& languages,
+                               std::vector<IStory::ObjectList>& lists) const {
   const SourceObject& source = m_source.objects[position];
-  std::unique_ptr<FictionObject> object;
-  if (source.type == ObjectType::Node) {
-    object = std::make_unique<Node>();
-  } else {
-    std::unique_ptr<Punchline> line;
-    if (source.type == ObjectType::Custom) {
-      auto custom = std::make_unique<CustomPunchline>();
-      custom->recipient = static_cast<int8_t>(source.recipient ? *source.recipient + 1 : 0);
-      if (!source.skin.empty()) custom->skin = source.skin;
-      custom->appears = source.appears;
-      custom->botPriority = source.bot;
-      line = std::move(custom);
-    } else {
-      line = std::make_unique<Punchline>();
-    }
-    line->neutral = source.neutral;
-    bool dynamic = false;
-    if (const std::string* text = source.text.For(language)) {
-      StoredText compiled = TextMarkup::Store(*text, language);
-      line->SetText(std::move(compiled.text));
-      dynamic = compiled.dynamic;
-    }
-    if (const std::string* button = source.button.For(language)) {
-      StoredText compiled = TextMarkup::Store(*button, language);
-      line->SetButtonText(std::move(compiled.text));
-      dynamic = dynamic || compiled.dynamic;
-    }
-    line->SetHasDynamicText(dynamic);
-    object = std::move(line);
-  }
-  if (const auto& children = m_children[position]) {
-    object->SetChildren(*children);
-  } else {
-    for (const std::string& child : source.children) IndexOf(child);  // throws for the missing one
-  }
   std::vector<Tag> tags;
+  tags.reserve(source.tags.size());
   for (const TagCondition& tag : source.tags) tags.push_back(Tag{tag.tag.hash, tag.inverse});
-  object->SetHashedTags(std::move(tags));
   std::vector<Counter> counters;
+  counters.reserve(source.counters.size());
   for (const CounterCondition& c : source.counters) counters.push_back(Counter{c.counter.hash, c.symbol, c.value});
-  object->SetCounters(std::move(counters));
-  IFictionObject::EffectList effects;
-  for (const SourceEffect& effect : source.effects) effects.push_back(BuildEffect(effect, language));
-  object->SetEffects(std::move(effects));
-  object->SetIsPlayerInput(source.input);
-  object->SetPriority(source.priority);
-  object->SetOnlyOnce(source.once);
-  object->mask().SetValue(source.players);
-  return object;
+  // The effects that show no text, built for the first language and shared by the others.
+  IFictionObject::EffectList shared(source.effects.size());
+  for (size_t language = 0; language < languages.size(); ++language) {
+    std::unique_ptr<FictionObject> object = NewObject(source, languages[language]);
+    if (const std::ptrdiff_t at = m_childrenAt[position]; at >= 0) {
+      object->SetChildren({m_children.begin() + at,
+                           m_children.begin() + at + static_cast<std::ptrdiff_t>(source.children.size())});
+    } else {
+      for (const std::string& child : source.children) IndexOf(child);  // throws for the missing one
+    }
+    object->SetHashedTags(tags);
+    object->SetCounters(counters);
+    IFictionObject::EffectList effects;
+    effects.reserve(source.effects.size());
+    for (size_t e = 0; e < source.effects.size(); ++e) {
+      if (shared[e]) {
+        effects.push_back(shared[e]);
+        continue;
+      }
+      effects.push_back(BuildEffect(source.effects[e], languages[language]));
+      if (!ShowsText(source.effects[e])) shared[e] = effects.back();
+    }
+    object->SetEffects(std::move(effects));
+    object->SetIsPlayerInput(source.input);
+    object->SetPriority(source.priority);
+    object->SetOnlyOnce(source.once);
+    object->mask().SetValue(source.players);
+    lists[language][static_cast<size_t>(source.index)] = std::move(object);
+  }
 }
 
 std::shared_ptr<Effect> StoryBuilder::BuildEffect(const SourceEffect& source, const std::string& language) const {
