@@ -9,9 +9,9 @@
 #include <set>
 #include <sstream>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
+#include "tools/story/IdIndex.h"
 #include "tools/story/SourceReader.h"
 
 namespace Quillmark::StoryTool {
@@ -98,18 +98,16 @@ void IndexLock::Write(const std::string& path, const std::string& storyFile) con
 int IndexLock::Assign(StorySource& source) {
   // Views of the ids kept: the list is sized for every new id first, so that none of them moves.
   m_ids.reserve(m_ids.size() + source.objects.size());
-  std::unordered_map<std::string_view, int> byId;
-  byId.reserve(m_ids.size());
-  for (size_t i = 0; i < m_ids.size(); ++i) {
-    if (!m_ids[i].empty()) byId[m_ids[i]] = static_cast<int>(i);
+  // An id the lock holds twice keeps its last index.
+  IdIndex byId(m_ids.size());
+  for (size_t i = m_ids.size(); i-- > 0;) {
+    if (!m_ids[i].empty()) byId.Insert(m_ids[i], static_cast<int32_t>(i));
   }
-  std::unordered_set<std::string_view> present;
-  present.reserve(source.objects.size());
+  IdIndex present(source.objects.size());
   for (SourceObject& object : source.objects) {
-    if (object.id.empty() || !present.insert(object.id).second) continue;
-    auto found = byId.find(object.id);
-    if (found != byId.end()) {
-      object.index = found->second;
+    if (object.id.empty() || !present.Insert(object.id, 0).second) continue;
+    if (const int32_t* found = byId.Find(object.id)) {
+      object.index = *found;
     } else {
       object.index = static_cast<int>(m_ids.size());
       m_ids.push_back(object.id);
@@ -117,7 +115,7 @@ int IndexLock::Assign(StorySource& source) {
   }
   m_removed.resize(m_ids.size());
   for (size_t i = 0; i < m_ids.size(); ++i) {
-    if (!m_ids[i].empty() && !present.count(m_ids[i])) {
+    if (!m_ids[i].empty() && !present.Contains(m_ids[i])) {
       m_removed[i] = m_ids[i];
       m_ids[i].clear();
     }

@@ -3,11 +3,11 @@
 #include <deque>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/Hash.h"
 #include "tools/story/EffectCatalogue.h"
+#include "tools/story/IdIndex.h"
 #include "tools/story/Suggestions.h"
 #include "tools/story/TextMarkup.h"
 
@@ -199,7 +199,7 @@ void CheckPlaceholders(const LocalizedText& text, const StorySource& source, con
 }
 
 // Objects reached from the start objects by children links.
-std::vector<bool> Reachable(const StorySource& source, const std::unordered_map<std::string, size_t>& byId) {
+std::vector<bool> Reachable(const StorySource& source, const IdIndex& byId) {
   std::vector<bool> seen(source.objects.size(), false);
   std::deque<size_t> queue;
   for (size_t i = 0; i < source.objects.size(); ++i) {
@@ -214,10 +214,10 @@ std::vector<bool> Reachable(const StorySource& source, const std::unordered_map<
     size_t i = queue.front();
     queue.pop_front();
     for (const std::string& child : source.objects[i].children) {
-      auto found = byId.find(child);
-      if (found != byId.end() && !seen[found->second]) {
-        seen[found->second] = true;
-        queue.push_back(found->second);
+      const int32_t* found = byId.Find(child);
+      if (found && !seen[static_cast<size_t>(*found)]) {
+        seen[static_cast<size_t>(*found)] = true;
+        queue.push_back(static_cast<size_t>(*found));
       }
     }
   }
@@ -226,13 +226,12 @@ std::vector<bool> Reachable(const StorySource& source, const std::unordered_map<
 
 // A dead end is an ending when the ending was launched on the way there: by the object itself,
 // or by every object that leads to it (directly or through objects that all have launched it).
-std::vector<bool> AfterEnding(const StorySource& source, const std::unordered_map<std::string, size_t>& byId) {
+std::vector<bool> AfterEnding(const StorySource& source, const IdIndex& byId) {
   const size_t n = source.objects.size();
   std::vector<std::vector<size_t>> parents(n);
   for (size_t i = 0; i < n; ++i) {
     for (const std::string& child : source.objects[i].children) {
-      auto found = byId.find(child);
-      if (found != byId.end()) parents[found->second].push_back(i);
+      if (const int32_t* found = byId.Find(child)) parents[static_cast<size_t>(*found)].push_back(i);
     }
   }
   std::vector<bool> ended(n, false);
@@ -327,16 +326,16 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
 }  // namespace
 
 void Linter::CheckErrors(const StorySource& source, const LintOptions& options, Diagnostics& diagnostics) {
-  std::unordered_map<std::string_view, const SourceObject*> byId;
-  byId.reserve(source.objects.size());
+  IdIndex byId(source.objects.size());
   bool hasStart = false;
   const TagCondition* nearStart = nullptr;
-  for (const SourceObject& object : source.objects) {
+  for (size_t position = 0; position < source.objects.size(); ++position) {
+    const SourceObject& object = source.objects[position];
     if (object.id.empty()) continue;
-    auto [it, inserted] = byId.emplace(object.id, &object);
+    auto [first, inserted] = byId.Insert(object.id, static_cast<int32_t>(position));
     if (!inserted) {
       diagnostics.Error(object.where, "duplicate id '" + object.id + "' (first at line " +
-                                          std::to_string(it->second->where.line) + ")");
+                                          std::to_string(source.objects[static_cast<size_t>(first)].where.line) + ")");
     }
     for (const TagCondition& tag : object.tags) {
       hasStart = hasStart || IsStart(tag);
@@ -386,7 +385,7 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
   }
   for (const SourceObject& object : source.objects) {
     for (size_t c = 0; c < object.children.size(); ++c) {
-      if (!byId.count(object.children[c])) {
+      if (!byId.Contains(object.children[c])) {
         diagnostics.Error(object.childLocations[c], "child '" + object.children[c] + "' of '" + object.id +
                                                         "' is no object of this file" +
                                                         DidYouMean(object.children[c], ids()));
@@ -419,7 +418,7 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
           CheckPlaceholdersAgree(
               value.localized, source, [&] { return name + " of an effect of '" + object.id + "'"; }, diagnostics);
         }
-        if (value.kind == FieldKind::Object && !byId.count(value.text)) {
+        if (value.kind == FieldKind::Object && !byId.Contains(value.text)) {
           diagnostics.Error(value.where,
                             "'" + value.text + "' is no object of this file" + DidYouMean(value.text, ids()));
         }
@@ -435,8 +434,8 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
 }
 
 Linter::Shape Linter::ShapeOf(const StorySource& source) {
-  std::unordered_map<std::string, size_t> byId;
-  for (size_t i = 0; i < source.objects.size(); ++i) byId.emplace(source.objects[i].id, i);
+  IdIndex byId(source.objects.size());
+  for (size_t i = 0; i < source.objects.size(); ++i) byId.Insert(source.objects[i].id, static_cast<int32_t>(i));
   Shape shape;
   shape.reachable = Reachable(source, byId);
   const std::vector<bool> ended = AfterEnding(source, byId);

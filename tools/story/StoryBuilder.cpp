@@ -18,7 +18,7 @@ using namespace Quillmark::Effects;
 class FromSource final : public EffectFieldVisitor {
  public:
   FromSource(const SourceEffect& effect, const std::string& language,
-             const std::unordered_map<std::string_view, int32_t>& indices)
+             const IdIndex& indices)
       : m_effect(effect), m_language(language), m_indices(indices) {}
 
   void Visit(std::string_view name, std::string& value) override {
@@ -35,9 +35,9 @@ class FromSource final : public EffectFieldVisitor {
     } else if (v->kind == FieldKind::CounterOrInt && v->text == "counter") {
       value = v->symbol.hash;
     } else if (v->kind == FieldKind::Object) {
-      auto found = m_indices.find(v->text);
-      if (found == m_indices.end()) throw std::invalid_argument("no object has the id '" + v->text + "'");
-      value = found->second;
+      const int32_t* found = m_indices.Find(v->text);
+      if (!found) throw std::invalid_argument("no object has the id '" + v->text + "'");
+      value = *found;
     } else {
       value = static_cast<int32_t>(v->integer);
     }
@@ -87,7 +87,7 @@ class FromSource final : public EffectFieldVisitor {
 
   const SourceEffect& m_effect;
   const std::string& m_language;
-  const std::unordered_map<std::string_view, int32_t>& m_indices;
+  const IdIndex& m_indices;
 };
 
 // Whether the effect holds a text shown to players, which differs from one language to another.
@@ -98,18 +98,18 @@ bool ShowsText(const SourceEffect& effect) {
 
 }  // namespace
 
-StoryBuilder::StoryBuilder(const StorySource& source, int slotCount) : m_source(source), m_slotCount(slotCount) {
-  m_indices.reserve(source.objects.size());
+StoryBuilder::StoryBuilder(const StorySource& source, int slotCount)
+    : m_source(source), m_slotCount(slotCount), m_indices(source.objects.size()) {
   for (const SourceObject& object : source.objects) {
-    if (object.index >= 0) m_indices.emplace(object.id, object.index);
+    if (object.index >= 0) m_indices.Insert(object.id, object.index);
   }
   m_childrenAt.reserve(source.objects.size());
   for (const SourceObject& object : source.objects) {
     const size_t start = m_children.size();
     for (const std::string& child : object.children) {
-      auto found = m_indices.find(child);
-      if (found == m_indices.end()) break;
-      m_children.push_back(found->second);
+      const int32_t* found = m_indices.Find(child);
+      if (!found) break;
+      m_children.push_back(*found);
     }
     if (m_children.size() - start == object.children.size()) {
       m_childrenAt.push_back(static_cast<std::ptrdiff_t>(start));
@@ -121,9 +121,9 @@ StoryBuilder::StoryBuilder(const StorySource& source, int slotCount) : m_source(
 }
 
 int32_t StoryBuilder::IndexOf(const std::string& id) const {
-  auto found = m_indices.find(id);
-  if (found == m_indices.end()) throw std::invalid_argument("no object has the id '" + id + "'");
-  return found->second;
+  const int32_t* found = m_indices.Find(id);
+  if (!found) throw std::invalid_argument("no object has the id '" + id + "'");
+  return *found;
 }
 
 IStory::ObjectList StoryBuilder::Build(const std::string& language) const {

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/story/FictionObject.h"
 #include "engine/story/IStory.h"
+#include "tools/story/IdIndex.h"
 #include "tools/story/SourceModel.h"
 
 namespace Quillmark::StoryTool {
@@ -37,7 +37,7 @@ class StoryBuilder {
   const StorySource& m_source;
   int m_slotCount;
   // By id, the source's own strings.
-  std::unordered_map<std::string_view, int32_t> m_indices;
+  IdIndex m_indices;
   // Every object's children by index, one object after another, looked up once for every language;
   // where each object's start, or -1 when a child does not exist, which Build then reports.
   std::vector<int32_t> m_children;

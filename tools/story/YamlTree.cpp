@@ -61,17 +61,25 @@ class Places {
       if (text[i] == '\n') m_lineStarts.push_back(i + 1);
   }
 
-  ::YAML::Mark MarkOf(const yaml_mark_t& at) const {
+  // Marks come in text order, most of them on the line of the one before: the count of characters
+  // goes on from the last mark when it can, rather than from the start of the line.
+  ::YAML::Mark MarkOf(const yaml_mark_t& at) {
     ::YAML::Mark mark;
     mark.line = static_cast<int>(at.line);
     mark.column = static_cast<int>(at.column);
     if (at.line < m_lineStarts.size()) {
       const size_t start = m_lineStarts[at.line];
       size_t byte = start;
-      for (size_t characters = 0; characters < at.column && byte < m_text.size(); ++characters) {
+      size_t characters = 0;
+      if (m_last.line == at.line && m_last.characters <= at.column) {
+        byte = m_last.byte;
+        characters = m_last.characters;
+      }
+      for (; characters < at.column && byte < m_text.size(); ++characters) {
         ++byte;
         while (byte < m_text.size() && (static_cast<unsigned char>(m_text[byte]) & 0xC0) == 0x80) ++byte;
       }
+      m_last = {at.line, characters, byte};
       mark.column = static_cast<int>(byte - start);
       mark.pos = static_cast<int>(byte);
     }
@@ -102,6 +110,11 @@ class Places {
  private:
   const std::string& m_text;
   std::vector<size_t> m_lineStarts;
+  struct Counted {
+    size_t line = SIZE_MAX;
+    size_t characters = 0;
+    size_t byte = 0;
+  } m_last;
 };
 
 // yaml-cpp's tags: an explicit tag as resolved; "!" for a text in quotes or a block; "?" otherwise.
