@@ -127,95 +127,97 @@ int32_t StoryBuilder::IndexOf(const std::string& id) const {
 }
 
 IStory::ObjectList StoryBuilder::Build(const std::string& language) const {
-  return std::move(Build(std::vector<std::string>{language}).front());
-}
-
-std::vector<IStory::ObjectList> StoryBuilder::Build(const std::vector<std::string>& languages) const {
-  std::vector<IStory::ObjectList> lists(languages.size());
-  for (IStory::ObjectList& objects : lists) objects.resize(static_cast<size_t>(m_slotCount));
+  IStory::ObjectList objects(static_cast<size_t>(m_slotCount));
   for (size_t position = 0; position < m_source.objects.size(); ++position) {
     const SourceObject& object = m_source.objects[position];
     if (object.index < 0 || object.index >= m_slotCount) {
       throw std::invalid_argument("object '" + object.id + "' has no index");
     }
-    BuildObject(position, languages, lists);
+    objects[static_cast<size_t>(object.index)] = BuildObject(position, language);
   }
   // A removed object's index: an inert node that nothing leads to and that offers nothing.
-  for (IStory::ObjectList& objects : lists) {
-    for (auto& slot : objects) {
-      if (!slot) slot = std::make_unique<Node>();
-    }
+  for (auto& slot : objects) {
+    if (!slot) slot = std::make_unique<Node>();
   }
-  return lists;
+  return objects;
 }
 
-std::unique_ptr<FictionObject> StoryBuilder::NewObject(const SourceObject& source, const std::string& language) const {
-  if (source.type == ObjectType::Node) return std::make_unique<Node>();
-  std::unique_ptr<Punchline> line;
-  if (source.type == ObjectType::Custom) {
-    auto custom = std::make_unique<CustomPunchline>();
-    custom->recipient = static_cast<int8_t>(source.recipient ? *source.recipient + 1 : 0);
-    if (!source.skin.empty()) custom->skin = source.skin;
-    custom->appears = source.appears;
-    custom->botPriority = source.bot;
-    line = std::move(custom);
-  } else {
-    line = std::make_unique<Punchline>();
+void StoryBuilder::Translate(IStory::ObjectList& objects, const std::string& language) const {
+  for (const SourceObject& source : m_source.objects) {
+    IFictionObject& object = *objects.at(static_cast<size_t>(source.index));
+    if (source.type != ObjectType::Node) SetTexts(static_cast<Punchline&>(object), source, language);
+    if (std::none_of(source.effects.begin(), source.effects.end(), ShowsText)) continue;
+    IFictionObject::EffectList effects = object.effects();
+    for (size_t e = 0; e < source.effects.size(); ++e) {
+      if (ShowsText(source.effects[e])) effects[e] = BuildEffect(source.effects[e], language);
+    }
+    object.SetEffects(std::move(effects));
   }
-  line->neutral = source.neutral;
+}
+
+void StoryBuilder::SetTexts(Punchline& line, const SourceObject& source, const std::string& language) {
   bool dynamic = false;
   if (const std::string* text = source.text.For(language)) {
     StoredText compiled = TextMarkup::Store(*text, language);
-    line->SetText(std::move(compiled.text));
+    line.SetText(std::move(compiled.text));
     dynamic = compiled.dynamic;
+  } else {
+    line.SetText({});
   }
   if (const std::string* button = source.button.For(language)) {
     StoredText compiled = TextMarkup::Store(*button, language);
-    line->SetButtonText(std::move(compiled.text));
+    line.SetButtonText(std::move(compiled.text));
     dynamic = dynamic || compiled.dynamic;
+  } else {
+    line.SetButtonText(std::nullopt);
   }
-  line->SetHasDynamicText(dynamic);
-  return line;
+  line.SetHasDynamicText(dynamic);
 }
 
-void StoryBuilder::BuildObject(size_t position, const std::vector<std::string>& languages,
-                               std::vector<IStory::ObjectList>& lists) const {
+std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(size_t position, const std::string& language) const {
   const SourceObject& source = m_source.objects[position];
+  std::unique_ptr<FictionObject> object;
+  if (source.type == ObjectType::Node) {
+    object = std::make_unique<Node>();
+  } else {
+    std::unique_ptr<Punchline> line;
+    if (source.type == ObjectType::Custom) {
+      auto custom = std::make_unique<CustomPunchline>();
+      custom->recipient = static_cast<int8_t>(source.recipient ? *source.recipient + 1 : 0);
+      if (!source.skin.empty()) custom->skin = source.skin;
+      custom->appears = source.appears;
+      custom->botPriority = source.bot;
+      line = std::move(custom);
+    } else {
+      line = std::make_unique<Punchline>();
+    }
+    line->neutral = source.neutral;
+    SetTexts(*line, source, language);
+    object = std::move(line);
+  }
+  if (const std::ptrdiff_t at = m_childrenAt[position]; at >= 0) {
+    object->SetChildren({m_children.begin() + at,
+                         m_children.begin() + at + static_cast<std::ptrdiff_t>(source.children.size())});
+  } else {
+    for (const std::string& child : source.children) IndexOf(child);  // throws for the missing one
+  }
   std::vector<Tag> tags;
   tags.reserve(source.tags.size());
   for (const TagCondition& tag : source.tags) tags.push_back(Tag{tag.tag.hash, tag.inverse});
+  object->SetHashedTags(std::move(tags));
   std::vector<Counter> counters;
   counters.reserve(source.counters.size());
   for (const CounterCondition& c : source.counters) counters.push_back(Counter{c.counter.hash, c.symbol, c.value});
-  // The effects that show no text, built for the first language and shared by the others.
-  IFictionObject::EffectList shared(source.effects.size());
-  for (size_t language = 0; language < languages.size(); ++language) {
-    std::unique_ptr<FictionObject> object = NewObject(source, languages[language]);
-    if (const std::ptrdiff_t at = m_childrenAt[position]; at >= 0) {
-      object->SetChildren({m_children.begin() + at,
-                           m_children.begin() + at + static_cast<std::ptrdiff_t>(source.children.size())});
-    } else {
-      for (const std::string& child : source.children) IndexOf(child);  // throws for the missing one
-    }
-    object->SetHashedTags(tags);
-    object->SetCounters(counters);
-    IFictionObject::EffectList effects;
-    effects.reserve(source.effects.size());
-    for (size_t e = 0; e < source.effects.size(); ++e) {
-      if (shared[e]) {
-        effects.push_back(shared[e]);
-        continue;
-      }
-      effects.push_back(BuildEffect(source.effects[e], languages[language]));
-      if (!ShowsText(source.effects[e])) shared[e] = effects.back();
-    }
-    object->SetEffects(std::move(effects));
-    object->SetIsPlayerInput(source.input);
-    object->SetPriority(source.priority);
-    object->SetOnlyOnce(source.once);
-    object->mask().SetValue(source.players);
-    lists[language][static_cast<size_t>(source.index)] = std::move(object);
-  }
+  object->SetCounters(std::move(counters));
+  IFictionObject::EffectList effects;
+  effects.reserve(source.effects.size());
+  for (const SourceEffect& effect : source.effects) effects.push_back(BuildEffect(effect, language));
+  object->SetEffects(std::move(effects));
+  object->SetIsPlayerInput(source.input);
+  object->SetPriority(source.priority);
+  object->SetOnlyOnce(source.once);
+  object->mask().SetValue(source.players);
+  return object;
 }
 
 std::shared_ptr<Effect> StoryBuilder::BuildEffect(const SourceEffect& source, const std::string& language) const {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/story/FictionObject.h"
+#include "engine/story/Punchline.h"
 #include "engine/story/IStory.h"
 #include "tools/story/IdIndex.h"
 #include "tools/story/SourceModel.h"
@@ -22,15 +22,14 @@ class StoryBuilder {
   StoryBuilder(const StorySource& source, int slotCount);
 
   IStory::ObjectList Build(const std::string& language) const;
-  // The objects for each language, in the order given, from one walk over the source. An effect
-  // that shows no text is the same in every language: one effect object is shared by the lists.
-  std::vector<IStory::ObjectList> Build(const std::vector<std::string>& languages) const;
+  // Turns the objects Build gave (for any language) into the objects of this language, exactly as
+  // Build would give them: only the texts of lines and the effects that show a text differ
+  // between languages, so only those are made again.
+  void Translate(IStory::ObjectList& objects, const std::string& language) const;
 
  private:
-  // The source object at `position` for each language, into each list at its index.
-  void BuildObject(size_t position, const std::vector<std::string>& languages,
-                   std::vector<IStory::ObjectList>& lists) const;
-  std::unique_ptr<FictionObject> NewObject(const SourceObject& source, const std::string& language) const;
+  std::unique_ptr<IFictionObject> BuildObject(size_t position, const std::string& language) const;
+  static void SetTexts(Punchline& line, const SourceObject& source, const std::string& language);
   std::shared_ptr<Effects::Effect> BuildEffect(const SourceEffect& effect, const std::string& language) const;
   int32_t IndexOf(const std::string& id) const;
 
