@@ -222,7 +222,7 @@ class Reader {
 
   void CheckText(const YAML::Node& node, const std::string& text) {
     // Only braces make markup: a text without one has no fault to find.
-    if (text.find_first_of("{}") == std::string::npos) return;
+    if (text.find('{') == std::string::npos && text.find('}') == std::string::npos) return;
     try {
       TextMarkup::Check(text);
     } catch (const std::invalid_argument& fault) {

@@ -14,7 +14,17 @@
 namespace Quillmark::StoryTool {
 namespace {
 
-constexpr std::array<const char*, 3> kKinds = {"coded", "counter", "name"};
+constexpr std::array<std::string_view, 3> kKinds = {"coded", "counter", "name"};
+
+// The engine's name of a known kind: the decimal name hash.
+const std::string& KindHash(std::string_view kind) {
+  static const std::array<std::string, kKinds.size()> s_hashes = [] {
+    std::array<std::string, kKinds.size()> hashes;
+    for (size_t i = 0; i < kKinds.size(); ++i) hashes[i] = std::to_string(Platform::StringToHash(kKinds[i]));
+    return hashes;
+  }();
+  return s_hashes[static_cast<size_t>(std::find(kKinds.begin(), kKinds.end(), kind) - kKinds.begin())];
+}
 
 // The engine's placeholder pattern; a literal text that matches it would be resolved at run time.
 const std::regex& EnginePattern() {
@@ -160,7 +170,7 @@ Written ReadPlaceholder(std::string_view whole, size_t offset) {
                                 " has no parameter");
   }
   ForEachPiece(placeholder.params, ':', [offset](std::string_view param) {
-    if (param.find_first_of(" >") != std::string_view::npos) {
+    if (param.find(' ') != std::string_view::npos || param.find('>') != std::string_view::npos) {
       throw std::invalid_argument("placeholder parameter '" + std::string(param) + "'" + Where(offset) +
                                   " may not contain a blank or '>'");
     }
@@ -202,7 +212,7 @@ void AppendEngineForm(const Written& placeholder, const std::string& language, s
   if (placeholder.kind[0] == '#')
     out += placeholder.kind.substr(1);
   else
-    out += std::to_string(Platform::StringToHash(placeholder.kind));
+    out += KindHash(placeholder.kind);
   ForEachPiece(placeholder.params, ':', [&out](std::string_view param) {
     out += ' ';
     out += param;
@@ -224,7 +234,8 @@ void ReadMarkup(const std::string& source, Literal&& literal, Place&& place) {
   bool dynamic = false;
   const std::string_view text(source);
   for (size_t i = 0; i < text.size(); ++i) {
-    const size_t brace = std::min(text.find_first_of("{}", i), text.size());
+    size_t brace = i;
+    while (brace < text.size() && text[brace] != '{' && text[brace] != '}') ++brace;
     const std::string_view run = text.substr(i, brace - i);
     literal(run);
     if (keepLiteral) kept += run;
@@ -281,14 +292,18 @@ CompiledText TextMarkup::Compile(const std::string& source, const std::string& l
 }
 
 StoredText TextMarkup::Store(const std::string& source, const std::string& language) {
+  // The engine's form is longer than the source's: it is written in a buffer kept for the next
+  // text, and the stored text takes exactly its size.
+  thread_local std::string t_buffer;
+  t_buffer.clear();
   StoredText out;
-  out.text.reserve(source.size());
   ReadMarkup(
-      source, [&out](std::string_view run) { out.text += run; },
+      source, [](std::string_view run) { t_buffer += run; },
       [&](const Written& written) {
-        AppendEngineForm(written, language, out.text);
+        AppendEngineForm(written, language, t_buffer);
         out.dynamic = true;
       });
+  out.text = t_buffer;
   return out;
 }
 
@@ -338,8 +353,8 @@ std::string TextMarkup::Decompile(const std::string& stored, bool dynamic) {
     size_t blank = body.find(' ');
     std::string hash = body.substr(0, blank);
     std::string kind = "#" + hash;
-    for (const char* known : kKinds) {
-      if (std::to_string(Platform::StringToHash(known)) == hash) kind = known;
+    for (std::string_view known : kKinds) {
+      if (KindHash(known) == hash) kind = known;
     }
     std::string params = blank == std::string::npos ? std::string() : body.substr(blank + 1);
     std::string forms;
