@@ -1,6 +1,7 @@
 #include "tools/story/StoryBuilder.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 #include "engine/effects/Catalogue.h"
@@ -147,7 +148,7 @@ void StoryBuilder::Translate(IStory::ObjectList& objects, const std::string& lan
     IFictionObject& object = *objects.at(static_cast<size_t>(source.index));
     if (source.type != ObjectType::Node) SetTexts(static_cast<Punchline&>(object), source, language);
     if (std::none_of(source.effects.begin(), source.effects.end(), ShowsText)) continue;
-    IFictionObject::EffectList effects = object.effects();
+    IFictionObject::EffectList effects(object.effects().begin(), object.effects().end());
     for (size_t e = 0; e < source.effects.size(); ++e) {
       if (ShowsText(source.effects[e])) effects[e] = BuildEffect(source.effects[e], language);
     }
@@ -195,24 +196,23 @@ std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(size_t position, const
     SetTexts(*line, source, language);
     object = std::move(line);
   }
+  std::span<const int32_t> children;
   if (const std::ptrdiff_t at = m_childrenAt[position]; at >= 0) {
-    object->SetChildren({m_children.begin() + at,
-                         m_children.begin() + at + static_cast<std::ptrdiff_t>(source.children.size())});
+    children = std::span<const int32_t>(m_children).subspan(static_cast<size_t>(at), source.children.size());
   } else {
     for (const std::string& child : source.children) IndexOf(child);  // throws for the missing one
   }
   std::vector<Tag> tags;
   tags.reserve(source.tags.size());
   for (const TagCondition& tag : source.tags) tags.push_back(Tag{tag.tag.hash, tag.inverse});
-  object->SetHashedTags(std::move(tags));
   std::vector<Counter> counters;
   counters.reserve(source.counters.size());
   for (const CounterCondition& c : source.counters) counters.push_back(Counter{c.counter.hash, c.symbol, c.value});
-  object->SetCounters(std::move(counters));
   IFictionObject::EffectList effects;
   effects.reserve(source.effects.size());
   for (const SourceEffect& effect : source.effects) effects.push_back(BuildEffect(effect, language));
-  object->SetEffects(std::move(effects));
+  // The object's four arrays in its one block at once.
+  object->SetArrays(ObjectArrays(children, tags, counters, effects));
   object->SetIsPlayerInput(source.input);
   object->SetPriority(source.priority);
   object->SetOnlyOnce(source.once);
