@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ToolTestSupport.h"
 #include "tools/story/Compiler.h"
 #include "tools/story/SourceReader.h"
 #include "tools/story/StoryBuilder.h"
 #include "tools/story/StoryFiles.h"
-#include "ToolTestSupport.h"
 
 namespace Quillmark::StoryTool {
 namespace {

@@ -374,8 +374,10 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
     }
     for (size_t p = 0; p < cast.players.size(); ++p) {
       const std::string who = "player " + std::to_string(p) + " of the cast";
-      CheckTranslations(cast.players[p].name, source, [&] { return "the name of " + who; }, diagnostics);
-      CheckTranslations(cast.players[p].character, source, [&] { return "the character of " + who; }, diagnostics);
+      CheckTranslations(
+          cast.players[p].name, source, [&] { return "the name of " + who; }, diagnostics);
+      CheckTranslations(
+          cast.players[p].character, source, [&] { return "the character of " + who; }, diagnostics);
     }
     for (const CastSpeaker& speaker : cast.speakers) {
       CheckName(GameResources::Kind::Skin, speaker.skin, speaker.where, options, diagnostics);
@@ -391,10 +393,14 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
                                                         DidYouMean(object.children[c], ids()));
       }
     }
-    CheckTranslations(object.text, source, [&] { return "the text of '" + object.id + "'"; }, diagnostics);
-    CheckTranslations(object.button, source, [&] { return "the button of '" + object.id + "'"; }, diagnostics);
-    CheckPlaceholdersAgree(object.text, source, [&] { return "text of '" + object.id + "'"; }, diagnostics);
-    CheckPlaceholdersAgree(object.button, source, [&] { return "button of '" + object.id + "'"; }, diagnostics);
+    CheckTranslations(
+        object.text, source, [&] { return "the text of '" + object.id + "'"; }, diagnostics);
+    CheckTranslations(
+        object.button, source, [&] { return "the button of '" + object.id + "'"; }, diagnostics);
+    CheckPlaceholdersAgree(
+        object.text, source, [&] { return "text of '" + object.id + "'"; }, diagnostics);
+    CheckPlaceholdersAgree(
+        object.button, source, [&] { return "button of '" + object.id + "'"; }, diagnostics);
     CheckName(GameResources::Kind::Skin, object.skin, object.where, options, diagnostics);
     CheckNamesOf(object.text, options, diagnostics);
     CheckNamesOf(object.button, options, diagnostics);

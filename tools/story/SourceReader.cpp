@@ -470,8 +470,7 @@ class Reader {
     SeenKeys seen;
     for (const auto& entry : node) {
       const std::string& key = entry.first.Scalar();
-      if (!seen.Insert(key))
-        m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this effect");
+      if (!seen.Insert(key)) m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this effect");
       if (key == "effect") continue;
       if (key == "delayed") {
         effect.delayed = static_cast<uint8_t>(Integer("delayed", entry.second, 0, 255));
@@ -517,11 +516,10 @@ class Reader {
       return object;
     }
     // One pass over the keys: looking a key up in a YAML map scans the whole map every time.
-    const Entries fields =
-        Checked(node,
-                {"id", "type", "input", "players", "priority", "once", "tags", "counters", "text", "button", "neutral",
-                 "recipient", "skin", "appears", "bot", "children", "effects"},
-                "story object");
+    const Entries fields = Checked(node,
+                                   {"id", "type", "input", "players", "priority", "once", "tags", "counters", "text",
+                                    "button", "neutral", "recipient", "skin", "appears", "bot", "children", "effects"},
+                                   "story object");
     auto get = [&fields](const char* key) { return fields.Find(key); };
     if (const YAML::Node* id = get("id")) {
       object.id = String(*id);

@@ -18,8 +18,7 @@ using namespace Quillmark::Effects;
 // engine's construction defaults.
 class FromSource final : public EffectFieldVisitor {
  public:
-  FromSource(const SourceEffect& effect, const std::string& language,
-             const IdIndex& indices)
+  FromSource(const SourceEffect& effect, const std::string& language, const IdIndex& indices)
       : m_effect(effect), m_language(language), m_indices(indices) {}
 
   void Visit(std::string_view name, std::string& value) override {

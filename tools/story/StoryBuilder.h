@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/story/Punchline.h"
 #include "engine/story/IStory.h"
+#include "engine/story/Punchline.h"
 #include "tools/story/IdIndex.h"
 #include "tools/story/SourceModel.h"
 

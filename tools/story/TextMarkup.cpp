@@ -308,12 +308,14 @@ StoredText TextMarkup::Store(const std::string& source, const std::string& langu
 }
 
 void TextMarkup::Check(const std::string& source) {
-  ReadMarkup(source, [](std::string_view) {}, [](const Written&) {});
+  ReadMarkup(
+      source, [](std::string_view) {}, [](const Written&) {});
 }
 
 std::vector<std::string_view> TextMarkup::PlaceholderViews(const std::string& source) {
   std::vector<std::string_view> all;
-  ReadMarkup(source, [](std::string_view) {}, [&all](const Written& written) { all.push_back(written.body); });
+  ReadMarkup(
+      source, [](std::string_view) {}, [&all](const Written& written) { all.push_back(written.body); });
   std::sort(all.begin(), all.end());
   return all;
 }
