@@ -49,6 +49,9 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
   // The demo's cast names the old cop's character Benoît in French.
   EXPECT_NE(out.find("Beno\u00eet"), std::string::npos) << "the continue panel names the player's character\n" << out;
   EXPECT_NE(out.find("avec Bot"), std::string::npos) << out;
+  EXPECT_NE(out.find("Vos parties\nVous n'\u00eates pas connect\u00e9."), std::string::npos)
+      << "the online games of a player not signed in are not an empty heading\n"
+      << out;
   EXPECT_NE(out.find("— reprise —"), std::string::npos) << "the game is resumed\n" << out;
 
   // A new game while one is saved asks first; declined, the save is untouched.
