@@ -1,8 +1,5 @@
 #include "online/room/SignInAgainPanel.h"
 
-#include <optional>
-
-#include "flow/texts/HardCodedMessages.h"
 #include "online/account/Account.h"
 #include "online/menus/MenuValues.h"
 #include "online/network/AsyncNetwork.h"
@@ -14,17 +11,7 @@
 
 namespace Quillmark {
 
-namespace {
-
-// A resource root without the key shows the key itself: the panel never asks in blank words.
-std::string Words(std::string_view key, const std::string& value = {}) {
-  const std::optional<std::string> found = HardCodedMessages::FindMessage(key);
-  std::string words = found && !found->empty() ? *found : std::string(key);
-  if (const size_t at = words.find("{0}"); at != std::string::npos) words.replace(at, 3, value);
-  return words;
-}
-
-}  // namespace
+using Helper::UI::InterfaceText;
 
 void SignInAgainPanel::Fields(Platform::FieldList<SignInAgainPanel>& fields) {
   QM_FIELD(fields, panel);
@@ -69,7 +56,7 @@ void SignInAgainPanel::Show() {
   m_shown = true;
   Platform::Modal::Open();
   shownPanel->SetActive(true);
-  if (message) message->SetText(Words("Sign in again", m_name));
+  if (message) message->SetText(InterfaceText("Sign in again", m_name));
   Say({});
   if (password) password->SetTextWithoutNotify({});
   FocusPassword();
@@ -103,18 +90,18 @@ void SignInAgainPanel::Submit() {
   if (!m_shown || m_signingIn) return;
   const std::string typed = password ? password->text() : std::string();
   if (typed.empty()) {
-    Say(Words("Password needed"));
+    Say(InterfaceText("Password needed"));
     return FocusPassword();
   }
   m_signingIn = true;
-  Say(Words("Signing in"));
+  Say(InterfaceText("Signing in"));
   const Platform::Ref<SignInAgainPanel> self(this);
   Account::SignIn(m_name, typed, [self](const std::string& refused) {
     SignInAgainPanel* shownPanel = self.Get();
     if (!shownPanel) return;
     shownPanel->m_signingIn = false;
     if (refused.empty()) return shownPanel->Hide();
-    shownPanel->Say(Helper::UI::InterfaceText(refused));
+    shownPanel->Say(InterfaceText(refused));
     if (shownPanel->password) shownPanel->password->SetTextWithoutNotify({});
     shownPanel->FocusPassword();
   });
