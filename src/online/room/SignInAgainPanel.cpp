@@ -32,9 +32,7 @@ void SignInAgainPanel::Awake() {
   if (Platform::Button* button = mainMenu.Get())
     button->onClick.Add([self] {
       SignInAgainPanel* shownPanel = self.Get();
-      if (!shownPanel || shownPanel->m_signingIn) return;
-      shownPanel->Hide();
-      shownPanel->onMainMenu.Invoke();
+      if (shownPanel && !shownPanel->m_signingIn) shownPanel->LeaveToTheMenu();
     });
   // An offline game has no request layer to ask.
   if (AsyncNetwork* network = AsyncNetwork::TryInstance())
@@ -79,8 +77,14 @@ void SignInAgainPanel::FocusPassword() {
   password->ActivateInputField();
 }
 
+void SignInAgainPanel::LeaveToTheMenu() {
+  Hide();
+  onMainMenu.Invoke();
+}
+
 void SignInAgainPanel::Update() {
   if (!m_shown || m_signingIn) return;
+  if (const NetworkData& network = NetworkData::instance(); network.connected && !network.token.empty()) return Hide();
   if (Platform::Input::GetKeyDown(Platform::KeyCode::Return) ||
       Platform::Input::GetKeyDown(Platform::KeyCode::KeypadEnter))
     Submit();
