@@ -63,6 +63,7 @@ void GameSession::Start() {
 
 void GameSession::FollowTheWaysOut() {
   const Platform::Ref<GameSession> self(this);
+  // Optional: a game scene without an end screen or a game menu has no such way out.
   if (EndScreen* end = Platform::FindObjectOfType<EndScreen>(true)) {
     end->onPlayAgain.Add([self] {
       if (self) self->GoOn(WayOn::PlayAgain);

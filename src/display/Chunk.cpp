@@ -22,6 +22,8 @@ using Template::Classic::MessagesContainer;
 void Chunk::Awake() {
   m_rectTransform = GetComponent<Platform::RectTransform>();
   if (!m_rectTransform) m_rectTransform = &gameObject().AddComponent<Platform::RectTransform>();
+  // Optional: without a message factory (or pool) messages are recorded but not displayed, as the
+  // display manager does; the flow that takes chunks declares the pool.
   m_creator = Platform::FindObjectOfType<MessagesCreator>(true);
   m_pool = Platform::FindObjectOfType<Platform::ObjectPool>(true);
 }
@@ -32,6 +34,7 @@ void Chunk::Initialize(int32_t length, int32_t id) {
   m_container.emplace(static_cast<size_t>(length));
   m_visible = false;
   m_fullSaveCreated = false;
+  m_estimated = false;
   m_id = id;
   gameObject().name = "Chunk_" + std::to_string(id);
 }
@@ -52,12 +55,53 @@ float Chunk::AddObject(Platform::RectTransform& obj, const Margin& margin, const
 }
 
 float Chunk::SimulateAddObject(float height, const Margin& margin, const std::vector<std::string>& infos) {
+  const float growth = RestoreObject(height, margin, infos, false);
+  if (IsFull()) SaveMessagesIntoFile();
+  return growth;
+}
+
+float Chunk::RestoreObject(float height, const Margin& margin, const std::vector<std::string>& infos, bool estimated) {
   const float growth = margin.top + height + margin.bottom;
   SetHeight(Height() + growth);
   Record(Message(infos.empty() ? std::nullopt : std::optional(infos[0]),
                  infos.size() > 2 ? std::optional(infos[2]) : std::nullopt,
                  infos.size() > 1 ? std::optional(infos[1]) : std::nullopt));
-  if (IsFull()) SaveMessagesIntoFile();
+  m_estimated = m_estimated || estimated;
+  return growth;
+}
+
+float Chunk::MeasureEntries() {
+  m_estimated = false;
+  if (!m_container) LoadMessagesFromFile();
+  Platform::ObjectPool* pool = m_pool.Get();
+  MessagesCreator* creator = m_creator.Get();
+  if (!pool || !creator || !m_container || !m_container->messages) return 0;
+  const int32_t width = static_cast<int32_t>(m_rectTransform->rect().width);
+  Platform::GameObject* view = nullptr;
+  float height = 0;
+  for (const std::optional<Message>& slot : *m_container->messages) {
+    if (!slot || !slot->type) continue;
+    const std::string content = slot->content.value_or("");
+    const std::string skin = slot->skin.value_or("");
+    Margin margin;
+    float entry = 0;
+    if (*slot->type == "Message") {
+      if (!view) view = pool->Instantiate("Message");
+      if (!view) continue;
+      entry = creator->LightCreate(*view, content, skin, width, margin);
+    } else if (*slot->type == "Picture") {
+      // As when its view is rebuilt, a picture whose sprite is gone takes no room.
+      auto sprite = Platform::Resources::Load<Platform::Sprite>(content);
+      if (!sprite) continue;
+      entry = creator->LightCreate(*sprite, skin, width, margin);
+    } else {
+      continue;
+    }
+    height += margin.top + entry + margin.bottom;
+  }
+  if (view) pool->Destroy(view);
+  const float growth = height - Height();
+  SetHeight(height);
   return growth;
 }
 
@@ -149,12 +193,14 @@ void Chunk::UpdateVisible() {
 
 void Chunk::OnEnterScreen() {
   try {
-    LoadMessagesFromFile();
+    // Entries in memory are the newest: the file, when there is one, holds the same or fewer.
+    if (!m_container) LoadMessagesFromFile();
   } catch (const std::exception& e) {
     // The layout keeps the measured height; only the views of this chunk are missing.
     Platform::Log::Error(e.what(), gameObject().name);
     return;
   }
+  m_estimated = false;
   SetHeight(0);
   if (m_container && m_container->messages)
     for (const std::optional<Message>& slot : *m_container->messages)

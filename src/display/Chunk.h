@@ -26,7 +26,9 @@ class MessagesCreator;
 // It always knows its height and its entries; it holds live views only while it is on screen (with
 // a 20-pixel margin). Leaving the screen, its views go back to the pool and its entries to its
 // chunk file; entering, it reads them back and rebuilds the views without animation. A full chunk
-// is written once: its file never changes afterwards and its entries then stay in memory.
+// is written once: its file never changes afterwards and its entries then stay in memory, read
+// from the file at most once. A chunk of a restored conversation keeps its entries in memory until
+// it first leaves the screen; its height may be estimated until the flow has it measured.
 class Chunk final : public Platform::Component {
  public:
   Chunk() { SkipFrameHooks(); }
@@ -41,6 +43,14 @@ class Chunk final : public Platform::Component {
   float AddObject(Platform::RectTransform& obj, const Margin& margin, const std::vector<std::string>& infos);
   // Grows by a measured entry without a view; a chunk that fills is written to its file at once.
   float SimulateAddObject(float height, const Margin& margin, const std::vector<std::string>& infos);
+  // Grows by an entry of a restored conversation without a view and without writing the file. The
+  // height is exact, or when `estimated` a lower bound: the chunk is then measured again
+  // (MeasureEntries) before it comes on screen.
+  float RestoreObject(float height, const Margin& margin, const std::vector<std::string>& infos, bool estimated);
+  // Measures every entry as its view will be built and takes that height; returns the growth.
+  float MeasureEntries();
+  // The height holds estimated entries.
+  bool estimated() const { return m_estimated; }
   void UpdateVisible();
   // The box's rectangle in screen pixels: its corner at the pivot (the top edge).
   static Platform::Rect ScreenRect(const Platform::RectTransform& box);
@@ -87,6 +97,7 @@ class Chunk final : public Platform::Component {
   int32_t m_size = 0;
   bool m_fullSaveCreated = false;
   bool m_visible = false;
+  bool m_estimated = false;
   Platform::RectTransform* m_rectTransform = nullptr;
 };
 

@@ -32,6 +32,9 @@ class IFlow {
   void AddObject(Platform::RectTransform& obj, const Infos& infos) { AddObject(obj, Margin{}, infos); }
   virtual void AddObject(Platform::RectTransform& obj, const Margin& margin, const Infos& infos) = 0;
   virtual void SimulateAddObject(float height, const Margin& margin, const Infos& infos) = 0;
+  // An entry of a restored conversation, measured without a view: `height` is exact, or when
+  // `estimated` a lower bound that the flow measures again before the entry comes on screen.
+  virtual void RestoreObject(float height, const Margin& margin, const Infos& infos, bool estimated) = 0;
   virtual void MoveTo(Platform::Vector2 position) = 0;
   virtual void SmoothMoveTo(Platform::Vector2 position) = 0;
   virtual float GetHeight() const = 0;

@@ -1,7 +1,6 @@
 #include "display/MobileFlow.h"
 
 #include <algorithm>
-#include <optional>
 
 #include <filesystem>
 #include <system_error>
@@ -17,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/layout/RectTransform.h"
 #include "platform/layout/Screen.h"
+#include "platform/resources/ComponentRegistry.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/ObjectPool.h"
 #include "platform/ui/OnOffEvent.h"
@@ -61,6 +61,7 @@ void MobileFlow::Initialize(const FlowData& data) {
   m_rectTransform->SetAnchoredPosition3D({0, 0, 0});
   m_chunks.clear();
   m_current.Reset();
+  m_visibleBegin = m_visibleEnd = m_estimatedEnd = 0;
 
   m_lastVisibleOnly = mobile && mobile->displayOnlyLast;
   if (!m_lastVisibleOnly) {
@@ -129,6 +130,10 @@ void MobileFlow::OnDestroy() { StopListening(); }
 
 void MobileFlow::SetHeight(float height) { m_rectTransform->SetHeight(height); }
 
+void MobileFlow::Requires(Platform::RequirementList& requirements) {
+  requirements.Need<Platform::ObjectPool>("object pool (ObjectPool)");
+}
+
 Chunk& MobileFlow::GetChunk() {
   if (Chunk* chunk = m_current.Get(); chunk && !chunk->IsFull()) return *chunk;
   auto* pool = Platform::FindObjectOfType<Platform::ObjectPool>(true);
@@ -178,13 +183,23 @@ void MobileFlow::AddObject(Platform::RectTransform& obj, const Margin& margin, c
   m_last = obj;
 }
 
-void MobileFlow::SimulateAddObject(float height, const Margin& margin, const Infos& infos) {
+Chunk& MobileFlow::GetChunkWithoutViews() {
   Chunk* previous = m_current.Get();
   Chunk& chunk = GetChunk();
   // A measured chunk holds no views; once full it rests inactive until it comes on screen.
   if (previous && previous != &chunk && !previous->visible()) previous->gameObject().SetActive(false);
-  const float added = chunk.SimulateAddObject(height, margin, infos);
+  return chunk;
+}
+
+void MobileFlow::SimulateAddObject(float height, const Margin& margin, const Infos& infos) {
+  const float added = GetChunkWithoutViews().SimulateAddObject(height, margin, infos);
   SetHeight(GetHeight() + added);
+}
+
+void MobileFlow::RestoreObject(float height, const Margin& margin, const Infos& infos, bool estimated) {
+  const float added = GetChunkWithoutViews().RestoreObject(height, margin, infos, estimated);
+  SetHeight(GetHeight() + added);
+  if (estimated) m_estimatedEnd = m_chunks.size();
 }
 
 void MobileFlow::SmoothMoveTo(Platform::Vector2 position) {
@@ -194,37 +209,71 @@ void MobileFlow::SmoothMoveTo(Platform::Vector2 position) {
     MoveTo(position);
 }
 
-void MobileFlow::Update() { UpdateChunksVisibility(); }
+void MobileFlow::Update() {
+  MeasureApproachingChunks();
+  UpdateChunksVisibility();
+}
+
+void MobileFlow::MeasureApproachingChunks() {
+  const float reach = 2.0f * static_cast<float>(Platform::Screen::height()) + Chunk::m_safetyMargin;
+  while (m_estimatedEnd > 0) {
+    const size_t index = std::min(m_estimatedEnd, m_chunks.size()) - 1;
+    Chunk* chunk = m_chunks[index].Get();
+    if (chunk && chunk->estimated()) {
+      // y is the chunk's top in screen pixels, the bottom of the screen at 0.
+      const Platform::Rect rect = Chunk::ScreenRect(chunk->rectTransform());
+      if (rect.y - rect.height > reach) return;
+      const float growth = chunk->MeasureEntries();
+      if (growth != 0) {
+        for (size_t i = index + 1; i < m_chunks.size(); ++i)
+          if (Chunk* below = m_chunks[i].Get()) {
+            Platform::RectTransform& box = below->rectTransform();
+            box.SetAnchoredPosition({box.anchoredPosition().x, box.anchoredPosition().y - growth});
+          }
+        SetHeight(GetHeight() + growth);
+        const Platform::Vector2 position = m_rectTransform->anchoredPosition();
+        MoveTo({position.x, position.y + growth});
+      }
+    }
+    m_estimatedEnd = index;
+  }
+}
 
 // The chunks are stacked top to bottom, so those on screen are one run of the list: the chunks
-// above it are above the screen, those after it below. Bisection finds the run, and only the chunks
-// of this run and of the last frame's are asked, so a frame costs the same for a conversation of a
-// hundred messages or of ten thousand.
+// above it are above the screen, those after it below. When the run's edges still hold (nothing
+// scrolled), four chunks are asked; otherwise bisection finds the run. Only the chunks of this run
+// and of the last frame's are updated, so a frame costs the same for a conversation of a hundred
+// messages or of ten thousand.
 void MobileFlow::UpdateChunksVisibility() {
   const size_t count = m_chunks.size();
   const Platform::Transform2D flowWorld = m_rectTransform->LocalToWorld();
   const Platform::Rect flowRect = m_rectTransform->rect();
-  const auto rectOf = [&](size_t i) -> std::optional<Platform::Rect> {
+  // Whether the chunk at i is on the given side of the screen; a destroyed chunk counts as not
+  // being there.
+  const auto on = [&](size_t i, auto onSide) {
     Chunk* chunk = m_chunks[i].Get();
-    if (!chunk) return std::nullopt;
-    return Chunk::ScreenRect(chunk->rectTransform(), flowWorld, flowRect);
+    return chunk && onSide(Chunk::ScreenRect(chunk->rectTransform(), flowWorld, flowRect));
   };
-  // The first index whose chunk is not on the given side of the screen; a destroyed chunk counts
-  // as not being there.
+  const auto above = [](const Platform::Rect& r) { return Chunk::IsAboveScreen(r); };
+  const auto notBelow = [](const Platform::Rect& r) { return !Chunk::IsBelowScreen(r); };
+  // True when `edge` is the first index from `from` whose chunk is not on the side.
+  const auto isEdge = [&](size_t from, size_t edge, auto onSide) {
+    return from <= edge && edge <= count && (edge == from || on(edge - 1, onSide)) &&
+           (edge == count || !on(edge, onSide));
+  };
   const auto partition = [&](size_t from, auto onSide) {
     size_t lo = from, hi = count;
     while (lo < hi) {
       const size_t mid = lo + (hi - lo) / 2;
-      const auto rect = rectOf(mid);
-      if (rect && onSide(*rect))
+      if (on(mid, onSide))
         lo = mid + 1;
       else
         hi = mid;
     }
     return lo;
   };
-  const size_t begin = partition(0, Chunk::IsAboveScreen);
-  const size_t end = partition(begin, [](const Platform::Rect& r) { return !Chunk::IsBelowScreen(r); });
+  const size_t begin = isEdge(0, m_visibleBegin, above) ? m_visibleBegin : partition(0, above);
+  const size_t end = isEdge(begin, m_visibleEnd, notBelow) ? m_visibleEnd : partition(begin, notBelow);
 
   const auto update = [this](size_t from, size_t to) {
     for (size_t i = from; i < to && i < m_chunks.size(); ++i)

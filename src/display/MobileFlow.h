@@ -9,6 +9,7 @@
 
 namespace Platform {
 class CanvasFade;
+class RequirementList;
 class OnOffEvent;
 class ScrollRect;
 }  // namespace Platform
@@ -27,12 +28,16 @@ class MobileFlow : public Flow {
   static constexpr float m_epsilon = 0.000001f;
   static constexpr int32_t s_chunkCapacity = 7;
 
+  // The object pool its chunks come from: without one no message can be shown.
+  static void Requires(Platform::RequirementList& requirements);
+
   using Flow::Initialize;
   void Initialize(const FlowData& data) override;
 
   using IFlow::AddObject;
   void AddObject(Platform::RectTransform& obj, const Margin& margin, const Infos& infos) override;
   void SimulateAddObject(float height, const Margin& margin, const Infos& infos) override;
+  void RestoreObject(float height, const Margin& margin, const Infos& infos, bool estimated) override;
   void SmoothMoveTo(Platform::Vector2 position) override;
 
   // Puts every chunk directly under the one before it and sets the flow's height to their total.
@@ -54,8 +59,14 @@ class MobileFlow : public Flow {
 
  private:
   Chunk& GetChunk();
+  // The current chunk for an entry measured without a view.
+  Chunk& GetChunkWithoutViews();
   // Lets the chunks that may have entered or left the screen build or drop their views.
   void UpdateChunksVisibility();
+  // Measures the restored chunks with estimated heights, the lowest first, as they come within a
+  // screen of the top of the screen. A chunk grows upward: the flow moves up by the growth, so
+  // what lies under it stays where the reader sees it.
+  void MeasureApproachingChunks();
   void StopListening();
   void SetHeight(float height);
   void ReturnLastToChunk();
@@ -65,6 +76,8 @@ class MobileFlow : public Flow {
   // The run of chunks found on screen at the last frame: [begin, end).
   size_t m_visibleBegin = 0;
   size_t m_visibleEnd = 0;
+  // The chunks before this one may hold estimated heights; those from it on are measured.
+  size_t m_estimatedEnd = 0;
   int32_t m_id = 0;
   bool m_lastVisibleOnly = false;
   Platform::Ref<Platform::CanvasFade> m_fade;

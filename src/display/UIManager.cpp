@@ -1,9 +1,11 @@
 #include "display/UIManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
 #include "display/Buttons.h"
+#include "display/Chunk.h"
 #include "display/DisplaySettings.h"
 #include "display/Feedbacks.h"
 #include "display/Flow.h"
@@ -22,6 +24,7 @@
 #include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/layout/RectTransform.h"
+#include "platform/layout/Screen.h"
 #include "platform/resources/ComponentRegistry.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
@@ -90,8 +93,8 @@ UIManager::UIManager()
       m_addPictureHash(Platform::StringToHash(EventName::AddPicture)) {}
 
 void UIManager::Requires(Platform::RequirementList& requirements) {
-  requirements.Need<IFlow>("flow (IFlow)");
-  requirements.Need<IButtons>("buttons (IButtons)");
+  requirements.NeedUnder<IFlow>("flow (IFlow)");
+  requirements.NeedUnder<IButtons>("button set (IButtons)");
 }
 
 void UIManager::Awake() {
@@ -105,6 +108,8 @@ void UIManager::Awake() {
 }
 
 void UIManager::OnEnable() {
+  // Optional: without a message factory, text messages are recorded for saving but not displayed;
+  // without a feedback container no feedback shows.
   m_creator = Platform::FindObjectOfType<MessagesCreator>(true);
   m_feedbacks = Platform::FindObjectOfType<FeedbacksContainer>(true);
 }
@@ -274,32 +279,85 @@ void UIManager::InternalAddPicture(const std::string& picture, const std::string
   column->AddObject(*box, margin, {"Picture", skin, picture});
 }
 
-void UIManager::SimulateAddMessage(const std::string& text, const std::string& skin, bool thisPlayer) {
+void UIManager::RestoreEntries(const std::vector<MessageData>& messages) {
   MessagesCreator* creator = m_creator.Get();
-  Platform::GameObject* view = m_recoveryMessage.Get();
   IFlow* column = flow();
-  if (!creator || !view || !column) return;
-  const std::string skinName = SkinFor(skin, thisPlayer);
-  if (const auto speaker = SpeakerLabel(skin, skinName)) {
-    Margin labelMargin;
-    const float labelHeight = creator->LightCreate(*view, *speaker, s_speakerSkin, ParentWidth(), labelMargin);
-    column->SimulateAddObject(labelHeight, labelMargin, {"Message", s_speakerSkin, *speaker});
+  Platform::ObjectPool* pool = Pool();
+  if (!creator || !column || !pool) return;
+  struct Entry {
+    IFlow::Infos infos;  // "Message" or "Picture", skin, text or picture path
+    std::shared_ptr<const Platform::Sprite> sprite;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(messages.size());
+  for (const MessageData& message : messages) {
+    if (IsTextType(message.data.type)) {
+      const std::string skinName = SkinFor(message.skin, message.thisPlayer);
+      if (const auto speaker = SpeakerLabel(message.skin, skinName))
+        entries.push_back({{"Message", s_speakerSkin, *speaker}, nullptr});
+      entries.push_back({{"Message", skinName, message.data.text}, nullptr});
+    } else if (message.data.type == PunchlineText::PictureType) {
+      auto sprite = Platform::Resources::Load<Platform::Sprite>(message.data.text);
+      if (!sprite) continue;
+      m_lastEntrySkin = message.skin;
+      entries.push_back({{"Picture", message.skin, message.data.text}, std::move(sprite)});
+    }
   }
-  Margin margin;
-  const float height = creator->LightCreate(*view, text, skinName, ParentWidth(), margin);
-  column->SimulateAddObject(height, margin, {"Message", skinName, text});
-}
 
-void UIManager::SimulateAddPicture(const std::string& picture, const std::string& skin) {
-  MessagesCreator* creator = m_creator.Get();
-  IFlow* column = flow();
-  if (!creator || !column) return;
-  auto sprite = Platform::Resources::Load<Platform::Sprite>(picture);
-  if (!sprite) return;
-  m_lastEntrySkin = skin;
-  Margin margin;
-  const float height = creator->LightCreate(*sprite, skin, ParentWidth(), margin);
-  column->SimulateAddObject(height, margin, {"Picture", skin, picture});
+  Platform::GameObject* view = pool->Instantiate("Message");
+  const int32_t width = ParentWidth();
+  const auto measure = [&](const Entry& entry, Margin& margin) {
+    if (entry.sprite) return creator->LightCreate(*entry.sprite, entry.infos[1], width, margin);
+    return view ? creator->LightCreate(*view, entry.infos[2], entry.infos[1], width, margin) : 0.0f;
+  };
+  // Measured from the end: what the screen shows at once and the screen above it.
+  const float measuredReach = 2.0f * static_cast<float>(Platform::Screen::height()) + 2.0f * Chunk::m_safetyMargin;
+  std::vector<std::pair<float, Margin>> heights(entries.size());
+  size_t firstMeasured = entries.size();
+  for (float reach = 0; firstMeasured > 0 && reach < measuredReach;) {
+    auto& [height, margin] = heights[--firstMeasured];
+    height = measure(entries[firstMeasured], margin);
+    reach += margin.top + height + margin.bottom;
+  }
+  // The least height of a text is one line of its skin (none for an empty text): the same for
+  // every text of that skin, measured once.
+  struct LeastHeights {
+    std::string skin;
+    float empty = 0;
+    float oneLine = 0;
+    Margin margin;
+  };
+  std::vector<LeastHeights> least;
+  const auto leastHeight = [&](const Entry& entry, Margin& margin) {
+    const std::string& skin = entry.infos[1];
+    auto known = std::find_if(least.begin(), least.end(), [&](const LeastHeights& l) { return l.skin == skin; });
+    if (known == least.end()) {
+      LeastHeights measured;
+      measured.skin = skin;
+      if (view) {
+        measured.empty = creator->LightCreate(*view, "", skin, width, measured.margin);
+        measured.oneLine = creator->LightCreate(*view, "M", skin, width, measured.margin);
+      }
+      known = least.insert(least.end(), std::move(measured));
+    }
+    margin = known->margin;
+    return entry.infos[2].empty() ? known->empty : known->oneLine;
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    if (i >= firstMeasured) {
+      column->RestoreObject(heights[i].first, heights[i].second, entry.infos, false);
+    } else if (entry.sprite) {
+      Margin margin;
+      const float height = measure(entry, margin);
+      column->RestoreObject(height, margin, entry.infos, false);
+    } else {
+      Margin margin;
+      const float height = leastHeight(entry, margin);
+      column->RestoreObject(height, margin, entry.infos, true);
+    }
+  }
+  if (view) pool->Destroy(view);
 }
 
 void UIManager::UpdateMessagesList(const MessageData& message) {
@@ -356,26 +414,8 @@ void UIManager::Restore(const Nrbf::Hashtable& data, const IStory* story) {
   for (MessageData& message : messages)
     if (message.data.type != PunchlineText::PictureType) texts.push_back(&message.data);
   if (!texts.empty()) FictionTextRecovery::SetTextOf(texts, story);
-  m_restored = messages;
-
-  Platform::ObjectPool* pool = Pool();
-  m_recoveryMessage = pool ? pool->Instantiate("Message") : nullptr;
-  bool writeFailed = false;
-  for (MessageData& message : messages) {
-    try {
-      if (IsTextType(message.data.type))
-        SimulateAddMessage(message.data.text, message.skin, message.thisPlayer);
-      else if (message.data.type == PunchlineText::PictureType)
-        SimulateAddPicture(message.data.text, message.skin);
-    } catch (const std::exception& e) {
-      // A chunk file that cannot be written keeps its entries in memory; the restore goes on.
-      if (!writeFailed) Platform::Log::Error(e.what(), name());
-      writeFailed = true;
-    }
-    if (IsTextType(message.data.type)) message.data.text.clear();
-  }
-  if (Platform::GameObject* view = m_recoveryMessage.Get(); view && pool) pool->Destroy(view);
-  m_recoveryMessage.Reset();
+  RestoreEntries(messages);
+  m_restored = std::move(messages);
   m_justRecovered = true;
 }
 

@@ -92,9 +92,11 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   void OnEnable() override;
 
   virtual void InternalAddMessage(const std::string& text, const std::string& skin, bool thisPlayer);
-  virtual void SimulateAddMessage(const std::string& text, const std::string& skin, bool thisPlayer);
   virtual void InternalAddPicture(const std::string& picture, const std::string& skin);
-  virtual void SimulateAddPicture(const std::string& picture, const std::string& skin);
+  // Puts the restored messages into the flow without views: the entries nearest the end, two
+  // screens of them, are measured; the others take their least height, measured by the flow when
+  // the reader scrolls near them.
+  void RestoreEntries(const std::vector<MessageData>& messages);
 
   // The skin to draw with: as given when a text skin has that name, else with "1" (local player)
   // or "2" appended.
@@ -114,7 +116,6 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   IFlow* m_flow = nullptr;
   Platform::Ref<Platform::Component> m_buttonsComponent;
   IButtons* m_buttons = nullptr;
-  Platform::Ref<Platform::GameObject> m_recoveryMessage;
   int32_t m_margin = 0;
   bool m_playerTurn = false;
   int32_t m_addSystemMessageHash;

@@ -12,6 +12,7 @@
 #include "formats/nrbf/Collections.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
+#include "platform/input/PointerHandlers.h"
 
 namespace DisplayTest {
 namespace {
@@ -212,7 +213,7 @@ TEST_F(UIManagerTest, PlaceholderValuesAreSavedBesideTheirMessages) {
 }
 
 // A chunk file that cannot be written keeps its entries in memory: the restore goes on.
-TEST_F(UIManagerTest, AChunkFileThatCannotBeWrittenDoesNotStopTheRestore) {
+TEST_F(UIManagerTest, ARestoreWritesNoChunkFileAndKeepsEveryEntry) {
   std::filesystem::remove_all(Chunk::Folder());
   { std::ofstream(Chunk::Folder()) << "a file where the chunk folder goes"; }
   std::vector<MessageData> messages;
@@ -221,13 +222,81 @@ TEST_F(UIManagerTest, AChunkFileThatCannotBeWrittenDoesNotStopTheRestore) {
   table.Set("Messages", MessageDataNrbf::FromMessages(messages));
   Platform::LogCapture log;
   EXPECT_NO_THROW(display->LoadData(table));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Chunk::Folder())) << "nothing was written";
   std::filesystem::remove(Chunk::Folder());
   EXPECT_TRUE(display->justRecovered());
   EXPECT_EQ(display->restoredConversation().size(), 16u);
   int recorded = 0;
-  for (Chunk* chunk : Chunks()) recorded += chunk->count();
+  for (Chunk* chunk : Chunks()) {
+    recorded += chunk->count();
+    EXPECT_TRUE(chunk->container()) << "the entries of a restored chunk stay in memory";
+  }
   EXPECT_EQ(recorded, 16) << "every entry is kept";
-  EXPECT_EQ(log.Entries().size(), 1u) << "the failure is logged once";
+  EXPECT_TRUE(log.Entries().empty());
+}
+
+// A long conversation comes back with only its last two screens measured; the reader scrolls back
+// to its first message, the wheel's way, one step a frame.
+TEST_F(UIManagerTest, ScrollingBackThroughALongRestoredConversationShowsEveryMessageWithoutJumps) {
+  std::vector<MessageData> messages;
+  for (int i = 0; i < 400; ++i) {
+    // Every third line wraps over several lines, so its least height is short of its height.
+    std::string text = "Saved line " + std::to_string(i);
+    if (i % 3 == 0)
+      for (int words = 0; words < 30; ++words) text += " and more";
+    messages.push_back(Said(text, i % 2 ? "Alice" : "Narrator"));
+  }
+  Nrbf::Hashtable table;
+  table.Set("Messages", MessageDataNrbf::FromMessages(messages));
+  display->LoadData(table);
+  app.Step(3);
+  const auto estimated = [&] {
+    size_t count = 0;
+    for (Chunk* chunk : Chunks()) count += chunk->estimated() ? 1 : 0;
+    return count;
+  };
+  ASSERT_GT(estimated(), Chunks().size() / 2) << "most of the conversation is not measured yet";
+
+  RectTransform& content = *scroll->content.Get();
+  for (int step = 0; step < 5000 && scroll->verticalNormalizedPosition() < 1; ++step) {
+    // The lowest chunk on screen, which the reader is looking at while the view moves up.
+    Chunk* watched = nullptr;
+    for (Chunk* chunk : Chunks())
+      if (chunk->visible()) watched = chunk;
+    ASSERT_NE(watched, nullptr);
+    const float top = Chunk::ScreenRect(watched->rectTransform()).y;
+    const float before = content.anchoredPosition().y;
+    Platform::PointerEventData wheel;
+    wheel.scroll = 1;
+    scroll->OnScroll(wheel);
+    app.Step();
+    const float moved = content.anchoredPosition().y - before;
+    ASSERT_FLOAT_EQ(Chunk::ScreenRect(watched->rectTransform()).y, top + moved)
+        << "what the reader sees moves with the wheel only, step " << step;
+    for (Chunk* chunk : Chunks())
+      ASSERT_FALSE(chunk->visible() && chunk->estimated()) << "a chunk is measured before it shows";
+  }
+  ASSERT_GE(scroll->verticalNormalizedPosition(), 1.0f) << "the top was reached";
+
+  Chunk& first = *Chunks().front();
+  ASSERT_TRUE(first.visible());
+  ASSERT_GT(first.gameObject().childCount(), 0u);
+  auto* text = first.gameObject().GetChild(0).GetComponentInChildren<Platform::Text>(true);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text().rfind("Saved line 0 ", 0), 0u) << text->text();
+  EXPECT_FLOAT_EQ(Chunk::ScreenRect(first.rectTransform()).y, static_cast<float>(Platform::Screen::height()))
+      << "the first message sits at the top of the view, without a gap above it";
+
+  // Every chunk now has the height its entries measure, and they are stacked without gaps.
+  float offset = 0;
+  for (Chunk* chunk : Chunks()) {
+    EXPECT_FALSE(chunk->estimated());
+    EXPECT_FLOAT_EQ(chunk->rectTransform().anchoredPosition().y, offset);
+    const float height = chunk->rectTransform().rect().height;
+    EXPECT_FLOAT_EQ(chunk->MeasureEntries(), 0) << "chunk " << chunk->id();
+    offset -= height;
+  }
+  EXPECT_FLOAT_EQ(flow->GetHeight(), -offset);
 }
 
 TEST_F(UIManagerTest, ACorruptMessagesEntryIsAClearError) {

@@ -20,6 +20,7 @@ bool Component::IsDestroying() const { return m_destroying || (m_gameObject && m
 void Component::SetEnabled(bool value) {
   if (m_enabled == value) return;
   m_enabled = value;
+  SceneRegistry::TreeChanged();
   if (!m_gameObject || !m_awake) return;
   if (value && !m_enabledNotified && m_gameObject->activeInHierarchy() && !IsDestroying()) {
     m_enabledNotified = true;

@@ -65,6 +65,7 @@ GameObject& GameObject::Create(std::string name, GameObject* parent) {
   created.m_parent = parent;
   created.m_destroying = parent->m_destroying;
   parent->m_children.push_back(std::move(object));
+  SceneRegistry::TreeChanged();
   created.RefreshActivation(parent->m_activeInHierarchy);
   return created;
 }
@@ -74,6 +75,7 @@ GameObject& GameObject::Create(std::string name, Scene& scene) {
   GameObject& created = *object;
   created.m_destroying = !scene.isLoaded();
   scene.m_roots.push_back(std::move(object));
+  SceneRegistry::TreeChanged();
   created.RefreshActivation(scene.isLoaded());
   return created;
 }
@@ -94,6 +96,7 @@ void GameObject::RefreshActivation(bool parentActive) {
   const bool active = parentActive && m_activeSelf && !m_destroying;
   if (active == m_activeInHierarchy) return;
   m_activeInHierarchy = active;
+  SceneRegistry::TreeChanged();
   if (active)
     ActivateComponents();
   else
@@ -148,6 +151,7 @@ void GameObject::SetParent(GameObject* newParent) {
     return;
   }
   std::unique_ptr<GameObject> self = m_parent ? TakeFrom(m_parent->m_children, this) : TakeFrom(m_scene->m_roots, this);
+  SceneRegistry::TreeChanged();
   m_parent = newParent;
   if (newParent) {
     if (newParent->m_scene != m_scene) SetSceneRecursive(*newParent->m_scene);
@@ -175,6 +179,7 @@ void GameObject::SetSiblingIndex(size_t index) {
   if (siblings.empty()) return;
   const size_t from = GetSiblingIndex();
   const size_t to = std::min(index, siblings.size() - 1);
+  if (from != to) SceneRegistry::TreeChanged();
   const auto at = [&](size_t i) { return siblings.begin() + static_cast<std::ptrdiff_t>(i); };
   if (from < to)
     std::rotate(at(from), at(from + 1), at(to + 1));
@@ -207,6 +212,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
   added.m_gameObject = this;
   added.m_destroying = m_destroying;
   m_components.push_back(std::move(component));
+  SceneRegistry::TreeChanged();
   if (m_activeInHierarchy && !m_destroying) {
     added.m_awake = true;
     SceneRegistry::Invoke(added, &Component::Awake, "Awake");

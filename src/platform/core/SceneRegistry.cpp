@@ -15,6 +15,7 @@
 namespace Platform {
 
 int SceneRegistry::s_hookDepth = 0;
+uint64_t SceneRegistry::s_treeVersion = 1;
 
 namespace {
 
@@ -78,6 +79,7 @@ Scene& SceneRegistry::Load(std::string_view name, LoadSceneMode mode) {
   std::vector<Scene*> previous;
   for (const auto& s : m_scenes) previous.push_back(s.get());
   m_scenes.push_back(std::move(owned));
+  TreeChanged();
   if (mode == LoadSceneMode::Single) {
     m_active = &scene;
     for (Scene* old : previous) Detach(*old);
@@ -104,6 +106,7 @@ std::shared_ptr<SceneLoadOperation> SceneRegistry::LoadAsync(std::string_view na
 
 Scene& SceneRegistry::Create(std::string name) {
   m_scenes.push_back(std::unique_ptr<Scene>(new Scene(std::move(name))));
+  TreeChanged();
   return *m_scenes.back();
 }
 
@@ -125,6 +128,7 @@ bool SceneRegistry::Unload(Scene& scene) {
 void SceneRegistry::Detach(Scene& scene) {
   auto it = std::find_if(m_scenes.begin(), m_scenes.end(), [&](const auto& s) { return s.get() == &scene; });
   if (it == m_scenes.end()) return;
+  TreeChanged();
   m_unloaded.push_back(std::move(*it));
   m_scenes.erase(it);
   scene.m_loaded = false;
@@ -160,11 +164,13 @@ void SceneRegistry::KeepAcrossLoads(GameObject& object) {
   if (it == roots.end()) return;
   std::unique_ptr<GameObject> owned = std::move(*it);
   roots.erase(it);
+  TreeChanged();
   root.SetSceneRecursive(*m_kept);
   m_kept->m_roots.push_back(std::move(owned));
 }
 
 void SceneRegistry::MarkSubtree(GameObject& object) {
+  TreeChanged();
   object.m_destroying = true;
   for (const auto& child : object.m_children) MarkSubtree(*child);
 }
@@ -178,6 +184,7 @@ void SceneRegistry::MarkForDestruction(GameObject& object) {
 void SceneRegistry::MarkForDestruction(Component& component) {
   if (component.m_destroying) return;
   component.m_destroying = true;
+  TreeChanged();
   m_destroyComponents.emplace_back(&component);
 }
 
@@ -219,10 +226,14 @@ void SceneRegistry::CollectActive(std::vector<Component*>& out) const {
 }
 
 void SceneRegistry::RunStartAndUpdate() {
-  CollectActive(m_walk);
+  if (m_walkVersion != s_treeVersion) {
+    CollectActive(m_walk);
+    m_walkVersion = s_treeVersion;
+  }
   for (Component* c : m_walk)
     if (!c->m_started && c->isActiveAndEnabled()) {
       c->m_started = true;
+      TreeChanged();
       Invoke(*c, &Component::Start, "Start");
     }
   for (Component* c : m_walk)
@@ -232,10 +243,10 @@ void SceneRegistry::RunStartAndUpdate() {
 void SceneRegistry::RunLateUpdate() {
   for (Component* c : m_walk)
     if (c->m_started && c->m_frameHooks && c->isActiveAndEnabled()) Invoke(*c, &Component::LateUpdate, "LateUpdate");
-  m_walk.clear();
 }
 
 void SceneRegistry::DestroyNow(Component& component) {
+  TreeChanged();
   if (component.m_enabledNotified) {
     component.m_enabledNotified = false;
     Invoke(component, &Component::OnDisable, "OnDisable");
@@ -255,6 +266,7 @@ void SceneRegistry::DestroyNow(Component& component) {
 }
 
 void SceneRegistry::DestroyNow(GameObject& object) {
+  TreeChanged();
   object.RefreshActivation(false);
   std::vector<GameObject*> subtree;
   CollectSubtree(object, subtree);
@@ -295,6 +307,7 @@ void SceneRegistry::ProcessDestroyed() {
     for (const auto& o : objects)
       if (GameObject* object = o.Get()) DestroyNow(*object);
   }
+  if (!m_unloaded.empty()) TreeChanged();
   m_unloaded.clear();
   m_destroying = false;
 }
@@ -302,6 +315,7 @@ void SceneRegistry::ProcessDestroyed() {
 void SceneRegistry::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
+  TreeChanged();
   std::vector<Scene*> all;
   for (const auto& scene : m_scenes) all.push_back(scene.get());
   for (Scene* scene : all) Detach(*scene);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,11 @@ class SceneRegistry {
   static void Invoke(Component& component, void (Component::*hook)(), const char* hookName);
   // True while some hook runs: freeing objects then could free the caller.
   static bool InHook() noexcept { return s_hookDepth > 0; }
+  // Told of every change to what the frame loop would visit: objects made, moved, activated or
+  // destroyed, components added, enabled, disabled or started. The walk of the last frame is used
+  // again until one of these happens, so a frame does not pass over the inactive objects of a long
+  // list (the chunks of a long conversation) when nothing changed.
+  static void TreeChanged() noexcept { ++s_treeVersion; }
 
  private:
   struct PendingLoad {
@@ -80,6 +86,7 @@ class SceneRegistry {
   void FlushIfIdle();
 
   static int s_hookDepth;
+  static uint64_t s_treeVersion;
 
   std::map<std::string, SceneManager::Builder, std::less<>> m_builders;
   std::vector<std::unique_ptr<Scene>> m_scenes;
@@ -90,7 +97,10 @@ class SceneRegistry {
   std::vector<Ref<Component>> m_destroyComponents;
   std::vector<PendingLoad> m_pendingLoads;
   std::vector<std::string> m_buildList;
-  std::vector<Component*> m_walk;  // reused between frames
+  // The components the last walk found, kept while s_treeVersion is m_walkVersion; its pointers
+  // are never read after a change, when they may no longer be valid.
+  std::vector<Component*> m_walk;
+  uint64_t m_walkVersion = 0;
   bool m_inFrame = false;
   bool m_destroying = false;
   bool m_shutDown = false;
