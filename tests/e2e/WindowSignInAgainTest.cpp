@@ -53,7 +53,8 @@ class WindowSignInAgain : public E2e::OnlineGame {
   }
   void TearDown() override { Platform::DataFolders::SetPersistentPath({}); }
 
-  // Alice's device in this process, as `play --online --invite bob --player 0 --ui window` opens it.
+  // Alice's device in this process, as `play --online --invite bob --player 0 --ui window` opens it
+  // (on the simulated clock, so the story's pauses take no real time; the server's do).
   void StartAlice(Platform::Application& app) {
     std::vector<std::string> arguments = {"play",        "--online",   "--invite",   "bob",
                                           "--player",    "0",          "--ui",       "window",
