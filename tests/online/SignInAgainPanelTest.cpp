@@ -79,13 +79,16 @@ TEST_F(SignInAgainPanelTest, ComesUpOverTheGameWhenTheSignInIsRefusedAndGoesOnce
   EXPECT_EQ(m_error->text(), "Password needed");
   EXPECT_TRUE(m_panel->shown());
 
-  // Signed in again elsewhere (the terminal's prompt): the panel goes and lets the keys go.
+  // Signed in again elsewhere (the terminal's prompt): the panel goes and lets the keys go, and
+  // keeps nothing typed.
+  m_password->SetText("half-typed");
   NetworkData::instance().token = "new-token";
   NetworkData::instance().connected = true;
   m_app.Step();
   EXPECT_FALSE(m_panel->shown());
   EXPECT_FALSE(m_panel->panel->activeSelf());
   EXPECT_FALSE(Platform::Modal::open());
+  EXPECT_EQ(m_password->text(), "");
 
   // A second refusal brings it back, cleared.
   SignInRefused();

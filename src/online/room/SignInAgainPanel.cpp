@@ -56,7 +56,6 @@ void SignInAgainPanel::Show() {
   shownPanel->SetActive(true);
   if (message) message->SetText(InterfaceText("Sign in again", m_name));
   Say({});
-  if (password) password->SetTextWithoutNotify({});
   FocusPassword();
 }
 
@@ -64,6 +63,8 @@ void SignInAgainPanel::Hide() {
   if (!m_shown) return;
   m_shown = false;
   Platform::Modal::Close();
+  // The typed password is not kept in the interface once it has served.
+  if (password) password->SetTextWithoutNotify({});
   if (Platform::GameObject* shownPanel = panel.Get()) shownPanel->SetActive(false);
 }
 
