@@ -82,9 +82,8 @@ const Response& TooManyAttempts() {
   return reply;
 }
 
-Response CreateAccount(Context& ctx, const std::string& username, const std::string& email,
-                       const std::string& password) {
-  const std::string hash = HashPassword(password, Cost(ctx));
+// Stores the account with its password's hash (made on a password thread) and signs it in.
+Response CreateAccount(Context& ctx, const std::string& username, const std::string& email, const std::string& hash) {
   Grant grant;
   std::string deviceKey, error;
   try {
@@ -120,7 +119,12 @@ Reply Register(Context& ctx, const Call& call) {
   if (!ValidUsername(username)) return ErrorReply("Invalid username");
   if (!ValidEmail(email)) return ErrorReply("Invalid email");
   if (!ValidPassword(password)) return ErrorReply("Invalid password");
-  return Hashing{[&ctx, username, email, password] { return CreateAccount(ctx, username, email, password); },
+  return Hashing{[&ctx, username, email, password]() -> Hashing::Then {
+                   std::string hash = HashPassword(password, Cost(ctx));
+                   return [&ctx, username, email, hash = std::move(hash)] {
+                     return CreateAccount(ctx, username, email, hash);
+                   };
+                 },
                  TooManyAttempts()};
 }
 
@@ -130,24 +134,30 @@ struct Account {
   std::string passwordHash;
 };
 
-// The password check and what a success gives: a token, and the device's key (the one it came
+// What a sign-in with the right password gives: a token, and the device's key (the one it came
 // with, or a new one for a device the account does not know yet).
-Response CheckPassword(Context& ctx, const std::optional<Account>& account, const std::string& password,
-                       const std::string& knownDeviceKey) {
-  const bool ok = VerifyPassword(password, account ? account->passwordHash : ctx.dummyPasswordHash);
-  if (!account || !ok) return ErrorReply("Wrong login or password");
+Response SignedIn(Context& ctx, const std::string& userId, const std::string& knownDeviceKey) {
   Grant grant;
   std::string deviceKey;
   ctx.db.Transact(Access::Write, [&](Session& s) {
-    grant = IssueGrant(s, ctx, account->id);
+    grant = IssueGrant(s, ctx, userId);
     if (knownDeviceKey.empty()) {
-      deviceKey = IssueDeviceKey(s, account->id);
+      deviceKey = IssueDeviceKey(s, userId);
     } else {
       deviceKey = knownDeviceKey;
       s.Exec("UPDATE device_keys SET used = ? WHERE key_hash = ?", {NowSeconds(), Sha256Hex(knownDeviceKey)});
     }
   });
   return GrantReply(grant, deviceKey);
+}
+
+// The password check, on a password thread; an unknown account is checked against a dummy hash,
+// so that it takes as long.
+Hashing::Then CheckPassword(Context& ctx, const std::optional<Account>& account, const std::string& password,
+                            const std::string& knownDeviceKey) {
+  const bool ok = VerifyPassword(password, account ? account->passwordHash : ctx.dummyPasswordHash);
+  if (!account || !ok) return Hashing::Answer(ErrorReply("Wrong login or password"));
+  return [&ctx, id = account->id, knownDeviceKey] { return SignedIn(ctx, id, knownDeviceKey); };
 }
 
 // Sign-ins are limited per address, and per account so that a password cannot be guessed from
@@ -265,18 +275,20 @@ Reply ChangePassword(Context& ctx, const Call& call) {
   if (!ctx.signInPerAccount.Allow(AccountKey(call.user->id))) return TooManyAttempts();
   if (stored.empty()) return ErrorReply("Wrong password");
   return Hashing{
-      [&ctx, user = *call.user, current, next, stored]() -> Response {
-        if (!VerifyPassword(current, stored)) return ErrorReply("Wrong password");
-        if (!ValidPassword(next)) return ErrorReply("Invalid password");
-        const std::string hash = HashPassword(next, Cost(ctx));
-        ctx.db.Transact(Access::Write, [&](Session& s) {
-          s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user.id});
-          // The other devices are signed out: whoever knew the old password keeps no way in.
-          s.Exec("DELETE FROM tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
-          s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
-          s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user.id});
-        });
-        return JsonReply(nlohmann::json::object());
+      [&ctx, user = *call.user, current, next, stored]() -> Hashing::Then {
+        if (!VerifyPassword(current, stored)) return Hashing::Answer(ErrorReply("Wrong password"));
+        if (!ValidPassword(next)) return Hashing::Answer(ErrorReply("Invalid password"));
+        std::string hash = HashPassword(next, Cost(ctx));
+        return [&ctx, user, hash = std::move(hash)] {
+          ctx.db.Transact(Access::Write, [&](Session& s) {
+            s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user.id});
+            // The other devices are signed out: whoever knew the old password keeps no way in.
+            s.Exec("DELETE FROM tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
+            s.Exec("DELETE FROM refresh_tokens WHERE user_id = ? AND token_hash <> ?", {user.id, user.tokenHash});
+            s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user.id});
+          });
+          return JsonReply(nlohmann::json::object());
+        };
       },
       TooManyAttempts()};
 }
@@ -347,26 +359,28 @@ Reply ResetConfirm(Context& ctx, const Call& call) {
   if (!known) return Html(400, "This link has expired.");
   if (!ctx.resetConfirmPerCode.Allow(codeHash)) return Html(429, "Too many attempts. Please try again later.");
   if (!ValidPassword(password)) return Html(400, "The password needs 6 to 128 characters.");
-  return Hashing{[&ctx, codeHash, password] {
-                   const std::string hash = HashPassword(password, Cost(ctx));
-                   bool done = false;
-                   // Checked again: the code may have been used or replaced meanwhile.
-                   ctx.db.Transact(Access::Write, [&](Session& s) {
-                     auto rows = s.Exec("SELECT user_id FROM password_resets WHERE code_hash = ? AND expires > ?",
-                                        {codeHash, NowSeconds()})
-                                     .rows;
-                     done = !rows.empty();
-                     if (!done) return;
-                     const std::string user = rows[0].Text(0);
-                     s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user});
-                     s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user});
-                     // Whoever knew the old password is signed out everywhere, and the account
-                     // forgets its devices: they are given new keys as they sign in again.
-                     s.Exec("DELETE FROM tokens WHERE user_id = ?", {user});
-                     s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {user});
-                     s.Exec("DELETE FROM device_keys WHERE user_id = ?", {user});
-                   });
-                   return done ? Html(200, "Your password has been changed.") : Html(400, "This link has expired.");
+  return Hashing{[&ctx, codeHash, password]() -> Hashing::Then {
+                   std::string hash = HashPassword(password, Cost(ctx));
+                   return [&ctx, codeHash, hash = std::move(hash)] {
+                     bool done = false;
+                     // Checked again: the code may have been used or replaced meanwhile.
+                     ctx.db.Transact(Access::Write, [&](Session& s) {
+                       auto rows = s.Exec("SELECT user_id FROM password_resets WHERE code_hash = ? AND expires > ?",
+                                          {codeHash, NowSeconds()})
+                                       .rows;
+                       done = !rows.empty();
+                       if (!done) return;
+                       const std::string user = rows[0].Text(0);
+                       s.Exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, user});
+                       s.Exec("DELETE FROM password_resets WHERE user_id = ?", {user});
+                       // Whoever knew the old password is signed out everywhere, and the account
+                       // forgets its devices: they are given new keys as they sign in again.
+                       s.Exec("DELETE FROM tokens WHERE user_id = ?", {user});
+                       s.Exec("DELETE FROM refresh_tokens WHERE user_id = ?", {user});
+                       s.Exec("DELETE FROM device_keys WHERE user_id = ?", {user});
+                     });
+                     return done ? Html(200, "Your password has been changed.") : Html(400, "This link has expired.");
+                   };
                  },
                  ResetBusy()};
 }

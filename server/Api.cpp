@@ -27,21 +27,15 @@ std::variant<User, Response> Authorize(Context& ctx, const Request& request) {
   const std::string prefix = "Bearer ";
   if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return Unauthorized();
   const std::string hash = Sha256Hex(header.substr(prefix.size()));
-  std::optional<std::variant<User, Response>> result;
-  ctx.db.Transact(Access::Read, [&](Session& s) {
-    auto rows = s.Exec(
-                     "SELECT u.id, u.username, u.email, t.expires FROM tokens t JOIN users u ON u.id = t.user_id"
-                     " WHERE t.token_hash = ?",
-                     {hash})
-                    .rows;
-    if (rows.empty())
-      result = Unauthorized();
-    else if (rows[0].Int(3) <= NowSeconds())
-      result = ErrorReply("Expired Authorization token");
-    else
-      result = User{rows[0].Text(0), rows[0].Text(1), rows[0].Text(2), hash};
-  });
-  return *result;
+  const auto rows = ctx.db
+                        .Query(
+                            "SELECT u.id, u.username, u.email, t.expires FROM tokens t JOIN users u ON u.id = t.user_id"
+                            " WHERE t.token_hash = ?",
+                            {hash})
+                        .rows;
+  if (rows.empty()) return Unauthorized();
+  if (rows[0].Int(3) <= NowSeconds()) return ErrorReply("Expired Authorization token");
+  return User{rows[0].Text(0), rows[0].Text(1), rows[0].Text(2), hash};
 }
 
 }  // namespace
@@ -117,11 +111,17 @@ Reply Api::Handle(const Request& request) const {
     Reply reply = route->handler(*m_context, call);
     if (auto* hold = std::get_if<Hold>(&reply); hold && call.user) hold->owner = call.user->id;
     if (auto* hashing = std::get_if<Hashing>(&reply))
-      hashing->run = [run = std::move(hashing->run), method = request.method, path = request.path]() {
+      hashing->run = [run = std::move(hashing->run), method = request.method, path = request.path]() -> Hashing::Then {
         try {
-          return run();
+          return [then = run(), method, path] {
+            try {
+              return then();
+            } catch (const std::exception& e) {
+              return Failed(method, path, e);
+            }
+          };
         } catch (const std::exception& e) {
-          return Failed(method, path, e);
+          return Hashing::Answer(Failed(method, path, e));
         }
       };
     return reply;

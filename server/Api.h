@@ -19,7 +19,7 @@ class Api {
   // The references must outlive the Api.
   Api(const Config& config, Database& db, Publisher& publisher, Mailer& mailer);
   ~Api();
-  // Never throws, and neither does a Hashing's `run`: a failure inside a handler is answered with
+  // Never throws, and neither do a Hashing's `run` and the step it returns: a failure inside a handler is answered with
   // status 500 and logged without request values; a database that stayed busy through every retry
   // is answered 503.
   Reply Handle(const Request& request) const;

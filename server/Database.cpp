@@ -17,6 +17,12 @@ std::int64_t Row::Int(size_t i) const {
   return std::stoll(*cell);
 }
 
+Result Database::Query(std::string_view sql, const std::vector<Value>& params) {
+  Result result;
+  Transact(Access::Read, [&](Session& s) { result = s.Exec(sql, params); });
+  return result;
+}
+
 std::unique_ptr<Database> OpenDatabase(const std::string& url, size_t connections, Missing missing) {
   if (url.rfind("sqlite:", 0) == 0) return std::make_unique<SqliteDatabase>(url.substr(7), connections, missing);
   if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)

@@ -89,6 +89,10 @@ class Database {
   // another caller's thread, inside a transaction shared with other writes). Returns once the
   // commit is durable. Thread-safe.
   virtual void Transact(Access access, const std::function<void(Session&)>& body) = 0;
+  // One statement that only reads: what a read transaction of that statement alone gives, which
+  // PostgreSQL runs without a transaction around it (one exchange with the database, not three).
+  // Retried and thrown like Transact.
+  virtual Result Query(std::string_view sql, const std::vector<Value>& params = {});
   // Serialises schema changes between server instances starting at the same time.
   virtual void LockSchema(Session& session) = 0;
 };

@@ -45,12 +45,20 @@ struct Hold {
 };
 
 // Password work (Argon2id: about half a second and 64 MiB): the handler's cheap checks have passed,
-// and `run` hashes and answers on the password threads, which are shared fairly between client
-// addresses and never hold up the other requests. When the threads' queue has no room, `busy` is
-// the answer instead.
+// and `run` hashes on the password threads, which are shared fairly between client addresses and
+// never hold up the other requests. What follows the hashing (the database write of a sign-in's
+// token, of a new password) is the step `run` returns, which runs on the handler threads: a
+// password thread only hashes, and never waits for a commit. When the threads' queue has no room,
+// `busy` is the answer instead.
 struct Hashing {
-  std::function<Response()> run;
+  using Then = std::function<Response()>;
+  std::function<Then()> run;
   Response busy;
+
+  // The step of a hashing that has its answer already (a wrong password).
+  static Then Answer(Response response) {
+    return [response = std::move(response)] { return response; };
+  }
 };
 
 using Reply = std::variant<Response, Hold, Hashing>;

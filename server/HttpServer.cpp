@@ -14,9 +14,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +29,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
+// Each connection's handlers run in order on a strand of its own.
+using Strand = asio::strand<asio::io_context::executor_type>;
 
 namespace {
 
@@ -91,22 +95,6 @@ int RefusedFraming(const http::request_header<>& header) {
   return codings.size() == 1 ? 0 : 501;  // chunked after a coding the server does not decode
 }
 
-// A connection's socket, inside a stream (Beast's reads and writes, with their time-outs) except
-// while the connection holds a poll: a held poll only watches the socket, and the stream's three
-// timers would cost more than the rest of the poll.
-struct Connection {
-  explicit Connection(tcp::socket s) : stream(std::in_place, std::move(s)), held(stream->get_executor()) {}
-  std::optional<beast::tcp_stream> stream;
-  tcp::socket held;  // the socket while a poll is held
-
-  tcp::socket& Socket() { return stream ? stream->socket() : held; }
-  void Lighten() {
-    held = stream->release_socket();
-    stream.reset();
-  }
-  void Restore() { stream.emplace(std::move(held)); }
-};
-
 }  // namespace
 
 struct HttpServer::Impl {
@@ -114,13 +102,31 @@ struct HttpServer::Impl {
   const Api& api;
   Hub& hub;
   AccessLog& log;
+
+  // The books of open connections and held polls come before the io_context: when a stop outlasts
+  // its grace, the io_context destroys what it still holds, and each connection and held poll it
+  // frees takes itself off these books.
+  std::atomic<int> sessions{0};
+  // Open connections per client address; not counted behind a proxy, where every connection
+  // comes from the proxy.
+  std::mutex addressMutex;
+  std::map<std::string, int> perAddress;
+  // The held polls of each account, oldest first, with what ends each at once. A vector: an
+  // account holds a handful, and a deque's first block alone would cost more than the poll.
+  std::mutex heldMutex;
+  std::map<std::string, std::vector<std::pair<std::uint64_t, std::function<void()>>>> held;
+  std::uint64_t nextHeld = 0;
+  // Connections waiting for their next request, closed at once by a stop.
+  std::mutex idleMutex;
+  std::map<std::uint64_t, std::function<void()>> idle;
+  std::uint64_t nextIdle = 0;
+
   asio::io_context ioc;
   asio::thread_pool workers;
   PasswordQueue passwords;
   tcp::acceptor acceptor;
   asio::signal_set signals;
   std::atomic<bool> stopping{false};
-  std::atomic<int> sessions{0};
   LimitLog limits;
   MemoryReturn memory{kStormConnections};
 
@@ -135,6 +141,55 @@ struct HttpServer::Impl {
         acceptor(ioc),
         signals(ioc) {}
 
+  // A connection: its socket, inside a stream (Beast's reads and writes, with their time-outs)
+  // except while it holds a poll, and what outlives each request on it (the bytes read ahead of
+  // the next request). Counted open for as long as it lives.
+  struct Connection {
+    Connection(Impl& i, tcp::socket s, std::string address)
+        : impl(i),
+          stream(std::in_place, std::move(s)),
+          held(stream->get_executor()),
+          remote(std::move(address)),
+          buffer(impl.config.maxHeaderBytes + 4096) {
+      impl.memory.Opened(++impl.sessions);
+    }
+    ~Connection() {
+      --impl.sessions;
+      impl.ReleaseAddress(remote);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Impl& impl;
+    std::optional<beast::tcp_stream> stream;
+    tcp::socket held;  // the socket while a poll is held: it is only watched, and the stream's three
+                       // timers would cost more than the rest of the poll
+    const std::string remote;
+    beast::flat_buffer buffer;
+
+    tcp::socket& Socket() { return stream ? stream->socket() : held; }
+    void Lighten() {
+      held = stream->release_socket();
+      stream.reset();
+    }
+    void Restore() { stream.emplace(std::move(held)); }
+  };
+
+  // What the reply and the access log need of a request.
+  struct Answering {
+    std::string method, path;
+    unsigned version = 11;
+    bool keepAlive = false;
+    Clock::time_point started;
+
+    double Milliseconds() const { return std::chrono::duration<double, std::milli>(Clock::now() - started).count(); }
+  };
+
+  struct Outgoing {
+    Answering request;
+    Response response;
+  };
+
   // Runs `f` on `pool` and resumes on the caller's executor. `f` is held by reference (the
   // caller's frame outlives the wait): g++ 12 mishandles coroutine lambdas that own non-trivial
   // captures.
@@ -145,9 +200,8 @@ struct HttpServer::Impl {
         pool, [fp]() -> asio::awaitable<std::invoke_result_t<const F&>> { co_return (*fp)(); }, asio::use_awaitable);
   }
 
-  // The handler's reply: an answer, or a poll to hold. A hold is waited on by the session itself,
-  // so that this frame is not kept for the whole hold, nor is the request: a coroutine's frame
-  // holds its parameters for as long as it runs.
+  // The handler's reply: an answer, or a poll to hold. A coroutine of its own, so that neither its
+  // frame nor the request is kept once the reply is known.
   asio::awaitable<Reply> Answer(std::unique_ptr<Request> request) {
     const Request* in = request.get();
     const auto handle = [this, in] { return api.Handle(*in); };
@@ -157,38 +211,44 @@ struct HttpServer::Impl {
     co_return reply;
   }
 
-  // Runs password work in the line of the client's address and resumes here with its answer.
+  // What answers a request whose handling failed: a database busy through every retry is 503,
+  // anything else 500. The log names the route, never request values.
+  static Response Failure(const std::string& path, const std::exception& e) {
+    if (dynamic_cast<const TransientError*>(&e)) {
+      std::cerr << "quillmark-server: /" << path << " busy: " << e.what() << "\n";
+      return BusyReply();
+    }
+    std::cerr << "quillmark-server: /" << path << " failed: " << e.what() << "\n";
+    return TextReply(500, R"({"error":"Server error"})", "application/json");
+  }
+
+  // Runs password work in the line of the client's address, then what follows it on the handler
+  // threads, and resumes here with its answer. The password thread posts its outcome to this
+  // coroutine's strand and goes on hashing.
   asio::awaitable<Response> Hash(Hashing work, const std::string& address) {
     auto executor = co_await asio::this_coro::executor;
     struct Outcome {
       std::atomic<bool> done{false};
-      Response response;
+      Hashing::Then then;
     };
     auto outcome = std::make_shared<Outcome>();
     auto timer = std::make_shared<asio::steady_timer>(executor, asio::steady_timer::time_point::max());
-    auto finish = [outcome, timer, executor](Response response) {
-      outcome->response = std::move(response);
+    auto finish = [outcome, timer, executor](Hashing::Then then) {
+      outcome->then = std::move(then);
       outcome->done.store(true);
       asio::post(executor, [timer] { timer->cancel(); });
     };
-    auto run = std::make_shared<std::function<Response()>>(std::move(work.run));
-    if (passwords.Submit(
-            address, {[run, finish] { finish((*run)()); }, [busy = std::move(work.busy), finish] { finish(busy); }}))
+    auto run = std::make_shared<std::function<Hashing::Then()>>(std::move(work.run));
+    if (passwords.Submit(address, {[run, finish] { finish((*run)()); },
+                                   [busy = std::move(work.busy), finish] { finish(Hashing::Answer(busy)); }}))
       limits.Reached("password hashing queue full (passwordThreads, passwordQueue)");
     // The wake-up is posted to this coroutine's strand, so it cannot come before the wait starts.
     while (!outcome->done.load()) {
       boost::system::error_code ec;
       co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
     }
-    co_return std::move(outcome->response);
+    co_return co_await On(workers, outcome->then);
   }
-
-  // The held polls of each account, oldest first, with what ends each at once.
-  std::mutex heldMutex;
-  // A vector: an account holds a handful, and a deque's first block alone would cost more than
-  // the poll.
-  std::map<std::string, std::vector<std::pair<std::uint64_t, std::function<void()>>>> held;
-  std::uint64_t nextHeld = 0;
 
   // Counts a new held poll of `owner`; beyond the cap the account's oldest one is answered now.
   std::uint64_t AddHeld(const std::string& owner, std::function<void()> end) {
@@ -224,98 +284,143 @@ struct HttpServer::Impl {
     if (polls.empty()) held.erase(it);
   }
 
-  // Holds a long-poll: subscribed before each check, so a commit between the check and the wait
-  // still wakes it. It ends early when the account holds too many (answered with the time-out
-  // answer) or when the client closes the connection (not answered: nobody is left to read it,
-  // and the descriptor is freed at once).
-  // What a held poll shares with those who end its wait (the hub, the account's cap, the peer
-  // watch): one allocation, since a server holds tens of thousands.
-  struct HoldState {
-    explicit HoldState(const asio::any_io_executor& executor) : timer(executor) {}
-    asio::steady_timer timer;  // cancelled on the session's executor only
-    std::atomic<bool> woken{false}, ended{false}, gone{false};
+  // A held long-poll. The session that read it has ended, since a suspended session would keep
+  // every coroutine frame of its stack and a server holds tens of thousands: until the poll is
+  // answered, its connection is this one object (the socket, a timer, the hold and what the reply
+  // needs), kept alive by what is pending on it (its timer, its check on the workers, its peer
+  // watch). When the answer is ready a session starts again on the connection and writes it.
+  // The poll subscribes before its first check, so a commit between a check and the wait still
+  // wakes it. It ends early when the account holds too many (answered with the time-out answer)
+  // or when the client closes the connection (not answered: nobody is left to read it, and the
+  // descriptor is freed at once). Its state is touched on the connection's strand only.
+  struct HeldPoll : std::enable_shared_from_this<HeldPoll> {
+    HeldPoll(Impl& i, std::shared_ptr<Connection> c, Hold h, Answering a)
+        : impl(i),
+          connection(std::move(c)),
+          timer(*connection->Socket().get_executor().target<Strand>()),
+          hold(std::move(h)),
+          request(std::move(a)),
+          deadline(Clock::now() + hold.limit) {}
+    // Destroyed unanswered only with the io_context, by a stop that outlasted its grace.
+    ~HeldPoll() {
+      if (!finished) Leave();
+    }
+    HeldPoll(const HeldPoll&) = delete;
+    HeldPoll& operator=(const HeldPoll&) = delete;
 
-    // Ends the current wait from any thread.
-    static void Interrupt(const std::shared_ptr<HoldState>& state) {
-      asio::post(state->timer.get_executor(), [state] { state->timer.cancel(); });
+    Impl& impl;
+    std::shared_ptr<Connection> connection;
+    // Of the strand's own type: a timer of any executor would allocate a copy of it for each wait.
+    asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Strand> timer;
+    Hold hold;  // its topics are the hub's
+    Answering request;
+    const Clock::time_point deadline;
+    Hub::Id hubId = 0;
+    std::uint64_t heldId = 0;
+    bool woken = true;  // a check is due; the first runs at once
+    bool ended = false, gone = false, waiting = false, finished = false;
+
+    void Begin() {
+      connection->Lighten();
+      const std::weak_ptr<HeldPoll> weak = weak_from_this();
+      hubId = impl.hub.Subscribe(std::move(hold.topics), [weak] { Post(weak, &HeldPoll::Woken); });
+      heldId = impl.AddHeld(hold.owner, [weak] { Post(weak, &HeldPoll::Ended); });
+      WatchPeer();
+      Next();
+    }
+
+    // Runs `step` on the connection's strand, from any thread, unless the poll has gone.
+    static void Post(const std::weak_ptr<HeldPoll>& weak, void (HeldPoll::*step)()) {
+      if (auto poll = weak.lock()) asio::post(poll->timer.get_executor(), [poll, step] { (*poll.*step)(); });
+    }
+
+    void Woken() {
+      woken = true;
+      Interrupt();
+    }
+    void Ended() {
+      ended = true;
+      Interrupt();
+    }
+    // A wait on the timer ends at once; a check or expiry under way decides when it returns.
+    void Interrupt() {
+      if (waiting) timer.cancel();
+    }
+
+    // What the hold does after its start, a check, or a wait.
+    void Next() {
+      if (gone) return Finish(std::nullopt);
+      if (impl.stopping || ended || Clock::now() >= deadline) return Off(&Hold::expire, &HeldPoll::Expired);
+      if (std::exchange(woken, false)) return Off(&Hold::check, &HeldPoll::Checked);
+      waiting = true;
+      timer.expires_at(deadline);
+      timer.async_wait([self = shared_from_this()](const boost::system::error_code&) {
+        self->waiting = false;
+        if (!self->finished) self->Next();
+      });
+    }
+
+    void Checked(std::optional<Response> answer) {
+      if (answer && !gone) return Finish(std::move(answer));
+      Next();
+    }
+    void Expired(Response answer) { Finish(gone ? std::nullopt : std::optional(std::move(answer))); }
+
+    // Runs one of the hold's callbacks on the workers, then `then` on the strand with its answer,
+    // or with the answer to its failure.
+    template <class Result>
+    void Off(std::function<Result()> Hold::*work, void (HeldPoll::*then)(Result)) {
+      asio::post(impl.workers, [self = shared_from_this(), work, then] {
+        Result answer;
+        try {
+          answer = (self->hold.*work)();
+        } catch (const std::exception& e) {
+          answer = Failure(self->request.path, e);
+        }
+        asio::post(self->timer.get_executor(),
+                   [self, then, answer = std::move(answer)]() mutable { (*self.*then)(std::move(answer)); });
+      });
+    }
+
+    // Readable during a hold means the client closed (or sent a pipelined request, which is read
+    // after this reply); a wake-up with nothing to read waits again.
+    void WatchPeer() {
+      connection->held.async_wait(
+          tcp::socket::wait_read,
+          asio::bind_executor(timer.get_executor(), [self = shared_from_this()](const boost::system::error_code& ec) {
+            if (ec || self->finished) return;
+            char c;
+            const ssize_t n = ::recv(self->connection->held.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n > 0) return;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->WatchPeer();
+            self->gone = true;
+            self->Interrupt();
+          }));
+    }
+
+    // Answers the poll on a new session of its connection; nothing means the client went away,
+    // and the connection closes with this object.
+    void Finish(std::optional<Response> answer) {
+      finished = true;
+      Leave();
+      boost::system::error_code ignored;
+      connection->held.cancel(ignored);  // the peer watch
+      if (!answer) {
+        impl.log.Write({connection->remote, request.method, request.path, 499, request.Milliseconds(), 0});
+        return;
+      }
+      connection->Restore();
+      const auto executor = timer.get_executor();
+      asio::co_spawn(executor, impl.Session(std::move(connection), Outgoing{std::move(request), std::move(*answer)}),
+                     asio::detached);
+    }
+
+    // Off the hub and the account's count.
+    void Leave() {
+      impl.hub.Unsubscribe(hubId);
+      impl.RemoveHeld(hold.owner, heldId);
     }
   };
-
-  // The hold is the session's, by reference: the session's frame outlives the wait, and a copy
-  // here would be kept twice for the whole hold.
-  asio::awaitable<std::optional<Response>> Wait(Hold& hold, std::weak_ptr<Connection> peer) {
-    const auto state = std::make_shared<HoldState>(co_await asio::this_coro::executor);
-    asio::steady_timer* const timer = &state->timer;
-    const Hub::Id id = hub.Subscribe(std::move(hold.topics), [state] {
-      state->woken.store(true);
-      HoldState::Interrupt(state);
-    });
-    const std::uint64_t heldId = AddHeld(hold.owner, [state] {
-      state->ended.store(true);
-      HoldState::Interrupt(state);
-    });
-    WatchPeer(peer, state);
-    std::atomic<bool>& woken = state->woken;
-    std::atomic<bool>& ended = state->ended;
-    std::atomic<bool>& gone = state->gone;
-    const auto deadline = Clock::now() + hold.limit;
-    std::optional<Response> result;
-    // However the hold ends (answered, failed, or its frame destroyed by a stop that outlasted
-    // the grace), it leaves the hub, the account's count and the peer watch.
-    struct Cleanup {
-      Impl& impl;
-      Hub::Id id;
-      const std::string& owner;
-      std::uint64_t heldId;
-      std::weak_ptr<Connection> peer;
-      ~Cleanup() {
-        impl.hub.Unsubscribe(id);
-        impl.RemoveHeld(owner, heldId);
-        if (auto connection = peer.lock(); connection && !impl.ioc.stopped()) {
-          boost::system::error_code ignored;
-          connection->Socket().cancel(ignored);
-        }
-      }
-    } cleanup{*this, id, hold.owner, heldId, peer};
-    while (!stopping && !ended.load() && !gone.load() && Clock::now() < deadline) {
-      result = co_await On(workers, hold.check);
-      if (result || stopping || ended.load() || gone.load()) break;
-      if (!woken.exchange(false)) {
-        timer->expires_at(deadline);
-        boost::system::error_code ec;
-        co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
-        woken.store(false);
-      }
-    }
-    if (gone.load())
-      result.reset();
-    else if (!result)
-      result = co_await On(workers, hold.expire);
-    co_return result;
-  }
-
-  // Readable during a hold means the client closed (or sent a pipelined request, which is read
-  // after this reply); a wake-up with nothing to read waits again.
-  void WatchPeer(std::weak_ptr<Connection> peer, std::shared_ptr<HoldState> state) {
-    auto connection = peer.lock();
-    if (!connection) return;
-    connection->Socket().async_wait(tcp::socket::wait_read, [this, peer, state](const boost::system::error_code& ec) {
-      if (ec) return;
-      auto s = peer.lock();
-      if (!s) return;
-      char c;
-      const ssize_t n = ::recv(s->Socket().native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (n > 0) return;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return WatchPeer(peer, state);
-      state->gone.store(true);
-      state->timer.cancel();
-    });
-  }
-
-  // Connections waiting for their next request, closed at once by a stop.
-  std::mutex idleMutex;
-  std::map<std::uint64_t, std::function<void()>> idle;
-  std::uint64_t nextIdle = 0;
 
   std::uint64_t MarkIdle(std::function<void()> close) {
     std::lock_guard lock(idleMutex);
@@ -333,11 +438,6 @@ struct HttpServer::Impl {
     for (auto& [_, close] : idle) close();
     idle.clear();
   }
-
-  // Open connections per client address; not counted behind a proxy, where every connection
-  // comes from the proxy.
-  std::mutex addressMutex;
-  std::map<std::string, int> perAddress;
 
   bool AdmitAddress(const std::string& address) {
     if (config.trustForwardedFor) return true;
@@ -460,73 +560,50 @@ struct HttpServer::Impl {
     co_return !ec;
   }
 
-  // One connection's requests, one after the other. Its frame stays small: a held poll keeps it
-  // for the whole hold, and a server holds tens of thousands.
-  asio::awaitable<void> Session(std::shared_ptr<Connection> owned, std::string remote) {
-    Connection& connection = *owned;
-    const std::weak_ptr<Connection> weak = owned;
-    memory.Opened(++sessions);
-    struct Count {
-      Impl& impl;
-      const std::string& remote;
-      ~Count() {
-        --impl.sessions;
-        impl.ReleaseAddress(remote);
-      }
-    } count{*this, remote};
-    beast::flat_buffer buffer(config.maxHeaderBytes + 4096);
-    while (!stopping) {
-      std::unique_ptr<Incoming> incoming = co_await ReadRequest(*connection.stream, weak, buffer, remote);
+  // Writes the reply and logs it; true when the connection goes on to its next request.
+  asio::awaitable<bool> Send(Connection& connection, Outgoing out) {
+    const Answering& request = out.request;
+    const bool again = request.keepAlive && !stopping;
+    const int status = out.response.status;
+    const size_t bytes = out.response.body.size();
+    std::string refusal = std::move(out.response.refusal);
+    const bool written = co_await WriteReply(*connection.stream, std::move(out.response), request.version, again);
+    log.Write(
+        {connection.remote, request.method, request.path, status, request.Milliseconds(), bytes, std::move(refusal)});
+    const bool next = written && again;
+    co_return next;
+  }
+
+  // One connection's requests, one after the other, starting with the reply to a poll it held
+  // when there is one. A held poll ends the session, and its reply starts the next.
+  asio::awaitable<void> Session(std::shared_ptr<Connection> connection, std::optional<Outgoing> first) {
+    const std::weak_ptr<Connection> weak = connection;
+    bool open = !first || co_await Send(*connection, std::move(*first));
+    while (open && !stopping) {
+      std::unique_ptr<Incoming> incoming =
+          co_await ReadRequest(*connection->stream, weak, connection->buffer, connection->remote);
       if (!incoming) break;
       // Nothing pipelined behind the request: the read buffer is not kept through a hold.
-      if (buffer.size() == 0) buffer.shrink_to_fit();
-      const auto started = Clock::now();
-      const std::string method = incoming->request->method, path = incoming->request->path;
-      const unsigned version = incoming->version;
-      const bool keepAlive = incoming->keepAlive;
+      if (connection->buffer.size() == 0) connection->buffer.shrink_to_fit();
+      Outgoing out{
+          {incoming->request->method, incoming->request->path, incoming->version, incoming->keepAlive, Clock::now()},
+          {}};
       std::unique_ptr<Request> request = std::move(incoming->request);
       incoming.reset();
-      Response response;
       try {
         Reply reply = co_await Answer(std::move(request));
         if (auto* hold = std::get_if<Hold>(&reply)) {
-          connection.Lighten();
-          std::optional<Response> answered;
-          try {
-            answered = co_await Wait(*hold, weak);
-          } catch (...) {
-            connection.Restore();
-            throw;
-          }
-          connection.Restore();
-          if (!answered) {
-            // The client went away during a held poll: nothing to write, the connection closes.
-            log.Write({remote, method, path, 499,
-                       std::chrono::duration<double, std::milli>(Clock::now() - started).count(), 0});
-            break;
-          }
-          response = std::move(*answered);
-        } else {
-          response = std::move(std::get<Response>(reply));
+          std::make_shared<HeldPoll>(*this, std::move(connection), std::move(*hold), std::move(out.request))->Begin();
+          co_return;
         }
-      } catch (const TransientError& e) {
-        std::cerr << "quillmark-server: /" << path << " busy: " << e.what() << "\n";
-        response = BusyReply();
+        out.response = std::move(std::get<Response>(reply));
       } catch (const std::exception& e) {
-        std::cerr << "quillmark-server: /" << path << " failed: " << e.what() << "\n";
-        response = TextReply(500, R"({"error":"Server error"})", "application/json");
+        out.response = Failure(out.request.path, e);
       }
-      const bool again = keepAlive && !stopping;
-      const int status = response.status;
-      const size_t bytes = response.body.size();
-      std::string refusal = std::move(response.refusal);
-      const bool written = co_await WriteReply(*connection.stream, std::move(response), version, again);
-      log.Write({remote, method, path, status,
-                 std::chrono::duration<double, std::milli>(Clock::now() - started).count(), bytes, std::move(refusal)});
-      if (!written || !again) break;
+      open = co_await Send(*connection, std::move(out));
     }
     boost::system::error_code ignored;
-    connection.Socket().shutdown(tcp::socket::shutdown_send, ignored);
+    connection->Socket().shutdown(tcp::socket::shutdown_send, ignored);
   }
 
   asio::awaitable<void> Accept() {
@@ -553,7 +630,8 @@ struct HttpServer::Impl {
         continue;
       }
       auto executor = socket.get_executor();
-      asio::co_spawn(executor, Session(std::make_shared<Connection>(std::move(socket)), std::move(remote)),
+      asio::co_spawn(executor,
+                     Session(std::make_shared<Connection>(*this, std::move(socket), std::move(remote)), std::nullopt),
                      asio::detached);
     }
   }

@@ -185,26 +185,14 @@ PostgresDatabase::PostgresDatabase(const std::string& url, size_t connections) :
 
 PostgresDatabase::~PostgresDatabase() = default;
 
-void PostgresDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
+template <class Run>
+void PostgresDatabase::Retrying(const Run& run) {
   for (int attempt = 0;; ++attempt) {
     {
       auto lease = m_pool.Borrow();
       try {
         if (PQstatus(lease->conn) != CONNECTION_OK) lease->Connect(m_url);
-        // Writes are serializable: a read-then-write step that another transaction invalidated
-        // fails with a serialization error and runs again, so every action behaves as if the
-        // transactions had run one after the other, on one instance or several. Reads see one
-        // snapshot throughout.
-        // Schema steps wait on a lock and must then see what the instance before them made: each
-        // of their statements reads the newest commits.
-        // Writes guarded by the rows they update need no more than one snapshot: a concurrent
-        // update of those rows fails them with a serialization error too.
-        lease->Plain(access == Access::Write        ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
-                     : access == Access::Schema     ? "BEGIN ISOLATION LEVEL READ COMMITTED"
-                     : access == Access::RowGuarded ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
-                                                    : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        body(*lease);
-        lease->Plain("COMMIT");
+        run(*lease);
         return;
       } catch (const TransientError& e) {
         Rollback(lease->conn);
@@ -223,6 +211,32 @@ void PostgresDatabase::Transact(Access access, const std::function<void(Session&
     const int ceiling = std::min(100, 2 << std::min(attempt, 6));
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + std::uniform_int_distribution<int>(0, ceiling)(random)));
   }
+}
+
+void PostgresDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
+  Retrying([&](Connection& connection) {
+    // Writes are serializable: a read-then-write step that another transaction invalidated
+    // fails with a serialization error and runs again, so every action behaves as if the
+    // transactions had run one after the other, on one instance or several. Reads see one
+    // snapshot throughout.
+    // Schema steps wait on a lock and must then see what the instance before them made: each
+    // of their statements reads the newest commits.
+    // Writes guarded by the rows they update need no more than one snapshot: a concurrent
+    // update of those rows fails them with a serialization error too.
+    connection.Plain(access == Access::Write        ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                     : access == Access::Schema     ? "BEGIN ISOLATION LEVEL READ COMMITTED"
+                     : access == Access::RowGuarded ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
+                                                    : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    body(connection);
+    connection.Plain("COMMIT");
+  });
+}
+
+// A statement on its own sees one snapshot throughout, as a read transaction of it alone would.
+Result PostgresDatabase::Query(std::string_view sql, const std::vector<Value>& params) {
+  Result result;
+  Retrying([&](Connection& connection) { result = connection.Exec(sql, params); });
+  return result;
 }
 
 void PostgresDatabase::LockSchema(Session& session) { session.Exec("SELECT pg_advisory_xact_lock(7177001)"); }

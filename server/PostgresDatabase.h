@@ -18,10 +18,15 @@ class PostgresDatabase final : public Database {
   std::string_view Dialect() const override { return "postgresql"; }
   void Transact(Access access, const std::function<void(Session&)>& body) override;
   void LockSchema(Session& session) override;
+  Result Query(std::string_view sql, const std::vector<Value>& params = {}) override;
 
   struct Connection;
 
  private:
+  // Runs `run` on a borrowed connection, again after a transient error (up to the attempts).
+  template <class Run>
+  void Retrying(const Run& run);
+
   std::string m_url;
   Pool<Connection> m_pool;
 };

@@ -16,7 +16,6 @@ namespace Quillmark::Server {
 namespace {
 
 constexpr const char* kChannel = "quillmark";
-constexpr int kSenders = 4;
 // A NOTIFY payload holds less than 8000 bytes: longer topic lists are sent in several.
 constexpr size_t kPayloadBytes = 7000;
 
@@ -32,19 +31,19 @@ PGconn* Connect(const std::string& url) {
 
 }  // namespace
 
-// A sending connection, opened when first needed and again after it was lost.
-struct PostgresPublisher::Sender {
-  PGconn* conn = nullptr;
-  ~Sender() { PQfinish(conn); }
-};
-
 PostgresPublisher::PostgresPublisher(std::string url, Hub& hub)
     : m_url(std::move(url)), m_hub(hub), m_instance(RandomHex(8)) {
-  for (int i = 0; i < kSenders; ++i) m_senders.Add(std::make_unique<Sender>());
+  m_sender = std::thread([this] { Send(); });
   m_listener = std::thread([this] { Listen(); });
 }
 
 PostgresPublisher::~PostgresPublisher() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_queued.notify_one();
+  m_sender.join();
   m_stop = true;
   m_listener.join();
 }
@@ -52,33 +51,51 @@ PostgresPublisher::~PostgresPublisher() {
 void PostgresPublisher::Publish(const std::vector<std::string>& topics) {
   if (topics.empty()) return;
   for (const auto& t : topics) m_hub.Publish(t);
-  // "instance|topic topic ...": topics hold no spaces.
-  std::vector<std::string> payloads;
-  for (const auto& t : topics) {
-    if (payloads.empty() || payloads.back().size() + 1 + t.size() > kPayloadBytes)
-      payloads.push_back(m_instance + "|" + t);
-    else
-      payloads.back() += " " + t;
+  {
+    std::lock_guard lock(m_mutex);
+    m_topics.insert(topics.begin(), topics.end());
   }
-  auto sender = m_senders.Borrow();
-  for (const auto& payload : payloads) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!sender->conn || PQstatus(sender->conn) != CONNECTION_OK) {
-        PQfinish(sender->conn);
-        sender->conn = Connect(m_url);
-        if (!sender->conn) break;
-        // A notification is not data: one lost in a crash is made up for by the listeners, which
-        // re-read everything when they reconnect. Its commit therefore does not wait for the
-        // disk, which matters because PostgreSQL commits notifying transactions one at a time.
-        PQclear(PQexec(sender->conn, "SET synchronous_commit = off"));
-      }
-      const char* values[] = {kChannel, payload.c_str()};
-      PGresult* res = PQexecParams(sender->conn, "SELECT pg_notify($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
-      const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
-      PQclear(res);
-      if (ok) break;
+  m_queued.notify_one();
+}
+
+void PostgresPublisher::Send() {
+  PGconn* conn = nullptr;
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_queued.wait(lock, [this] { return m_stopping || !m_topics.empty(); });
+    if (m_topics.empty()) break;  // stopping, and everything was sent
+    std::set<std::string> topics;
+    topics.swap(m_topics);
+    lock.unlock();
+    // "instance|topic topic ...": topics hold no spaces.
+    std::vector<std::string> payloads;
+    for (const auto& t : topics) {
+      if (payloads.empty() || payloads.back().size() + 1 + t.size() > kPayloadBytes)
+        payloads.push_back(m_instance + "|" + t);
+      else
+        payloads.back() += " " + t;
     }
+    for (const auto& payload : payloads) {
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!conn || PQstatus(conn) != CONNECTION_OK) {
+          PQfinish(conn);
+          conn = Connect(m_url);
+          if (!conn) break;
+          // A notification is not data: one lost in a crash is made up for by the listeners, which
+          // re-read everything when they reconnect. Its commit therefore does not wait for the disk.
+          PQclear(PQexec(conn, "SET synchronous_commit = off"));
+        }
+        const char* values[] = {kChannel, payload.c_str()};
+        PGresult* res = PQexecParams(conn, "SELECT pg_notify($1, $2)", 2, nullptr, values, nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
+        PQclear(res);
+        if (ok) break;
+      }
+    }
+    lock.lock();
   }
+  lock.unlock();
+  PQfinish(conn);
 }
 
 void PostgresPublisher::Listen() {

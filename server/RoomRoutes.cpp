@@ -284,10 +284,17 @@ MoveOutcome ApplyMove(Context& ctx, const User& user, const Move& move, std::vec
   ctx.db.Transact(Access::RowGuarded, [&](Session& s) {
     out = {};
     topics.clear();
-    auto seat = ActiveSeat(s, move.roomId, user.id);
-    if (!seat) return;
+    // The mover's seat, if they have not left, and the room's counter: one statement, since the
+    // one writer (SQLite) or a round trip per statement (PostgreSQL) is what every move waits on.
+    if (!ValidId(move.roomId)) return;
+    const auto seats = s.Exec(
+                            "SELECT p.player_number, r.counter FROM room_players p JOIN rooms r ON r.id = p.room_id"
+                            " WHERE p.room_id = ? AND p.user_id = ? AND p.left_room = 0",
+                            {move.roomId, user.id})
+                           .rows;
+    if (seats.empty()) return;
     out.found = true;
-    const std::int64_t counter = s.Exec("SELECT counter FROM rooms WHERE id = ?", {move.roomId}).rows.at(0).Int(0);
+    const std::int64_t seat = seats[0].Int(0), counter = seats[0].Int(1);
     if (move.requestId == counter) {
       Result updated = move.save
                            ? s.Exec(
@@ -301,17 +308,17 @@ MoveOutcome ApplyMove(Context& ctx, const User& user, const Move& move, std::vec
                {move.roomId, counter, move.punchline, move.hash, user.id});
         s.Exec("UPDATE room_players SET seen_counter = ? WHERE room_id = ? AND user_id = ?",
                {counter + 1, move.roomId, user.id});
-        auto partner =
-            s.Exec("SELECT user_id FROM room_players WHERE room_id = ? AND player_number <> ? AND left_room = 0",
-                   {move.roomId, std::int64_t{*seat}})
-                .rows;
+        // The partner still in the room, and whether a "new message" of this room waits for them
+        // already: one waiting is enough.
+        auto partner = s.Exec(
+                            "SELECT p.user_id, (SELECT 1 FROM notifications n WHERE n.user_id = p.user_id"
+                            " AND n.type = 'new_message' AND n.room_id = p.room_id LIMIT 1)"
+                            " FROM room_players p WHERE p.room_id = ? AND p.player_number <> ? AND p.left_room = 0",
+                            {move.roomId, seat})
+                           .rows;
         if (!partner.empty()) {
           const std::string partnerId = partner[0].Text(0);
-          // One waiting "new message" per room is enough.
-          if (s.Exec("SELECT 1 FROM notifications WHERE user_id = ? AND type = 'new_message' AND room_id = ?",
-                     {partnerId, move.roomId})
-                  .rows.empty())
-            Notify(s, partnerId, "new_message", user.username, move.roomId);
+          if (partner[0].Null(1)) Notify(s, partnerId, "new_message", user.username, move.roomId);
           topics.push_back(UserTopic(partnerId));
         }
         topics.push_back(RoomTopic(move.roomId));

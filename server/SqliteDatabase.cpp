@@ -2,7 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -24,13 +30,25 @@ namespace {
   throw DatabaseError("sqlite: " + message);
 }
 
+// SQLite counts the memory it allocates under one process-wide mutex, which every statement of
+// every connection takes several times: the server reads no such counts, so they are turned off.
+// Only possible before SQLite first initialises; later it is left as it is.
+void ConfigureOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 }  // namespace
 
 struct SqliteDatabase::Connection final : Session {
   sqlite3* db = nullptr;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements;
 
-  explicit Connection(const std::string& path) {
+  bool wal = false;  // in WAL mode (not on a file system without shared memory, say)
+
+  // The writer commits without waiting for the disk when in WAL mode: its committer flushes the
+  // log itself, outside the write lock (see Flush).
+  Connection(const std::string& path, bool writer) {
     // Never created here: the file exists (made private beforehand), or opening is refused.
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -44,9 +62,11 @@ struct SqliteDatabase::Connection final : Session {
       throw DatabaseError("the SQLite file " + path + " is read-only for this user: the server needs to write it");
     }
     sqlite3_busy_timeout(db, 5000);
-    Plain("PRAGMA journal_mode=WAL");
-    // FULL: a commit that was answered survives a power cut, not only a killed process.
-    Plain("PRAGMA synchronous=FULL");
+    wal = Exec("PRAGMA journal_mode=WAL", {}).rows.at(0).Text(0) == "wal";
+    // A commit that was answered survives a power cut, not only a killed process: FULL waits for
+    // the disk in every commit. The writer in WAL mode commits at NORMAL, which leaves the file
+    // sound whatever happens, and its commits are made durable by Flush before anyone is answered.
+    Plain(writer && wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
     Plain("PRAGMA foreign_keys=ON");
   }
 
@@ -55,12 +75,9 @@ struct SqliteDatabase::Connection final : Session {
     sqlite3_close(db);
   }
 
-  void Plain(const char* sql) {
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-    sqlite3_free(error);
-    if (rc != SQLITE_OK) Fail(db, rc);
-  }
+  // A statement without parameters, such as the BEGIN, SAVEPOINT and COMMIT around every write:
+  // prepared once like the others, since parsing them again took a share of the one writer's time.
+  void Plain(const char* sql) { Exec(sql, {}); }
 
   sqlite3_stmt* Prepare(std::string_view sql) {
     auto it = statements.find(sql);
@@ -121,57 +138,93 @@ SqliteDatabase::SqliteDatabase(const std::string& path, size_t connections, Miss
   if (path.empty()) throw DatabaseError("the SQLite address needs a file path: sqlite:PATH");
   if (missing == Missing::Refuse && !std::filesystem::exists(path))
     throw DatabaseError("there is no database at " + path + " (only serve and migrate create one: is the path right?)");
+  ConfigureOnce();
   try {
     MakePrivateFile(path);
   } catch (const std::runtime_error& e) {
     throw DatabaseError(e.what());
   }
-  for (size_t i = 0; i < std::max<size_t>(connections, 1); ++i) m_pool.Add(std::make_unique<Connection>(path));
+  m_writer = std::make_unique<Connection>(path, true);
+  if (m_writer->wal) m_log = path + "-wal";
+  for (size_t i = 1; i < std::max<size_t>(connections, 2); ++i)
+    m_readers.Add(std::make_unique<Connection>(path, false));
 }
 
-SqliteDatabase::~SqliteDatabase() = default;
+SqliteDatabase::~SqliteDatabase() {
+  if (m_logFile >= 0) close(m_logFile);
+}
 
 void SqliteDatabase::Transact(Access access, const std::function<void(Session&)>& body) {
   if (access == Access::Read) return Read(body);
-  Write mine{&body, nullptr, false, {}};
+  Write mine{&body, nullptr, Write::Queued, {}};
   std::unique_lock lock(m_queueMutex);
   m_queue.push_back(&mine);
-  while (!mine.done) {
-    if (m_committing) {
+  // The thread of a waiting write commits the queue when nobody is committing, and flushes the
+  // committed writes when nobody is flushing; otherwise it sleeps until its write is done or its
+  // turn to do one of those comes.
+  while (mine.stage != Write::Done) {
+    if (mine.stage == Write::Queued && !m_committing)
+      CommitQueue(lock);
+    else if (mine.stage == Write::Committed && !m_flushing)
+      FlushCommitted(lock, mine);
+    else
       mine.wake.wait(lock);
-      continue;
-    }
-    // Nobody is committing: this thread commits every write waiting, its own among them.
-    m_committing = true;
-    std::vector<Write*> group;
-    group.swap(m_queue);
-    lock.unlock();
-    try {
-      CommitGroup(group);
-    } catch (...) {
-      for (Write* w : group)
-        if (!w->error) w->error = std::current_exception();
-    }
-    lock.lock();
-    for (Write* w : group) {
-      w->done = true;
-      if (w != &mine) w->wake.notify_one();
-    }
-    m_committing = false;
-    if (!m_queue.empty()) m_queue.front()->wake.notify_one();
   }
   if (mine.error) std::rethrow_exception(mine.error);
 }
 
+void SqliteDatabase::FailAll(const std::vector<Write*>& writes) {
+  for (Write* w : writes)
+    if (!w->error) w->error = std::current_exception();
+}
+
+void SqliteDatabase::CommitQueue(std::unique_lock<std::mutex>& lock) {
+  m_committing = true;
+  std::vector<Write*> group;
+  group.swap(m_queue);
+  for (Write* w : group) w->stage = Write::Committing;
+  lock.unlock();
+  try {
+    CommitGroup(group);
+  } catch (...) {
+    FailAll(group);
+  }
+  lock.lock();
+  m_committing = false;
+  if (!m_queue.empty()) m_queue.front()->wake.notify_one();
+  for (Write* w : group) w->stage = Write::Committed;
+  m_committed.insert(m_committed.end(), group.begin(), group.end());
+}
+
+void SqliteDatabase::FlushCommitted(std::unique_lock<std::mutex>& lock, Write& mine) {
+  m_flushing = true;
+  std::vector<Write*> flushed;
+  flushed.swap(m_committed);
+  lock.unlock();
+  try {
+    Flush();
+  } catch (...) {
+    FailAll(flushed);
+  }
+  lock.lock();
+  m_flushing = false;
+  for (Write* w : flushed) {
+    w->stage = Write::Done;
+    if (w != &mine) w->wake.notify_one();
+  }
+  // Writes committed during this flush: one of their threads flushes them next.
+  if (!m_committed.empty()) m_committed.front()->wake.notify_one();
+}
+
 namespace {
 
-// Runs one transaction on a borrowed connection, `begin` opening it. Another process holding the
-// file (a transient error) rolls it back and runs it again, waiting a little longer each time, up to
-// 20 retries; any other error rolls it back and propagates.
-template <class Connection, class Body>
-void Transaction(Pool<Connection>& pool, const char* begin, const Body& body) {
+// Runs one transaction on a connection from `borrow`, `begin` opening it. Another process holding
+// the file (a transient error) rolls it back and runs it again, waiting a little longer each time,
+// up to 20 retries; any other error rolls it back and propagates.
+template <class Borrow, class Body>
+void Transaction(const Borrow& borrow, const char* begin, const Body& body) {
   for (int attempt = 0;; ++attempt) {
-    auto lease = pool.Borrow();
+    auto lease = borrow();
     try {
       lease->Plain(begin);
       body(*lease);
@@ -190,25 +243,56 @@ void Transaction(Pool<Connection>& pool, const char* begin, const Body& body) {
 
 }  // namespace
 
-void SqliteDatabase::Read(const std::function<void(Session&)>& body) { Transaction(m_pool, "BEGIN", body); }
+void SqliteDatabase::Read(const std::function<void(Session&)>& body) {
+  Transaction([this] { return m_readers.Borrow(); }, "BEGIN", body);
+}
+
+void SqliteDatabase::Flush() {
+  if (m_log.empty()) return;  // not in WAL mode: every commit waited for the disk
+  std::lock_guard lock(m_logMutex);
+  // The log is SQLite's and stays while its connections are open; a log replaced meanwhile (by
+  // another process that was last to close the file) is opened again.
+  struct stat open {
+  }, named{};
+  if (m_logFile >= 0 && (fstat(m_logFile, &open) != 0 || ::stat(m_log.c_str(), &named) != 0 ||
+                         open.st_ino != named.st_ino || open.st_dev != named.st_dev)) {
+    close(m_logFile);
+    m_logFile = -1;
+  }
+  if (m_logFile < 0) {
+    m_logFile = ::open(m_log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_logFile < 0) throw StorageUnavailable("sqlite: cannot open " + m_log + ": " + std::strerror(errno));
+    // The log's name in its folder must survive a power cut too.
+    const std::string folder = std::filesystem::path(m_log).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  }
+  if (fdatasync(m_logFile) != 0)
+    throw StorageUnavailable("sqlite: cannot write " + m_log + " to disk: " + std::strerror(errno));
+}
 
 void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
-  Transaction(m_pool, "BEGIN IMMEDIATE", [&](Connection& connection) {
-    for (Write* w : group) {
-      w->error = nullptr;
-      connection.Plain("SAVEPOINT one_write");
-      try {
-        (*w->body)(connection);
-        connection.Plain("RELEASE one_write");
-      } catch (const TransientError&) {
-        throw;  // another process holds the file: the whole group runs again
-      } catch (...) {
-        w->error = std::current_exception();
-        connection.Plain("ROLLBACK TO one_write");
-        connection.Plain("RELEASE one_write");
-      }
-    }
-  });
+  // Only the thread committing a group uses the writer.
+  Transaction([this] { return m_writer.get(); }, "BEGIN IMMEDIATE",
+              [&](Connection& connection) {
+                for (Write* w : group) {
+                  w->error = nullptr;
+                  connection.Plain("SAVEPOINT one_write");
+                  try {
+                    (*w->body)(connection);
+                    connection.Plain("RELEASE one_write");
+                  } catch (const TransientError&) {
+                    throw;  // another process holds the file: the whole group runs again
+                  } catch (...) {
+                    w->error = std::current_exception();
+                    connection.Plain("ROLLBACK TO one_write");
+                    connection.Plain("RELEASE one_write");
+                  }
+                }
+              });
 }
 
 }  // namespace Quillmark::Server

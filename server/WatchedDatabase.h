@@ -17,6 +17,9 @@ class WatchedDatabase final : public Database {
   std::string_view Dialect() const override { return m_inner.Dialect(); }
   void Transact(Access access, const std::function<void(Session&)>& body) override;
   void LockSchema(Session& session) override { m_inner.LockSchema(session); }
+  Result Query(std::string_view sql, const std::vector<Value>& params = {}) override {
+    return m_inner.Query(sql, params);
+  }
 
   // Why the last write failed, while no write has succeeded since; nothing when writes succeed.
   std::optional<std::string> WriteTrouble() const;

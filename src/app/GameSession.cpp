@@ -10,6 +10,7 @@
 #include "flow/loader/GameLoader.h"
 #include "flow/queue/Queue.h"
 #include "flow/save/ADataManager.h"
+#include "online/room/SignInAgainPanel.h"
 #include "platform/Hash.h"
 #include "platform/core/Application.h"
 #include "platform/core/Find.h"
@@ -62,6 +63,7 @@ void GameSession::Start() {
 
 void GameSession::FollowTheWaysOut() {
   const Platform::Ref<GameSession> self(this);
+  // Optional: a game scene without an end screen or a game menu has no such way out.
   if (EndScreen* end = Platform::FindObjectOfType<EndScreen>(true)) {
     end->onPlayAgain.Add([self] {
       if (self) self->GoOn(WayOn::PlayAgain);
@@ -78,6 +80,14 @@ void GameSession::FollowTheWaysOut() {
       if (self) self->RequestQuit();
     });
   }
+  // Leaving from the sign-in panel gives up the move that waits for the sign-in: nobody is signed
+  // in to send it, so the turn is not waited for (the room keeps the game as it was before it).
+  if (SignInAgainPanel* panel = Platform::FindObjectOfType<SignInAgainPanel>(true))
+    panel->onMainMenu.Add([self] {
+      if (!self) return;
+      self->m_selecting = false;
+      self->GoOn(WayOn::MainMenu);
+    });
 }
 
 void GameSession::GoOn(WayOn way) {

@@ -19,6 +19,7 @@
 #include "online/network/AsyncNetwork.h"
 #include "online/network/NetworkData.h"
 #include "online/room/CheckRoomUpdate.h"
+#include "online/room/SignInAgainPanel.h"
 #include "online/rooms/Friends.h"
 #include "online/rooms/RoomEntry.h"
 #include "online/servers/ServerFile.h"
@@ -281,11 +282,15 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
   };
 
   // A sign-in the server no longer accepts cannot be renewed without the password: the terminal
-  // asks for it, and the game goes on (a move on its way waits for it); elsewhere the run ends.
+  // asks for it, the window's game scene asks in its sign-in panel, and the game goes on (a move on
+  // its way waits for it). Where nobody can type (headless, offscreen) or before the game scene is
+  // open, the run ends.
   const bool canAsk = options.frontend == Frontend::Terminal;
-  AsyncNetwork::instance().onSignInRequired.Add([fail, canAsk] {
+  const bool panelAsks = options.frontend == Frontend::Window;
+  AsyncNetwork::instance().onSignInRequired.Add([fail, canAsk, panelAsks] {
     if (CurrentGame() && CurrentGame()->signingInAgain) return;
     if (canAsk && CurrentGame()) return SignInAgain(fail, 1);
+    if (panelAsks && Platform::FindObjectOfType<SignInAgainPanel>()) return;
     try {
       Account::Stored().Remove();
     } catch (const std::exception&) {

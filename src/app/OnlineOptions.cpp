@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/OptionValue.h"
+#include "toolkit/validation/CharacterNames.h"
 
 namespace Quillmark::App {
 
@@ -69,6 +70,9 @@ const std::map<std::string, ValueOption, std::less<>>& ValueOptions() {
        }},
       {"--character",
        [](OnlineOptions& o, const std::string& v) -> std::string {
+         // Checked here as the server would, so a refused name costs no sign-in and no room.
+         if (const std::string problem = CharacterNameProblem(v); !problem.empty())
+           return "--character: not a name the partner can be shown: " + problem;
          o.character = v;
          return {};
        }},

@@ -163,6 +163,7 @@ void TerminalFrontend::Follow(GameSession& session) {
 }
 
 void TerminalFrontend::WatchDisplay() {
+  // The frontend follows whichever scene shows: the menus have no display.
   UIManager* display = Platform::FindObjectOfType<UIManager>(true);
   if (!display) return;
   m_display = display;

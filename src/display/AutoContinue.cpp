@@ -6,6 +6,7 @@
 #include "display/MessagesCreator.h"
 #include "display/ReadingBack.h"
 #include "display/Skins.h"
+#include "display/TypingCue.h"
 #include "engine/presentation/EventNames.h"
 #include "engine/texts/SpeakerNames.h"
 #include "flow/popup/Popup.h"
@@ -21,7 +22,6 @@
 #include "platform/resources/Fields.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Modal.h"
-#include "platform/ui/Text.h"
 #include "scenery/cutscene/Kinematic.h"
 #include "toolkit/settings/TextSpeed.h"
 
@@ -46,11 +46,7 @@ std::string Typist(const Queue& queue) {
 
 }  // namespace
 
-void AutoContinue::Fields(Platform::FieldList<AutoContinue>& fields) {
-  QM_FIELD(fields, skip);
-  QM_FIELD(fields, cue);
-  QM_FIELD(fields, cueText);
-}
+void AutoContinue::Fields(Platform::FieldList<AutoContinue>& fields) { QM_FIELD(fields, skip); }
 
 void AutoContinue::Awake() {
   const Platform::Ref<AutoContinue> self(this);
@@ -58,7 +54,6 @@ void AutoContinue::Awake() {
     button->onClick.Add([self] {
       if (AutoContinue* pacing = self.Get()) pacing->Skip();
     });
-  ShowCue({});
 }
 
 void AutoContinue::Start() {
@@ -85,16 +80,23 @@ void AutoContinue::OnDestroy() {
 }
 
 void AutoContinue::ShowCue(const std::string& typist) {
-  if (m_cueShown == typist) return;
+  // The cue is a mark of the conversation, made with the display's settings: looked for once it is
+  // needed.
+  if (!m_cue && typist.empty()) return;
+  if (!m_cue) m_cue = Platform::FindObjectOfType<TypingCue>(true);
+  TypingCue* cue = m_cue.Get();
+  if (!cue || m_cueShown == typist) return;
   m_cueShown = typist;
   const auto who = typist.empty() ? std::nullopt : SpeakerName(typist);
-  if (Platform::GameObject* shown = cue.Get()) shown->SetActive(who.has_value());
-  if (!who) return;
+  if (!who) {
+    cue->Show({});
+    return;
+  }
   std::string name = *who;
   if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   std::string text = HardCodedMessages::GetMessage("Typing");
   if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, name);
-  if (Platform::Text* label = cueText.Get()) label->SetText(text);
+  cue->Show(text);
 }
 
 void AutoContinue::Update() {

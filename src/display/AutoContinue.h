@@ -10,9 +10,7 @@
 namespace Platform {
 template <class T>
 class FieldList;
-class GameObject;
 class Button;
-class Text;
 }  // namespace Platform
 
 namespace Quillmark {
@@ -20,20 +18,19 @@ namespace Quillmark {
 class Kinematic;
 class Queue;
 class ReadingBack;
+class TypingCue;
 
 // The conversation at the player's pace, in the window: at a text speed other than "off" each wait
 // for a tap ends by itself once the next line has had the time to be typed (the terminal's real
 // time, slower or faster); a tap still hurries it on. The `skip` control runs on to the next
 // choice (or the end), tapping through lines, places and cutscenes. While a partner's or the bot's
-// line is on its way, `cue` shows "<speaker> is typing…" in `cueText`. Nothing runs while a menu
-// covers the game or a popup asks something.
+// line is on its way, the conversation's typing cue shows "<speaker> is typing…". Nothing runs
+// while a menu covers the game or a popup asks something.
 class AutoContinue final : public Platform::Component {
  public:
   static void Fields(Platform::FieldList<AutoContinue>& fields);  // authored fields of templates
 
   Platform::Ref<Platform::Button> skip;
-  Platform::Ref<Platform::GameObject> cue;
-  Platform::Ref<Platform::Text> cueText;
 
   // Only a player in the window is paced this way: the terminal keeps its own pace, and unattended
   // runs tap for themselves. The program turns it on for the window; off, the skip control still
@@ -62,6 +59,7 @@ class AutoContinue final : public Platform::Component {
   Platform::Ref<Queue> m_queue;
   Platform::Ref<Kinematic> m_cutscene;
   Platform::Ref<ReadingBack> m_reading;
+  Platform::Ref<TypingCue> m_cue;
   Platform::ListenerId m_waitListener = 0, m_tapListener = 0;
 };
 

@@ -22,6 +22,8 @@ using Template::Classic::MessagesContainer;
 void Chunk::Awake() {
   m_rectTransform = GetComponent<Platform::RectTransform>();
   if (!m_rectTransform) m_rectTransform = &gameObject().AddComponent<Platform::RectTransform>();
+  // Optional: without a message factory (or pool) messages are recorded but not displayed, as the
+  // display manager does; the flow that takes chunks declares the pool.
   m_creator = Platform::FindObjectOfType<MessagesCreator>(true);
   m_pool = Platform::FindObjectOfType<Platform::ObjectPool>(true);
 }

@@ -19,6 +19,7 @@
 #include "display/ReadingBack.h"
 #include "display/Recipients.h"
 #include "display/SkinAnimation.h"
+#include "display/TypingCue.h"
 #include "engine/settings/ConfigurationFactory.h"
 #include "platform/core/Find.h"
 #include "platform/resources/ComponentRegistry.h"
@@ -50,6 +51,7 @@ void RegisterDisplayComponents() {
   r.Register<OtherPlayerTurnFeedback>("OtherPlayerTurnFeedback");
   r.Register<WaitingValidationFeedback>("WaitingValidationFeedback");
   r.Register<ReceivedMessageFeedback>("ReceivedMessageFeedback");
+  r.Register<TypingCue>("TypingCue");
   r.Register<SkAnimation::AnimationHelper>("AnimationHelper");
   r.Register<Animation::Slide>("Slide");
   r.Register<Animation::SlideUp>("SlideUp");

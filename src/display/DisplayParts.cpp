@@ -50,6 +50,7 @@ void HideGameText::Fields(Platform::FieldList<HideGameText>& fields) { QM_FIELD(
 void HideGameText::Awake() {
   MenuAction::Awake();
   m_animation = GetComponentInChildren<Platform::ShowHideAnimation>(true);
+  // Optional: without a display manager only this control's own animation hides and shows.
   if (auto* manager = Platform::FindObjectOfType<UIManager>(true))
     m_event = manager->GetComponentInChildren<Platform::OnOffEvent>(true);
 }

@@ -9,11 +9,14 @@
 #include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/resources/ComponentRegistry.h"
 #include "platform/resources/Fields.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Modal.h"
 
 namespace Quillmark {
+
+void EndScreen::Requires(Platform::RequirementList& requirements) { requirements.Need<Ending>("Ending"); }
 
 void EndScreen::Fields(Platform::FieldList<EndScreen>& fields) {
   QM_FIELD(fields, screen);

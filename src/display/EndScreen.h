@@ -9,6 +9,7 @@
 namespace Platform {
 template <class T>
 class FieldList;
+class RequirementList;
 class GameObject;
 class Button;
 }  // namespace Platform
@@ -26,6 +27,8 @@ class Ending;
 class EndScreen final : public Platform::Component {
  public:
   static void Fields(Platform::FieldList<EndScreen>& fields);  // authored fields of templates
+  // The Ending it shows itself for, on its own object or elsewhere in the scene.
+  static void Requires(Platform::RequirementList& requirements);
 
   Platform::Ref<Platform::GameObject> screen;
   Platform::Ref<Platform::Button> playAgain;

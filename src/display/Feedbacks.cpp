@@ -38,14 +38,33 @@ void FeedbacksContainer::Add(IFeedback& feedback) {
   m_feedbacks.push_back({Platform::Ref<Platform::Component>(owner), &feedback});
 }
 
+namespace {
+
+int32_t StackedHeight(const IFeedback& feedback) {
+  return static_cast<int32_t>(std::trunc(feedback.rectTransform().rect().height));
+}
+
+}  // namespace
+
 int32_t FeedbacksContainer::GetHeight() const {
   int32_t height = 0;
   for (const Entry& entry : m_feedbacks) {
     Platform::Component* owner = entry.owner.Get();
     if (!owner || !owner->gameObject().activeSelf() || !entry.feedback->AffectFlow()) continue;
-    height += static_cast<int32_t>(std::trunc(entry.feedback->rectTransform().rect().height));
+    height += StackedHeight(*entry.feedback);
   }
   return height;
+}
+
+void FeedbacksContainer::Stack() {
+  int32_t height = 0;
+  for (const Entry& entry : m_feedbacks) {
+    Platform::Component* owner = entry.owner.Get();
+    if (!owner || !entry.feedback->AffectFlow()) continue;
+    Platform::RectTransform& box = entry.feedback->rectTransform();
+    box.SetAnchoredPosition({box.anchoredPosition().x, static_cast<float>(height)});
+    if (owner->gameObject().activeSelf()) height += StackedHeight(*entry.feedback);
+  }
 }
 
 void GraphicFeedback::Fields(Platform::FieldList<GraphicFeedback>& fields) { QM_FIELD(fields, affectFlow); }

@@ -31,14 +31,18 @@ class IFeedback {
   IFeedback() = default;
 };
 
-// Holds the marks, all at its origin (they are not stacked).
+// Holds the marks: those that affect the flow are stacked from its origin up, in the order they
+// were added, each on the whole pixels of the ones below; the others stay at its origin.
 class FeedbacksContainer : public Platform::Component {
  public:
   // Parents the mark's box under the container at its origin, with the container's width.
   void Add(IFeedback& feedback);
   // Sum of the heights, truncated to whole pixels, of the active marks that affect the flow.
   int32_t GetHeight() const;
+  // Puts each active mark that affects the flow on top of the one before it.
+  void Stack();
   size_t count() const { return m_feedbacks.size(); }
+  Platform::RectTransform& rectTransform() const { return *m_rectTransform; }
 
  protected:
   void Awake() override;

@@ -41,6 +41,8 @@ void FictionButton::Awake() {
   if (!m_text) Platform::Log::Error("Text component is missing !", name());
   if (Platform::GameObject* child = gameObject().FindChild("Recipient"))
     m_recipient = child->GetComponent<Platform::Image>();
+  // Not declared: a button may be made before its scene's game system (it looks again when tapped),
+  // and the recipients column is optional (no recipient picture without it).
   m_system = Platform::FindObjectOfType<GameSystem>(true);
   m_recipients = Platform::FindObjectOfType<Recipients>(true);
   textRecipientOffsetMax = -textRecipientOffsetMax;

@@ -16,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/layout/RectTransform.h"
 #include "platform/layout/Screen.h"
+#include "platform/resources/ComponentRegistry.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/ObjectPool.h"
 #include "platform/ui/OnOffEvent.h"
@@ -128,6 +129,10 @@ void MobileFlow::StopListening() {
 void MobileFlow::OnDestroy() { StopListening(); }
 
 void MobileFlow::SetHeight(float height) { m_rectTransform->SetHeight(height); }
+
+void MobileFlow::Requires(Platform::RequirementList& requirements) {
+  requirements.Need<Platform::ObjectPool>("object pool (ObjectPool)");
+}
 
 Chunk& MobileFlow::GetChunk() {
   if (Chunk* chunk = m_current.Get(); chunk && !chunk->IsFull()) return *chunk;

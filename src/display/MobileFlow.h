@@ -9,6 +9,7 @@
 
 namespace Platform {
 class CanvasFade;
+class RequirementList;
 class OnOffEvent;
 class ScrollRect;
 }  // namespace Platform
@@ -26,6 +27,9 @@ class MobileFlow : public Flow {
  public:
   static constexpr float m_epsilon = 0.000001f;
   static constexpr int32_t s_chunkCapacity = 7;
+
+  // The object pool its chunks come from: without one no message can be shown.
+  static void Requires(Platform::RequirementList& requirements);
 
   using Flow::Initialize;
   void Initialize(const FlowData& data) override;

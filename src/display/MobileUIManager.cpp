@@ -58,6 +58,19 @@ void MobileUIManager::Update() {
   if (IFlow* column = flow()) column->SmoothMoveTo({column->rectTransform().anchoredPosition().x, height});
 }
 
+void MobileUIManager::LateUpdate() {
+  FeedbacksContainer* marks = feedbacks();
+  const IFlow* messages = flow();
+  if (!marks || !messages) return;
+  marks->Stack();
+  Platform::RectTransform& box = marks->rectTransform();
+  if (box.parentRect() != messages->rectTransform().parentRect()) return;
+  const float bottom = messages->rectTransform().RectInParent().y;
+  const float wanted = bottom - static_cast<float>(marks->GetHeight());
+  const Platform::Vector2 at = box.anchoredPosition();
+  box.SetAnchoredPosition({at.x, at.y + wanted - box.RectInParent().y});
+}
+
 void MobileUIManager::InternalAddMessage(const std::string& text, const std::string& skin, bool thisPlayer) {
   if (ScrollRectUtilities* utilities = m_utilities.Get()) utilities->ResetValue();
   UIManager::InternalAddMessage(text, skin, thisPlayer);

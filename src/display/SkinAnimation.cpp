@@ -153,6 +153,7 @@ void AnimationHelper::Awake() {
   if (auto* picture = m_image.Get()) picture->SetActive(false);
 }
 
+// Optional: without an animation helper in the scene the animation has nothing to darken or move.
 void HelperUser::Awake() { m_helper = Platform::FindObjectOfType<AnimationHelper>(true); }
 
 void DarkenScreen::Initialize(const SkinAnimationData& data) {

@@ -93,8 +93,8 @@ UIManager::UIManager()
       m_addPictureHash(Platform::StringToHash(EventName::AddPicture)) {}
 
 void UIManager::Requires(Platform::RequirementList& requirements) {
-  requirements.Need<IFlow>("flow (IFlow)");
-  requirements.Need<IButtons>("buttons (IButtons)");
+  requirements.NeedUnder<IFlow>("flow (IFlow)");
+  requirements.NeedUnder<IButtons>("button set (IButtons)");
 }
 
 void UIManager::Awake() {
@@ -108,6 +108,8 @@ void UIManager::Awake() {
 }
 
 void UIManager::OnEnable() {
+  // Optional: without a message factory, text messages are recorded for saving but not displayed;
+  // without a feedback container no feedback shows.
   m_creator = Platform::FindObjectOfType<MessagesCreator>(true);
   m_feedbacks = Platform::FindObjectOfType<FeedbacksContainer>(true);
 }

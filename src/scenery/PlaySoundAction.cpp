@@ -11,6 +11,7 @@ void PlaySoundAction::Fields(Platform::FieldList<PlaySoundAction>& fields) { QM_
 
 void PlaySoundAction::Awake() {
   Platform::MenuAction::Awake();
+  // Optional: a menu without a sound manager (a test screen) stays silent.
   m_fx = Platform::FindObjectOfType<FXManager>();
 }
 

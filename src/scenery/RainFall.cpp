@@ -34,6 +34,7 @@ void RainFall::OnDestroy() {
 }
 
 void RainFall::Update() {
+  // Optional: without a background there is no place, so no rain.
   if (!m_background) m_background = Platform::FindObjectOfType<Background>(true);
   const Background* background = m_background.Get();
   std::string place = background ? background->currentName() : std::string();

@@ -2,9 +2,6 @@
 // its end at once, and the end offers a new game or the start menu; the program goes on either way.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -12,7 +9,6 @@
 
 namespace {
 
-using E2e::Quote;
 using E2e::ReadFile;
 
 class EndJourney : public ::testing::Test {
@@ -25,12 +21,11 @@ class EndJourney : public ::testing::Test {
 
   // `quillmark` with no command and the typed lines; the output of the run.
   std::string Menus(const std::string& typed) {
-    const std::string command = "printf " + Quote(typed) + " | " + Quote(QM_QUILLMARK) + " --lang English" +
-                                " --resources " + Quote(QM_RESOURCES) + " --data-dir " + Quote(Data().string()) + " >" +
-                                Quote((folder / "out").string()) + " 2>" + Quote((folder / "err").string());
-    const int status = std::system(("COLUMNS=80 SDL_AUDIODRIVER=dummy sh -c " + Quote(command)).c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(folder / "err");
-    return ReadFile(folder / "out");
+    const auto run =
+        E2e::RunQuillmark({"--lang", "English", "--resources", QM_RESOURCES, "--data-dir", Data().string()},
+                          E2e::RunOptions().Environment("COLUMNS=80").Typing(typed));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.out;
   }
   std::filesystem::path Data() const { return folder / "data"; }
 

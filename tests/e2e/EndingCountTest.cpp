@@ -1,7 +1,5 @@
 // Endings reach the server's counter: a game played to an ending online counts once per device,
 // offline it counts on the server the player chose, and offline without one nothing is sent.
-#include <cstdio>
-
 #include "OnlineGameFixture.h"
 
 namespace {
@@ -24,15 +22,10 @@ class EndingCount : public OnlineGame {
 
   // What `quillmark-server reports endings` says of the server's database.
   std::string Endings() {
-    const std::string command = E2e::Quote(QM_SERVER_BINARY) + " reports endings --db " +
-                                E2e::Quote("sqlite:" + (folder / "server" / "quillmark.db").string()) + " 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-      ::pclose(pipe);
-    }
-    return out;
+    return E2e::Run(QM_SERVER_BINARY,
+                    {"reports", "endings", "--db", "sqlite:" + (folder / "server" / "quillmark.db").string()},
+                    E2e::RunOptions().ErrorsInOut())
+        .out;
   }
   // Waits until the counter shows `count` of one ending of the demo; that ending.
   std::string WaitForOneEndingCounted(int count) {

@@ -1,8 +1,5 @@
 // A game killed at any moment (SIGKILL: no handler runs) never leaves a save that fails to load.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,19 +13,11 @@ namespace {
 
 // Starts an autoplay run and kills it after the given time; true when it was still running then.
 bool KillDuringAutoplay(const std::filesystem::path& data, std::chrono::milliseconds after) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const std::string dataDir = data.string();
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    execl(QM_QUILLMARK, QM_QUILLMARK, "play", "--ui", "headless", "--resources", QM_RESOURCES, "--data-dir",
-          dataDir.c_str(), "--autoplay", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  E2e::Process game({QM_QUILLMARK, "play", "--ui", "headless", "--resources", QM_RESOURCES, "--data-dir", data.string(),
+                     "--autoplay"},
+                    "/dev/null", "/dev/null");
   std::this_thread::sleep_for(after);
-  const bool running = ::kill(child, SIGKILL) == 0;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return running;
+  return game.Kill();
 }
 
 TEST(Kill, AGameKilledAtAnyMomentLeavesASaveThatLoads) {
@@ -103,7 +92,8 @@ TEST(Kill, WritesSlowToReachTheDiskAreNotAStuckGame) {
   ASSERT_EQ(root.Compile("slow_a", s_firstFile), "");
   ASSERT_EQ(root.Compile("slow_b", s_secondFile), "");
   // The first flushes: both saves' (file and folder) and the switch's persistent data.
-  const std::string slowDisk = "QM_SLOW_FSYNC=1000,6 LD_PRELOAD=" + E2e::Quote(QM_SLOW_FSYNC);
+  const auto slowDisk =
+      E2e::RunOptions().Environment("QM_SLOW_FSYNC=1000,6").Environment(std::string("LD_PRELOAD=") + QM_SLOW_FSYNC);
   const auto transcript = folder / "transcript";
   const E2e::Outcome run = E2e::Run(QM_QUILLMARK,
                                     E2e::HeadlessOn(root, folder / "data", "Fixture/SlowA",

@@ -2,31 +2,25 @@
 // every run reads its answers from typed-ahead lines, each of which waits for the screen it answers.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/Run.h"
 
 namespace {
 
-using E2e::Quote;
 using E2e::ReadFile;
 using E2e::ScratchFolder;
 
 class MenusJourney : public ::testing::Test {
  protected:
   // `quillmark` with no command and the given typed lines; the output of the run.
-  std::string Menus(const std::string& typed, const std::string& options = "") {
-    const std::string command = "printf " + Quote(typed) + " | " + Quote(QM_QUILLMARK) + " " + options +
-                                " --resources " + Quote(QM_RESOURCES) + " --data-dir " + Quote(Data().string()) + " >" +
-                                Quote((folder / "out").string()) + " 2>" + Quote((folder / "err").string());
-    const int status = std::system(("COLUMNS=80 sh -c " + Quote(command)).c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(folder / "err");
-    return ReadFile(folder / "out");
+  std::string Menus(const std::string& typed, std::vector<std::string> options = {}) {
+    options.insert(options.end(), {"--resources", QM_RESOURCES, "--data-dir", Data().string()});
+    const auto run = E2e::RunQuillmark(options, E2e::RunOptions().Environment("COLUMNS=80").Typing(typed));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.out;
   }
   std::filesystem::path Data() const { return folder / "data"; }
   std::string Save() const { return ReadFile(Data() / "offline.save"); }
@@ -55,6 +49,9 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
   // The demo's cast names the old cop's character Benoît in French.
   EXPECT_NE(out.find("Beno\u00eet"), std::string::npos) << "the continue panel names the player's character\n" << out;
   EXPECT_NE(out.find("avec Bot"), std::string::npos) << out;
+  EXPECT_NE(out.find("Vos parties\nVous n'\u00eates pas connect\u00e9."), std::string::npos)
+      << "the online games of a player not signed in are not an empty heading\n"
+      << out;
   EXPECT_NE(out.find("— reprise —"), std::string::npos) << "the game is resumed\n" << out;
 
   // A new game while one is saved asks first; declined, the save is untouched.
@@ -76,35 +73,28 @@ TEST_F(MenusJourney, TheSavedSettingsHoldForPlayUnlessAnOptionSaysOtherwise) {
   Menus("2\n3 2\n6\n");
   const std::string settings = ReadFile(Data() / "settings.bytes");
   ASSERT_FALSE(settings.empty());
-  const auto play = [&](const std::string& options) {
-    const std::string command = "printf '\\nq\\n' | " + Quote(QM_QUILLMARK) + " play --pace tap " + options +
-                                " --resources " + Quote(QM_RESOURCES) + " --data-dir " + Quote(Data().string()) +
-                                " 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(("COLUMNS=80 SDL_AUDIODRIVER=dummy sh -c " + Quote(command)).c_str(), "r")) {
-      char buffer[4096];
-      for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-      ::pclose(pipe);
-    }
-    return out;
+  const auto play = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), {"play", "--pace", "tap"});
+    options.insert(options.end(), {"--resources", QM_RESOURCES, "--data-dir", Data().string()});
+    return E2e::RunQuillmark(options, E2e::RunOptions().Environment("COLUMNS=80").Typing("\nq\n").ErrorsInOut()).out;
   };
-  std::string out = play("");
+  std::string out = play({});
   EXPECT_NE(out.find("Vous êtes le vieux flic."), std::string::npos) << out;
-  out = play("--lang english");
+  out = play({"--lang", "english"});
   EXPECT_NE(out.find("You are the old cop."), std::string::npos) << "names match whatever their case\n" << out;
   EXPECT_EQ(ReadFile(Data() / "settings.bytes"), settings) << "the option is not saved";
-  out = play("");
+  out = play({});
   EXPECT_NE(out.find("Vous êtes le vieux flic."), std::string::npos) << out;
-  out = play("--lang Klingon");
+  out = play({"--lang", "Klingon"});
   EXPECT_NE(out.find("--lang \"Klingon\" is not a language of the settings (English, French)"), std::string::npos)
       << out;
 }
 
 // A server chosen on the command line is remembered for the next runs, and Settings shows it.
 TEST_F(MenusJourney, TheChosenServerIsRememberedAndShownInSettings) {
-  Menus("q\n", "--server local");
+  Menus("q\n", {"--server", "local"});
   EXPECT_EQ(ReadFile(Data() / "server"), "local");
-  const std::string out = Menus("2\n5\n1\n6\n", "--lang English");
+  const std::string out = Menus("2\n5\n1\n6\n", {"--lang", "English"});
   EXPECT_NE(out.find("Game server\n  5) local (change)"), std::string::npos) << out;
   EXPECT_NE(out.find("option 1 > "), std::string::npos) << "one server to choose from\n" << out;
   EXPECT_EQ(ReadFile(Data() / "server"), "local");
@@ -114,7 +104,7 @@ TEST_F(MenusJourney, TheAchievementsPanelShowsWhatAGameUnlocked) {
   const auto game = E2e::RunQuillmark({"play", "--ui", "headless", "--autoplay", "--seed", "7", "--resources",
                                        QM_RESOURCES, "--data-dir", Data().string()});
   ASSERT_EQ(game.exitCode, 0) << game.err;
-  const std::string out = Menus("4\n1\n5\n", "--lang English");
+  const std::string out = Menus("4\n1\n5\n", {"--lang", "English"});
   EXPECT_NE(out.find("★ The end of the night — Unlocked"), std::string::npos) << out;
   EXPECT_NE(out.find("· First words — Locked"), std::string::npos) << out;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
+#include "support/CharacterNameCases.h"
 
 namespace {
 
@@ -69,6 +70,36 @@ TEST(OnlineCommandLine, TheWaysIntoARoomAndTheServerAreRead) {
   ASSERT_EQ(signin.error, "");
   EXPECT_EQ(signin.options.online.command, OnlineCommand::SignIn);
   EXPECT_TRUE(signin.options.online.passwordStdin);
+}
+
+// The game holds --character to the server's rule (the same table as the server's suite), and says
+// which character is wrong without printing it.
+TEST(OnlineCommandLine, ACharacterNameIsTakenExactlyWhenTheServerWouldTakeIt) {
+  for (const auto& c : Quillmark::Testing::CharacterNameCases()) {
+    const auto result = ParseCommandLine({"play", "--online", "--random", "--character", c.name});
+    if (c.valid) {
+      EXPECT_EQ(result.error, "") << c.why;
+      EXPECT_EQ(result.options.online.character, c.name) << c.why;
+    } else {
+      EXPECT_NE(result.error, "") << c.why;
+    }
+  }
+  struct Said {
+    std::string name;
+    std::string problem;
+  };
+  for (const Said& s : std::vector<Said>{
+           {"evil\xE2\x80\xAEgnp", "U+202E (character 5) is a control or invisible format character"},
+           {"Ada\xE2\x80\x8D", "U+200D (character 4) joins nothing"},
+           {std::string(65, 'a'), "it is 65 characters long, 64 at most"},
+           {"  ", "it is blank"},
+           {"Ada\xC3", "not well-formed UTF-8"},
+       }) {
+    const std::string error = ParseCommandLine({"play", "--online", "--random", "--character", s.name}).error;
+    EXPECT_NE(error.find("--character: not a name the partner can be shown: "), std::string::npos) << error;
+    EXPECT_NE(error.find(s.problem), std::string::npos) << error;
+    EXPECT_EQ(error.find("\xE2\x80\xAE"), std::string::npos) << "the override itself is not printed";
+  }
 }
 
 }  // namespace

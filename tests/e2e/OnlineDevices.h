@@ -3,90 +3,20 @@
 // free loopback port with a fresh database, and `quillmark` runs that each have their own data
 // folder, as two players on two machines would.
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Run.h"
+#include "support/ServerLauncher.h"
 
 namespace E2e {
-
-// A process started in the background with its output in files.
-class Process {
- public:
-  Process(const std::vector<std::string>& argv, const std::filesystem::path& out, const std::filesystem::path& err,
-          const std::optional<std::string>& input = std::nullopt) {
-    int pipeFds[2] = {-1, -1};
-    if (input && ::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      if (input) {
-        ::dup2(pipeFds[0], 0);
-        ::close(pipeFds[1]);
-      } else {
-        const int none = ::open("/dev/null", O_RDONLY);
-        ::dup2(none, 0);
-      }
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      _exit(127);
-    }
-    if (input) {
-      ::close(pipeFds[0]);
-      (void)!::write(pipeFds[1], input->data(), input->size());
-      ::close(pipeFds[1]);
-    }
-  }
-  ~Process() { Kill(); }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  // The exit code, or -1 when it did not end in time (it is then killed) or ended by a signal.
-  int Wait(std::chrono::seconds limit = std::chrono::seconds(300)) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (m_pid > 0) {
-      int status = 0;
-      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      if (std::chrono::steady_clock::now() > until) {
-        Kill();
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-  }
-  void Kill() {
-    if (m_pid <= 0) return;
-    ::kill(m_pid, SIGKILL);
-    int status = 0;
-    ::waitpid(m_pid, &status, 0);
-    m_pid = -1;
-  }
-  pid_t pid() const { return m_pid; }
-
- private:
-  pid_t m_pid = -1;
-};
 
 // The body of the server's reply to a form posted to `url` with the bearer token (none when empty);
 // an empty form is a GET.
@@ -140,20 +70,10 @@ class GameServer {
                                   "--accessLog",
                                   dir + "/access.log"};
     argv.insert(argv.end(), flags.begin(), flags.end());
-    m_process.emplace(argv, folder / "server.out", folder / "server.err");
-    if (!WaitFor([this] { return std::filesystem::exists(m_folder / "port") && !ReadFile(m_folder / "port").empty(); },
-                 std::chrono::seconds(30)))
-      throw std::runtime_error("the server did not start: " + ReadFile(folder / "server.err"));
-    std::string port = ReadFile(folder / "port");
-    while (!port.empty() && (port.back() == '\n' || port.back() == ' ')) port.pop_back();
-    m_url = "http://127.0.0.1:" + port + "/";
+    m_server.Start(dir, argv, std::chrono::seconds(30));
+    m_url = "http://127.0.0.1:" + std::to_string(m_server.port()) + "/";
   }
-  ~GameServer() {
-    if (m_process && m_process->pid() > 0) {
-      ::kill(m_process->pid(), SIGTERM);
-      m_process->Wait(std::chrono::seconds(15));
-    }
-  }
+  ~GameServer() { m_server.Terminate(std::chrono::seconds(15)); }
 
   const std::string& url() const { return m_url; }
   std::filesystem::path secretFile() const { return m_folder / "secret"; }
@@ -164,7 +84,7 @@ class GameServer {
 
  private:
   std::filesystem::path m_folder;
-  std::optional<Process> m_process;
+  Quillmark::Testing::ServerLauncher m_server;
   std::string m_url;
 };
 
@@ -186,17 +106,8 @@ class Device {
 
   // A command of the online client, run to its end; its password (when asked) on standard input.
   Outcome Command(std::vector<std::string> arguments, const std::optional<std::string>& input = std::nullopt) const {
-    std::vector<std::string> argv = {QM_QUILLMARK};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    for (const auto& option : Common()) argv.push_back(option);
-    const auto out = m_folder / "command.out";
-    const auto err = m_folder / "command.err";
-    Process process(argv, out, err, input);
-    Outcome outcome;
-    outcome.exitCode = process.Wait(std::chrono::seconds(120));
-    outcome.out = ReadFile(out);
-    outcome.err = ReadFile(err);
-    return outcome;
+    for (const auto& option : Common()) arguments.push_back(option);
+    return Run(QM_QUILLMARK, arguments, RunOptions().Typing(input).Limit(std::chrono::seconds(120)));
   }
   Outcome Register() const {
     return Command({"account", "register", "--name", m_name, "--email", m_name + "@example.org", "--password-stdin"},
@@ -215,7 +126,7 @@ class Device {
     std::vector<std::string> argv = {QM_QUILLMARK, "play", "--online"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     for (const auto& option : Common()) argv.push_back(option);
-    return std::make_unique<Process>(argv, output(run), errors(run), input);
+    return std::make_unique<Process>(argv, output(run), errors(run), RunOptions().Typing(input));
   }
   std::filesystem::path output(int run = 0) const { return m_folder / ("play" + std::to_string(run) + ".out"); }
 

@@ -3,9 +3,6 @@
 // screen it answers is shown.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "e2e/OnlineDevices.h"
@@ -22,36 +19,9 @@ class MenusRun {
  public:
   MenusRun(const GameServer& server, const std::filesystem::path& data, const std::filesystem::path& folder, int run)
       : m_out(folder / ("menus" + std::to_string(run) + ".out")),
-        m_err(folder / ("menus" + std::to_string(run) + ".err")) {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv = {QM_QUILLMARK, "--resources", QM_RESOURCES, "--data-dir", data.string()};
-    for (const auto& option : server.Options()) argv.push_back(option);
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      ::dup2(fds[0], 0);
-      ::close(fds[1]);
-      const int o = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      _exit(127);
-    }
-    ::close(fds[0]);
-    m_in = fds[1];
-  }
-  ~MenusRun() {
-    if (m_in >= 0) ::close(m_in);
-    if (m_pid > 0) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-  }
+        m_err(folder / ("menus" + std::to_string(run) + ".err")),
+        m_process(Arguments(server, data), m_out, m_err,
+                  RunOptions().Environment("SDL_AUDIODRIVER=dummy").KeepTyping()) {}
 
   // Waits until the output shows `text` after what was read so far; whether it did.
   bool Shows(const std::string& text) {
@@ -59,24 +29,24 @@ class MenusRun {
     if (shown) m_seen = ReadFile(m_out).find(text, m_seen) + text.size();
     return shown;
   }
-  void Type(const std::string& line) { (void)!::write(m_in, (line + "\n").data(), line.size() + 1); }
+  void Type(const std::string& line) { m_process.Type(line + "\n"); }
   // Types q and waits for the end; the exit code.
   int Quit() {
     Type("q");
-    ::close(m_in);
-    m_in = -1;
-    int status = 0;
-    const bool ended = WaitFor([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; });
-    if (!ended) return -1;
-    m_pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m_process.CloseInput();
+    return m_process.Wait(std::chrono::seconds(120));
   }
   std::string Output() const { return ReadFile(m_out) + "\n--- stderr ---\n" + ReadFile(m_err); }
 
  private:
+  static std::vector<std::string> Arguments(const GameServer& server, const std::filesystem::path& data) {
+    std::vector<std::string> argv = {QM_QUILLMARK, "--resources", QM_RESOURCES, "--data-dir", data.string()};
+    for (const auto& option : server.Options()) argv.push_back(option);
+    return argv;
+  }
+
   std::filesystem::path m_out, m_err;
-  pid_t m_pid = -1;
-  int m_in = -1;
+  Process m_process;
   size_t m_seen = 0;
 };
 

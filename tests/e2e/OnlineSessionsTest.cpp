@@ -105,9 +105,12 @@ TEST_F(OnlineSessions, AnInvitationToAStoryThisGameDoesNotHaveIsNotAccepted) {
 TEST_F(OnlineSessions, ACharacterNameThatWouldReverseTheTextIsRefused) {
   Befriend();
   auto inviter = alice.Play({"--invite", "bob", "--character", "Ada\u202Egnp.exe", "--autoplay"});
-  EXPECT_EQ(inviter->Wait(), 1);
-  EXPECT_NE(E2e::ReadFile(alice.errors()).find("Invalid character name"), std::string::npos)
+  EXPECT_NE(inviter->Wait(), 0);
+  EXPECT_NE(E2e::ReadFile(alice.errors()).find("U+202E (character 4) is a control or invisible format character"),
+            std::string::npos)
       << E2e::ReadFile(alice.errors());
+  // Nothing reached bob.
+  EXPECT_EQ(nlohmann::json::parse(Post("invitations", {}, SignIn(bob)), nullptr, false)["invitations"].size(), 0u);
 }
 
 TEST_F(OnlineSessions, ARoomResumedAfterThePartnerMovedCatchesUpAtOnceInTheTerminal) {

@@ -10,7 +10,10 @@
 #include "app/GameSession.h"
 #include "app/GameStart.h"
 #include "display/AutoContinue.h"
+#include "display/Feedbacks.h"
 #include "display/GameMenu.h"
+#include "display/MobileFlow.h"
+#include "display/TypingCue.h"
 #include "e2e/Run.h"
 #include "e2e/WindowGame.h"
 #include "formats/nrbf/Collections.h"
@@ -65,15 +68,17 @@ TEST_F(Pacing, AtTheNormalSpeedTheConversationGoesOnByItselfAndThePartnerIsSeenT
   Platform::Application app;
   GameSession& session = Open(app);
   ASSERT_EQ(TextSpeeds::Current(), TextSpeed::Normal) << "the speed without a settings file";
-  auto* pacing = Platform::FindObjectOfType<Quillmark::AutoContinue>(true);
-  ASSERT_NE(pacing, nullptr);
+  app.Step();
+  auto* cue = Platform::FindObjectOfType<Quillmark::TypingCue>(true);
+  ASSERT_NE(cue, nullptr);
+  const auto typing = [cue] {
+    const Platform::Text* text = cue->text.Get();
+    return cue->gameObject().activeInHierarchy() && text && text->text().find("is typing") != std::string::npos;
+  };
   bool typingSeen = false;
   for (int frame = 0; frame < 60 * 60 && session.offer().empty(); ++frame) {
     app.Step();
-    const Platform::GameObject* cue = pacing->cue.Get();
-    const Platform::Text* text = pacing->cueText.Get();
-    if (cue && cue->activeInHierarchy() && text && text->text().find("is typing") != std::string::npos)
-      typingSeen = true;
+    typingSeen = typingSeen || typing();
   }
   EXPECT_FALSE(session.offer().empty()) << "the first choice came without a tap";
   ASSERT_TRUE(OfferWithin(app, session, 1));
@@ -81,11 +86,51 @@ TEST_F(Pacing, AtTheNormalSpeedTheConversationGoesOnByItselfAndThePartnerIsSeenT
   ASSERT_TRUE(session.Choose(0));
   for (int frame = 0; frame < 60 * 20 && !typingSeen; ++frame) {
     app.Step();
-    const Platform::GameObject* cue = pacing->cue.Get();
-    const Platform::Text* text = pacing->cueText.Get();
-    typingSeen = cue && cue->activeInHierarchy() && text && text->text().find("is typing") != std::string::npos;
+    typingSeen = typing();
   }
   EXPECT_TRUE(typingSeen) << "\"… is typing…\" while the partner's line is on its way";
+}
+
+// The continue mark, its "Tap to continue" hint and the typing cue are drawn under the last line of
+// the conversation in every frame: when a line arrives, while the conversation slides up to show it,
+// at rest, and at each wait that follows, through the first choices of a new game.
+TEST_F(Pacing, TheCuesStandUnderTheLastLineInEveryFrame) {
+  Platform::Application app;
+  GameSession& session = Open(app);
+  app.Step();
+  auto* flow = Platform::FindObjectOfType<Quillmark::MobileFlow>(true);
+  auto* mark = Platform::FindObjectOfType<Quillmark::PlayerInputFeedback>(true);
+  auto* cue = Platform::FindObjectOfType<Quillmark::TypingCue>(true);
+  ASSERT_NE(flow, nullptr);
+  ASSERT_NE(mark, nullptr);
+  ASSERT_NE(cue, nullptr);
+  struct Drawn {
+    const char* what;
+    const Platform::GameObject* object;
+    int framesShown = 0;
+  };
+  Drawn cues[] = {{"the continue mark", mark->gameObject().FindChild("Mark")},
+                  {"the \"Tap to continue\" hint", mark->gameObject().FindChild("Hint")},
+                  {"the typing cue", cue->gameObject().FindChild("Bubble")}};
+  for (const Drawn& drawn : cues) ASSERT_NE(drawn.object, nullptr) << drawn.what;
+  int choices = 0;
+  for (int frame = 0; frame < 60 * 180 && choices < 4; ++frame) {
+    if (!session.offer().empty()) {
+      ASSERT_TRUE(session.Choose(0));
+      ++choices;
+    }
+    app.Step();
+    if (flow->GetHeight() <= 0) continue;
+    const float lastLine = flow->rectTransform().ScreenRect().y;
+    for (Drawn& drawn : cues) {
+      if (!drawn.object->activeInHierarchy()) continue;
+      ++drawn.framesShown;
+      const Platform::Rect at = drawn.object->GetComponent<Platform::RectTransform>()->ScreenRect();
+      ASSERT_LE(at.yMax(), lastLine + 0.5f) << drawn.what << " over the last line at frame " << frame;
+    }
+  }
+  EXPECT_EQ(choices, 4);
+  for (const Drawn& drawn : cues) EXPECT_GT(drawn.framesShown, 0) << drawn.what << " was seen";
 }
 
 TEST_F(Pacing, OffWaitsForTheTapAndSkipRunsOnToTheNextChoice) {

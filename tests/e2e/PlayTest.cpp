@@ -173,14 +173,11 @@ TEST(Play, ACorruptSaveIsNamedAndKeptAside) {
 
 TEST(QuickTest, OffersSavesAndLoads) {
   ScratchFolder folder;
-  const auto input = folder / "input";
-  { std::ofstream(input) << "1\ns\nl\nq\n"; }
-  const std::string command = E2e::Quote(QM_QUILLMARK) + " quicktest Demo/Night --resources " +
-                              E2e::Quote(QM_RESOURCES) + " --data-dir " + E2e::Quote((folder / "data").string()) +
-                              " <" + E2e::Quote(input.string()) + " >" + E2e::Quote((folder / "out").string()) +
-                              " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder / "out");
-  const std::string out = ReadFile(folder / "out");
+  const auto run = E2e::RunQuillmark(
+      {"quicktest", "Demo/Night", "--resources", QM_RESOURCES, "--data-dir", (folder / "data").string()},
+      E2e::RunOptions().Typing("1\ns\nl\nq\n").ErrorsInOut());
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const std::string out = run.out;
   EXPECT_NE(out.find("1) "), std::string::npos) << out;
   EXPECT_NE(out.find("saved to " + (folder / "Temp/quicktest.bytes").string()), std::string::npos) << out;
   EXPECT_NE(out.find("loaded "), std::string::npos) << out;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/Run.h"
+
 namespace E2e {
 
 // The lines a terminal shows (its scrollback included) after the output: carriage returns, line
@@ -111,17 +113,11 @@ class PtyRun {
   }
   // The exit code, or -1 when it ended by a signal or not within the limit (then it is killed).
   int Wait(std::chrono::seconds limit = std::chrono::seconds(120)) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (m_pid > 0) {
-      int status = 0;
-      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      if (std::chrono::steady_clock::now() > until) break;
-      Drain(10);
-    }
-    return -1;
+    if (m_pid <= 0) return -1;
+    const auto code = AwaitExit(m_pid, limit, [this] { Drain(10); });
+    if (!code) return -1;
+    m_pid = -1;
+    return *code;
   }
 
  private:

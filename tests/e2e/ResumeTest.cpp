@@ -317,17 +317,10 @@ std::string WithoutTheSecondLine() {
 }
 
 // Runs the terminal frontend on the fixture with the typed lines; its exit status and output.
-E2e::Outcome PlayInTheTerminal(const ScratchFolder& folder, const FixtureRoot& root, const std::filesystem::path& data,
-                               const std::string& typed) {
-  const auto input = folder / "typed";
-  { std::ofstream(input) << typed; }
-  const auto out = folder / "terminal.out";
-  const std::string command = "COLUMNS=80 " + E2e::Quote(QM_QUILLMARK) + " play --ui terminal --story Fixture/Changed" +
-                              " --resources " + E2e::Quote(root.path().string()) + " --data-dir " +
-                              E2e::Quote(data.string()) + " <" + E2e::Quote(input.string()) + " >" +
-                              E2e::Quote(out.string()) + " 2>&1";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ""};
+E2e::Outcome PlayInTheTerminal(const FixtureRoot& root, const std::filesystem::path& data, const std::string& typed) {
+  return RunQuillmark({"play", "--ui", "terminal", "--story", "Fixture/Changed", "--resources", root.path().string(),
+                       "--data-dir", data.string()},
+                      E2e::RunOptions().Environment("COLUMNS=80").Typing(typed).ErrorsInOut());
 }
 
 TEST(Resume, ASaveOnARemovedLineSaysSoAndOffersTheCheckpointOrANewStart) {
@@ -349,7 +342,7 @@ TEST(Resume, ASaveOnARemovedLineSaysSoAndOffersTheCheckpointOrANewStart) {
   EXPECT_EQ(ReadFile(data / "offline.save"), saved);
 
   // The player takes the checkpoint: the game goes on from the first line, with the new second one.
-  const auto run = PlayInTheTerminal(folder, root, data, "y\n\n\n\n1\n\n\nq\n");
+  const auto run = PlayInTheTerminal(root, data, "y\n\n\n\n1\n\n\nq\n");
   EXPECT_EQ(run.exitCode, 0) << run.out;
   const std::string& resumed = run.out;
   EXPECT_NE(resumed.find("The story was changed since this game was saved"), std::string::npos) << resumed;
@@ -369,7 +362,7 @@ TEST(Resume, ASaveOnARemovedLineWithoutCheckpointStartsAgainOrStops) {
   const auto saved = ReadFile(data / "offline.save");
 
   // "n": nothing is started, the save stays, and the run ends with the reason.
-  const auto stop = PlayInTheTerminal(folder, root, data, "n\n");
+  const auto stop = PlayInTheTerminal(root, data, "n\n");
   EXPECT_EQ(stop.exitCode, 1) << stop.out;
   const std::string& stopped = stop.out;
   EXPECT_NE(stopped.find("the story was changed since this save"), std::string::npos) << stopped;
@@ -377,7 +370,7 @@ TEST(Resume, ASaveOnARemovedLineWithoutCheckpointStartsAgainOrStops) {
   EXPECT_EQ(ReadFile(data / "offline.save"), saved);
 
   // "y": a new game from the start.
-  const auto again = PlayInTheTerminal(folder, root, data, "y\n\n1\n\n\nq\n");
+  const auto again = PlayInTheTerminal(root, data, "y\n\n1\n\n\nq\n");
   EXPECT_EQ(again.exitCode, 0) << again.out;
   const std::string& restarted = again.out;
   EXPECT_NE(restarted.find("1) First."), std::string::npos) << restarted;
@@ -396,12 +389,12 @@ TEST(Resume, StartingAgainAfterAStoryEditKeepsTheOldSaveUntilTheNewGameSaves) {
   ASSERT_EQ(root.Compile("changed", WithoutTheSecondLine()), "");
   const auto saved = ReadFile(data / "offline.save");
 
-  const auto quit = PlayInTheTerminal(folder, root, data, "y\nq\n");
+  const auto quit = PlayInTheTerminal(root, data, "y\nq\n");
   EXPECT_EQ(quit.exitCode, 0) << quit.out;
   EXPECT_EQ(ReadFile(data / "offline.save"), saved) << "the new game never saved: the old one is back";
   EXPECT_FALSE(std::filesystem::exists(data / "offline.save.bak"));
 
-  const auto again = PlayInTheTerminal(folder, root, data, "y\n1\n\n\nq\n");
+  const auto again = PlayInTheTerminal(root, data, "y\n1\n\n\nq\n");
   EXPECT_EQ(again.exitCode, 0) << again.out;
   EXPECT_EQ(SavedTurns(data), 1) << again.out;
   EXPECT_FALSE(std::filesystem::exists(data / "offline.save.bak")) << "the new game saved: the old one goes";
@@ -456,7 +449,7 @@ TEST(Resume, ADamagedSaveIsKeptAsideAndTheGameGoesOnFromTheCheckpointOrAnew) {
 
   // In the terminal the player takes the checkpoint: the game goes on after the first line.
   std::filesystem::rename(aside[0], data / "offline.save");
-  const auto resumed = PlayInTheTerminal(folder, root, data, "y\n\n\n\n1\n\n\nq\n");
+  const auto resumed = PlayInTheTerminal(root, data, "y\n\n\n\n1\n\n\nq\n");
   EXPECT_EQ(resumed.exitCode, 0) << resumed.out;
   EXPECT_NE(Unwrapped(resumed.out).find("cannot be read: it is damaged. It is kept aside as offline.save.damaged-"),
             std::string::npos)
@@ -471,7 +464,7 @@ TEST(Resume, ADamagedSaveIsKeptAsideAndTheGameGoesOnFromTheCheckpointOrAnew) {
   // Without a checkpoint a new game is offered; a second damaged save gets a name of its own.
   std::filesystem::remove(data / "offline_Early.checkpoint");
   Damage(data / "offline.save");
-  const auto anew = PlayInTheTerminal(folder, root, data, "y\n1\n\n\nq\n");
+  const auto anew = PlayInTheTerminal(root, data, "y\n1\n\n\nq\n");
   EXPECT_EQ(anew.exitCode, 0) << anew.out;
   EXPECT_NE(Unwrapped(anew.out).find("Start the story again (y), or stop here (n)?"), std::string::npos) << anew.out;
   EXPECT_EQ(SavedTurns(data), 1) << anew.out;
@@ -591,14 +584,11 @@ TEST(Resume, DecodedWordsAndInventedFormsSurviveAResume) {
       tide.substr(colour.size(), tide.size() - colour.size() - std::string("</color>").size());
 
   // The restored history reads with what was decoded, in the language now chosen.
-  const auto terminal = folder / "terminal.out";
-  const std::string command = "printf '\\n\\n\\n\\nq\\n' | COLUMNS=100 " + E2e::Quote(QM_QUILLMARK) +
-                              " play --ui terminal --lang French --story Fixture/Coded --resources " +
-                              E2e::Quote(root.path().string()) + " --data-dir " + E2e::Quote(data.string()) + " >" +
-                              E2e::Quote(terminal.string()) + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(terminal);
-  EXPECT_NE(ReadFile(terminal).find("Le panneau dit lumière " + plainTide + "."), std::string::npos)
-      << ReadFile(terminal);
+  const auto terminal = RunQuillmark({"play", "--ui", "terminal", "--lang", "French", "--story", "Fixture/Coded",
+                                      "--resources", root.path().string(), "--data-dir", data.string()},
+                                     E2e::RunOptions().Environment("COLUMNS=100").Typing("\n\n\n\nq\n").ErrorsInOut());
+  ASSERT_EQ(terminal.exitCode, 0) << terminal.out;
+  EXPECT_NE(terminal.out.find("Le panneau dit lumière " + plainTide + "."), std::string::npos) << terminal.out;
 }
 
 // A line that counts the clues, then a choice that finds three more.
@@ -659,13 +649,12 @@ TEST(Resume, TheRestoredHistoryReadsAsItWasShownInTheLanguageNowChosen) {
                                                 "English", "I count 2 clues so far, Benedict.", "That makes 5."},
                                             {"French", "Je compte 2 indices, Benedict.", "Ça fait 5."}}) {
     SCOPED_TRACE(lang);
-    const auto terminal = folder / ("terminal-" + lang);
-    const std::string command = "printf '\\n\\n\\n\\nq\\n' | COLUMNS=100 " + E2e::Quote(QM_QUILLMARK) +
-                                " play --ui terminal --lang " + lang + " --story Fixture/Count --resources " +
-                                E2e::Quote(root.path().string()) + " --data-dir " + E2e::Quote(data.string()) + " >" +
-                                E2e::Quote(terminal.string()) + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(terminal);
-    const std::string out = ReadFile(terminal);
+    const auto terminal =
+        RunQuillmark({"play", "--ui", "terminal", "--lang", lang, "--story", "Fixture/Count", "--resources",
+                      root.path().string(), "--data-dir", data.string()},
+                     E2e::RunOptions().Environment("COLUMNS=100").Typing("\n\n\n\nq\n").ErrorsInOut());
+    ASSERT_EQ(terminal.exitCode, 0) << terminal.out;
+    const std::string out = terminal.out;
     EXPECT_NE(out.find(counted), std::string::npos) << out;
     EXPECT_NE(out.find(made), std::string::npos) << out;
   }

@@ -11,7 +11,6 @@
 namespace {
 
 using E2e::Outcome;
-using E2e::Quote;
 using E2e::ReadFile;
 using E2e::ScratchFolder;
 
@@ -79,23 +78,21 @@ TEST_F(StartOver, ASaveOfAnotherStoryIsNeverReplacedUnasked) {
 }
 
 TEST_F(StartOver, TheTerminalAsksAboutAnotherStorysSave) {
+  std::string out;  // of the last run
   const auto run = [&](const std::string& answers) {
-    const std::string command = "printf " + Quote(answers) + " | " + Quote(QM_QUILLMARK) +
-                                " play --pace tap --story Kinematics/Rooftop --resources " + Quote(QM_RESOURCES) +
-                                " --data-dir " + Quote((folder / "data").string()) + " >" +
-                                Quote((folder / "out").string()) + " 2>&1";
-    const int status = std::system(("sh -c " + Quote(command)).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto played = E2e::RunQuillmark({"play", "--pace", "tap", "--story", "Kinematics/Rooftop", "--resources",
+                                           QM_RESOURCES, "--data-dir", (folder / "data").string()},
+                                          E2e::RunOptions().Typing(answers).ErrorsInOut());
+    out = played.out;
+    return played.exitCode;
   };
   const std::string before = ReadFile(save);
-  ASSERT_EQ(run("maybe\\nn\\nq\\n"), 0) << ReadFile(folder / "out");
-  std::string out = ReadFile(folder / "out");
+  ASSERT_EQ(run("maybe\nn\nq\n"), 0) << out;
   EXPECT_NE(out.find("A game of Demo/Night is saved. Start Kinematics/Rooftop instead?"), std::string::npos) << out;
   EXPECT_NE(out.find("The saved game of Demo/Night goes on."), std::string::npos) << out;
   EXPECT_EQ(ReadFile(save), before) << "the saved game was resumed and quit at once";
 
-  ASSERT_EQ(run("y\\nq\\n"), 0) << ReadFile(folder / "out");
-  out = ReadFile(folder / "out");
+  ASSERT_EQ(run("y\nq\n"), 0) << out;
   EXPECT_EQ(out.find("goes on"), std::string::npos) << out;
   EXPECT_TRUE(std::filesystem::exists(save) || std::filesystem::exists(backup))
       << "the old game is kept until the new one is saved";

@@ -85,12 +85,11 @@ TEST(TerminalEdges, ScriptedInputThatNeverEndsStillEndsTheRunAfterTheStory) {
 // A menu of one control asks for that one: "choose 1", not "choose 1-1".
 TEST(TerminalEdges, AMenuOfOneControlAsksForThatOne) {
   ScratchFolder folder;
-  const std::string command = "printf '3\\nx\\n1\\n4\\n' | " + Quote(QM_QUILLMARK) + " --lang english --resources " +
-                              Quote(QM_RESOURCES) + " --data-dir " + Quote((folder / "data").string()) + " >" +
-                              Quote((folder / "out").string()) + " 2>&1";
-  ASSERT_EQ(std::system(("COLUMNS=80 SDL_AUDIODRIVER=dummy sh -c " + Quote(command)).c_str()), 0)
-      << ReadFile(folder / "out");
-  const std::string out = ReadFile(folder / "out");
+  const auto run =
+      E2e::RunQuillmark({"--lang", "english", "--resources", QM_RESOURCES, "--data-dir", (folder / "data").string()},
+                        E2e::RunOptions().Environment("COLUMNS=80").Typing("3\nx\n1\n4\n").ErrorsInOut());
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const std::string out = run.out;
   EXPECT_NE(out.find("choose 1 (q quits) > "), std::string::npos) << out;
   EXPECT_NE(out.find("1, or q > "), std::string::npos) << out;
   EXPECT_EQ(out.find("1-1"), std::string::npos) << out;

@@ -92,12 +92,11 @@ TEST_F(ShippedTerminalTexts, SpeakersAreNamedForTheShippedSkinsAndNobodyForOther
 // Played in French, the terminal shows none of its English words.
 TEST(TerminalInFrench, ShowsNoEnglishWordOfItsOwn) {
   E2e::ScratchFolder folder;
-  const std::string command = "printf '\\n\\n1\\n\\n\\n1\\nq\\n' | " + E2e::Quote(QM_QUILLMARK) +
-                              " play --lang French --pace tap --resources " + E2e::Quote(QM_RESOURCES) +
-                              " --data-dir " + E2e::Quote((folder / "data").string()) + " >" +
-                              E2e::Quote((folder / "out").string()) + " 2>&1";
-  ASSERT_EQ(std::system(("sh -c " + E2e::Quote(command)).c_str()), 0);
-  const std::string out = E2e::ReadFile(folder / "out");
+  const auto run = E2e::RunQuillmark({"play", "--lang", "French", "--pace", "tap", "--resources", QM_RESOURCES,
+                                      "--data-dir", (folder / "data").string()},
+                                     E2e::RunOptions().Typing("\n\n1\n\n\n1\nq\n").ErrorsInOut());
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string out = run.out;
   ASSERT_NE(out.find("Vous êtes le vieux flic."), std::string::npos) << out;
   Platform::Application app;
   Platform::Resources::SetRoot(QM_RESOURCES);

@@ -1,5 +1,9 @@
 #include "StoryTestSupport.h"
 
+#include <algorithm>
+
+#include "engine/story/ObjectArrays.h"
+
 namespace QuillmarkTest {
 namespace {
 
@@ -39,6 +43,54 @@ TEST(FictionObject, IsTagedNeedsANonInverseTag) {
   EXPECT_TRUE(node.IsTaged(6));
 }
 
+// The arrays share one block: setting one array keeps the others as they were, in any order.
+TEST(FictionObject, EachArraySetKeepsTheOthers) {
+  const std::vector<int32_t> children{3, 1, 2};
+  const std::vector<Tag> tags{{5, true}, {6, false}};
+  const std::vector<Counter> counters{{7, Counter::Less, 4}};
+  const IFictionObject::EffectList effects{std::make_shared<RecordingEffect>(nullptr, "unplayed"),
+                                           std::make_shared<RecordingEffect>(nullptr, "unplayed")};
+  const std::vector<std::vector<int>> orders{{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}};
+  for (const auto& order : orders) {
+    Node node;
+    for (int which : order) {
+      if (which == 0) node.SetChildren(children);
+      if (which == 1) node.SetHashedTags(tags);
+      if (which == 2) node.SetCounters(counters);
+      if (which == 3) node.SetEffects(effects);
+    }
+    EXPECT_TRUE(std::ranges::equal(node.children(), children));
+    EXPECT_TRUE(std::ranges::equal(node.hashedTags(), tags));
+    EXPECT_TRUE(std::ranges::equal(node.counters(), counters));
+    EXPECT_TRUE(std::ranges::equal(node.effects(), effects));
+    node.SetChildren({});
+    EXPECT_TRUE(node.children().empty());
+    EXPECT_TRUE(std::ranges::equal(node.counters(), counters)) << "emptying one array keeps the others";
+  }
+}
+
+TEST(FictionObject, EffectsAreSharedWhileAnObjectOrACopyOfItsArraysHoldsThem) {
+  auto effect = std::make_shared<RecordingEffect>(nullptr, "unplayed");
+  ObjectArrays copy;
+  {
+    Node node;
+    node.SetEffects({effect});
+    node.SetChildren({1});
+    EXPECT_EQ(effect.use_count(), 2) << "rebuilding the block for the children moves no extra share";
+    const ObjectArrays arrays({}, {}, {}, node.effects());
+    copy = arrays;
+    EXPECT_EQ(effect.use_count(), 4);
+    ObjectArrays moved(std::move(copy));
+    copy = std::move(moved);
+    EXPECT_EQ(effect.use_count(), 4) << "moves share nothing more";
+  }
+  EXPECT_EQ(effect.use_count(), 2) << "the object and its arrays' first copy let go";
+  ASSERT_EQ(copy.effects().size(), 1u);
+  EXPECT_EQ(copy.effects()[0], effect);
+  copy = ObjectArrays();
+  EXPECT_EQ(effect.use_count(), 1);
+}
+
 TEST(FictionObject, PriorityIsComparedUnsigned) {
   Node high;
   high.SetPriority(200);
@@ -61,6 +113,13 @@ TEST(Punchline, ButtonTextFallsBackToTheLine) {
   EXPECT_EQ(line.GetButtonText(), "Hi");
   EXPECT_EQ(line.GetRawText(), "Hello there");
   EXPECT_EQ(line.GetRawButtonText(), std::optional<std::string>("Hi"));
+  line.SetButtonText("");
+  EXPECT_TRUE(line.HasCustomButtonText()) << "an empty button text is not an absent one";
+  EXPECT_EQ(line.GetButtonText(), "");
+  line.SetButtonText(std::nullopt);
+  EXPECT_FALSE(line.HasCustomButtonText());
+  EXPECT_EQ(line.GetRawButtonText(), std::nullopt);
+  EXPECT_EQ(line.GetButtonText(), "Hello there");
 }
 
 class PunchlineInStory : public StoryFixture {};

@@ -68,9 +68,9 @@ TEST(StoryFileCodec, ReadsBackEveryFieldOfEveryObjectClass) {
 
   const auto& node = As<Node>(objects[0]);
   EXPECT_EQ(node.TypeName(), "Node");
-  EXPECT_EQ(node.children(), (std::vector<int32_t>{1, 2, 1}));
-  EXPECT_EQ(node.hashedTags(), (std::vector<Tag>{{5, false}, {-6, true}}));
-  EXPECT_EQ(node.counters(), (std::vector<Counter>{{7, Counter::LessOrEqual, -3}, {8, 0, 0}}));
+  EXPECT_EQ(Elements(node.children()), (std::vector<int32_t>{1, 2, 1}));
+  EXPECT_EQ(Elements(node.hashedTags()), (std::vector<Tag>{{5, false}, {-6, true}}));
+  EXPECT_EQ(Elements(node.counters()), (std::vector<Counter>{{7, Counter::LessOrEqual, -3}, {8, 0, 0}}));
   EXPECT_EQ(node.priority(), 255);
   EXPECT_TRUE(node.onlyOnce());
   EXPECT_FALSE(node.isPlayerInput());
@@ -197,11 +197,11 @@ TEST(StoryFileCodec, AbsentFieldsKeepTheConstructionDefaults) {
        [](const IFictionObject& obj) { EXPECT_EQ(obj.mask().value(), 4); }},
       {"a counter without symbol", NodeObject(Delimited(3, VarintField(1, 9))),
        [](const IFictionObject& obj) {
-         EXPECT_EQ(obj.counters(), (std::vector<Counter>{{9, Counter::Equal, 0}}));
+         EXPECT_EQ(Elements(obj.counters()), (std::vector<Counter>{{9, Counter::Equal, 0}}));
        }},
       {"a tag without fields", NodeObject(Delimited(2, "")),
        [](const IFictionObject& obj) {
-         EXPECT_EQ(obj.hashedTags(), (std::vector<Tag>{{0, false}}));
+         EXPECT_EQ(Elements(obj.hashedTags()), (std::vector<Tag>{{0, false}}));
        }},
       {"ActivateCounter without behavior", NodeObject(EffectField(108, "")),
        [](const IFictionObject& obj) { EXPECT_EQ(EffectAs<fx::ActivateCounter>(obj).behavior, u'n'); }},

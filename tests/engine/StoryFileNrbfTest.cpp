@@ -62,9 +62,9 @@ TEST(StoryFileNrbf, DecodesEveryObjectClassWithItsMembers) {
 
   const auto& n = dynamic_cast<const Node&>(*objects[0]);
   EXPECT_EQ(n.TypeName(), "Node");
-  EXPECT_EQ(n.children(), (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(n.hashedTags(), (std::vector<Tag>{{5, true}}));
-  EXPECT_EQ(n.counters(), (std::vector<Counter>{{7, Counter::LessOrEqual, -3}}));
+  EXPECT_EQ(Elements(n.children()), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(Elements(n.hashedTags()), (std::vector<Tag>{{5, true}}));
+  EXPECT_EQ(Elements(n.counters()), (std::vector<Counter>{{7, Counter::LessOrEqual, -3}}));
   EXPECT_EQ(n.priority(), 200);
   EXPECT_TRUE(n.onlyOnce());
   EXPECT_EQ(n.mask().value(), 0);

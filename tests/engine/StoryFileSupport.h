@@ -21,6 +21,12 @@ namespace StoryFileTest {
 using namespace Quillmark;
 namespace fx = Quillmark::Effects;
 
+// An object's array (a view of its storage) as a vector, to compare with the expected one.
+template <class T>
+std::vector<T> Elements(std::span<const T> values) {
+  return {values.begin(), values.end()};
+}
+
 // --- Wire bytes --------------------------------------------------------------------------------
 
 inline std::string Varint(uint64_t value) {

@@ -1,5 +1,9 @@
 // Object files (binary graphs and XML documents) and the temporary folder.
 
+#include <unistd.h>
+
+#include <string>
+
 #include "SaveTestSupport.h"
 
 #include "flow/save/DataManager.h"
@@ -90,7 +94,7 @@ TEST(TemporaryFolderService, PathEndsWithSeparatorAndExists) {
   {
     Platform::Application app;
     const std::string path = Platform::TemporaryFolder::instance().path();
-    EXPECT_EQ(path, (folder / "Tmp").string() + "/");
+    EXPECT_EQ(path, (folder / "Tmp" / std::to_string(::getpid())).string() + "/");
     EXPECT_TRUE(std::filesystem::is_directory(path));
     WriteBytes(path + "scratch.bin", {1});
   }

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/TempFolder.h"
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
@@ -27,10 +31,10 @@ struct Pixel {
 // Screenshots of the interface drawn by the window frontend on SDL's offscreen driver.
 class OffscreenRender : public ::testing::Test {
  protected:
-  OffscreenRender() {
+  explicit OffscreenRender(int width = 200, int height = 100) {
     Platform::WindowDef def;
-    def.width = 200;
-    def.height = 100;
+    def.width = width;
+    def.height = height;
     def.offscreen = true;
     auto owned = std::make_unique<Platform::WindowFrontend>(def);
     window = owned.get();
@@ -108,6 +112,76 @@ TEST_F(OffscreenRender, DrawsBoxesSpritesGroupsMasksAndText) {
     for (int y = 50; y < 90; ++y) lit += At(shot, x, y).r > 128 ? 1 : 0;
   EXPECT_GT(lit, 50);  // the word is drawn inside its box
   SDL_FreeSurface(shot);
+}
+
+// The lit columns of a row band, as spans [first, last] of ink.
+std::vector<std::pair<int, int>> InkSpans(SDL_Surface* shot, int x0, int x1, int y0, int y1, const Pixel& ink) {
+  std::vector<std::pair<int, int>> spans;
+  for (int x = x0; x < x1; ++x) {
+    bool lit = false;
+    for (int y = y0; y < y1 && !lit; ++y) {
+      const int row = shot->h - 1 - y;
+      Uint8 r, g, b, a;
+      const auto* p = static_cast<Uint8*>(shot->pixels) + row * shot->pitch + x * shot->format->BytesPerPixel;
+      SDL_GetRGBA(*reinterpret_cast<const Uint32*>(p), shot->format, &r, &g, &b, &a);
+      lit = std::abs(r - ink.r) + std::abs(g - ink.g) + std::abs(b - ink.b) < 3 * 160 && r + g + b > 3 * 60;
+    }
+    if (!lit) continue;
+    if (!spans.empty() && spans.back().second == x - 1)
+      spans.back().second = x;
+    else
+      spans.push_back({x, x});
+  }
+  return spans;
+}
+
+class WideOffscreenRender : public OffscreenRender {
+ protected:
+  WideOffscreenRender() : OffscreenRender(1000, 240) {}
+};
+
+TEST_F(WideOffscreenRender, ColouredWordsKeepTheSpacingOfTheTextAroundThem) {
+  // Scales at which glyphs hinted at the screen size are several pixels narrower or wider than the
+  // layout's widths scaled.
+  struct Case {
+    int fontSize;
+    float scale;
+  };
+  const Case cases[] = {{28, 4.0f / 3}, {28, 0.593f}, {32, 2.0f / 3}, {30, 0.75f}};
+  const std::string coloured =
+      "The next <color=#FFFFFF>nDartasav-nDa</color> comes in at <color=#FFFFFF>bkindetis</color>.";
+  const std::string plain = "The next nDartasav-nDa comes in at bkindetis.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "font size " << c.fontSize << " at scale " << c.scale);
+    GameObject& row = Box("Rows", canvas, {0, 0, 1000, 240});
+    const auto label = [&](const char* name, float y, const std::string& markup) {
+      GameObject& object = Box(name, row, {10, y, 720, 40});
+      object.GetComponent<Platform::RectTransform>()->SetLocalScale({c.scale, c.scale, 1});
+      auto& text = object.AddComponent<Platform::Text>();
+      text.SetText(markup);
+      text.fontSize = c.fontSize;
+      text.alignment = Platform::TextAnchor::MiddleLeft;
+    };
+    // Both white on black: the coloured words differ from the plain text only by being runs of their own.
+    label("Coloured", 130, coloured);
+    label("Plain", 10, plain);
+    app.Step();
+    SDL_Surface* shot = Shot();
+    ASSERT_NE(shot, nullptr);
+    const auto colouredSpans = InkSpans(shot, 0, 1000, 125, 240, {255, 255, 255});
+    const auto plainSpans = InkSpans(shot, 0, 1000, 0, 125, {255, 255, 255});
+    SDL_FreeSurface(shot);
+    ASSERT_GT(plainSpans.size(), 20u);
+    // Every stroke stands where the plain text has it: no space grows after a coloured word, none
+    // appears before the full stop, and none is swallowed.
+    ASSERT_EQ(colouredSpans.size(), plainSpans.size());
+    for (size_t i = 0; i < plainSpans.size(); ++i) {
+      EXPECT_NEAR(colouredSpans[i].first, plainSpans[i].first, 1) << "stroke " << i;
+      EXPECT_NEAR(colouredSpans[i].second, plainSpans[i].second, 1) << "stroke " << i;
+    }
+    Platform::Object::Destroy(&row);
+    app.Step();
+  }
 }
 
 TEST_F(OffscreenRender, AppliesTheScreenSizeAskedFor) {

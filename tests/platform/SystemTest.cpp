@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/Log.h"
@@ -43,16 +47,43 @@ TEST(DataFolders, DefaultFollowsTheXdgRules) {
 TEST(DataFolders, TemporaryFolderIsMadeOnDemandAndDeletedWithItsContent) {
   PlatformTest::TempFolder folder;
   DataFolders::SetPersistentPath(folder.path() / "data");
+  const std::string mine = "data/Tmp/" + std::to_string(::getpid());
   {
     Platform::TemporaryFolderCleanup cleanup;
     const auto tmp = DataFolders::TemporaryPath();
-    EXPECT_EQ(tmp, folder.path() / "data" / "Tmp");
+    EXPECT_EQ(tmp, folder.path() / mine);
     EXPECT_TRUE(std::filesystem::is_directory(tmp));
-    folder.Write("data/Tmp/part/chunk.bin", "x");
+    folder.Write(mine + "/part/chunk.bin", "x");
     folder.Write("data/offline.save", "kept");
   }
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "data" / "Tmp"));
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "data" / "offline.save"));
+  DataFolders::SetPersistentPath({});
+}
+
+// Two runs on one data folder (a test suite's processes, two players on one machine): one ending
+// leaves the other's scratch files alone, and clears what a killed run left.
+TEST(DataFolders, ARunDeletesOnlyItsOwnTemporaryFolderAndThoseOfRunsGone) {
+  PlatformTest::TempFolder folder;
+  DataFolders::SetPersistentPath(folder.path() / "data");
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string running = "data/Tmp/" + std::to_string(::getppid()) + "/chunks/1.bin";
+  const std::string killed = "data/Tmp/" + std::to_string(gone) + "/chunks/1.bin";
+  const std::string other = "data/Tmp/notes/keep.txt";
+  folder.Write(running, "another run");
+  folder.Write(killed, "left behind");
+  folder.Write(other, "not a run's");
+  {
+    Platform::TemporaryFolderCleanup cleanup;
+    folder.Write(DataFolders::TemporaryPath().lexically_relative(folder.path()).string() + "/mine.bin", "x");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "data" / "Tmp" / std::to_string(::getpid())));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / running));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / killed));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / other));
   DataFolders::SetPersistentPath({});
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "Api.h"
 #include "Crypto.h"
@@ -21,9 +24,11 @@ class SometimesBusy final : public Database {
   void Transact(Access access, const std::function<void(Session&)>& body) override {
     if (busy) throw TransientError("could not serialize access due to read/write dependencies");
     m_db.Transact(access, body);
+    if (access != Access::Read) ++writes;
   }
   void LockSchema(Session& session) override { m_db.LockSchema(session); }
   bool busy = false;
+  int writes = 0;  // write transactions committed
 
  private:
   Database& m_db;
@@ -50,8 +55,9 @@ class HandlerTest : public ::testing::Test {
   Response Call(const std::string& method, const std::string& path, const std::string& values,
                 const std::string& token = {}, std::map<std::string, std::string> headers = {}) {
     Reply reply = Handle(method, path, values, token, std::move(headers));
-    // Password work runs here, where the server would run it on its hashing threads.
-    if (auto* hashing = std::get_if<Hashing>(&reply)) return hashing->run();
+    // Password work runs here, where the server would run it on its hashing threads and what
+    // follows on its handler threads.
+    if (auto* hashing = std::get_if<Hashing>(&reply)) return hashing->run()();
     EXPECT_TRUE(std::holds_alternative<Response>(reply)) << path;
     return std::get<Response>(reply);
   }
@@ -140,6 +146,62 @@ TEST_F(HandlerTest, ADatabaseBusyThroughEveryRetryIsAnswered503NeverAServerError
   EXPECT_EQ(
       Testing::FlatMap(Call("POST", "room/update", "id=" + room + "&requestId=1&punchlineId=3", a).body)["updated"],
       "true");
+}
+
+// A password thread only hashes: the commit that follows (a sign-in's token, a new account or
+// password) is the step it hands back, so that hashing never waits for the disk.
+TEST_F(HandlerTest, PasswordWorkHashesAndLeavesItsWriteToTheStepThatFollows) {
+  Register("alice");
+  const std::string carol = Register("carol");
+  Call("POST", "account/password/reset", "email=alice@x.org&lang=en", {},
+       {{"x-secret", Testing::Signature("s", {"alice@x.org", "en"})}});
+  std::string code;
+  for (const auto& mail : std::filesystem::directory_iterator(m_dir + "/outbox")) {
+    std::stringstream text;
+    text << std::ifstream(mail.path()).rdbuf();
+    std::smatch m;
+    const std::string body = text.str();
+    if (std::regex_search(body, m, std::regex("code=([0-9a-f]+)"))) code = m[1];
+  }
+  ASSERT_FALSE(code.empty());
+  struct Case {
+    const char* name;
+    std::string path, values, token;
+    std::map<std::string, std::string> headers;
+    bool writes;         // a wrong password is answered without a write
+    std::string answer;  // a member of the answer, or its text
+  };
+  const Case cases[] = {
+      {"register",
+       "auth/register",
+       "username=bob&email=bob@x.org&password=password",
+       {},
+       {{"x-secret", Testing::Signature("s", {"bob", "bob@x.org", "password"})}},
+       true,
+       "token"},
+      {"sign-in", "auth/signin", "login=alice&password=password", {}, {}, true, "token"},
+      {"wrong password", "auth/signin", "login=alice&password=wrong-one", {}, {}, false, "Wrong login or password"},
+      {"password change", "account/password/update", "password=password&new=another-one", carol, {}, true, "{}"},
+      {"reset form",
+       "account/password/reset/confirm",
+       "code=" + code + "&password=third-one",
+       {},
+       {},
+       true,
+       "Your password has been changed."},
+  };
+  for (const Case& c : cases) {
+    Reply reply = Handle("POST", c.path, c.values, c.token, c.headers);
+    ASSERT_TRUE(std::holds_alternative<Hashing>(reply)) << c.name;
+    const int before = m_busy.writes;
+    Hashing::Then then = std::get<Hashing>(reply).run();
+    EXPECT_EQ(m_busy.writes, before) << c.name << ": written on the password thread";
+    const Response r = then();
+    EXPECT_EQ(m_busy.writes, before + (c.writes ? 1 : 0)) << c.name;
+    EXPECT_EQ(r.status, 200) << c.name;
+    const bool answered = r.body.find(c.answer) != std::string::npos || Testing::FlatMap(r.body).count(c.answer) == 1;
+    EXPECT_TRUE(answered) << c.name << ": " << r.body;
+  }
 }
 
 }  // namespace

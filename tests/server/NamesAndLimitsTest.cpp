@@ -7,11 +7,14 @@
 #include <thread>
 
 #include "ApiFixture.h"
+#include "support/CharacterNameCases.h"
 
 namespace Quillmark::Server::Testing {
 namespace {
 
 using NamesAndLimitsTest = ApiTest;
+using Quillmark::Testing::CharacterNameCase;
+using Quillmark::Testing::CharacterNameCases;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -19,55 +22,17 @@ Fields Wish(const std::string& name, const std::string& side, const std::string&
   return {{"avatarName", name}, {"avatarNumber", side}, {"gameFile", file}};
 }
 
-std::string Repeat(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
 TEST_P(NamesAndLimitsTest, CharacterNamesAreRefusedWhenTheyHideMoveOrBlankTheText) {
   const std::string alice = Register("alice"), bob = Register("bob");
   BeFriends("alice", alice, "bob", bob);
-  struct Case {
-    std::string name;
-    bool valid;
-  };
-  const std::vector<Case> cases = {
-      {"Ada", true},
-      {"Zoë Ångström", true},
-      {"李小龍", true},
-      {Repeat("é", 64), true},  // 64 characters, 128 bytes
-      {Repeat("é", 65), false},
-      {Repeat("a", 64), true},
-      {Repeat("a", 65), false},
-      {"", false},
-      {"   ", false},
-      {"\xC2\xA0\xE3\x80\x80", false},  // no-break space, ideographic space
-      {"Ada\tLovelace", false},
-      {"Ada\x7F", false},
-      {"Ada\xC2\x85", false},              // C1: next line
-      {"Ada\xC2\x9B", false},              // C1: control sequence introducer
-      {"evil\xE2\x80\xAEgnp.exe", false},  // right-to-left override
-      {"\xE2\x81\xA6"
-       "Ada\xE2\x81\xA9",
-       false},  // isolates
-      {"A\xE2\x80\x8B"
-       "da",
-       false},  // zero-width space
-      {"\xEF\xBB\xBF"
-       "Ada",
-       false},                         // byte-order mark
-      {"Ada\xE2\x80\xA8", false},      // line separator
-      {"Ada\xF3\xA0\x80\x81", false},  // tag character
-  };
-  for (const Case& c : cases) {
+  for (const CharacterNameCase& c : CharacterNameCases()) {
     const std::string error = Error(client().Post("lobby/find", Wish(c.name, "0"), alice));
-    EXPECT_EQ(error, c.valid ? "" : "Invalid character name") << c.name;
+    EXPECT_EQ(error, c.valid ? "" : "Invalid character name") << c.why;
     const std::string invited = Error(client().Post(
         "invitation/send",
         {{"recipientUsername", "bob"}, {"avatarName", c.name}, {"avatarNumber", "0"}, {"gameFile", "stories/demo"}},
         alice));
-    EXPECT_EQ(invited, c.valid ? "" : "Invalid character name") << c.name;
+    EXPECT_EQ(invited, c.valid ? "" : "Invalid character name") << c.why;
   }
 }
 

@@ -1,6 +1,7 @@
 // The server under clients that are slow, gone or many: password hashing and mail beside the
 // moves, trickling headers, one address opening connection after connection, polls abandoned by
-// their clients, connections kept alive through a hold, and one account holding too many polls.
+// their clients, connections kept alive through a hold, a stop that leaves polls held, and one
+// account holding too many polls.
 // Each run is bounded, on loopback.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -324,6 +325,40 @@ TEST_P(SlowClients, AConnectionKeptAliveAfterAHeldPollServesItsNextRequests) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SlowClients, ::testing::Values("sqlite"));
+
+class ImpatientStop : public ApiTest {
+ protected:
+  std::vector<std::string> ExtraFlags() const override {
+    return {"--shutdownGraceSeconds",     "0",    "--pollHoldSeconds",    "20",
+            "--maxConnectionsPerAddress", "1000", "--maxPollsPerAccount", "1000"};
+  }
+};
+
+// A stop without grace ends the run while polls are still held, or their answers are still being
+// read: they are dropped with their connections, and the server still exits cleanly.
+TEST_P(ImpatientStop, PollsStillHeldWhenTheRunEndsAreDroppedCleanly) {
+  Game g = NewGame();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const size_t before = OpenSockets(m_server->pid());
+  const std::string request = "GET /room/update?id=" + g.room +
+                              "&requestId=1& HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + g.tokenB + "\r\n\r\n";
+  std::vector<int> polls;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = ConnectFrom("127.0.0.5", client().port());
+    ASSERT_GE(fd, 0);
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    polls.push_back(fd);
+  }
+  ASSERT_TRUE(Eventually([&] { return OpenSockets(m_server->pid()) >= before + 300; }, std::chrono::seconds(10)))
+      << OpenSockets(m_server->pid()) << " open, " << before << " before";
+  EXPECT_EQ(m_server->Terminate(), 0) << m_server->Log();
+  for (int fd : polls) {
+    EXPECT_TRUE(ClosedByServer(fd));
+    close(fd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ImpatientStop, ::testing::Values("sqlite"));
 
 class PollCap : public ApiTest {
  protected:

@@ -1,5 +1,6 @@
 #include "tools/story/StoryBuilder.h"
 
+#include <span>
 #include <stdexcept>
 
 #include "engine/effects/Catalogue.h"
@@ -165,20 +166,20 @@ std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(size_t position, const
     line->SetHasDynamicText(dynamic);
     object = std::move(line);
   }
-  if (const auto& children = m_children[position]) {
-    object->SetChildren(*children);
+  std::span<const int32_t> children;
+  if (const auto& resolved = m_children[position]) {
+    children = *resolved;
   } else {
     for (const std::string& child : source.children) IndexOf(child);  // throws for the missing one
   }
   std::vector<Tag> tags;
   for (const TagCondition& tag : source.tags) tags.push_back(Tag{tag.tag.hash, tag.inverse});
-  object->SetHashedTags(std::move(tags));
   std::vector<Counter> counters;
   for (const CounterCondition& c : source.counters) counters.push_back(Counter{c.counter.hash, c.symbol, c.value});
-  object->SetCounters(std::move(counters));
   IFictionObject::EffectList effects;
   for (const SourceEffect& effect : source.effects) effects.push_back(BuildEffect(effect, language));
-  object->SetEffects(std::move(effects));
+  // The object's four arrays in its one block at once.
+  object->SetArrays(ObjectArrays(children, tags, counters, effects));
   object->SetIsPlayerInput(source.input);
   object->SetPriority(source.priority);
   object->SetOnlyOnce(source.once);

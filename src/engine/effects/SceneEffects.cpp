@@ -12,6 +12,7 @@ namespace Quillmark::Effects {
 
 namespace {
 
+// Optional: an effect on a scene service the scene does not have (a map, a cutscene) does nothing.
 template <class Service, class Call>
 void WithService(Call call) {
   if (Service* service = Platform::FindObjectOfType<Service>()) call(*service);

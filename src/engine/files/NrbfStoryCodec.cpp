@@ -225,18 +225,15 @@ std::unique_ptr<IFictionObject> ReadObject(const Record& r, size_t objectCount) 
     if (children[i] < 0 || static_cast<size_t>(children[i]) >= objectCount)
       throw StoryFileError("child " + std::to_string(i) + " is object " + std::to_string(children[i]) +
                            ", outside the " + std::to_string(objectCount) + " objects of the file");
-  obj->SetChildren(std::move(children));
 
   std::vector<Tag> tags;
   for (const Record& t : r.Records("hashedTags"))
     tags.push_back(Tag{t.Get<int32_t>("hash", 0), t.Get<bool>("inverse", false)});
-  obj->SetHashedTags(std::move(tags));
 
   std::vector<Counter> counters;
   for (const Record& c : r.Records("counters"))
     counters.push_back(
         Counter{c.Get<int32_t>("hash", 0), c.Char("symbol", Counter::Equal), c.Get<int32_t>("value", 0)});
-  obj->SetCounters(std::move(counters));
 
   IFictionObject::EffectList effects;
   // A null effect does nothing when its object is selected: it is left out.
@@ -248,7 +245,7 @@ std::unique_ptr<IFictionObject> ReadObject(const Record& r, size_t objectCount) 
       throw StoryFileError(At("effect", i) + e.what());
     }
   }
-  obj->SetEffects(std::move(effects));
+  obj->SetArrays(ObjectArrays(children, tags, counters, effects));
 
   obj->SetIsPlayerInput(r.Get<bool>("isPlayerInput", false));
   obj->SetPriority(r.Get<uint8_t>("priority", 0));

@@ -8,6 +8,7 @@
 #include "engine/effects/Effect.h"
 #include "engine/files/EffectCodec.h"
 #include "engine/files/StoryFileError.h"
+#include "engine/files/StoryWireDecoder.h"
 #include "engine/files/WireValues.h"
 #include "engine/story/CustomPunchline.h"
 #include "formats/proto/ContractWriter.h"
@@ -65,28 +66,32 @@ std::unique_ptr<FictionObject> CreateObject(pb::FictionObject& m) {
   return line;
 }
 
-std::vector<int32_t> ReadChildren(const google::protobuf::RepeatedField<int32_t>& ids, int objectCount) {
-  for (int i = 0; i < ids.size(); ++i)
+void ReadChildren(const google::protobuf::RepeatedField<int32_t>& ids, int objectCount, std::span<int32_t> children) {
+  for (int i = 0; i < ids.size(); ++i) {
     if (ids[i] < 0 || ids[i] >= objectCount)
       throw StoryFileError("child " + std::to_string(i) + " is object " + std::to_string(ids[i]) + ", outside the " +
                            std::to_string(objectCount) + " objects of the file");
-  return ToVector(ids);
+    children[static_cast<size_t>(i)] = ids[i];
+  }
 }
 
 std::unique_ptr<IFictionObject> DecodeObject(pb::FictionObject& m, int objectCount) {
   auto obj = CreateObject(m);
-  obj->SetChildren(ReadChildren(m.children(), objectCount));
+  // The four arrays in the one block the object keeps, filled in place.
+  ObjectArrays arrays(static_cast<size_t>(m.children_size()), static_cast<size_t>(m.hashedtags_size()),
+                      static_cast<size_t>(m.counters_size()), static_cast<size_t>(m.effects_size()));
+  ReadChildren(m.children(), objectCount, arrays.children());
 
-  std::vector<Tag> tags;
-  tags.reserve(m.hashedtags_size());
-  for (const pb::Tag& t : m.hashedtags()) tags.push_back(Tag{t.hash(), t.inverse()});
-  obj->SetHashedTags(std::move(tags));
+  const std::span<Tag> tags = arrays.tags();
+  for (int i = 0; i < m.hashedtags_size(); ++i) {
+    const pb::Tag& t = m.hashedtags(i);
+    tags[static_cast<size_t>(i)] = Tag{t.hash(), t.inverse()};
+  }
 
-  std::vector<Counter> counters;
-  counters.reserve(m.counters_size());
+  const std::span<Counter> counters = arrays.counters();
   for (int i = 0; i < m.counters_size(); ++i) {
     const pb::Counter& c = m.counters(i);
-    Counter counter;
+    Counter& counter = counters[static_cast<size_t>(i)];
     counter.hash = c.hash();
     if (c.has_symbol()) {
       try {
@@ -96,20 +101,17 @@ std::unique_ptr<IFictionObject> DecodeObject(pb::FictionObject& m, int objectCou
       }
     }
     counter.value = c.value();
-    counters.push_back(counter);
   }
-  obj->SetCounters(std::move(counters));
 
-  IFictionObject::EffectList effects;
-  effects.reserve(m.effects_size());
+  const std::span<ObjectArrays::EffectPtr> effects = arrays.effects();
   for (int i = 0; i < m.effects_size(); ++i) {
     try {
-      effects.push_back(EffectCodec::Decode(*m.mutable_effects(i)));
+      effects[static_cast<size_t>(i)] = EffectCodec::Decode(*m.mutable_effects(i));
     } catch (const StoryFileError& e) {
       throw StoryFileError(At("effect", i) + e.what());
     }
   }
-  obj->SetEffects(std::move(effects));
+  obj->SetArrays(std::move(arrays));
 
   obj->SetIsPlayerInput(m.isplayerinput());
   obj->SetPriority(ToByte(m.priority(), "priority"));
@@ -170,8 +172,10 @@ void WriteObject(const IFictionObject& obj, pb::FictionObject& m) {
 }  // namespace
 
 IStory::ObjectList ProtobufStoryCodec::DecodeObjects(std::span<const uint8_t> bytes) {
-  // The parsed messages live only until they are converted: an arena makes them cheap to make and
-  // frees them at once, which is most of the cost of parsing a large file.
+  if (auto objects = StoryWireDecoder::Decode(bytes)) return std::move(*objects);
+  // Bytes the straight decoding declines (faults, rare field forms) go through the generated
+  // messages, which tell a fault as the message parser does. The parsed messages live only until they are converted: an
+  // arena makes them cheap to make and frees them at once, which is most of the cost of parsing a large file.
   google::protobuf::ArenaOptions options;
   options.start_block_size = 64 * 1024;
   options.max_block_size = 4 * 1024 * 1024;

@@ -38,7 +38,7 @@ RecordBuilder& RecordBuilder::String(const char* name, const std::optional<std::
   return Add(name, TypeRef::String(), value ? Value::String(*value) : Value());
 }
 
-RecordBuilder& RecordBuilder::Ints(const char* name, const std::vector<int32_t>& values) {
+RecordBuilder& RecordBuilder::Ints(const char* name, std::span<const int32_t> values) {
   std::vector<Value> items(values.begin(), values.end());
   return Add(name, TypeRef::PrimitiveArray(PrimitiveType::Int32),
              Nrbf::ArrayObject::Single(TypeRef::Primitive(PrimitiveType::Int32), std::move(items)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ class RecordBuilder {
   RecordBuilder& Char(const char* name, char16_t value);
   // Absent texts are null members.
   RecordBuilder& String(const char* name, const std::optional<std::string>& value);
-  RecordBuilder& Ints(const char* name, const std::vector<int32_t>& values);
+  RecordBuilder& Ints(const char* name, std::span<const int32_t> values);
   // A PlayersMask record with its value; an absent mask is a null member.
   RecordBuilder& Mask(const char* name, const std::optional<PlayersMask>& mask);
   // An Object[] of records.

@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/layout/RectTransform.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/Template.h"
 
 namespace Quillmark {
 
@@ -36,20 +37,46 @@ IAdjustableObject* ConfigurationFactory::FindOnObject(std::string_view objectNam
   return object ? object->GetComponent<IAdjustableObject>() : nullptr;
 }
 
-void ConfigurationFactory::Awake() {
+std::shared_ptr<const Platform::Template> ConfigurationFactory::FindTemplate() const {
   std::string folder;
   std::string name;
   try {
     EngineSettings& settings = EngineSettings::instance();
     folder = settings.GetString("Templates Folder");
     name = settings.GetString("Template");
-    const auto scene = Platform::Resources::Load<Platform::Template>(folder + name);
-    if (!scene) {
-      Platform::Log::Error("There is no template " + name + " in the folder Resources/" + folder, gameObject().name);
-      return;
+  } catch (const std::exception& e) {
+    Platform::Log::Error(std::string("The scene is not configured: ") + e.what(), gameObject().name);
+    return nullptr;
+  }
+  auto found = Platform::Resources::Load<Platform::Template>(folder + name);
+  if (!found)
+    Platform::Log::Error("There is no template " + name + " in the folder Resources/" + folder, gameObject().name);
+  return found;
+}
+
+void ConfigurationFactory::Compose(Platform::SceneComposer& composer) {
+  m_composed = true;
+  if (const auto display = FindTemplate()) {
+    const Platform::SceneComposer::Part part = composer.Add(*display);
+    m_display = part.root;
+    m_displayActive = part.active;
+  }
+}
+
+void ConfigurationFactory::Awake() {
+  if (m_composed) {
+    if (Platform::GameObject* display = m_display.Get()) {
+      display->SetActive(m_displayActive);
+      m_instantiated = true;
     }
-    scene->Instantiate();
-    m_instantiated = true;
+    return;
+  }
+  // Added outside a scene file: built and checked now, and a failure can only be logged.
+  try {
+    if (const auto display = FindTemplate()) {
+      display->Instantiate();
+      m_instantiated = true;
+    }
   } catch (const std::exception& e) {
     Platform::Log::Error(std::string("The scene is not configured: ") + e.what(), gameObject().name);
   }

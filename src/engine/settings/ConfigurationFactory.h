@@ -2,17 +2,28 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace Platform {
+class GameObject;
+class SceneComposer;
+class Template;
+}  // namespace Platform
 
 namespace Quillmark {
 
 class IAdjustableObject;
 
 // The scene configuration of a game scene: when created, instantiates the interface template
-// named by the settings "Templates Folder" + "Template"; when the scene starts, fits the scene
+// named by the settings "Templates Folder" + "Template"; in a scene file, that template is built
+// while the file loads (Compose) so that its required collaborators, and those of the scene's
+// components it satisfies, are checked with the file, and it wakes when this component is created.
+// When the scene starts, fits the scene
 // object "Content" between the settings "Left Margin" and "Right Margin", hands every settings
 // record present to the component it configures, and removes itself.
 //
@@ -34,14 +45,23 @@ class ConfigurationFactory : public Platform::Component {
   // The configurable component on the scene object of that name; null when there is none.
   static IAdjustableObject* FindOnObject(std::string_view objectName);
 
+  // Builds the template into the scene file being loaded, inactive. A bad template fails the load;
+  // missing template settings or a missing template are logged, as when created.
+  void Compose(Platform::SceneComposer& composer);
+
  protected:
   void Awake() override;
   void Start() override;
 
  private:
+  // The template the settings name; null, logged, when they name none or it does not exist.
+  std::shared_ptr<const Platform::Template> FindTemplate() const;
   void ApplyMargins() const;
   void ApplyRecords() const;
 
+  bool m_composed = false;
+  Platform::Ref<Platform::GameObject> m_display;  // built by Compose, woken by Awake
+  bool m_displayActive = true;
   bool m_instantiated = false;
 };
 

@@ -18,9 +18,10 @@ class CustomPunchline : public Punchline {
 
   // 1-based in story files (0 = none); after Initialize, 0-based with -1 = none.
   int8_t recipient = 0;
-  std::optional<std::string> skin;
   bool appears = true;
   uint8_t botPriority = DefaultBotPriority;
+  // Last, so that the small fields share one word.
+  std::optional<std::string> skin;
 
   // Binds as every object does, then turns the stored 1-based recipient into a 0-based index.
   void Initialize(IStory* story, int32_t language) override;

@@ -7,9 +7,25 @@
 
 namespace Quillmark {
 
+void FictionObject::SetChildren(const std::vector<int32_t>& children) {
+  m_arrays = ObjectArrays(children, hashedTags(), counters(), effects());
+}
+
+void FictionObject::SetHashedTags(const std::vector<Tag>& tags) {
+  m_arrays = ObjectArrays(children(), tags, counters(), effects());
+}
+
+void FictionObject::SetCounters(const std::vector<Counter>& counters) {
+  m_arrays = ObjectArrays(children(), hashedTags(), counters, effects());
+}
+
+void FictionObject::SetEffects(const EffectList& effects) {
+  m_arrays = ObjectArrays(children(), hashedTags(), counters(), effects);
+}
+
 void FictionObject::Initialize(IStory* story, int32_t language) {
   m_story = story;
-  for (const auto& effect : m_effects)
+  for (const auto& effect : effects())
     if (effect) effect->Initialize(story, this, language);
 }
 
@@ -18,8 +34,8 @@ void FictionObject::Select() {
 }
 
 bool FictionObject::IsTaged(int32_t tag) const {
-  return std::any_of(m_hashedTags.begin(), m_hashedTags.end(),
-                     [tag](const Tag& t) { return t.hash == tag && !t.inverse; });
+  const auto tags = hashedTags();
+  return std::any_of(tags.begin(), tags.end(), [tag](const Tag& t) { return t.hash == tag && !t.inverse; });
 }
 
 int32_t FictionObject::GetIdx() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/story/IFictionObject.h"
+#include "engine/story/ObjectArrays.h"
 
 namespace Quillmark {
 
@@ -9,14 +10,16 @@ class FictionObject : public IFictionObject {
  public:
   using PersistentData = Quillmark::PersistentData;
 
-  const std::vector<int32_t>& children() const override { return m_children; }
-  void SetChildren(std::vector<int32_t> children) override { m_children = std::move(children); }
-  const std::vector<Tag>& hashedTags() const override { return m_hashedTags; }
-  void SetHashedTags(std::vector<Tag> tags) override { m_hashedTags = std::move(tags); }
-  const std::vector<Counter>& counters() const override { return m_counters; }
-  void SetCounters(std::vector<Counter> counters) override { m_counters = std::move(counters); }
-  const EffectList& effects() const override { return m_effects; }
-  void SetEffects(EffectList effects) override { m_effects = std::move(effects); }
+  std::span<const int32_t> children() const override { return m_arrays.children(); }
+  void SetChildren(const std::vector<int32_t>& children) override;
+  std::span<const Tag> hashedTags() const override { return m_arrays.tags(); }
+  void SetHashedTags(const std::vector<Tag>& tags) override;
+  std::span<const Counter> counters() const override { return m_arrays.counters(); }
+  void SetCounters(const std::vector<Counter>& counters) override;
+  std::span<const ObjectArrays::EffectPtr> effects() const override { return m_arrays.effects(); }
+  void SetEffects(const EffectList& effects) override;
+  // All four arrays at once, as a file's decoding builds them.
+  void SetArrays(ObjectArrays arrays) { m_arrays = std::move(arrays); }
   bool isPlayerInput() const override { return m_isPlayerInput; }
   void SetIsPlayerInput(bool value) override { m_isPlayerInput = value; }
   uint8_t priority() const override { return m_priority; }
@@ -48,10 +51,7 @@ class FictionObject : public IFictionObject {
  private:
   // Ordered by size so that no padding separates them: a story holds many objects.
   IStory* m_story = nullptr;
-  std::vector<int32_t> m_children;
-  std::vector<Tag> m_hashedTags;
-  std::vector<Counter> m_counters;
-  EffectList m_effects;
+  ObjectArrays m_arrays;
   int32_t m_index = -1;  // where the story loaded it; checked before it is trusted
   PlayersMask m_mask;
   bool m_used = false;

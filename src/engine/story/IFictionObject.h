@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,22 +20,23 @@ class Effect;
 class IStory;
 
 // A story object as the traversal sees it. Objects live in their story's object array; an
-// empty array stands for an absent one (no children, no conditions, no effects).
+// empty array stands for an absent one (no children, no conditions, no effects). The arrays are
+// views of the object's own storage, valid until the object or that array is changed.
 class IFictionObject {
  public:
   using EffectList = std::vector<std::shared_ptr<Effects::Effect>>;
 
   virtual ~IFictionObject() = default;
 
-  virtual const std::vector<int32_t>& children() const = 0;
-  virtual void SetChildren(std::vector<int32_t> children) = 0;
-  virtual const std::vector<Tag>& hashedTags() const = 0;
-  virtual void SetHashedTags(std::vector<Tag> tags) = 0;
-  virtual const std::vector<Counter>& counters() const = 0;
-  virtual void SetCounters(std::vector<Counter> counters) = 0;
+  virtual std::span<const int32_t> children() const = 0;
+  virtual void SetChildren(const std::vector<int32_t>& children) = 0;
+  virtual std::span<const Tag> hashedTags() const = 0;
+  virtual void SetHashedTags(const std::vector<Tag>& tags) = 0;
+  virtual std::span<const Counter> counters() const = 0;
+  virtual void SetCounters(const std::vector<Counter>& counters) = 0;
   // Effects are shared with the story's queue of delayed effects, which may outlive the object.
-  virtual const EffectList& effects() const = 0;
-  virtual void SetEffects(EffectList effects) = 0;
+  virtual std::span<const std::shared_ptr<Effects::Effect>> effects() const = 0;
+  virtual void SetEffects(const EffectList& effects) = 0;
   virtual bool isPlayerInput() const = 0;
   virtual void SetIsPlayerInput(bool value) = 0;
   virtual uint8_t priority() const = 0;

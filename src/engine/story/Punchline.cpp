@@ -12,8 +12,8 @@ std::string Punchline::GetText(const PlaceholderValues& kept, const IStory* stor
 }
 
 std::string Punchline::GetButtonText() const {
-  if (!m_buttonText) return GetText();
-  return m_hasDynamicText ? FictionRegex::Substitute(*m_buttonText, story()) : *m_buttonText;
+  if (!m_hasButtonText) return GetText();
+  return m_hasDynamicText ? FictionRegex::Substitute(m_buttonText, story()) : m_buttonText;
 }
 
 PunchlineText Punchline::GetTextData() const {

@@ -24,13 +24,18 @@ class Punchline : public Node {
   std::string GetText(const PlaceholderValues& kept, const IStory* story) const;
   // The button text when there is one, else the line.
   std::string GetButtonText() const;
-  bool HasCustomButtonText() const { return m_buttonText.has_value(); }
+  bool HasCustomButtonText() const { return m_hasButtonText; }
   const std::string& GetRawText() const { return m_text; }
-  const std::optional<std::string>& GetRawButtonText() const { return m_buttonText; }
+  std::optional<std::string> GetRawButtonText() const {
+    return m_hasButtonText ? std::optional(m_buttonText) : std::nullopt;
+  }
   bool hasDynamicText() const { return m_hasDynamicText; }
 
   void SetText(std::string text) { m_text = std::move(text); }
-  void SetButtonText(std::optional<std::string> text) { m_buttonText = std::move(text); }
+  void SetButtonText(std::optional<std::string> text) {
+    m_hasButtonText = text.has_value();
+    m_buttonText = text ? std::move(*text) : std::string();
+  }
   void SetHasDynamicText(bool value) { m_hasDynamicText = value; }
 
   // The record the display and saves keep: this line in the story's current file.
@@ -43,9 +48,12 @@ class Punchline : public Node {
   bool ContainsText() const override { return true; }
 
  private:
-  std::string m_text;
-  std::optional<std::string> m_buttonText;
+  // The flags first, into the padding the base class leaves; the button text kept without an
+  // optional wrapper, so that a line takes one allocator size class less.
   bool m_hasDynamicText = false;
+  bool m_hasButtonText = false;
+  std::string m_text;
+  std::string m_buttonText;
 };
 
 }  // namespace Quillmark

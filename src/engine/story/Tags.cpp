@@ -49,7 +49,7 @@ bool Tags::ContainsTag(const Tag& tag, int32_t player) const {
   return tag.inverse ? !present : present;
 }
 
-bool Tags::ContainsAllTags(const std::vector<Tag>& tags, int32_t player, const std::vector<int32_t>* toIgnore) const {
+bool Tags::ContainsAllTags(std::span<const Tag> tags, int32_t player, const std::vector<int32_t>* toIgnore) const {
   return std::all_of(tags.begin(), tags.end(), [&](const Tag& tag) {
     if (toIgnore && std::find(toIgnore->begin(), toIgnore->end(), tag.hash) != toIgnore->end()) return true;
     return ContainsTag(tag, player);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "engine/story/PlayersMask.h"
@@ -29,7 +30,7 @@ class Tags {
 
   bool ContainsTag(const Tag& tag, int32_t player) const;
   // Tags whose hash is in toIgnore pass, inverse or not; a null toIgnore ignores nothing.
-  bool ContainsAllTags(const std::vector<Tag>& tags, int32_t player, const std::vector<int32_t>* toIgnore) const;
+  bool ContainsAllTags(std::span<const Tag> tags, int32_t player, const std::vector<int32_t>* toIgnore) const;
 
   const TagMap& activeTags() const { return m_activeTags; }
   const TagMap& banTags() const { return m_banTags; }

@@ -78,6 +78,7 @@ void GameLoader::Start() { StartTask(LoadSequence()); }
 Platform::Task GameLoader::LoadSequence() {
   m_game = Platform::FindObjectOfType<GameSystem>();
   m_gameDataHolders.clear();
+  // Any number of holders, none required: each saves and restores its own part.
   for (Platform::Component* component : Platform::FindObjectsOfType<Platform::Component>())
     if (dynamic_cast<IGameDataHolder*>(component)) m_gameDataHolders.emplace_back(component);
 

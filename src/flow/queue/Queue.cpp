@@ -4,8 +4,10 @@
 
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/QuillmarkLogger.h"
+#include "flow/queue/PresentationTargets.h"
 #include "platform/Log.h"
 #include "platform/core/Time.h"
+#include "platform/resources/ComponentRegistry.h"
 
 namespace Quillmark {
 
@@ -28,6 +30,11 @@ std::string FloatText(float value) {
 }
 
 }  // namespace
+
+void Queue::Requires(Platform::RequirementList& requirements) {
+  requirements.Need<IMessageDisplay>("message display (IMessageDisplay)");
+  requirements.Need<IChoiceButtons>("set of choice buttons (IChoiceButtons)");
+}
 
 void Queue::Awake() {
   if (s_instance && s_instance != this) {

@@ -13,6 +13,10 @@
 #include "flow/queue/QueueEvent.h"
 #include "platform/ui/EventList.h"
 
+namespace Platform {
+class RequirementList;
+}  // namespace Platform
+
 namespace Quillmark {
 
 // The presentation queue: runs posted events one at a time on the frame loop, waiting between two
@@ -23,6 +27,11 @@ namespace Quillmark {
 class Queue : public FictionStateObject, public PresentationPort {
  public:
   static Queue* instance() { return s_instance; }
+
+  // What every turn presents on: the conversation display and the choice buttons. The other targets
+  // of the events (scenery, music, sounds, cutscenes, panels, map) are optional: a story that never
+  // posts their events plays without them (see MakeQueueEvents).
+  static void Requires(Platform::RequirementList& requirements);
 
   void Add(int32_t hash, QueueParameters parameters = {}) override;
   void Insert(int32_t hash, QueueParameters parameters = {});

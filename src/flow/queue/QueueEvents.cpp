@@ -151,6 +151,9 @@ void AutoSelectionQueueEvent::ExecuteEvent(const QueueParameters& parameters) {
   buttons->Tap(*objects[static_cast<size_t>(event->index)]);
 }
 
+// The display and the choice buttons are the queue's declared requirements (Queue::Requires). The
+// other targets are optional: a story that never changes the scenery, the music or the sounds,
+// plays no cutscene and shows no map plays in a scene without them, and their events do nothing.
 std::vector<std::unique_ptr<QueueEvent>> MakeQueueEvents(const FictionStateObject& game) {
   std::vector<std::unique_ptr<QueueEvent>> events;
   events.push_back(std::make_unique<AddSystemMessageQueueEvent>());

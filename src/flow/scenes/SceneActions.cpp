@@ -30,6 +30,7 @@ void LoadSceneAction::Execute() { ApplicationManager::instance().LoadScene(m_nam
 void AdaptativeLoadSceneAction::Fields(Platform::FieldList<AdaptativeLoadSceneAction>& f) { QM_FIELD(f, m_name); }
 
 void AdaptativeLoadSceneAction::Execute() {
+  // Optional: only a framed presentation has a host that switches scenes in place.
   if (Presentation::IsFramed())
     if (AsyncSceneLoader* host = Platform::FindObjectOfType<AsyncSceneLoader>()) {
       host->SwitchTo(m_name);

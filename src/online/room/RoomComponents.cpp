@@ -4,6 +4,7 @@
 #include "online/room/InGameNotifications.h"
 #include "online/room/OnlineDataManager.h"
 #include "online/room/RoomStatusLine.h"
+#include "online/room/SignInAgainPanel.h"
 #include "platform/resources/ComponentRegistry.h"
 
 namespace Quillmark {
@@ -13,6 +14,7 @@ void RegisterRoomComponents() {
   r.Register<CheckRoomUpdate>("CheckRoomUpdate");
   r.Register<InGameNotifications>("InGameNotifications");
   r.Register<RoomStatusLine>("RoomStatusLine");
+  r.Register<SignInAgainPanel>("SignInAgainPanel");
   OnlineDataManager::Register();
 }
 

@@ -227,31 +227,48 @@ void SdlRenderer::DrawText(const RenderItem& item) {
   if (!settings.font) return;
   // Rasterised at the size it covers on the screen, so a scaled canvas gets sharp text.
   const float scale = ScaleOf(item.world);
+  if (scale <= 0) return;
   const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(layout.fontSize) * scale)));
+  // Glyphs hinted at the screen size are not the layout's widths scaled: each piece of a line is
+  // placed after what was drawn before it, so a coloured word keeps the spaces written around it.
+  struct Piece {
+    std::string text;
+    FontStyle style;
+    Color color;
+    float width;  // box units, as drawn
+  };
+  std::vector<Piece> pieces;
+  const float alignShare = static_cast<float>(static_cast<int>(text.alignment) % 3) * 0.5f;
   for (size_t i = 0; i < layout.lines.size(); ++i) {
     const TextLine& line = layout.lines[i];
-    Vector2 pen = layout.LineOrigin(i, item.rect, text.alignment);
+    pieces.clear();
+    float drawnWidth = 0;
     for (const RichRun& run : layout.text.runs) {
       const size_t b = std::max(line.begin, run.begin), e = std::min(line.end, run.end);
       if (b >= e) continue;
-      const std::string piece = layout.text.plain.substr(b, e - b);
       int style = static_cast<int>(settings.fontStyle);
       if (run.bold) style |= static_cast<int>(FontStyle::Bold);
       if (run.italic) style |= static_cast<int>(FontStyle::Italic);
-      const FontStyle fontStyle = static_cast<FontStyle>(style);
-      const Color color =
-          run.color ? Color{run.color->r, run.color->g, run.color->b, run.color->a * item.groupAlpha} : item.color;
-      const float width = static_cast<float>(settings.font->MeasureWidth(piece, layout.fontSize, fontStyle));
-      void* handle = settings.font->Handle(pixelSize, fontStyle);
-      const uint32_t rgb = (uint32_t{Byte(color.r)} << 16) | (uint32_t{Byte(color.g)} << 8) | Byte(color.b);
-      if (const TextTexture* drawn = handle ? PieceTexture(handle, piece, rgb) : nullptr) {
-        SDL_SetTextureAlphaMod(drawn->texture, Byte(color.a));
+      Piece piece{layout.text.plain.substr(b, e - b), static_cast<FontStyle>(style), item.color, 0};
+      if (run.color) piece.color = {run.color->r, run.color->g, run.color->b, run.color->a * item.groupAlpha};
+      piece.width = static_cast<float>(settings.font->MeasureWidth(piece.text, pixelSize, piece.style)) / scale;
+      drawnWidth += piece.width;
+      pieces.push_back(std::move(piece));
+    }
+    Vector2 pen = layout.LineOrigin(i, item.rect, text.alignment);
+    pen.x += (line.width - drawnWidth) * alignShare;
+    for (const Piece& piece : pieces) {
+      void* handle = settings.font->Handle(pixelSize, piece.style);
+      const Color& c = piece.color;
+      const uint32_t rgb = (uint32_t{Byte(c.r)} << 16) | (uint32_t{Byte(c.g)} << 8) | Byte(c.b);
+      if (const TextTexture* drawn = handle ? PieceTexture(handle, piece.text, rgb) : nullptr) {
+        SDL_SetTextureAlphaMod(drawn->texture, Byte(c.a));
         const Vector2 topLeft = item.world.Apply(pen);
         const SDL_FRect dst{topLeft.x, static_cast<float>(Screen::height()) - topLeft.y,
                             static_cast<float>(drawn->width), static_cast<float>(drawn->height)};
         SDL_RenderCopyF(m_renderer, drawn->texture, nullptr, &dst);
       }
-      pen.x += width;
+      pen.x += piece.width;
     }
   }
 }

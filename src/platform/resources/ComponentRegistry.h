@@ -12,11 +12,16 @@
 
 namespace Platform {
 
-// A collaborator a component cannot work without: some component of the same scene that `satisfies`.
-// Checked once when a scene file is loaded, after its objects are built and before any of them wakes.
+class SceneComposer;
+
+// A collaborator a component cannot work without: some component of the same scene (or under the
+// component's own object) that `satisfiedBy` accepts. Checked once when a scene file is loaded, after
+// its objects are built and before any of them wakes.
 struct Requirement {
-  std::string what;  // in messages: "<file>: <object> (<component>) needs a <what> in the scene"
+  enum class Where { Scene, Under };
+  std::string what;  // in messages: "<file>: <object> (<component>) needs a(n) <what> in the scene"
   std::function<bool(const Component&)> satisfiedBy;
+  Where where = Where::Scene;
 };
 
 // What a component type declares from `static void Requires(RequirementList&)`.
@@ -25,12 +30,21 @@ class RequirementList {
   // Some component of the scene must be an I (an interface or a concrete type).
   template <class I>
   void Need(std::string what) {
-    m_requirements.push_back(
-        {std::move(what), [](const Component& c) { return dynamic_cast<const I*>(&c) != nullptr; }});
+    m_requirements.push_back({std::move(what), Is<I>, Requirement::Where::Scene});
+  }
+  // Some component among the descendants of the requiring component's object must be an I.
+  template <class I>
+  void NeedUnder(std::string what) {
+    m_requirements.push_back({std::move(what), Is<I>, Requirement::Where::Under});
   }
   std::vector<Requirement> Take() { return std::move(m_requirements); }
 
  private:
+  template <class I>
+  static bool Is(const Component& c) {
+    return dynamic_cast<const I*>(&c) != nullptr;
+  }
+
   std::vector<Requirement> m_requirements;
 };
 
@@ -41,6 +55,9 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<Requirement> requirements;
+  // Set for a type with `void Compose(SceneComposer&)`: what it adds to the scene file it is in, while
+  // that file loads (see SceneComposer).
+  std::function<void(Component&, SceneComposer&)> compose;
 
   const FieldInfo* FindField(std::string_view fieldName) const;
 };
@@ -52,8 +69,9 @@ class ComponentRegistry {
   static ComponentRegistry& Shared();
 
   // T must be default-constructible; its authored fields come from `static void Fields(FieldList<T>&)`
-  // and the collaborators it requires from `static void Requires(RequirementList&)`, when it has them. Registering the
-  // same type under the same name again is harmless; another type under a taken name throws std::logic_error.
+  // the collaborators it requires from `static void Requires(RequirementList&)` and what it adds to its scene
+  // from `void Compose(SceneComposer&)`, when it has them. Registering the same type under the same name
+  // again is harmless; another type under a taken name throws std::logic_error.
   template <class T>
   requires std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>
   void Register(std::string name) {
@@ -61,8 +79,11 @@ class ComponentRegistry {
     if constexpr (requires { T::Fields(fields); }) T::Fields(fields);
     RequirementList requirements;
     if constexpr (requires { T::Requires(requirements); }) T::Requires(requirements);
+    std::function<void(Component&, SceneComposer&)> compose;
+    if constexpr (requires(T & component, SceneComposer & composer) { component.Compose(composer); })
+      compose = [](Component& component, SceneComposer& composer) { static_cast<T&>(component).Compose(composer); };
     Add(ComponentType{std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, fields.Take(),
-                      requirements.Take()});
+                      requirements.Take(), std::move(compose)});
   }
 
   const ComponentType* Find(std::string_view name) const;

@@ -268,13 +268,27 @@ void Template::Build(GameObject* parent, Scene* scene, Built& built) const {
 
 namespace {
 
-void ForEachComponent(const GameObject& object, const std::string& path,
-                      const std::function<void(const std::string&, const Component&)>& visit) {
+template <class Object, class Visit>
+void ForEachComponent(Object& object, const std::string& path, const Visit& visit) {
   for (size_t i = 0; i < object.componentCount(); ++i) visit(path, object.GetComponentAt(i));
   for (size_t i = 0; i < object.childCount(); ++i) {
-    const GameObject& child = object.GetChild(i);
+    auto& child = object.GetChild(i);
     ForEachComponent(child, path + "/" + child.name, visit);
   }
+}
+
+std::string Article(const std::string& noun) {
+  return !noun.empty() && std::string_view("AEIOUaeiou").find(noun.front()) != std::string_view::npos ? "an " : "a ";
+}
+
+bool MetUnder(const Requirement& requirement, const GameObject& object) {
+  for (size_t i = 0; i < object.childCount(); ++i) {
+    bool met = false;
+    ForEachComponent(object.GetChild(i), std::string(),
+                     [&](const std::string&, const Component& c) { met = met || requirement.satisfiedBy(c); });
+    if (met) return true;
+  }
+  return false;
 }
 
 // The first requirement of a built component that nothing in the scene satisfies, as a message.
@@ -288,15 +302,32 @@ std::string FindUnmetRequirement(const Scene& scene, const std::vector<GameObjec
       const ComponentType* type = ComponentRegistry::Shared().FindType(c);
       if (!unmet.empty() || !type) return;
       for (const auto& requirement : type->requirements) {
-        const bool met = std::any_of(present.begin(), present.end(),
-                                     [&](const Component* other) { return requirement.satisfiedBy(*other); });
+        const bool under = requirement.where == Requirement::Where::Under;
+        const bool met = under ? MetUnder(requirement, c.gameObject())
+                               : std::any_of(present.begin(), present.end(),
+                                             [&](const Component* other) { return requirement.satisfiedBy(*other); });
         if (!met) {
-          unmet = "object \"" + path + "\" (" + type->name + ") needs a " + requirement.what + " in the scene";
+          unmet = "object \"" + path + "\" (" + type->name + ") needs " + Article(requirement.what) + requirement.what +
+                  (under ? " under it" : " in the scene");
           return;
         }
       }
     });
   return unmet;
+}
+
+// Lets every component of the built roots that composes add its parts; a failure names the object.
+void Compose(const std::vector<GameObject*>& roots, SceneComposer& composer) {
+  for (GameObject* root : roots)
+    ForEachComponent(*root, root->name, [&](const std::string& path, Component& c) {
+      const ComponentType* type = ComponentRegistry::Shared().FindType(c);
+      if (!type || !type->compose) return;
+      try {
+        type->compose(c, composer);
+      } catch (const std::exception& e) {
+        throw ResourceError("object \"" + path + "\" (" + type->name + "): " + e.what());
+      }
+    });
 }
 
 }  // namespace
@@ -314,11 +345,35 @@ GameObject& Template::Instantiate(GameObject* parent) const {
 void Template::InstantiateInto(Scene& scene) const {
   Built built;
   Build(nullptr, &scene, built);
-  if (const std::string unmet = FindUnmetRequirement(scene, built.roots); !unmet.empty()) {
+  SceneComposer composer(scene);
+  std::string failure;
+  try {
+    Compose(built.roots, composer);
+    failure = FindUnmetRequirement(scene, built.roots);
+    for (const auto& part : composer.parts())
+      if (failure.empty())
+        if (const std::string unmet = FindUnmetRequirement(scene, {part.root}); !unmet.empty())
+          failure = part.file + ": " + unmet;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty()) {
     for (GameObject* root : built.roots) Object::Destroy(root);
-    throw ResourceError(m_file + ": " + unmet);
+    composer.DestroyParts();
+    throw ResourceError(m_file + ": " + failure);
   }
   for (size_t i = 0; i < built.roots.size(); ++i) built.roots[i]->SetActive(built.active[i]);
+}
+
+SceneComposer::Part SceneComposer::Add(const Template& part) {
+  GameObject& root = part.BuildInactive(nullptr, &m_scene);
+  m_parts.push_back({&root, part.m_file, part.m_roots.front().active});
+  return m_parts.back();
+}
+
+void SceneComposer::DestroyParts() {
+  for (const Part& part : m_parts) Object::Destroy(part.root);
+  m_parts.clear();
 }
 
 }  // namespace Platform

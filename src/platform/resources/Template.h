@@ -55,13 +55,16 @@ class Template {
   // the file, the object and what is missing, and nothing is left built).
   // Under `parent`, or at the root of the active scene when null. Returns the (single) root.
   GameObject& Instantiate(GameObject* parent = nullptr) const;
-  // Builds every root object into `scene`, checking required collaborators the same way.
+  // Builds every root object into `scene`, checking required collaborators the same way. Between
+  // building and checking, the components that compose (ComponentType::compose) add their parts to
+  // the scene, and these parts are checked too; nothing wakes until all of it is met.
   void InstantiateInto(Scene& scene) const;
 
   const std::string& file() const noexcept { return m_file; }
   const std::vector<Node>& roots() const noexcept { return m_roots; }
 
  private:
+  friend class SceneComposer;
   struct Built;
   void Build(GameObject* parent, Scene* scene, Built& built) const;
   // Builds and links the single root, leaving it inactive (an instance inside another file).
@@ -72,6 +75,35 @@ class Template {
 
   std::string m_file;
   std::vector<Node> m_roots;
+};
+
+// What the components of a scene file add to the scene while the file loads: a component whose type
+// has `void Compose(SceneComposer&)` builds templates into the scene through Add, after the file's
+// own objects exist and before anything wakes. The parts are checked with the file (a missing
+// collaborator fails the load, naming the scene file, the template and the object) and stay
+// inactive: the composing component wakes its part (`SetActive`) when it wakes itself, at the
+// moment it would have instantiated it.
+class SceneComposer {
+ public:
+  struct Part {
+    GameObject* root = nullptr;
+    std::string file;
+    bool active = true;  // what the template's root is once woken
+  };
+
+  explicit SceneComposer(Scene& scene) : m_scene(scene) {}
+  SceneComposer(const SceneComposer&) = delete;
+  SceneComposer& operator=(const SceneComposer&) = delete;
+
+  // Builds the template's single root at the root of the scene, linked and inactive.
+  Part Add(const Template& part);
+  const std::vector<Part>& parts() const noexcept { return m_parts; }
+  // Destroys every part added (the load failed).
+  void DestroyParts();
+
+ private:
+  Scene& m_scene;
+  std::vector<Part> m_parts;
 };
 
 }  // namespace Platform

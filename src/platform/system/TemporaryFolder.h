@@ -7,8 +7,8 @@
 
 namespace Platform {
 
-/// The scratch folder "Tmp" under the persistent folder (story persistent data, chunk files). Process-wide,
-/// kept across scene changes; the folder and everything in it is deleted when the service ends with the
+/// This run's scratch folder "Tmp/<process id>" under the persistent folder (story persistent data, chunk files).
+/// Process-wide, kept across scene changes; the folder and everything in it is deleted when the service ends with the
 /// application. Main thread only.
 class TemporaryFolder : public ProcessService<TemporaryFolder> {
  public:

@@ -117,6 +117,7 @@ void Kinematic::Pause() {
 }
 
 void Kinematic::PlaySound(const std::string& clip) {
+  // Optional: a scene without a sound manager plays the cutscene silent.
   if (!m_fx) m_fx = Platform::FindObjectOfType<FXManager>();
   if (FXManager* fx = m_fx.Get()) fx->Play(clip);
 }

@@ -9,6 +9,7 @@ namespace Quillmark::Map {
 void Item::Prepare() {
   if (m_prepared) return;
   m_prepared = true;
+  // Optional: a map without its settings animates with the default timings.
   m_settings = Platform::FindObjectOfType<MapSettings>(true);
   OnPrepare();
 }

@@ -12,6 +12,7 @@ namespace Helper::Social {
 
 namespace {
 
+// Optional: only the menus that show achievements have a panel.
 void ShowPanel() {
   if (AchievementsPanel* panel = Platform::FindObjectOfType<AchievementsPanel>(true)) panel->Show();
 }
