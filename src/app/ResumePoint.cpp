@@ -114,6 +114,7 @@ void ResumePoint::Follow() {
       });
     }
   }
+  // The frontends follow whichever scene shows: a menu has no display to remember a place in.
   if (!m_display) {
     if (UIManager* display = Platform::FindObjectOfType<UIManager>(true)) {
       m_display = display;
