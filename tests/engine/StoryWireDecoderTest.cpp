@@ -129,6 +129,10 @@ TEST(StoryWireDecoder, FieldFormsAreReadAsTheMessagesReadThemOrDeclined) {
            Delimited(4, Delimited(111, Packed(1, {3, -4}) + Varint((2 << 3) | 5) + std::string("\x00\x00\x00\x3f", 4)) +
                             VarintField(1, 2)))}),
        true},
+      {"a replaced subtype that does not parse",
+       File({NodeObject(Delimited(4, Delimited(109, Varint((1 << 3) | 2) + Varint(9)) + Delimited(126, "")))}), false},
+      {"a replaced subtype with a field in another wire type",
+       File({NodeObject(Delimited(4, Delimited(126, VarintField(1, 3)) + Delimited(109, "")))}), false},
       {"an effect delayed 256 turns", File({NodeObject(Delimited(4, Delimited(109, "") + VarintField(1, 256)))}),
        false},
       {"an effect field in another wire type", File({NodeObject(Delimited(4, Delimited(126, VarintField(1, 3))))}),

@@ -420,12 +420,34 @@ std::shared_ptr<Effects::Effect> EffectCodec::Decode(qm::story::Effect& message)
   return effect;
 }
 
+namespace {
+
+// One written subtype's fields into the values of its class's fields.
+void ReadSubtype(Wire::Reader in, const SubtypeCodec& codec, std::vector<WireValue>& values) {
+  const gp::Descriptor& subtype = *codec.subtype->message_type();
+  while (!in.AtEnd()) {
+    const uint32_t tag = in.ReadTag();
+    const int number = static_cast<int>(tag >> 3);
+    size_t i = 0;
+    while (i < codec.fields.size() && codec.fields[i].descriptor->number() != number) ++i;
+    if (i < codec.fields.size()) {
+      ReadField(in, tag & 7, *codec.fields[i].descriptor, values[i]);
+    } else if (subtype.FindFieldByNumber(number)) {
+      throw Wire::Declined{};
+    } else {
+      in.Skip(tag & 7);
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<std::shared_ptr<Effects::Effect>> EffectCodec::DecodeWire(std::span<const uint8_t> bytes) {
   const gp::Descriptor& effectMessage = *pb::Effect::descriptor();
   try {
     uint32_t delayed = 0;
     const SubtypeCodec* codec = nullptr;
-    std::vector<std::span<const uint8_t>> payloads;  // of the subtype written last
+    std::vector<WireValue> values;
     for (Wire::Reader in(bytes); !in.AtEnd();) {
       const uint32_t tag = in.ReadTag();
       const int number = static_cast<int>(tag >> 3);
@@ -438,33 +460,19 @@ std::optional<std::shared_ptr<Effects::Effect>> EffectCodec::DecodeWire(std::spa
         in.Skip(tag & 7);
         continue;
       }
-      // A subtype: another one written later replaces it, the same one written again merges.
+      // A subtype: another one written later replaces it, the same one written again merges. Each
+      // is read as it comes, as the message parser reads (and checks) a replaced one too.
       const auto found = Codecs().byNumber.find(number);
       if (found == Codecs().byNumber.end()) throw Wire::Declined{};
       Wire::Expect(tag & 7, Wire::Length);
-      if (codec != &found->second) payloads.clear();
-      codec = &found->second;
-      payloads.push_back(in.ReadLengthDelimited());
-    }
-    if (!codec) return std::nullopt;
-    const gp::Descriptor& subtype = *codec->subtype->message_type();
-    std::vector<WireValue> values(codec->fields.size());
-    for (const auto payload : payloads)
-      for (Wire::Reader in(payload); !in.AtEnd();) {
-        const uint32_t tag = in.ReadTag();
-        const int number = static_cast<int>(tag >> 3);
-        size_t i = 0;
-        while (i < codec->fields.size() && codec->fields[i].descriptor->number() != number) ++i;
-        if (i < codec->fields.size()) {
-          ReadField(in, tag & 7, *codec->fields[i].descriptor, values[i]);
-        } else if (subtype.FindFieldByNumber(number)) {
-          throw Wire::Declined{};
-        } else {
-          in.Skip(tag & 7);
-        }
+      if (codec != &found->second) {
+        codec = &found->second;
+        values.assign(codec->fields.size(), WireValue{});
       }
+      ReadSubtype(Wire::Reader(in.ReadLengthDelimited()), *codec, values);
+    }
+    if (!codec || delayed > 255) return std::nullopt;
     auto effect = codec->decodeWire(values);
-    if (delayed > 255) return std::nullopt;
     effect->delayed = static_cast<uint8_t>(delayed);
     return effect;
   } catch (const Wire::Declined&) {
