@@ -164,6 +164,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   Quillmark::RainFall::SetMoving(options.frontend == Frontend::Window);
   if (menus) {
     ChooseServer(options.online);
+    if (options.frontend == Frontend::Terminal) AskForThePasswordInTheTerminal();
     OpenStartScene(options);
   } else if (options.online.online) {
     StartOnlineGame(options, status, [transcript](GameSession& session) {
