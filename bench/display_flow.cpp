@@ -167,4 +167,19 @@ void BM_RestoreConversation(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreConversation)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The display manager's share of a save late in a long conversation: one message more than the
+// save before, whose list the manager wrote.
+void BM_SaveConversation(benchmark::State& state) {
+  Scene scene;
+  Nrbf::Hashtable table = Scene::Saved(static_cast<int>(state.range(0)));
+  scene.manager->SaveData(table);
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.manager->AddMessage(MessageData(PunchlineText("Live line", "", -1, "Text"), "Narrator"));
+    state.ResumeTiming();
+    scene.manager->SaveData(table);
+  }
+}
+BENCHMARK(BM_SaveConversation)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

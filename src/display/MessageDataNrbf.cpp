@@ -77,6 +77,10 @@ Value FromMessages(const std::vector<MessageData>& messages) {
     items.push_back(std::make_shared<ClassObject>(
         MessageType(), std::vector<Value>{std::move(text), Text(message.skin), message.thisPlayer}));
   }
+  return MakeMessageList(std::move(items));
+}
+
+Value MakeMessageList(std::vector<Value> items) {
   return Nrbf::MakeList(Nrbf::ElementType::GameClass(MessageDataType), std::move(items));
 }
 

@@ -18,6 +18,8 @@ inline constexpr const char* MessageDataType = "Quillmark.MessageData";
 inline constexpr const char* PunchlineTextType = "Quillmark.PunchlineText";
 
 Nrbf::Value FromMessages(const std::vector<MessageData>& messages);
+// The list of the given items, each a MessageData record as FromMessages makes them.
+Nrbf::Value MakeMessageList(std::vector<Nrbf::Value> items);
 // Throws Nrbf::Error naming the record and member that do not fit.
 std::vector<MessageData> ToMessages(const Nrbf::Value& list);
 

@@ -383,14 +383,21 @@ void UIManager::SaveData(Nrbf::Hashtable& data) {
   for (MessageData& message : m_messagesSinceLastSave)
     if (IsTextType(message.data.type)) message.data.text.clear();
 
-  std::vector<MessageData> all;
+  // The list this manager wrote last is taken as it is: saved values are never changed, and it is
+  // already in the form written. A list from elsewhere (a save read from its file) is read and
+  // written again in that form.
+  std::vector<Nrbf::Value> items;
   if (const Nrbf::Value* existing = data.Find(s_messagesKey); existing && !existing->IsNull())
-    all = MessageDataNrbf::ToMessages(*existing);
-  std::vector<Nrbf::Value> placeholders = SavedPlaceholders(data, all.size());
+    items = Nrbf::ListItems(existing->get() == m_savedMessages.get()
+                                ? *existing
+                                : MessageDataNrbf::FromMessages(MessageDataNrbf::ToMessages(*existing)));
+  std::vector<Nrbf::Value> placeholders = SavedPlaceholders(data, items.size());
   for (const MessageData& message : m_messagesSinceLastSave)
     placeholders.push_back(PlaceholdersToValue(message.data.resolved));
-  all.insert(all.end(), m_messagesSinceLastSave.begin(), m_messagesSinceLastSave.end());
-  data.Set(s_messagesKey, MessageDataNrbf::FromMessages(all));
+  for (Nrbf::Value& item : Nrbf::ListItems(MessageDataNrbf::FromMessages(m_messagesSinceLastSave)))
+    items.push_back(std::move(item));
+  m_savedMessages = MessageDataNrbf::MakeMessageList(std::move(items));
+  data.Set(s_messagesKey, m_savedMessages);
   data.Set(s_placeholdersKey, Nrbf::MakeList(Nrbf::ElementType::Object(), std::move(placeholders)));
   m_messagesSinceLastSave.clear();
 }

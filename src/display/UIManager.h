@@ -13,6 +13,7 @@
 #include "engine/system/FictionStateObject.h"
 #include "engine/system/IGameDataHolder.h"
 #include "flow/queue/PresentationTargets.h"
+#include "formats/nrbf/Value.h"
 #include "platform/core/Ref.h"
 
 namespace Platform {
@@ -122,6 +123,8 @@ class UIManager : public FictionStateObject, public IUIManager, public IGameData
   int32_t m_addPlayerMessageHash;
   int32_t m_addPictureHash;
   std::vector<MessageData> m_messagesSinceLastSave;
+  // The "Messages" list of the last save, which the next one extends.
+  Nrbf::Value m_savedMessages;
   std::vector<MessageData> m_restored;
   int32_t m_countBeforeMessagesListUpdate = 0;
   bool m_justRecovered = false;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "DisplayScene.h"
@@ -10,6 +11,8 @@
 #include "engine/presentation/EventNames.h"
 #include "engine/story/CustomPunchline.h"
 #include "formats/nrbf/Collections.h"
+#include "formats/nrbf/Reader.h"
+#include "formats/nrbf/Writer.h"
 #include "platform/Hash.h"
 #include "platform/Log.h"
 #include "platform/input/PointerHandlers.h"
@@ -143,6 +146,50 @@ TEST_F(UIManagerTest, SavingWithThreePendingMessagesRecordsTwoAndNeverTwice) {
   display->SaveData(table);
   EXPECT_EQ(Saved(table).size(), 4u);
   EXPECT_EQ(Chunks().at(0)->count(), 4) << "every message was shown once";
+}
+
+// Each save extends the list of the one before; the bytes are those of the whole conversation
+// written at once, whether the list before was this manager's or read from a save file (where a
+// null item of an older save is dropped, as when it is read).
+TEST_F(UIManagerTest, EachSaveExtendsTheLastListAndWritesTheWholeConversation) {
+  const auto lines = [](std::initializer_list<const char*> skins) {
+    std::vector<MessageData> said;
+    for (const char* skin : skins) said.push_back(Said("", skin));
+    return said;
+  };
+  const auto bytes = [](const Nrbf::Value& list) { return Nrbf::Write(list); };
+  struct Case {
+    const char* what;
+    std::function<Nrbf::Value(const Nrbf::Value&)> between;  // what the table holds when saving again
+  };
+  const std::vector<Case> cases = {
+      {"the manager's own list", [](const Nrbf::Value& list) { return list; }},
+      {"the list read back from its bytes", [](const Nrbf::Value& list) { return Nrbf::Read(Nrbf::Write(list)); }},
+      {"an older list with a null item",
+       [](const Nrbf::Value& list) {
+         std::vector<Nrbf::Value> items = Nrbf::ListItems(list);
+         items.insert(items.begin() + 1, Nrbf::Value());
+         return Nrbf::Read(Nrbf::Write(MessageDataNrbf::MakeMessageList(std::move(items))));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display->SaveData(*std::make_unique<Nrbf::Hashtable>());  // nothing left from the case before
+    Nrbf::Hashtable table;
+    display->AddMessage(Said("One", "Narrator"));
+    display->AddMessage(Said("Two", "Alice"));
+    display->SaveData(table);
+    table.Set("Messages", c.between(*table.Find("Messages")));
+    display->AddMessage(Said("Three", "Narrator"));
+    display->SaveData(table);
+    EXPECT_EQ(bytes(*table.Find("Messages")),
+              bytes(MessageDataNrbf::FromMessages(lines({"Narrator", "Alice", "Narrator"}))));
+    display->AddMessage(Said("Four", "Alice"));
+    display->SaveData(table);
+    EXPECT_EQ(bytes(*table.Find("Messages")),
+              bytes(MessageDataNrbf::FromMessages(lines({"Narrator", "Alice", "Narrator", "Alice"}))));
+    EXPECT_EQ(Nrbf::ListItems(*table.Find("MessagePlaceholders")).size(), 4u);
+  }
 }
 
 TEST_F(UIManagerTest, PicturesKeepTheirPathWhenSaved) {

@@ -270,9 +270,8 @@ TEST(OnlineMenus, AFriendsNameIsOfferedWhileTypedAndTheChosenFriendInvited) {
   ASSERT_NE(at = menus.WaitFor("carl", at), std::string::npos) << "the friend list\n" << menus.output();
   at = menus.WaitFor("Find a friend to invite", at);
   ASSERT_NE(at, std::string::npos) << menus.output();
-  // Its field is the last one on the screen once its line is printed (the screen may still be
-  // coming: an earlier field would be taken for it).
-  ASSERT_NE(menus.WaitFor("[] (type)", at), std::string::npos) << menus.output();
+  // The field under the heading, once it is printed: read before, the last field shown is another.
+  ASSERT_NE(at = menus.WaitFor("[] (type)", at), std::string::npos) << menus.output();
   const std::string fieldNumber = NumberOf(menus.output(), "[] (type)");
   ASSERT_FALSE(fieldNumber.empty()) << menus.output();
   menus.Type(fieldNumber + " bo");

@@ -74,6 +74,59 @@ TEST_F(StoryNrbfTest, StoryRecordSurvivesTheBytes) {
   EXPECT_EQ(read.current, -1);
 }
 
+// Each save may take the per-object data of the last one; what it writes stays what a save made
+// from nothing writes, through a game that uses lines and loads another file.
+TEST_F(StoryNrbfTest, SavesReusingTheLastFormsWriteTheSameBytes) {
+  auto story = Make("Ep/A");
+  story->SetLoadFilesAsync(false);
+  StoryNrbf::PersistentDataForms forms;
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const StoryRecord saved = story->Save();
+    EXPECT_EQ(Nrbf::Write(StoryNrbf::FromStoryRecord(saved, &forms)), Nrbf::Write(StoryNrbf::FromStoryRecord(saved)));
+  };
+  check("the first save");
+  check("again, nothing changed");
+  story->Select(Next(*story).result->at(0));
+  check("a line used");
+  story->Select(Next(*story).result->at(0));
+  check("another file loaded");
+  check("again, nothing changed");
+}
+
+TEST_F(StoryNrbfTest, KeptFormsAreRemadeOnlyForTheObjectsThatChanged) {
+  using Container = std::vector<PersistentData>;
+  const auto objects = [](const Nrbf::Value& form) {
+    std::vector<const Nrbf::Object*> items;
+    for (const Nrbf::Value& item : form.AsClass().Get("objects").AsArray().items) items.push_back(&item.AsClass());
+    return items;
+  };
+  StoryNrbf::PersistentDataForms forms;
+  const Container first{{false}, {false}, {false}};
+  const Nrbf::Value a = forms.Of(0, first);
+  EXPECT_EQ(&forms.Of(0, first).AsClass(), &a.AsClass()) << "an unchanged container is the same value";
+  const Container used{{false}, {true}, {false}};
+  const Nrbf::Value b = forms.Of(0, used);
+  const auto before = objects(a), after = objects(b);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_NE(after[1], before[1]);
+  EXPECT_EQ(after[2], before[2]);
+  struct Case {
+    const char* what;
+    size_t index;
+    Container container;
+  };
+  for (const Case& c : std::vector<Case>{{"grown", 0, {{false}, {true}, {false}, {true}}},
+                                         {"shrunk", 0, {{true}}},
+                                         {"emptied", 0, {}},
+                                         {"another container", 3, {{true}, {false}}}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Nrbf::Write(forms.Of(c.index, c.container)), Nrbf::Write(StoryNrbf::FromPersistentData(c.container)));
+    EXPECT_EQ(StoryNrbf::ToPersistentData(forms.Of(c.index, c.container)), c.container);
+  }
+}
+
 TEST_F(StoryNrbfTest, StoryRecordMembersAreTheKeysInOrder) {
   auto story = Make("Ep/A");
   const Nrbf::Value value = StoryNrbf::FromStoryRecord(story->Save());

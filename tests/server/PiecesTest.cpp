@@ -219,5 +219,37 @@ TEST(PostgresDatabase, NumbersPlaceholders) {
   EXPECT_EQ(NumberPlaceholders("SELECT a FROM t WHERE b = ? AND c = ?"), "SELECT a FROM t WHERE b = $1 AND c = $2");
 }
 
+// A transaction's BEGIN goes out with its first statement. A connection cut meanwhile, a first
+// statement that fails, a body that runs none: each leaves the connection fit for the next one.
+TEST(PostgresDatabase, TheBeginSentWithTheFirstStatementSurvivesCutsFailuresAndEmptyBodies) {
+  auto* cluster = Testing::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  const std::string url = cluster->CreateDatabase();
+  auto db = OpenDatabase(url, 1);
+  auto admin = OpenDatabase(url, 1);
+  const auto cut = [&] {
+    admin->Query(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database()"
+        " AND pid <> pg_backend_pid()");
+  };
+  const auto insert = [&](std::int64_t k) {
+    db->Transact(Access::Write, [&](Session& s) { s.Exec("INSERT INTO t (k) VALUES (?)", {k}); });
+  };
+  db->Transact(Access::Schema, [](Session& s) { s.Exec("CREATE TABLE t (k BIGINT PRIMARY KEY)"); });
+  insert(1);
+  cut();
+  insert(2);  // runs again on a new connection
+  cut();
+  EXPECT_EQ(db->Query("SELECT COUNT(*) FROM t").rows.at(0).Int(0), 2);
+  EXPECT_THROW(insert(1), ConstraintViolation);
+  db->Transact(Access::Write, [](Session&) {});
+  EXPECT_THROW(db->Transact(Access::Read, [](Session& s) { s.Exec("SELECT nothing FROM nowhere"); }), DatabaseError);
+  insert(3);
+  db->Transact(Access::Read, [](Session& s) {
+    EXPECT_EQ(s.Exec("SELECT COUNT(*) FROM t").rows.at(0).Int(0), 3);
+    EXPECT_EQ(s.Exec("SELECT MAX(k) FROM t").rows.at(0).Int(0), 3);
+  });
+}
+
 }  // namespace
 }  // namespace Quillmark::Server

@@ -165,17 +165,35 @@ std::vector<std::string> ToStrings(const Value& value) {
   return strings;
 }
 
+Value FromObjects(std::vector<Value> objects) {
+  static const auto s_type = GameType(ObjectsContainerType, {{"objects", TypeRef::ObjectArray()}});
+  return std::make_shared<ClassObject>(
+      s_type, std::vector<Value>{Nrbf::ArrayObject::Single(TypeRef::Object(), std::move(objects))});
+}
+
 }  // namespace
 
 EffectCodec SetEffectCodec(EffectCodec codec) { return std::exchange(Codec(), std::move(codec)); }
 
 Value FromPersistentData(const std::vector<PersistentData>& container) {
-  static const auto s_type = GameType(ObjectsContainerType, {{"objects", TypeRef::ObjectArray()}});
   std::vector<Value> objects;
   objects.reserve(container.size());
   for (const auto& data : container) objects.push_back(FromOne(data));
-  return std::make_shared<ClassObject>(
-      s_type, std::vector<Value>{Nrbf::ArrayObject::Single(TypeRef::Object(), std::move(objects))});
+  return FromObjects(std::move(objects));
+}
+
+Value PersistentDataForms::Of(size_t index, const std::vector<PersistentData>& container) {
+  if (index >= m_kept.size()) m_kept.resize(index + 1);
+  Kept& kept = m_kept[index];
+  if (!kept.form.IsNull() && kept.data == container) return kept.form;
+  std::vector<Value> objects;
+  objects.reserve(container.size());
+  for (size_t i = 0; i < container.size(); ++i)
+    objects.push_back(i < kept.data.size() && kept.data[i] == container[i] ? kept.objects[i] : FromOne(container[i]));
+  kept.data = container;
+  kept.objects = objects;
+  kept.form = FromObjects(std::move(objects));
+  return kept.form;
 }
 
 std::vector<PersistentData> ToPersistentData(const Value& value) {
@@ -220,9 +238,11 @@ Counters ToCounters(const Value& value) {
   }));
 }
 
-Value FromStoryRecord(const StoryRecord& record) {
+Value FromStoryRecord(const StoryRecord& record, PersistentDataForms* forms) {
   std::vector<Value> containers;
-  for (const auto& container : record.pDataValues) containers.push_back(FromPersistentData(container));
+  containers.reserve(record.pDataValues.size());
+  for (size_t i = 0; i < record.pDataValues.size(); ++i)
+    containers.push_back(forms ? forms->Of(i, record.pDataValues[i]) : FromPersistentData(record.pDataValues[i]));
   std::vector<std::pair<Member, Value>> keys;
   const auto add = [&](const char* name, TypeRef type, Value value) {
     keys.push_back({{name, std::move(type)}, std::move(value)});
@@ -279,13 +299,13 @@ StoryRecord ToStoryRecord(const Value& value) {
   return record;
 }
 
-Value FromStoryData(const StoryData& data) {
+Value FromStoryData(const StoryData& data, PersistentDataForms* forms) {
   if (!data.story()) throw Nrbf::Error("StoryData without a story cannot be saved");
   static const auto s_type = GameType(StoryDataType, {{"story", GameClass(StoryType)},
                                                       {"lastPunchlineIdx", Primitive(PrimitiveType::Int32)},
                                                       {"player", Primitive(PrimitiveType::Int32)}});
   return std::make_shared<ClassObject>(
-      s_type, std::vector<Value>{FromStoryRecord(data.story()->Save()), data.lastPunchlineIdx(), data.player()});
+      s_type, std::vector<Value>{FromStoryRecord(data.story()->Save(), forms), data.lastPunchlineIdx(), data.player()});
 }
 
 StoryData ToStoryData(const Value& value, StoryFileSource& source) {

@@ -52,17 +52,37 @@ EffectCodec SetEffectCodec(EffectCodec codec);
 Nrbf::Value FromPersistentData(const std::vector<PersistentData>& container);
 std::vector<PersistentData> ToPersistentData(const Nrbf::Value& container);
 
+// The saved forms of the story's per-object data, kept from one save to the next: a container
+// whose objects are all as they were is saved as the very same value, and in one that changed only
+// the changed objects get new values. The bytes are those of FromPersistentData (every object
+// keeps a value of its own). Saved values are never changed afterwards, so the save of the last
+// turn, maybe still being written on the save thread, shares them safely. Main thread only.
+class PersistentDataForms {
+ public:
+  // The saved form of the container at `index` of the story's containers.
+  Nrbf::Value Of(size_t index, const std::vector<PersistentData>& container);
+
+ private:
+  struct Kept {
+    std::vector<PersistentData> data;
+    std::vector<Nrbf::Value> objects;  // one per entry of `data`
+    Nrbf::Value form;
+  };
+  std::vector<Kept> m_kept;
+};
+
 Nrbf::Value FromTags(const Tags& tags);
 Tags ToTags(const Nrbf::Value& value);
 Nrbf::Value FromCounters(const Counters& counters);
 Counters ToCounters(const Nrbf::Value& value);
 
-Nrbf::Value FromStoryRecord(const StoryRecord& record);
+// With `forms`, the per-object data is taken from the forms kept since the last save.
+Nrbf::Value FromStoryRecord(const StoryRecord& record, PersistentDataForms* forms = nullptr);
 StoryRecord ToStoryRecord(const Nrbf::Value& value);
 
 // Writing saves the story's state at that moment (it runs Story::Save); reading restores a new
 // story from its files.
-Nrbf::Value FromStoryData(const StoryData& data);
+Nrbf::Value FromStoryData(const StoryData& data, PersistentDataForms* forms = nullptr);
 StoryData ToStoryData(const Nrbf::Value& value, StoryFileSource& source);
 
 }  // namespace StoryNrbf

@@ -103,7 +103,7 @@ void GameSystem::Load(const Nrbf::Hashtable& data) {
 
 void GameSystem::Save(Nrbf::Hashtable& data) const {
   if (!m_story) throw std::logic_error("There is no game to save: start or load one first");
-  data.Set(kGameDataKey, StoryNrbf::FromStoryData(MakeStoryData()));
+  data.Set(kGameDataKey, StoryNrbf::FromStoryData(MakeStoryData(), &m_savedForms));
 }
 
 StoryData GameSystem::MakeStoryData() const { return StoryData(m_story, IndexOf(m_current), m_player); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/story/StoryData.h"
+#include "engine/story/StoryNrbf.h"
 #include "engine/system/SelectionQueue.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -100,6 +101,9 @@ class GameSystem : public Platform::Component {
 
   StoryFileSource* m_source;
   std::shared_ptr<Story> m_story;  // shared only with the "GameData" records made from it
+  // The per-object data of the last save, reused by the next for the objects unchanged since:
+  // a cache of Save, which stays const for its callers.
+  mutable StoryNrbf::PersistentDataForms m_savedForms;
   int32_t m_player = 0;
   bool m_online = false;
   std::vector<Platform::Ref<FictionStateObject>> m_stateObjs;
