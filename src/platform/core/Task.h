@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "platform/core/BlockCache.h"
+
 namespace Platform {
 
 class TaskScheduler;
@@ -35,6 +37,10 @@ class [[nodiscard]] Task {
     detail::TaskRun* run = nullptr;        // the started task this coroutine runs in
     std::coroutine_handle<> continuation;  // the awaiting coroutine, when awaited
     std::exception_ptr error;
+
+    // A game starts a task on every turn: its frames come from the thread's cache of small blocks.
+    static void* operator new(std::size_t size) { return detail::AllocateCachedBlock(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeCachedBlock(frame, size); }
 
     Task get_return_object() noexcept { return Task(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() const noexcept { return {}; }

@@ -66,7 +66,7 @@ TaskHandle TaskScheduler::Start(Task task, Component* owner) {
   run->root.m_handle.promise().run = run.get();
   run->resumePoint = run->root.m_handle;
   run->owner = owner;
-  run->status = std::make_shared<TaskStatus>();
+  run->status = std::allocate_shared<TaskStatus>(detail::CachedBlockAllocator<TaskStatus>());
   run->status->run = run.get();
   if (owner) ++owner->m_taskCount;
   detail::TaskRun& started = *run;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Awaitables.h"
+#include "platform/core/BlockCache.h"
 #include "platform/core/Task.h"
 #include "platform/core/TaskHandle.h"
 
@@ -26,6 +27,9 @@ struct TaskRun {
   int64_t deadline = 0;    // Seconds: Time::ticks() to reach
   bool running = false;
   bool stopRequested = false;
+
+  static void* operator new(std::size_t size) { return AllocateCachedBlock(size); }
+  static void operator delete(void* run, std::size_t size) noexcept { FreeCachedBlock(run, size); }
 };
 
 }  // namespace detail
