@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -105,13 +106,17 @@ std::vector<std::string> Split(const std::string& list) {
 cpu_set_t CpuSet(const std::string& list) {
   cpu_set_t set;
   CPU_ZERO(&set);
-  for (const auto& range : Split(list)) {
-    int first = -1, last = -1;
-    char rest = 0;
-    const int n = std::sscanf(range.c_str(), "%d-%d%c", &first, &last, &rest);
-    if (n == 1) last = first;
-    if ((n != 1 && n != 2) || first < 0 || last < first || last >= CPU_SETSIZE)
+  auto number = [&](std::string_view text) {
+    int n = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < 0 || n >= CPU_SETSIZE)
       throw std::runtime_error("not a list of cores: \"" + list + "\" (write it as 0-5,8)");
+    return n;
+  };
+  for (const auto& range : Split(list)) {
+    const auto dash = range.find('-');
+    const int first = number(std::string_view(range).substr(0, dash));
+    const int last = dash == std::string::npos ? first : number(std::string_view(range).substr(dash + 1));
     for (int c = first; c <= last; ++c) CPU_SET(c, &set);
   }
   if (CPU_COUNT(&set) == 0) throw std::runtime_error("not a list of cores: \"" + list + "\"");
