@@ -89,7 +89,7 @@ struct Options {
   int sharedInstances = 4;
   int wakes = 200;
   std::vector<std::string> serverFlags;  // more flags for the servers of the full updates
-  std::string serverCpus, clientCpus;   // empty: any core
+  std::string serverCpus, clientCpus;    // empty: any core
 
   bool Runs(const std::string& phase) const { return std::find(phases.begin(), phases.end(), phase) != phases.end(); }
 };
@@ -426,9 +426,9 @@ class UpdateClient {
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
     for (int seat = 0; seat < 2; ++seat) {
-      for (const std::string& h : {"Authorization: Bearer " + (seat == 0 ? room.a : room.b),
-                                   "Content-Type: multipart/form-data; boundary=" + std::string(kBoundary),
-                                   std::string("Expect:")})
+      for (const std::string& h :
+           {"Authorization: Bearer " + (seat == 0 ? room.a : room.b),
+            "Content-Type: multipart/form-data; boundary=" + std::string(kBoundary), std::string("Expect:")})
         m_headers[seat] = curl_slist_append(m_headers[seat], h.c_str());
     }
     m_body.reserve(4096);
@@ -488,8 +488,8 @@ void FullUpdates(const std::string& db, const std::vector<int>& ports, const std
   const std::vector<Move> moves = Moves(each);
   std::vector<std::unique_ptr<UpdateClient>> players;
   for (int r = 0; r < clients; ++r)
-    players.push_back(std::make_unique<UpdateClient>(ports[static_cast<size_t>(r) % ports.size()],
-                                                     rooms[static_cast<size_t>(r)]));
+    players.push_back(
+        std::make_unique<UpdateClient>(ports[static_cast<size_t>(r) % ports.size()], rooms[static_cast<size_t>(r)]));
   std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
   for (auto& l : latencies) l.reserve(static_cast<size_t>(each));
   std::atomic<int> accepted = 0;
