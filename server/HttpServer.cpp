@@ -29,8 +29,12 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
-// Each connection's handlers run in order on a strand of its own.
+// Each connection's handlers run in order on a strand of its own. Its socket, stream and timer
+// are of the strand's own type: those of any executor would allocate a copy of it for every wait.
 using Strand = asio::strand<asio::io_context::executor_type>;
+using Socket = asio::basic_stream_socket<tcp, Strand>;
+using Stream = beast::basic_stream<tcp, Strand>;
+using Timer = asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Strand>;
 
 namespace {
 
@@ -124,6 +128,11 @@ struct HttpServer::Impl {
   asio::io_context ioc;
   asio::thread_pool workers;
   PasswordQueue passwords;
+  // Connections are accepted on a thread of their own. The reactor keeps the state of every
+  // descriptor it ever registered for reuse, and the thread that accepts allocates it: on a
+  // thread that allocates little else the states lie together, so that what a storm of
+  // connections freed around them can be given back.
+  asio::io_context accepting{1};
   tcp::acceptor acceptor;
   asio::signal_set signals;
   std::atomic<bool> stopping{false};
@@ -138,14 +147,14 @@ struct HttpServer::Impl {
         ioc(c.ioThreads),
         workers(static_cast<size_t>(c.workers)),
         passwords(c.passwordThreads, c.passwordQueue),
-        acceptor(ioc),
+        acceptor(accepting),
         signals(ioc) {}
 
   // A connection: its socket, inside a stream (Beast's reads and writes, with their time-outs)
   // except while it holds a poll, and what outlives each request on it (the bytes read ahead of
   // the next request). Counted open for as long as it lives.
   struct Connection {
-    Connection(Impl& i, tcp::socket s, std::string address)
+    Connection(Impl& i, Socket s, std::string address)
         : impl(i),
           stream(std::in_place, std::move(s)),
           held(stream->get_executor()),
@@ -161,13 +170,14 @@ struct HttpServer::Impl {
     Connection& operator=(const Connection&) = delete;
 
     Impl& impl;
-    std::optional<beast::tcp_stream> stream;
-    tcp::socket held;  // the socket while a poll is held: it is only watched, and the stream's three
-                       // timers would cost more than the rest of the poll
+    std::optional<Stream> stream;
+    Socket held;  // the socket while a poll is held: it is only watched, and the stream's three
+                  // timers would cost more than the rest of the poll
     const std::string remote;
     beast::flat_buffer buffer;
 
-    tcp::socket& Socket() { return stream ? stream->socket() : held; }
+    // The socket, in the stream or held.
+    Socket& Current() { return stream ? stream->socket() : held; }
     void Lighten() {
       held = stream->release_socket();
       stream.reset();
@@ -297,7 +307,7 @@ struct HttpServer::Impl {
     HeldPoll(Impl& i, std::shared_ptr<Connection> c, Hold h, Answering a)
         : impl(i),
           connection(std::move(c)),
-          timer(*connection->Socket().get_executor().target<Strand>()),
+          timer(connection->Current().get_executor()),
           hold(std::move(h)),
           request(std::move(a)),
           deadline(Clock::now() + hold.limit) {}
@@ -310,8 +320,7 @@ struct HttpServer::Impl {
 
     Impl& impl;
     std::shared_ptr<Connection> connection;
-    // Of the strand's own type: a timer of any executor would allocate a copy of it for each wait.
-    asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Strand> timer;
+    Timer timer;
     Hold hold;  // its topics are the hub's
     Answering request;
     const Clock::time_point deadline;
@@ -386,8 +395,7 @@ struct HttpServer::Impl {
     // after this reply); a wake-up with nothing to read waits again.
     void WatchPeer() {
       connection->held.async_wait(
-          tcp::socket::wait_read,
-          asio::bind_executor(timer.get_executor(), [self = shared_from_this()](const boost::system::error_code& ec) {
+          tcp::socket::wait_read, [self = shared_from_this()](const boost::system::error_code& ec) {
             if (ec || self->finished) return;
             char c;
             const ssize_t n = ::recv(self->connection->held.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
@@ -395,7 +403,7 @@ struct HttpServer::Impl {
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->WatchPeer();
             self->gone = true;
             self->Interrupt();
-          }));
+          });
     }
 
     // Answers the poll on a new session of its connection; nothing means the client went away,
@@ -459,7 +467,7 @@ struct HttpServer::Impl {
   // still sending, could lose the answer: stop sending, then read what is left for a while. A
   // coroutine of its own, so that its scratch space is not part of every session's frame (held
   // polls keep their session's frame).
-  static asio::awaitable<void> Linger(beast::tcp_stream& stream) {
+  static asio::awaitable<void> Linger(Stream& stream) {
     boost::system::error_code ec;
     stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     std::vector<char> scratch(16 * 1024);
@@ -481,7 +489,7 @@ struct HttpServer::Impl {
   // Waits for the connection's next request and reads it; nothing when the connection is to
   // close (closed by the client, timed out, or malformed, which is answered first). The parser
   // lives only here, so a held poll keeps none.
-  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(beast::tcp_stream& stream, std::weak_ptr<Connection> weak,
+  asio::awaitable<std::unique_ptr<Incoming>> ReadRequest(Stream& stream, std::weak_ptr<Connection> weak,
                                                          beast::flat_buffer& buffer, const std::string& remote) {
     const auto executor = stream.get_executor();
     http::request_parser<http::string_body> parser;
@@ -546,7 +554,7 @@ struct HttpServer::Impl {
   }
 
   // Writes the reply; false when the connection failed.
-  asio::awaitable<bool> WriteReply(beast::tcp_stream& stream, Response response, unsigned version, bool again) {
+  asio::awaitable<bool> WriteReply(Stream& stream, Response response, unsigned version, bool again) {
     http::response<http::string_body> res{static_cast<http::status>(response.status), version};
     res.set(http::field::server, "quillmark-server");
     res.set(http::field::content_type, response.contentType);
@@ -593,7 +601,7 @@ struct HttpServer::Impl {
       try {
         Reply reply = co_await Answer(std::move(request));
         if (auto* hold = std::get_if<Hold>(&reply)) {
-          std::make_shared<HeldPoll>(*this, std::move(connection), std::move(*hold), std::move(out.request))->Begin();
+          std::make_shared<HeldPoll>(*this, connection, std::move(*hold), std::move(out.request))->Begin();
           co_return;
         }
         out.response = std::move(std::get<Response>(reply));
@@ -603,44 +611,53 @@ struct HttpServer::Impl {
       open = co_await Send(*connection, std::move(out));
     }
     boost::system::error_code ignored;
-    connection->Socket().shutdown(tcp::socket::shutdown_send, ignored);
+    connection->Current().shutdown(tcp::socket::shutdown_send, ignored);
   }
 
   asio::awaitable<void> Accept() {
     while (!stopping) {
       boost::system::error_code ec;
-      tcp::socket socket =
+      Socket socket =
           co_await acceptor.async_accept(asio::make_strand(ioc), asio::redirect_error(asio::use_awaitable, ec));
       if (ec) {
         if (stopping || ec == asio::error::operation_aborted) break;
         if (ec == asio::error::no_descriptors || ec.value() == ENFILE)
           limits.Reached("out of file descriptors (raise LimitNOFILE)");
         // Out of descriptors and the like: pause rather than spin.
-        asio::steady_timer pause(ioc, std::chrono::milliseconds(50));
+        asio::steady_timer pause(accepting, std::chrono::milliseconds(50));
         co_await pause.async_wait(asio::use_awaitable);
         continue;
       }
-      boost::system::error_code addressError;
-      auto endpoint = socket.remote_endpoint(addressError);
-      std::string remote = addressError ? "unknown" : endpoint.address().to_string();
-      if (!AdmitAddress(remote)) {
-        limits.Reached("connections from one address (maxConnectionsPerAddress)");
-        boost::system::error_code ignored;
-        socket.close(ignored);
-        continue;
-      }
-      auto executor = socket.get_executor();
-      asio::co_spawn(executor,
-                     Session(std::make_shared<Connection>(*this, std::move(socket), std::move(remote)), std::nullopt),
-                     asio::detached);
+      const auto executor = socket.get_executor();
+      asio::post(executor, [this, socket = std::move(socket)]() mutable { Admit(std::move(socket)); });
     }
+  }
+
+  // Starts serving an accepted connection, on its own strand, unless its address has too many.
+  void Admit(Socket socket) {
+    boost::system::error_code addressError;
+    auto endpoint = socket.remote_endpoint(addressError);
+    std::string remote = addressError ? "unknown" : endpoint.address().to_string();
+    if (!AdmitAddress(remote)) {
+      limits.Reached("connections from one address (maxConnectionsPerAddress)");
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      return;
+    }
+    const auto executor = socket.get_executor();
+    asio::co_spawn(executor,
+                   Session(std::make_shared<Connection>(*this, std::move(socket), std::move(remote)), std::nullopt),
+                   asio::detached);
   }
 
   void BeginStop() {
     if (stopping.exchange(true)) return;
-    asio::post(ioc, [this] {
+    asio::post(accepting, [this] {
       boost::system::error_code ignored;
       acceptor.close(ignored);
+    });
+    asio::post(ioc, [this] {
+      boost::system::error_code ignored;
       signals.cancel(ignored);
     });
     hub.PublishAll();
@@ -676,7 +693,8 @@ void HttpServer::Run(bool signals) {
       if (!ec) impl.BeginStop();
     });
   }
-  asio::co_spawn(impl.ioc, impl.Accept(), asio::detached);
+  asio::co_spawn(impl.accepting, impl.Accept(), asio::detached);
+  std::thread accepter([&impl] { impl.accepting.run(); });
   // A watchdog ends the run once stopping and every connection has closed, or the grace is over.
   std::thread watchdog([&impl] {
     // Meanwhile, once a second, memory a storm of connections left behind is given back.
@@ -693,6 +711,8 @@ void HttpServer::Run(bool signals) {
   impl.ioc.run();
   for (auto& t : threads) t.join();
   impl.stopping = true;
+  impl.accepting.stop();
+  accepter.join();
   watchdog.join();
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace Quillmark::Server {
 
@@ -66,6 +67,9 @@ struct PostgresDatabase::Connection final : Session {
   PGconn* conn = nullptr;
   // Prepared statements of this connection: the statement's text to its name.
   std::unordered_map<std::string, std::string> prepared;
+  // The BEGIN of the transaction under way while it is not sent yet: it goes out together with
+  // the transaction's first statement, one exchange with the database instead of two.
+  const char* pendingBegin = nullptr;
 
   explicit Connection(const std::string& url) { Connect(url); }
   ~Connection() override { PQfinish(conn); }
@@ -110,13 +114,65 @@ struct PostgresDatabase::Connection final : Session {
       lengths[i] = static_cast<int>(storage[i].size());
     }
     PGresult* res = nullptr;
-    if (const std::string* name = Prepared(text, static_cast<int>(params.size()), res))
+    const std::string* name = Prepared(text, static_cast<int>(params.size()), res);
+    if (const char* begin = std::exchange(pendingBegin, nullptr)) {
+      if (!res) return BeginWith(begin, text, name, static_cast<int>(params.size()), values, lengths, formats);
+      Plain(begin);  // the statement is refused as it is: the transaction has begun all the same
+    }
+    if (name)
       res = PQexecPrepared(conn, name->c_str(), static_cast<int>(params.size()), values.data(), lengths.data(),
                            formats.data(), 0);
     else if (!res)
       res = PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(), lengths.data(),
                          formats.data(), 0);
     return Outcome(res);
+  }
+
+  // Sends `begin` and the statement in one pipeline and answers the statement's result (or the
+  // BEGIN's failure). Anything unexpected drops the connection: the transaction runs again on a
+  // new one.
+  Result BeginWith(const char* begin, const std::string& text, const std::string* name, int n,
+                   const std::vector<const char*>& values, const std::vector<int>& lengths,
+                   const std::vector<int>& formats) {
+    const bool sent =
+        PQenterPipelineMode(conn) == 1 &&
+        PQsendQueryParams(conn, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        (name ? PQsendQueryPrepared(conn, name->c_str(), n, values.data(), lengths.data(), formats.data(), 0)
+              : PQsendQueryParams(conn, text.c_str(), n, nullptr, values.data(), lengths.data(), formats.data(), 0)) ==
+            1 &&
+        PQpipelineSync(conn) == 1;
+    PGresult* begun = sent ? NextResult() : nullptr;
+    PGresult* result = begun ? NextResult() : nullptr;
+    PGresult* sync = result ? PQgetResult(conn) : nullptr;
+    const bool synced = PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+    PQclear(sync);
+    if (!synced || PQexitPipelineMode(conn) != 1) {
+      const std::string message = PQerrorMessage(conn);
+      PQclear(begun);
+      PQclear(result);
+      PQfinish(conn);
+      conn = nullptr;
+      prepared.clear();
+      throw TransientError("postgresql: connection lost: " + message);
+    }
+    if (PQresultStatus(begun) != PGRES_COMMAND_OK) {
+      PQclear(result);
+      return Outcome(begun);
+    }
+    PQclear(begun);
+    return Outcome(result);
+  }
+
+  // The result of the pipeline's next statement, which ends with a null; null when lost.
+  PGresult* NextResult() {
+    PGresult* res = PQgetResult(conn);
+    if (!res) return nullptr;
+    if (PGresult* more = PQgetResult(conn)) {  // a statement of this server has one result
+      PQclear(more);
+      PQclear(res);
+      return nullptr;
+    }
+    return res;
   }
 
   // The name of the statement prepared for `text`, preparing it now if need be; nothing for a
@@ -223,12 +279,18 @@ void PostgresDatabase::Transact(Access access, const std::function<void(Session&
     // of their statements reads the newest commits.
     // Writes guarded by the rows they update need no more than one snapshot: a concurrent
     // update of those rows fails them with a serialization error too.
-    connection.Plain(access == Access::Write        ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
-                     : access == Access::Schema     ? "BEGIN ISOLATION LEVEL READ COMMITTED"
-                     : access == Access::RowGuarded ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
-                                                    : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    body(connection);
-    connection.Plain("COMMIT");
+    connection.pendingBegin = access == Access::Write        ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                              : access == Access::Schema     ? "BEGIN ISOLATION LEVEL READ COMMITTED"
+                              : access == Access::RowGuarded ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
+                                                             : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    try {
+      body(connection);
+    } catch (...) {
+      connection.pendingBegin = nullptr;
+      throw;
+    }
+    // A body that ran no statement began no transaction.
+    if (!std::exchange(connection.pendingBegin, nullptr)) connection.Plain("COMMIT");
   });
 }
 

@@ -252,10 +252,10 @@ void SqliteDatabase::Flush() {
   std::lock_guard lock(m_logMutex);
   // The log is SQLite's and stays while its connections are open; a log replaced meanwhile (by
   // another process that was last to close the file) is opened again.
-  struct stat open {
-  }, named{};
-  if (m_logFile >= 0 && (fstat(m_logFile, &open) != 0 || ::stat(m_log.c_str(), &named) != 0 ||
-                         open.st_ino != named.st_ino || open.st_dev != named.st_dev)) {
+  struct stat opened = {};
+  struct stat named = {};
+  if (m_logFile >= 0 && (fstat(m_logFile, &opened) != 0 || ::stat(m_log.c_str(), &named) != 0 ||
+                         opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)) {
     close(m_logFile);
     m_logFile = -1;
   }
@@ -276,23 +276,23 @@ void SqliteDatabase::Flush() {
 
 void SqliteDatabase::CommitGroup(const std::vector<Write*>& group) {
   // Only the thread committing a group uses the writer.
-  Transaction([this] { return m_writer.get(); }, "BEGIN IMMEDIATE",
-              [&](Connection& connection) {
-                for (Write* w : group) {
-                  w->error = nullptr;
-                  connection.Plain("SAVEPOINT one_write");
-                  try {
-                    (*w->body)(connection);
-                    connection.Plain("RELEASE one_write");
-                  } catch (const TransientError&) {
-                    throw;  // another process holds the file: the whole group runs again
-                  } catch (...) {
-                    w->error = std::current_exception();
-                    connection.Plain("ROLLBACK TO one_write");
-                    connection.Plain("RELEASE one_write");
-                  }
-                }
-              });
+  const auto writer = [this] { return m_writer.get(); };
+  Transaction(writer, "BEGIN IMMEDIATE", [&](Connection& connection) {
+    for (Write* w : group) {
+      w->error = nullptr;
+      connection.Plain("SAVEPOINT one_write");
+      try {
+        (*w->body)(connection);
+        connection.Plain("RELEASE one_write");
+      } catch (const TransientError&) {
+        throw;  // another process holds the file: the whole group runs again
+      } catch (...) {
+        w->error = std::current_exception();
+        connection.Plain("ROLLBACK TO one_write");
+        connection.Plain("RELEASE one_write");
+      }
+    }
+  });
 }
 
 }  // namespace Quillmark::Server

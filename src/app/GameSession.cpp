@@ -136,8 +136,9 @@ void GameSession::Update() {
   m_resume.Update(*this);
 }
 
-void GameSession::MoveNext(const std::vector<IFictionObject*>&, bool, bool) {
+void GameSession::MoveNext(const std::vector<IFictionObject*>&, bool isThisPlayerTurn, bool autoSelect) {
   m_selecting = false;
+  if (!m_loading && isThisPlayerTurn && !autoSelect) m_offeredALine = true;
   m_lastActivity = Platform::Time::time();
 }
 

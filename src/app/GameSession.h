@@ -41,6 +41,8 @@ class GameSession : public FictionStateObject {
   int32_t GetPriority() const override { return s_priority; }
   void MoveNext(const std::vector<IFictionObject*>& objects, bool isThisPlayerTurn, bool autoSelect) override;
   void OnDeadEnd(bool ending) override;
+  void OnStartLoading() override { m_loading = true; }
+  void OnStopLoading() override { m_loading = false; }
   void OnSelect(IFictionObject* obj) override;
   void OnCancelSelect(IFictionObject* obj) override;
 
@@ -76,6 +78,9 @@ class GameSession : public FictionStateObject {
   bool waitingForWorker() const;
   // The story has ended and everything it posted has been shown.
   bool finished() const { return m_finished; }
+  // The story has ended with the turn it stood on when the scene opened (a finished game
+  // continued): the player has been offered no line since, and the end is still to be shown.
+  bool endsWithTheTurnItOpenedOn() const { return m_deadEnd && !m_finished && !m_offeredALine; }
   // The player's way on: the end screen's buttons, the in-game menu, or a frontend that asks in
   // words. Raised as WayChosen once the turn being played is saved.
   void GoOn(WayOn way);
@@ -118,6 +123,8 @@ class GameSession : public FictionStateObject {
   float m_lastActivity = 0;
   // From a selection's offer to the next turn: the save of that turn is being written.
   bool m_selecting = false;
+  bool m_loading = false;       // the save's turns are being played again
+  bool m_offeredALine = false;  // the player has been offered lines since the save was loaded
   bool m_quitRequested = false;
   std::optional<WayOn> m_wayOn;
   bool m_wayTaken = false;

@@ -73,7 +73,6 @@ constexpr int kSignInAttempts = 3;
 struct OnlineGame {
   Rooms::RoomEntry entry;
   bool opening = true;
-  bool signingInAgain = false;  // the password is being asked for
   Platform::ListenerId reloads = 0;
 };
 
@@ -82,27 +81,31 @@ std::unique_ptr<OnlineGame>& CurrentGame() {
   return s_game;
 }
 
-// Asks the player for the password of the stored account and signs in again, up to three times;
-// then, or when no password is typed, `fail` ends the run.
-void SignInAgain(std::function<void(const std::string&)> fail, int attempt) {
-  const std::string name = Account::Stored().LoadUserName().value_or("");
-  const auto giveUp = [fail] {
-    if (CurrentGame()) CurrentGame()->signingInAgain = false;
-    fail("the server no longer accepts this device's sign-in: run quillmark account signin --name NAME");
+// The password is being asked for in the terminal.
+bool s_askingForThePassword = false;
+
+// Asks the player in the terminal for the password of the account and signs in again, up to three
+// times; then, or when no password is typed, `giveUp` runs.
+void SignInAgain(std::function<void()> giveUp, int attempt) {
+  std::string name = NetworkData::instance().username;
+  if (name.empty()) name = Account::Stored().LoadUserName().value_or("");
+  const auto stop = [giveUp] {
+    s_askingForThePassword = false;
+    giveUp();
   };
-  if (name.empty() || attempt > kSignInAttempts) return giveUp();
-  CurrentGame()->signingInAgain = true;
+  if (name.empty() || attempt > kSignInAttempts) return stop();
+  s_askingForThePassword = true;
   std::cout << "\nThe server no longer accepts this device's sign-in. Type the password of " << name
             << " to go on (Enter alone stops).\n"
             << std::flush;
   const std::optional<std::string> password = ReadPassword(false, "password: ");
-  if (!password || password->empty()) return giveUp();
-  Account::SignIn(name, *password, [fail, attempt, name](const std::string& error) {
+  if (!password || password->empty()) return stop();
+  Account::SignIn(name, *password, [giveUp, attempt, name](const std::string& error) {
     if (!error.empty()) {
       std::cout << error << '\n' << std::flush;
-      return SignInAgain(fail, attempt + 1);
+      return SignInAgain(giveUp, attempt + 1);
     }
-    if (CurrentGame()) CurrentGame()->signingInAgain = false;
+    s_askingForThePassword = false;
     std::cout << "signed in again as " << name << "\n\n" << std::flush;
   });
 }
@@ -226,6 +229,18 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
 
 bool OnlineGameOpening() { return CurrentGame() && CurrentGame()->opening; }
 
+void AskForThePasswordInTheTerminal() {
+  AsyncNetwork::instance().onSignInRequired.Add([] {
+    // Only a game waits on the sign-in; the menus say "Not connected" and sign in themselves.
+    if (s_askingForThePassword || !Platform::FindObjectOfType<SignInAgainPanel>()) return;
+    SignInAgain(
+        [] {
+          if (SignInAgainPanel* panel = Platform::FindObjectOfType<SignInAgainPanel>()) panel->LeaveToTheMenu();
+        },
+        1);
+  });
+}
+
 namespace {
 
 // The requests that take back a wait of the menus: the waiting room left, the invitation whose
@@ -288,8 +303,13 @@ void StartOnlineGame(const CommandLine& options, RunStatus& status, std::functio
   const bool canAsk = options.frontend == Frontend::Terminal;
   const bool panelAsks = options.frontend == Frontend::Window;
   AsyncNetwork::instance().onSignInRequired.Add([fail, canAsk, panelAsks] {
-    if (CurrentGame() && CurrentGame()->signingInAgain) return;
-    if (canAsk && CurrentGame()) return SignInAgain(fail, 1);
+    if (s_askingForThePassword) return;
+    if (canAsk && CurrentGame())
+      return SignInAgain(
+          [fail] {
+            fail("the server no longer accepts this device's sign-in: run quillmark account signin --name NAME");
+          },
+          1);
     if (panelAsks && Platform::FindObjectOfType<SignInAgainPanel>()) return;
     try {
       Account::Stored().Remove();

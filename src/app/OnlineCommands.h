@@ -25,6 +25,9 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out);
 // session the frontends follow (again after the scene is reloaded to go on offline). A failure
 // ends the run through `status`.
 void StartOnlineGame(const CommandLine& options, RunStatus& status, std::function<void(GameSession&)> opened);
+// In the menus in the terminal: a game whose sign-in the server no longer takes asks for the
+// password on the terminal (as play --online does), and goes to the menu when none is given.
+void AskForThePasswordInTheTerminal();
 // True from StartOnlineGame until the game scene is open (no session exists yet).
 bool OnlineGameOpening();
 // Drops the way into the room (leaving the waiting room when still in it) while the application runs.

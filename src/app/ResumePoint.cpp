@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "app/SavedGame.h"
 #include "display/ReadingBack.h"
 #include "display/UIManager.h"
 #include "engine/system/GameSystem.h"
@@ -90,8 +91,9 @@ void ResumePoint::Write() const {
       std::filesystem::remove(file, ignored);
       return;
     }
+    if (m_setAside && *save == *m_setAside) return;
     // Left while catching up, the game still stands where it was left before.
-    const Point point = m_catchingUp && m_target ? *m_target : now();
+    const Point point = m_catchingUp && m_target && !m_toTheEnd ? *m_target : now();
     const std::string text = std::string(s_header) + "\nsave " + *save + "\nmessages " +
                              std::to_string(point.messages) + "\ntaps " + std::to_string(point.taps) + "\nscrolled " +
                              std::to_string(static_cast<int64_t>(point.scrolledUp)) + "\n";
@@ -112,6 +114,7 @@ void ResumePoint::Follow() {
       });
     }
   }
+  // The frontends follow whichever scene shows: a menu has no display to remember a place in.
   if (!m_display) {
     if (UIManager* display = Platform::FindObjectOfType<UIManager>(true)) {
       m_display = display;
@@ -138,6 +141,7 @@ void ResumePoint::Follow() {
 void ResumePoint::Update(GameSession& session) {
   Follow();
   if (!m_begun) Begin();
+  CatchUpOnTheEnd(session);
   if (m_catchingUp) {
     CatchUp(session);
     return;
@@ -158,12 +162,28 @@ void ResumePoint::Begin() {
   m_offline = !game->online();
   if (const UIManager* display = m_display.Get())
     m_messages += static_cast<int64_t>(display->restoredConversation().size());
-  if (!m_offline || resume == GameLoader::Resume::NewGame) return;
-  m_target = Read(Platform::DataFolders::PersistentPath());
-  if (!m_target) return;
+  if (!m_offline) return;
+  if (resume == GameLoader::Resume::NewGame) {
+    m_setAside = Digest(SavedGame::BackupPath());
+    return;
+  }
+  m_continued = true;
+  if (const auto point = Read(Platform::DataFolders::PersistentPath())) Start(*point);
+}
+
+void ResumePoint::Start(Point target) {
+  m_target = target;
   m_catchingUp = true;
   m_catchUpStarted = Platform::Time::time();
   Platform::Application::Current().SetFastForward(true);
+}
+
+// Without its point (none kept, or one of another save), a finished game would play its last turn
+// again at the player's pace before its end: the end it was left on is shown at once instead.
+void ResumePoint::CatchUpOnTheEnd(GameSession& session) {
+  if (!m_continued || m_catchingUp || m_target || !session.endsWithTheTurnItOpenedOn()) return;
+  m_toTheEnd = true;
+  Start({});
 }
 
 void ResumePoint::CatchUp(GameSession& session) {
@@ -179,7 +199,9 @@ void ResumePoint::CatchUp(GameSession& session) {
   const Point& target = *m_target;
   const bool waiting = session.tapAwaited();
   const bool atRest = waiting || session.finished() || !session.offer().empty();
-  const bool there = m_messages > target.messages || (m_messages == target.messages && m_taps >= target.taps);
+  const bool there = m_toTheEnd
+                         ? session.finished()
+                         : m_messages > target.messages || (m_messages == target.messages && m_taps >= target.taps);
   if (there && atRest) {
     m_reachedAt = time;
   } else if (waiting) {

@@ -29,7 +29,8 @@ class GameSession;
 // the save when the game scene ends ("offline.resume", with a digest of the save it belongs to),
 // and on continue the game is fast-forwarded, tapping for the player and drawing nothing, until it
 // stands there again. A point that belongs to another save (a newer turn, another game) is ignored,
-// and the game is continued as the save alone allows.
+// and the game is continued as the save alone allows; but a finished game, whose saved turn ends
+// the story, is always fast-forwarded to its end, point or none.
 class ResumePoint {
  public:
   struct Point {
@@ -63,6 +64,8 @@ class ResumePoint {
  private:
   void Follow();
   void Begin();
+  void Start(Point target);
+  void CatchUpOnTheEnd(GameSession& session);
   void CatchUp(GameSession& session);
   void Finish();
 
@@ -78,7 +81,14 @@ class ResumePoint {
   // Only offline games started or continued from the offline save are written.
   bool m_offline = false;
   bool m_catchingUp = false;
+  // A game continued from the save, which may turn out to be finished.
+  bool m_continued = false;
   std::optional<Point> m_target;
+  // The target is the end of the story rather than a point.
+  bool m_toTheEnd = false;
+  // A new game: the digest of the game set aside for it. Until the new game has a save of its own,
+  // the save file is that game's (brought back when the new game ends), and so is its point.
+  std::optional<std::string> m_setAside;
   double m_catchUpStarted = 0;
   // Game time at which the catching up reached the point; it goes on a moment so that the last
   // animations come to rest before the first picture is drawn.

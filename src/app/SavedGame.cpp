@@ -1,5 +1,7 @@
 #include "app/SavedGame.h"
 
+#include "app/ResumePoint.h"
+
 #include "flow/save/OfflineDataManager.h"
 #include "flow/save/SaveFile.h"
 #include "formats/nrbf/Value.h"
@@ -16,6 +18,8 @@ bool Exists(const std::filesystem::path& file) {
 
 std::filesystem::path Folder(const std::string& file) { return std::filesystem::path(file).parent_path(); }
 
+std::filesystem::path PointPath() { return Platform::DataFolders::PersistentPath() / ResumePoint::s_fileName; }
+
 }  // namespace
 
 std::filesystem::path SavePath() {
@@ -27,12 +31,23 @@ std::filesystem::path BackupPath() {
          (std::string(OfflineDataManager::s_saveFileName) + OfflineDataManager::s_backupSuffix);
 }
 
+std::filesystem::path PointBackupPath() {
+  return Platform::DataFolders::PersistentPath() /
+         (std::string(ResumePoint::s_fileName) + OfflineDataManager::s_backupSuffix);
+}
+
 void Settle() {
-  if (!Exists(BackupPath())) return;
-  if (Exists(SavePath()))
+  if (!Exists(BackupPath())) {
+    if (Exists(PointBackupPath())) std::filesystem::remove(PointBackupPath());
+    return;
+  }
+  if (Exists(SavePath())) {
     std::filesystem::remove(BackupPath());
-  else
-    std::filesystem::rename(BackupPath(), SavePath());
+    if (Exists(PointBackupPath())) std::filesystem::remove(PointBackupPath());
+    return;
+  }
+  std::filesystem::rename(BackupPath(), SavePath());
+  if (Exists(PointBackupPath())) std::filesystem::rename(PointBackupPath(), PointPath());
 }
 
 std::optional<std::string> StoryFile() {
@@ -52,7 +67,12 @@ bool SameStory(const std::string& file, const std::string& other) {
 }
 
 void StartOver() {
-  if (Exists(SavePath())) std::filesystem::rename(SavePath(), BackupPath());
+  if (!Exists(SavePath())) return;
+  std::filesystem::rename(SavePath(), BackupPath());
+  if (Exists(PointPath()))
+    std::filesystem::rename(PointPath(), PointBackupPath());
+  else if (Exists(PointBackupPath()))
+    std::filesystem::remove(PointBackupPath());
 }
 
 }  // namespace Quillmark::App::SavedGame

@@ -9,11 +9,14 @@ namespace Quillmark::App {
 // The offline game saved in the data folder, as the command line handles it: which story it holds,
 // and starting over. A new game never destroys the old save before it has one of its own: the old
 // file waits as "offline.save.bak" until the new game's first save is written, and comes back when
-// the new game never got that far.
+// the new game never got that far. Where the old game was left ("offline.resume") waits and comes
+// back with it.
 namespace SavedGame {
 
 std::filesystem::path SavePath();
 std::filesystem::path BackupPath();
+// Where the game set aside as the backup was left.
+std::filesystem::path PointBackupPath();
 
 // Puts the files in order after a run, or at start after a run that was killed: a backup beside a
 // save is the game that was replaced, and goes; a backup alone is the game to go on with, and

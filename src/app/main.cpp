@@ -118,7 +118,16 @@ void TakeTheWayOn(GameSession& session, bool menus, RunStatus& status) {
   session.WayChosen.Add([&session, menus, &status](GameSession::WayOn choice) {
     const bool again = choice == GameSession::WayOn::PlayAgain;
     if (menus) {
-      if (again) SavedGame::StartOver();
+      try {
+        // Back at the menu before a new game's first save, the game it replaced is the one to go
+        // on with: it is put back now, so that the menu offers to continue it.
+        if (again)
+          SavedGame::StartOver();
+        else
+          SavedGame::Settle();
+      } catch (const std::exception& error) {
+        Platform::Log::Error(std::string("The saved game cannot be put in order: ") + error.what(), "Game");
+      }
       Quillmark::ApplicationManager::instance().LoadScene(again ? s_gameScene : s_startScene);
       return;
     }
@@ -164,6 +173,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   Quillmark::RainFall::SetMoving(options.frontend == Frontend::Window);
   if (menus) {
     ChooseServer(options.online);
+    if (options.frontend == Frontend::Terminal) AskForThePasswordInTheTerminal();
     OpenStartScene(options);
   } else if (options.online.online) {
     StartOnlineGame(options, status, [transcript](GameSession& session) {

@@ -80,10 +80,12 @@ void AutoContinue::OnDestroy() {
 }
 
 void AutoContinue::ShowCue(const std::string& typist) {
-  // The cue is a mark of the conversation, made with the display's settings: looked for once it is
-  // needed.
-  if (!m_cue && typist.empty()) return;
-  if (!m_cue) m_cue = Platform::FindObjectOfType<TypingCue>(true);
+  // The cue is a mark of the conversation, made with the display's settings before any line is on
+  // its way: looked for once, when the first one is (settings that name no cue show none).
+  if (!m_cueLookedFor && !typist.empty()) {
+    m_cueLookedFor = true;
+    m_cue = Platform::FindObjectOfType<TypingCue>(true);
+  }
   TypingCue* cue = m_cue.Get();
   if (!cue || m_cueShown == typist) return;
   m_cueShown = typist;

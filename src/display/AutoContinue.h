@@ -60,6 +60,7 @@ class AutoContinue final : public Platform::Component {
   Platform::Ref<Kinematic> m_cutscene;
   Platform::Ref<ReadingBack> m_reading;
   Platform::Ref<TypingCue> m_cue;
+  bool m_cueLookedFor = false;
   Platform::ListenerId m_waitListener = 0, m_tapListener = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +137,44 @@ TEST_F(ContinueScreen, OnlyThePointOfTheSaveItselfIsCaughtUpOn) {
   std::ofstream(point, std::ios::trunc) << "quillmark resume 1\nsave";
   ASSERT_EQ(Play("damaged", {"--stop-after", "ShowButtons:1"}).exitCode, 0);
   EXPECT_GT(TapsBeforeTheOffer(Frames(folder / "damaged")), 1) << "a damaged point is not used";
+}
+
+// A finished game continued shows its end at once, however it was left: with its point; after a new
+// game was begun and quit before its first turn was saved (the finished game comes back, and so does
+// its point); and with no point of its own (a save from before points were kept, a point of another
+// save), where the end the saved turn leads to is caught up on as soon as the story reaches it.
+TEST_F(ContinueScreen, AFinishedGameShowsItsEndAtOnceHoweverItWasLeft) {
+  const std::filesystem::path point = folder / "data/offline.resume";
+  ASSERT_EQ(Play("finished", {}).exitCode, 0);
+  ASSERT_EQ(Frames(folder / "finished").back().reason, "end");
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"kept", [] {}},
+      {"a new game quit before its first turn",
+       [this] {
+         const auto begun = Play("begun", {"--new", "--stop-after", "ShowButtons:1"});
+         ASSERT_EQ(begun.exitCode, 0) << begun.err;
+       }},
+      {"a point of another save",
+       [&point] {
+         std::ofstream(point, std::ios::trunc) << "quillmark resume 1\nsave 0123456789abcdef\nmessages 1\ntaps 0\n";
+       }},
+      {"no point", [&point] { std::filesystem::remove(point); }},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.leave();
+    const std::string shots = "continued" + std::to_string(run++);
+    const auto continued = Play(shots, {});
+    ASSERT_EQ(continued.exitCode, 0) << continued.err;
+    const auto frames = Frames(folder / shots);
+    ASSERT_FALSE(frames.empty());
+    for (const Frame& frame : frames) EXPECT_EQ(frame.reason, "end") << frame.file << " before the end";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/Pty.h"
 #include "e2e/Run.h"
 
 namespace {
@@ -50,6 +51,47 @@ TEST_F(EndJourney, AFinishedGameContinuedShowsItsEndAndLeadsBackToTheMenu) {
   const size_t choice = out.find("1) Play again   2) Main menu", end);
   ASSERT_NE(choice, std::string::npos) << out;
   EXPECT_NE(out.find("  1) New game", choice), std::string::npos) << "back in the start menu\n" << out;
+}
+
+// A finished game continued from the menus in a player's terminal, where the conversation plays at
+// reading pace, shows its end at once, the screen it was left on: the last turn is not played again,
+// nobody is seen typing its lines. So it does again after "Play again" began a new game that was
+// quit before its first turn was saved: the finished game comes back as it was left.
+TEST_F(EndJourney, AFinishedGameContinuedInATerminalShowsItsEndAtOnce) {
+  // The game of seed 6 ends with a turn in which the Lantern and the recruit speak.
+  std::filesystem::remove_all(Data());
+  const auto finished = E2e::RunQuillmark({"play", "--ui", "headless", "--autoplay", "--seed", "6", "--resources",
+                                           QM_RESOURCES, "--data-dir", Data().string()});
+  ASSERT_EQ(finished.exitCode, 0) << finished.err;
+  for (const bool playAgain : {true, false}) {
+    SCOPED_TRACE(playAgain ? "continued, then a new game begun and quit" : "continued after the new game was quit");
+    E2e::PtyRun game({QM_QUILLMARK, "--lang", "English", "--resources", QM_RESOURCES, "--data-dir", Data().string()},
+                     {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_NE(game.WaitFor("choose 1-5"), std::string::npos) << game.output();
+    game.Type("2");
+    const size_t panel = game.WaitFor("choose 1-2");
+    ASSERT_NE(panel, std::string::npos) << game.output();
+    game.Type("1");
+    const size_t end = game.WaitFor("1) Play again   2) Main menu", panel);
+    ASSERT_NE(end, std::string::npos) << game.output();
+    const size_t resumed = game.output().find("— resumed —", panel);
+    ASSERT_NE(resumed, std::string::npos) << game.output();
+    const std::string shown = game.output().substr(resumed, end - resumed);
+    EXPECT_EQ(shown.find("is typing"), std::string::npos) << "the last turn was played again\n" << game.output();
+    EXPECT_NE(shown.find("Ending:"), std::string::npos) << "the last turn as it was shown\n" << game.output();
+    EXPECT_NE(shown.find("— The End —"), std::string::npos) << game.output();
+    if (playAgain) {
+      game.Type("1");
+      ASSERT_NE(game.WaitFor("choose 1-", end + 1), std::string::npos) << "the new game's first offer\n"
+                                                                       << game.output();
+      game.Type("q");
+    } else {
+      game.Type("2");
+      ASSERT_NE(game.WaitFor("  1) New game", end), std::string::npos) << game.output();
+      game.Type("5");
+    }
+    EXPECT_EQ(game.Wait(), 0) << game.output();
+  }
 }
 
 TEST_F(EndJourney, PlayAgainStartsANewGameOfTheStory) {

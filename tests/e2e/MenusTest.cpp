@@ -69,6 +69,32 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
 }
 
 // The settings chosen in the menus hold for every command; an option holds for its own run only.
+// A game started with `quillmark play` has no names chosen for it: the continue panel names the
+// characters the story's cast gives, in the menus' language, the player's first.
+TEST_F(MenusJourney, TheContinuePanelNamesTheCastOfAGameStartedFromTheCommandLine) {
+  struct Case {
+    const char* player;
+    const char* language;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"0", "English", "You play\nBenedict\nwith Bot\nMartin\n"},
+      {"1", "English", "You play\nMartin\nwith Bot\nBenedict\n"},
+      {"0", "French", "Vous jouez\nBeno\u00eet\navec Bot\nMartin\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("player ") + c.player + " in " + c.language);
+    std::filesystem::remove_all(Data());
+    const auto game = E2e::RunQuillmark({"play", "--ui", "headless", "--choose", "0", "--player", c.player,
+                                         "--resources", QM_RESOURCES, "--data-dir", Data().string()});
+    ASSERT_EQ(game.exitCode, 0) << game.err;
+    const std::string out = Menus("2\n2\n5\n", {"--lang", c.language});
+    EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    EXPECT_EQ(out.find("None"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Aucun"), std::string::npos) << out;
+  }
+}
+
 TEST_F(MenusJourney, TheSavedSettingsHoldForPlayUnlessAnOptionSaysOtherwise) {
   Menus("2\n3 2\n6\n");
   const std::string settings = ReadFile(Data() / "settings.bytes");

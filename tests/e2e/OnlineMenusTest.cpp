@@ -270,6 +270,8 @@ TEST(OnlineMenus, AFriendsNameIsOfferedWhileTypedAndTheChosenFriendInvited) {
   ASSERT_NE(at = menus.WaitFor("carl", at), std::string::npos) << "the friend list\n" << menus.output();
   at = menus.WaitFor("Find a friend to invite", at);
   ASSERT_NE(at, std::string::npos) << menus.output();
+  // The field under the heading, once it is printed: read before, the last field shown is another.
+  ASSERT_NE(at = menus.WaitFor("[] (type)", at), std::string::npos) << menus.output();
   const std::string fieldNumber = NumberOf(menus.output(), "[] (type)");
   ASSERT_FALSE(fieldNumber.empty()) << menus.output();
   menus.Type(fieldNumber + " bo");

@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "display/GameMenu.h"
 #include "e2e/Picture.h"
 #include "e2e/Run.h"
+#include "e2e/SdlInput.h"
 #include "e2e/WindowGame.h"
 #include "engine/presentation/EventNames.h"
 #include "engine/story/CustomPunchline.h"
@@ -38,21 +38,8 @@ namespace {
 
 using Quillmark::App::GameSession;
 
-void PushKey(SDL_Keycode key) {
-  for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-  }
-}
-
-void PushText(const char* text) {
-  SDL_Event event{};
-  event.type = SDL_TEXTINPUT;
-  std::strncpy(event.text.text, text, sizeof event.text.text - 1);
-  SDL_PushEvent(&event);
-}
+using E2e::PushKey;
+using E2e::PushText;
 
 // The message a line becomes when it is said (a button may show a shorter text).
 std::string LineText(const Quillmark::IChoiceButtons::ShownLine& shown) {

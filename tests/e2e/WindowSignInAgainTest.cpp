@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@
 
 #include "OnlineGameFixture.h"
 #include "Picture.h"
+#include "SdlInput.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/GameStart.h"
@@ -37,22 +37,6 @@ namespace {
 
 using Quillmark::App::GameSession;
 
-void PushKey(SDL_Keycode key) {
-  for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-  }
-}
-
-void PushText(const std::string& text) {
-  SDL_Event event{};
-  event.type = SDL_TEXTINPUT;
-  std::strncpy(event.text.text, text.c_str(), sizeof event.text.text - 1);
-  SDL_PushEvent(&event);
-}
-
 std::string LineText(const Quillmark::IChoiceButtons::ShownLine& shown) {
   const auto* line = dynamic_cast<const Quillmark::CustomPunchline*>(shown.line);
   return Quillmark::App::StripMarkup(line ? line->GetTextData().text : shown.text);
@@ -69,7 +53,8 @@ class WindowSignInAgain : public E2e::OnlineGame {
   }
   void TearDown() override { Platform::DataFolders::SetPersistentPath({}); }
 
-  // Alice's device in this process, as `play --online --invite bob --player 0 --ui window` opens it.
+  // Alice's device in this process, as `play --online --invite bob --player 0 --ui window` opens it
+  // (on the simulated clock, so the story's pauses take no real time; the server's do).
   void StartAlice(Platform::Application& app) {
     std::vector<std::string> arguments = {"play",        "--online",   "--invite",   "bob",
                                           "--player",    "0",          "--ui",       "window",
@@ -110,6 +95,25 @@ class WindowSignInAgain : public E2e::OnlineGame {
       return session && (!session->offer().empty() || session->finished());
     });
   }
+  // Alice and bob, friends, in a game of alice's invitation (bob's device plays by itself), up to
+  // alice's first offered lines.
+  std::unique_ptr<E2e::Process> StartGame(Platform::Application& app) {
+    Befriend();
+    StartAlice(app);
+    auto invited = bob.Play({"--accept", "--autoplay"});
+    EXPECT_TRUE(ToTheNextOfferOrTheEnd(app) && !session->finished()) << status.error;
+    return invited;
+  }
+  // Alice's other device signs her out everywhere just as she chooses the first line offered: the
+  // server takes neither her token nor her refresh credential any more, and the panel comes up.
+  // The line she chose.
+  std::string ChooseWhileSignedOutEverywhere(Platform::Application& app) {
+    Post("auth/signout/all", "everywhere=1", SignIn(alice));
+    const std::string chosen = LineText(session->offer().front());
+    EXPECT_TRUE(session->Choose(0));
+    EXPECT_TRUE(StepUntil(app, [] { return Panel() && Panel()->shown(); })) << status.error;
+    return chosen;
+  }
   static Quillmark::SignInAgainPanel* Panel() { return Platform::FindObjectOfType<Quillmark::SignInAgainPanel>(true); }
   static std::string Shown(const Platform::Ref<Platform::Text>& text) { return text ? text->text() : std::string(); }
 
@@ -120,24 +124,18 @@ class WindowSignInAgain : public E2e::OnlineGame {
 };
 
 TEST_F(WindowSignInAgain, ThePanelAsksForThePasswordAndTheLineChosenMeanwhileReachesThePartner) {
-  Befriend();
   Platform::Application app;
-  StartAlice(app);
-  auto invited = bob.Play({"--accept", "--autoplay"});
+  auto invited = StartGame(app);
+  ASSERT_TRUE(session && !session->offer().empty()) << status.error;
 
   // Alice's first line goes as usual.
-  ASSERT_TRUE(ToTheNextOfferOrTheEnd(app)) << status.error;
-  ASSERT_FALSE(session->finished());
   ASSERT_TRUE(session->Choose(0));
   ASSERT_TRUE(ToTheNextOfferOrTheEnd(app)) << status.error;
   ASSERT_FALSE(session->finished()) << "the demo offers alice a second line";
 
-  // Her other device signs her out everywhere just as she chooses her second line: the server
-  // takes neither her token nor her refresh credential any more.
-  Post("auth/signout/all", "everywhere=1", SignIn(alice));
-  const std::string kept = LineText(session->offer().front());
-  ASSERT_TRUE(session->Choose(0));
-  ASSERT_TRUE(StepUntil(app, [] { return Panel() && Panel()->shown(); })) << status.error;
+  // Her second line is chosen as she is signed out everywhere.
+  const std::string kept = ChooseWhileSignedOutEverywhere(app);
+  ASSERT_TRUE(Panel() && Panel()->shown());
   Quillmark::SignInAgainPanel& panel = *Panel();
   EXPECT_EQ(panel.userName(), "alice");
   EXPECT_TRUE(Quillmark::RoomStatus::instance().sending()) << "the chosen line waits, neither sent nor refused";
@@ -150,11 +148,11 @@ TEST_F(WindowSignInAgain, ThePanelAsksForThePasswordAndTheLineChosenMeanwhileRea
 
   // Return with nothing typed asks for the password; a wrong one is said in the panel, which asks
   // again.
-  PushKey(SDLK_RETURN);
+  E2e::PushKey(SDLK_RETURN);
   ASSERT_TRUE(StepUntil(app, [&] { return !Shown(panel.error).empty(); })) << status.error;
   EXPECT_EQ(Shown(panel.error), "Type your password first.");
-  PushText("not-her-password");
-  PushKey(SDLK_RETURN);
+  E2e::PushText("not-her-password");
+  E2e::PushKey(SDLK_RETURN);
   ASSERT_TRUE(StepUntil(app, [&] {
     const std::string error = Shown(panel.error);
     return error != "Type your password first." && error != "Signing in\u2026";
@@ -164,8 +162,8 @@ TEST_F(WindowSignInAgain, ThePanelAsksForThePasswordAndTheLineChosenMeanwhileRea
   EXPECT_TRUE(panel.password->text().empty()) << "the refused password is cleared for the next try";
 
   // The right one: the panel goes, the game goes on.
-  PushText(alice.password());
-  PushKey(SDLK_RETURN);
+  E2e::PushText(alice.password());
+  E2e::PushKey(SDLK_RETURN);
   ASSERT_TRUE(StepUntil(app, [&] { return !panel.shown(); })) << Shown(panel.error) << status.error;
 
   // The line chosen while signed out reaches bob, and the game goes on: alice's next line reaches
@@ -211,15 +209,11 @@ TEST_F(WindowSignInAgain, ThePanelAsksForThePasswordAndTheLineChosenMeanwhileRea
 
 // Main menu in the panel leaves the game without waiting for the move that cannot be sent.
 TEST_F(WindowSignInAgain, MainMenuInThePanelLeavesTheGameWithTheMoveUnsent) {
-  Befriend();
   Platform::Application app;
-  StartAlice(app);
-  auto invited = bob.Play({"--accept", "--autoplay"});
-  ASSERT_TRUE(ToTheNextOfferOrTheEnd(app)) << status.error;
-  ASSERT_FALSE(session->finished());
-  Post("auth/signout/all", "everywhere=1", SignIn(alice));
-  ASSERT_TRUE(session->Choose(0));
-  ASSERT_TRUE(StepUntil(app, [] { return Panel() && Panel()->shown(); })) << status.error;
+  auto invited = StartGame(app);
+  ASSERT_TRUE(session && !session->offer().empty()) << status.error;
+  ChooseWhileSignedOutEverywhere(app);
+  ASSERT_TRUE(Panel() && Panel()->shown());
   std::optional<GameSession::WayOn> left;
   session->WayChosen.Add([&left](GameSession::WayOn way) { left = way; });
   Panel()->mainMenu->onClick.Invoke();

@@ -115,6 +115,28 @@ TEST(StoryWireDecoder, FieldFormsAreReadAsTheMessagesReadThemOrDeclined) {
       {"a tag of field 0", File({NodeObject()}) + VarintField(0, 1), false},
       {"a key in six bytes", File({NodeObject()}) + std::string("\x88\x80\x80\x80\x80\x00", 6) + Varint(1), false},
       {"a length beyond the end", Varint((1 << 3) | 2) + Varint(10) + "abc", false},
+      {"an effect's subtype written twice merges",
+       File({NodeObject(
+           Delimited(4, Delimited(109, VarintField(1, 4)) + Delimited(109, Delimited(2, VarintField(1, 2)))))}),
+       true},
+      {"a later subtype replaces an earlier one",
+       File({NodeObject(Delimited(4, Delimited(109, VarintField(1, 4)) + Delimited(126, Delimited(1, "rain"))))}),
+       true},
+      {"an enum value the schema does not know leaves the earlier one",
+       File({NodeObject(Delimited(4, Delimited(126, VarintField(2, 1) + VarintField(2, 7))))}), true},
+      {"a float and a packed list",
+       File({NodeObject(
+           Delimited(4, Delimited(111, Packed(1, {3, -4}) + Varint((2 << 3) | 5) + std::string("\x00\x00\x00\x3f", 4)) +
+                            VarintField(1, 2)))}),
+       true},
+      {"a replaced subtype that does not parse",
+       File({NodeObject(Delimited(4, Delimited(109, Varint((1 << 3) | 2) + Varint(9)) + Delimited(126, "")))}), false},
+      {"a replaced subtype with a field in another wire type",
+       File({NodeObject(Delimited(4, Delimited(126, VarintField(1, 3)) + Delimited(109, "")))}), false},
+      {"an effect delayed 256 turns", File({NodeObject(Delimited(4, Delimited(109, "") + VarintField(1, 256)))}),
+       false},
+      {"an effect field in another wire type", File({NodeObject(Delimited(4, Delimited(126, VarintField(1, 3))))}),
+       false},
       {"an effect without class", File({NodeObject(Delimited(4, VarintField(1, 2)))}), false},
       {"an effect that does not parse", File({NodeObject(Delimited(4, Varint((100 << 3) | 2) + Varint(5)))}), false},
   };

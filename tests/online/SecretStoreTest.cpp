@@ -206,10 +206,12 @@ class PrivateBus {
                static_cast<char*>(nullptr));
       _exit(127);
     }
+    // The socket's file comes before the daemon answers on it: on a loaded machine a client can
+    // be refused in between. Ready is when a client can register.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(folder / "bus") && std::chrono::steady_clock::now() < until)
+    while (!Answers() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!fs::exists(folder / "bus")) ADD_FAILURE() << "dbus-daemon did not start (scripts/install-deps installs it)";
+    if (!Answers()) ADD_FAILURE() << "dbus-daemon did not start (scripts/install-deps installs it)";
   }
   ~PrivateBus() {
     if (m_pid <= 0) return;
@@ -219,6 +221,19 @@ class PrivateBus {
   const std::string& address() const { return m_address; }
 
  private:
+  bool Answers() const {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* client = dbus_connection_open_private(m_address.c_str(), &error);
+    const bool registered = client && dbus_bus_register(client, &error);
+    dbus_error_free(&error);
+    if (client) {
+      dbus_connection_close(client);
+      dbus_connection_unref(client);
+    }
+    return registered;
+  }
+
   std::string m_address;
   pid_t m_pid = -1;
 };

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/layout/Screen.h"
 #include "platform/resources/Assets.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/FontFace.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/Text.h"
@@ -141,18 +143,29 @@ class WideOffscreenRender : public OffscreenRender {
 };
 
 TEST_F(WideOffscreenRender, ColouredWordsKeepTheSpacingOfTheTextAroundThem) {
+  // As the game ships it: a regular and a bold face and no italic one, so italics are slanted by the
+  // font library and their last letter's ink reaches past its advance.
+  const auto fonts = folder.path() / "fonts";
+  std::filesystem::create_directories(fonts);
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
+  Platform::FontFace::SetDefaultFolder(fonts);
   // Scales at which glyphs hinted at the screen size are several pixels narrower or wider than the
-  // layout's widths scaled.
+  // layout's widths scaled, in each style a line of the conversation is set in.
   struct Case {
     int fontSize;
     float scale;
+    Platform::FontStyle style;
   };
-  const Case cases[] = {{28, 4.0f / 3}, {28, 0.593f}, {32, 2.0f / 3}, {30, 0.75f}};
+  const Case cases[] = {{28, 4.0f / 3, Platform::FontStyle::Normal}, {28, 0.593f, Platform::FontStyle::Normal},
+                        {32, 2.0f / 3, Platform::FontStyle::Normal}, {30, 0.75f, Platform::FontStyle::Normal},
+                        {26, 2.0f / 3, Platform::FontStyle::Italic}, {26, 1, Platform::FontStyle::Italic},
+                        {28, 0.75f, Platform::FontStyle::Bold}};
   const std::string coloured =
       "The next <color=#FFFFFF>nDartasav-nDa</color> comes in at <color=#FFFFFF>bkindetis</color>.";
   const std::string plain = "The next nDartasav-nDa comes in at bkindetis.";
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "font size " << c.fontSize << " at scale " << c.scale);
+    SCOPED_TRACE(testing::Message() << "font size " << c.fontSize << " at scale " << c.scale << ", style "
+                                    << static_cast<int>(c.style));
     GameObject& row = Box("Rows", canvas, {0, 0, 1000, 240});
     const auto label = [&](const char* name, float y, const std::string& markup) {
       GameObject& object = Box(name, row, {10, y, 720, 40});
@@ -160,6 +173,7 @@ TEST_F(WideOffscreenRender, ColouredWordsKeepTheSpacingOfTheTextAroundThem) {
       auto& text = object.AddComponent<Platform::Text>();
       text.SetText(markup);
       text.fontSize = c.fontSize;
+      text.fontStyle = c.style;
       text.alignment = Platform::TextAnchor::MiddleLeft;
     };
     // Both white on black: the coloured words differ from the plain text only by being runs of their own.
@@ -171,7 +185,7 @@ TEST_F(WideOffscreenRender, ColouredWordsKeepTheSpacingOfTheTextAroundThem) {
     const auto colouredSpans = InkSpans(shot, 0, 1000, 125, 240, {255, 255, 255});
     const auto plainSpans = InkSpans(shot, 0, 1000, 0, 125, {255, 255, 255});
     SDL_FreeSurface(shot);
-    ASSERT_GT(plainSpans.size(), 20u);
+    ASSERT_GE(plainSpans.size(), 15u) << "the words and their letters apart";
     // Every stroke stands where the plain text has it: no space grows after a coloured word, none
     // appears before the full stop, and none is swallowed.
     ASSERT_EQ(colouredSpans.size(), plainSpans.size());
@@ -182,6 +196,7 @@ TEST_F(WideOffscreenRender, ColouredWordsKeepTheSpacingOfTheTextAroundThem) {
     Platform::Object::Destroy(&row);
     app.Step();
   }
+  Platform::FontFace::SetDefaultFolder({});
 }
 
 TEST_F(OffscreenRender, AppliesTheScreenSizeAskedFor) {

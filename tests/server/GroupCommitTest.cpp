@@ -1,6 +1,7 @@
 // SQLite's group commit: writes made at the same moment share commits, each stays atomic on its
 // own (one that fails leaves the others), and a caller hears of its write only once it is stored.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
@@ -74,6 +75,36 @@ TEST_F(GroupCommitTest, AWriteSeesTheWritesCommittedBeforeItInItsGroup) {
   for (auto& th : threads) th.join();
   db->Transact(Access::Read,
                [](Session& s) { EXPECT_EQ(s.Exec("SELECT v FROM t WHERE k = 'counter'").rows.at(0).Int(0), 800); });
+}
+
+// The committers flush the log themselves. Another process on the file may checkpoint it and
+// empty it meanwhile (the writer then starts the log over from its beginning): every write that
+// was answered is still in the file.
+TEST_F(GroupCommitTest, AnsweredWritesStayWhileAnotherConnectionEmptiesTheLog) {
+  auto db = OpenDatabase(m_url, 4);
+  std::atomic<bool> writing{true};
+  std::thread other([&] {
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir + "/g.db").c_str(), &c), SQLITE_OK);
+    sqlite3_busy_timeout(c, 5000);
+    while (writing) sqlite3_exec(c, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(c);
+  });
+  constexpr int kThreads = 8, kEach = 60;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i)
+        db->Transact(Access::Write, [&](Session& s) {
+          s.Exec("INSERT INTO t (k, v) VALUES (?, ?)", {std::to_string(t) + ":" + std::to_string(i), std::int64_t{i}});
+        });
+    });
+  for (auto& th : threads) th.join();
+  writing = false;
+  other.join();
+  OpenDatabase(m_url, 1)->Transact(Access::Read, [&](Session& s) {
+    EXPECT_EQ(s.Exec("SELECT COUNT(*) FROM t").rows.at(0).Int(0), kThreads * kEach);
+  });
 }
 
 }  // namespace

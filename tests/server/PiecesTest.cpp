@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "Config.h"
 #include "Crypto.h"
@@ -11,6 +16,7 @@
 #include "Hub.h"
 #include "LimitLog.h"
 #include "PostgresDatabase.h"
+#include "PostgresPublisher.h"
 #include "RateLimiter.h"
 #include "TestServer.h"
 
@@ -217,6 +223,85 @@ TEST(Hub, WakesOnlyTheWaitersOfATopic) {
 
 TEST(PostgresDatabase, NumbersPlaceholders) {
   EXPECT_EQ(NumberPlaceholders("SELECT a FROM t WHERE b = ? AND c = ?"), "SELECT a FROM t WHERE b = $1 AND c = $2");
+}
+
+// A transaction's BEGIN goes out with its first statement. A connection cut meanwhile, a first
+// statement that fails, a body that runs none: each leaves the connection fit for the next one.
+TEST(PostgresDatabase, TheBeginSentWithTheFirstStatementSurvivesCutsFailuresAndEmptyBodies) {
+  auto* cluster = Testing::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  const std::string url = cluster->CreateDatabase();
+  auto db = OpenDatabase(url, 1);
+  auto admin = OpenDatabase(url, 1);
+  const auto cut = [&] {
+    admin->Query(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database()"
+        " AND pid <> pg_backend_pid()");
+  };
+  const auto insert = [&](std::int64_t k) {
+    db->Transact(Access::Write, [&](Session& s) { s.Exec("INSERT INTO t (k) VALUES (?)", {k}); });
+  };
+  db->Transact(Access::Schema, [](Session& s) { s.Exec("CREATE TABLE t (k BIGINT PRIMARY KEY)"); });
+  insert(1);
+  cut();
+  insert(2);  // runs again on a new connection
+  cut();
+  EXPECT_EQ(db->Query("SELECT COUNT(*) FROM t").rows.at(0).Int(0), 2);
+  EXPECT_THROW(insert(1), ConstraintViolation);
+  db->Transact(Access::Write, [](Session&) {});
+  EXPECT_THROW(db->Transact(Access::Read, [](Session& s) { s.Exec("SELECT nothing FROM nowhere"); }), DatabaseError);
+  insert(3);
+  db->Transact(Access::Read, [](Session& s) {
+    EXPECT_EQ(s.Exec("SELECT COUNT(*) FROM t").rows.at(0).Int(0), 3);
+    EXPECT_EQ(s.Exec("SELECT MAX(k) FROM t").rows.at(0).Int(0), 3);
+  });
+}
+
+// The notifications of a burst of commits go out together, several topics to a notification and
+// several notifications when the topics fill more than one: none is lost on the way.
+TEST(PostgresPublisher, EveryTopicOfABurstReachesTheOtherInstance) {
+  auto* cluster = Testing::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  const std::string url = cluster->CreateDatabase();
+  Hub here, there;
+  std::mutex mutex;
+  std::set<std::string> woken;
+  bool listening = false;
+  // The other instance wakes every waiter once its listener is connected.
+  there.Subscribe({"ready"}, [&] {
+    std::lock_guard lock(mutex);
+    listening = true;
+  });
+  PostgresPublisher sender(url, here), listener(url, there);
+  const auto until = [&](const auto& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        if (done()) return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  ASSERT_TRUE(until([&] { return listening; }));
+  constexpr int kThreads = 8, kEach = 90;  // 720 topics of 37 bytes: more than one notification holds
+  std::vector<std::string> topics;
+  for (int i = 0; i < kThreads * kEach; ++i) {
+    topics.push_back("room:" + Sha256Hex(std::to_string(i)).substr(0, 32));
+    there.Subscribe({topics.back()}, [&, topic = topics.back()] {
+      std::lock_guard lock(mutex);
+      woken.insert(topic);
+    });
+  }
+  std::vector<std::thread> committers;
+  for (int t = 0; t < kThreads; ++t)
+    committers.emplace_back([&, t] {
+      for (int i = 0; i < kEach; i += 3)
+        sender.Publish({topics.begin() + t * kEach + i, topics.begin() + t * kEach + i + 3});
+    });
+  for (auto& c : committers) c.join();
+  EXPECT_TRUE(until([&] { return woken.size() == topics.size(); })) << woken.size() << " of " << topics.size();
 }
 
 }  // namespace

@@ -326,6 +326,37 @@ TEST_P(SlowClients, AConnectionKeptAliveAfterAHeldPollServesItsNextRequests) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, SlowClients, ::testing::Values("sqlite"));
 
+class TimedOutPolls : public ApiTest {
+ protected:
+  std::vector<std::string> ExtraFlags() const override { return {"--pollHoldSeconds", "1"}; }
+};
+
+// Polls that time out on one keep-alive connection, each with a request pipelined behind it: the
+// time-out answer comes first, then the pipelined request's, and the connection goes on.
+TEST_P(TimedOutPolls, AConnectionGoesOnAfterItsHeldPollsTimeOut) {
+  Game g = NewGame();
+  const int fd = ConnectFrom("127.0.0.6", client().port());
+  ASSERT_GE(fd, 0);
+  const std::string poll = "GET /room/update?id=" + g.room +
+                           "&requestId=1& HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + g.tokenB + "\r\n\r\n";
+  const std::string status = "GET /status HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::string pending;
+  for (int round = 0; round < 3; ++round) {
+    const std::string requests = poll + status;
+    ASSERT_EQ(send(fd, requests.data(), requests.size(), MSG_NOSIGNAL), static_cast<ssize_t>(requests.size()));
+    auto [head, body] = ReadReply(fd, pending);
+    EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u) << "round " << round << ": " << head;
+    EXPECT_EQ(FlatMap(body)["updated"], "false") << "round " << round << ": " << body;
+    EXPECT_EQ(FlatMap(body)["requestId"], "1") << "round " << round << ": " << body;
+    std::tie(head, body) = ReadReply(fd, pending);
+    EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u) << "round " << round << ": " << head;
+    EXPECT_EQ(nlohmann::json::parse(body, nullptr, false)["status"], "ok") << "round " << round << ": " << body;
+  }
+  close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TimedOutPolls, ::testing::Values("sqlite"));
+
 class ImpatientStop : public ApiTest {
  protected:
   std::vector<std::string> ExtraFlags() const override {

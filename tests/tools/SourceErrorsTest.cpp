@@ -21,6 +21,10 @@ struct BrokenSource {
 const std::string kStart = "  - {id: start, type: node, tags: [Start], children: [a]}\n";
 
 std::vector<BrokenSource> Cases() {
+  // More keys than the reader compares one by one: a key written twice is found all the same.
+  std::string manyKeys = "  - {id: a, type: node";
+  for (int k = 0; k < 26; ++k) manyKeys += ", k" + std::to_string(k) + ": 0";
+  manyKeys += ", k3: 1}\n";
   return {
       {"YamlSyntax", Header() + "  - {id: start, tags: [Start\n", "'[' opened here is never closed", 5, 23},
       {"NotAMap", "- just a list\n", "is a map", 1, 1},
@@ -45,6 +49,7 @@ std::vector<BrokenSource> Cases() {
        19},
       {"NamePlaceholderNeedsNumber", Header() + kStart + "  - {id: a, text: \"Hi {name:cop}\"}\n", "player number", 6,
        19},
+      {"DuplicateKeyInALongMap", Header() + kStart + manyKeys, "key 'k3' appears twice", 6, 223},
       {"UnknownObjectKey", Header() + kStart + "  - {id: a, type: node, colour: red}\n", "unknown key 'colour'", 6, 25},
       {"DuplicateKey", Header() + kStart + "  - {id: a, type: node, once: true, once: false}\n", "'once' appears twice",
        6, 37},

@@ -416,8 +416,8 @@ int Extract(const std::vector<std::string>& raw, std::ostream& out, std::ostream
 }
 
 // Every text of a source by object and which text, to compare a merged source with the merge.
-std::vector<std::map<std::string, std::string>> AllTexts(const StorySource& source) {
-  std::vector<std::map<std::string, std::string>> texts;
+std::vector<LanguageMap<std::string>> AllTexts(const StorySource& source) {
+  std::vector<LanguageMap<std::string>> texts;
   for (const SourceObject& object : source.objects) {
     texts.push_back(object.text.byLanguage);
     texts.push_back(object.button.byLanguage);

@@ -72,8 +72,14 @@ bool Compiler::Compile(StorySource& source, const CompileOptions& options, Diagn
   const StoryFiles files(options.root, options.mode);
   const StoryBuilder builder(source, slots);
   try {
+    // One set of objects, built for the first language and translated for each next one.
+    IStory::ObjectList objects;
     for (size_t language = 0; language < source.languages.size(); ++language) {
-      files.WriteObjects(source.file, static_cast<int>(language), builder.Build(source.languages[language]));
+      if (language == 0)
+        objects = builder.Build(source.languages[language]);
+      else
+        builder.Translate(objects, source.languages[language]);
+      files.WriteObjects(source.file, static_cast<int>(language), objects);
     }
     files.WriteInfos(source.file, static_cast<int16_t>(source.players));
   } catch (const std::exception& fault) {

@@ -37,7 +37,7 @@ class ToSource final : public EffectFieldVisitor {
   ToSource(const EffectInfo& info, const Names& names, const std::vector<std::string>& ids)
       : m_info(info), m_names(names), m_ids(ids) {}
 
-  std::map<std::string, FieldValue> values;
+  std::map<std::string, FieldValue, std::less<>> values;
   // The text of an AddNeutralMessage, in the engine's form, and whether it is dynamic.
   std::optional<std::string> text;
   bool dynamic = false;

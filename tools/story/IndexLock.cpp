@@ -2,12 +2,16 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
+#include "tools/story/IdIndex.h"
 #include "tools/story/SourceReader.h"
 
 namespace Quillmark::StoryTool {
@@ -92,16 +96,18 @@ void IndexLock::Write(const std::string& path, const std::string& storyFile) con
 }
 
 int IndexLock::Assign(StorySource& source) {
-  std::map<std::string, int> byId;
-  for (size_t i = 0; i < m_ids.size(); ++i) {
-    if (!m_ids[i].empty()) byId[m_ids[i]] = static_cast<int>(i);
+  // Views of the ids kept: the list is sized for every new id first, so that none of them moves.
+  m_ids.reserve(m_ids.size() + source.objects.size());
+  // An id the lock holds twice keeps its last index.
+  IdIndex byId(m_ids.size());
+  for (size_t i = m_ids.size(); i-- > 0;) {
+    if (!m_ids[i].empty()) byId.Insert(m_ids[i], static_cast<int32_t>(i));
   }
-  std::set<std::string> present;
+  IdIndex present(source.objects.size());
   for (SourceObject& object : source.objects) {
-    if (object.id.empty() || !present.insert(object.id).second) continue;
-    auto found = byId.find(object.id);
-    if (found != byId.end()) {
-      object.index = found->second;
+    if (object.id.empty() || !present.Insert(object.id, 0).second) continue;
+    if (const int32_t* found = byId.Find(object.id)) {
+      object.index = *found;
     } else {
       object.index = static_cast<int>(m_ids.size());
       m_ids.push_back(object.id);
@@ -109,7 +115,7 @@ int IndexLock::Assign(StorySource& source) {
   }
   m_removed.resize(m_ids.size());
   for (size_t i = 0; i < m_ids.size(); ++i) {
-    if (!m_ids[i].empty() && !present.count(m_ids[i])) {
+    if (!m_ids[i].empty() && !present.Contains(m_ids[i])) {
       m_removed[i] = m_ids[i];
       m_ids[i].clear();
     }
@@ -130,7 +136,7 @@ bool IndexLock::IsRemoved(int index) const {
 }
 
 std::vector<std::string> CollectNames(const StorySource& source) {
-  std::set<std::string> names;
+  std::unordered_set<std::string_view> names;
   auto add = [&](const Symbol& symbol) {
     if (!symbol.name.empty() && symbol.name[0] != '#') names.insert(symbol.name);
   };
@@ -144,7 +150,9 @@ std::vector<std::string> CollectNames(const StorySource& source) {
       }
     }
   }
-  return {names.begin(), names.end()};
+  std::vector<std::string> sorted(names.begin(), names.end());
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
 }
 
 }  // namespace Quillmark::StoryTool

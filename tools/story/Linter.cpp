@@ -3,10 +3,11 @@
 #include <deque>
 #include <map>
 #include <set>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Hash.h"
 #include "tools/story/EffectCatalogue.h"
+#include "tools/story/IdIndex.h"
 #include "tools/story/Suggestions.h"
 #include "tools/story/TextMarkup.h"
 
@@ -42,42 +43,51 @@ bool HasEffect(const SourceObject& object, std::string_view className) {
   return false;
 }
 
-void CheckTranslations(const LocalizedText& text, const StorySource& source, const std::string& what,
+// `what` names the text for a message, built only for one.
+template <class What>
+void CheckTranslations(const LocalizedText& text, const StorySource& source, const What& what,
                        Diagnostics& diagnostics) {
   if (text.empty() || text.byLanguage.count("")) return;
   for (const std::string& language : source.languages) {
     if (!text.byLanguage.count(language)) {
-      diagnostics.Error(text.where, what + " has no " + language + " translation");
+      diagnostics.Error(text.where, what() + " has no " + language + " translation");
     }
   }
 }
 
 // A translated text shows the same values in every language: a French text that drops
 // {counter:fuel} or writes {name:2} for the English {name:1} tells the players something else.
-void CheckPlaceholdersAgree(const LocalizedText& text, const StorySource& source, const std::string& what,
+template <class What>
+void CheckPlaceholdersAgree(const LocalizedText& text, const StorySource& source, const What& what,
                             Diagnostics& diagnostics) {
   if (text.byLanguage.size() < 2) return;
+  // Most texts hold no placeholder at all: no need to read them again.
+  auto placeholdersOf = [](const std::string& value) {
+    return value.find('{') == std::string::npos ? std::vector<std::string>() : TextMarkup::PlaceholderSet(value);
+  };
   const std::string* firstLanguage = nullptr;
-  std::vector<std::string> expected;
+  const std::string* firstValue = nullptr;
+  std::vector<std::string_view> expected;
   for (const std::string& language : source.languages) {
     auto value = text.byLanguage.find(language);
     if (value == text.byLanguage.end()) continue;
-    std::vector<std::string> placeholders;
+    std::vector<std::string_view> placeholders;
     try {
-      // Most texts hold no placeholder at all: no need to read them again.
-      if (value->second.find('{') != std::string::npos) placeholders = TextMarkup::PlaceholderSet(value->second);
+      if (value->second.find('{') != std::string::npos) placeholders = TextMarkup::PlaceholderViews(value->second);
     } catch (const std::invalid_argument&) {
       return;  // Reported by the reader with its location.
     }
     if (!firstLanguage) {
       firstLanguage = &language;
+      firstValue = &value->second;
       expected = std::move(placeholders);
     } else if (placeholders != expected) {
       auto where = text.valueWhere.find(language);
       diagnostics.Error(where != text.valueWhere.end() ? where->second : text.where,
-                        "the " + language + " " + what + " has placeholders " +
-                            TextMarkup::JoinPlaceholders(placeholders) + ", the " + *firstLanguage + " one " +
-                            TextMarkup::JoinPlaceholders(expected) + ": every language shows the same values");
+                        "the " + language + " " + what() + " has placeholders " +
+                            TextMarkup::JoinPlaceholders(placeholdersOf(value->second)) + ", the " + *firstLanguage +
+                            " one " + TextMarkup::JoinPlaceholders(placeholdersOf(*firstValue)) +
+                            ": every language shows the same values");
     }
   }
 }
@@ -189,7 +199,7 @@ void CheckPlaceholders(const LocalizedText& text, const StorySource& source, con
 }
 
 // Objects reached from the start objects by children links.
-std::vector<bool> Reachable(const StorySource& source, const std::unordered_map<std::string, size_t>& byId) {
+std::vector<bool> Reachable(const StorySource& source, const IdIndex& byId) {
   std::vector<bool> seen(source.objects.size(), false);
   std::deque<size_t> queue;
   for (size_t i = 0; i < source.objects.size(); ++i) {
@@ -204,10 +214,10 @@ std::vector<bool> Reachable(const StorySource& source, const std::unordered_map<
     size_t i = queue.front();
     queue.pop_front();
     for (const std::string& child : source.objects[i].children) {
-      auto found = byId.find(child);
-      if (found != byId.end() && !seen[found->second]) {
-        seen[found->second] = true;
-        queue.push_back(found->second);
+      const int32_t* found = byId.Find(child);
+      if (found && !seen[static_cast<size_t>(*found)]) {
+        seen[static_cast<size_t>(*found)] = true;
+        queue.push_back(static_cast<size_t>(*found));
       }
     }
   }
@@ -216,13 +226,12 @@ std::vector<bool> Reachable(const StorySource& source, const std::unordered_map<
 
 // A dead end is an ending when the ending was launched on the way there: by the object itself,
 // or by every object that leads to it (directly or through objects that all have launched it).
-std::vector<bool> AfterEnding(const StorySource& source, const std::unordered_map<std::string, size_t>& byId) {
+std::vector<bool> AfterEnding(const StorySource& source, const IdIndex& byId) {
   const size_t n = source.objects.size();
   std::vector<std::vector<size_t>> parents(n);
   for (size_t i = 0; i < n; ++i) {
     for (const std::string& child : source.objects[i].children) {
-      auto found = byId.find(child);
-      if (found != byId.end()) parents[found->second].push_back(i);
+      if (const int32_t* found = byId.Find(child)) parents[static_cast<size_t>(*found)].push_back(i);
     }
   }
   std::vector<bool> ended(n, false);
@@ -317,23 +326,33 @@ void CheckWarnings(const StorySource& source, const Usage& usage, const LintOpti
 }  // namespace
 
 void Linter::CheckErrors(const StorySource& source, const LintOptions& options, Diagnostics& diagnostics) {
-  std::unordered_map<std::string, const SourceObject*> byId;
-  std::vector<std::string> ids;
+  IdIndex byId(source.objects.size());
   bool hasStart = false;
   const TagCondition* nearStart = nullptr;
-  for (const SourceObject& object : source.objects) {
+  for (size_t position = 0; position < source.objects.size(); ++position) {
+    const SourceObject& object = source.objects[position];
     if (object.id.empty()) continue;
-    auto [it, inserted] = byId.emplace(object.id, &object);
-    if (inserted) ids.push_back(object.id);
+    auto [first, inserted] = byId.Insert(object.id, static_cast<int32_t>(position));
     if (!inserted) {
       diagnostics.Error(object.where, "duplicate id '" + object.id + "' (first at line " +
-                                          std::to_string(it->second->where.line) + ")");
+                                          std::to_string(source.objects[static_cast<size_t>(first)].where.line) + ")");
     }
     for (const TagCondition& tag : object.tags) {
       hasStart = hasStart || IsStart(tag);
       if (!nearStart && LooksLikeStart(tag)) nearStart = &tag;
     }
   }
+  // The ids in source order, each once, for suggestions: gathered for the first unknown name only.
+  std::vector<std::string> idList;
+  auto ids = [&]() -> const std::vector<std::string>& {
+    if (idList.empty()) {
+      std::unordered_set<std::string_view> listed;
+      for (const SourceObject& object : source.objects) {
+        if (!object.id.empty() && listed.insert(object.id).second) idList.push_back(object.id);
+      }
+    }
+    return idList;
+  };
   if (!hasStart && nearStart) {
     diagnostics.Error(nearStart->tag.where, "no object is tagged Start, the entry tag, which is case-sensitive: tag '" +
                                                 nearStart->tag.name + "' is not it (did you mean 'Start'?)");
@@ -355,26 +374,33 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
     }
     for (size_t p = 0; p < cast.players.size(); ++p) {
       const std::string who = "player " + std::to_string(p) + " of the cast";
-      CheckTranslations(cast.players[p].name, source, "the name of " + who, diagnostics);
-      CheckTranslations(cast.players[p].character, source, "the character of " + who, diagnostics);
+      CheckTranslations(
+          cast.players[p].name, source, [&] { return "the name of " + who; }, diagnostics);
+      CheckTranslations(
+          cast.players[p].character, source, [&] { return "the character of " + who; }, diagnostics);
     }
     for (const CastSpeaker& speaker : cast.speakers) {
       CheckName(GameResources::Kind::Skin, speaker.skin, speaker.where, options, diagnostics);
-      CheckTranslations(speaker.name, source, "the speaker of skin '" + speaker.skin + "'", diagnostics);
+      CheckTranslations(
+          speaker.name, source, [&] { return "the speaker of skin '" + speaker.skin + "'"; }, diagnostics);
     }
   }
   for (const SourceObject& object : source.objects) {
     for (size_t c = 0; c < object.children.size(); ++c) {
-      if (!byId.count(object.children[c])) {
+      if (!byId.Contains(object.children[c])) {
         diagnostics.Error(object.childLocations[c], "child '" + object.children[c] + "' of '" + object.id +
                                                         "' is no object of this file" +
-                                                        DidYouMean(object.children[c], ids));
+                                                        DidYouMean(object.children[c], ids()));
       }
     }
-    CheckTranslations(object.text, source, "the text of '" + object.id + "'", diagnostics);
-    CheckTranslations(object.button, source, "the button of '" + object.id + "'", diagnostics);
-    CheckPlaceholdersAgree(object.text, source, "text of '" + object.id + "'", diagnostics);
-    CheckPlaceholdersAgree(object.button, source, "button of '" + object.id + "'", diagnostics);
+    CheckTranslations(
+        object.text, source, [&] { return "the text of '" + object.id + "'"; }, diagnostics);
+    CheckTranslations(
+        object.button, source, [&] { return "the button of '" + object.id + "'"; }, diagnostics);
+    CheckPlaceholdersAgree(
+        object.text, source, [&] { return "text of '" + object.id + "'"; }, diagnostics);
+    CheckPlaceholdersAgree(
+        object.button, source, [&] { return "button of '" + object.id + "'"; }, diagnostics);
     CheckName(GameResources::Kind::Skin, object.skin, object.where, options, diagnostics);
     CheckNamesOf(object.text, options, diagnostics);
     CheckNamesOf(object.button, options, diagnostics);
@@ -392,13 +418,15 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
           CheckName(*kind, value.text, value.where, options, diagnostics);
         if (value.kind == FieldKind::Text) CheckNamesOf(value.localized, options, diagnostics);
         if (value.kind == FieldKind::Text) {
-          CheckTranslations(value.localized, source, "the " + name + " of an effect of '" + object.id + "'",
-                            diagnostics);
-          CheckPlaceholdersAgree(value.localized, source, name + " of an effect of '" + object.id + "'", diagnostics);
+          CheckTranslations(
+              value.localized, source, [&] { return "the " + name + " of an effect of '" + object.id + "'"; },
+              diagnostics);
+          CheckPlaceholdersAgree(
+              value.localized, source, [&] { return name + " of an effect of '" + object.id + "'"; }, diagnostics);
         }
-        if (value.kind == FieldKind::Object && !byId.count(value.text)) {
+        if (value.kind == FieldKind::Object && !byId.Contains(value.text)) {
           diagnostics.Error(value.where,
-                            "'" + value.text + "' is no object of this file" + DidYouMean(value.text, ids));
+                            "'" + value.text + "' is no object of this file" + DidYouMean(value.text, ids()));
         }
       }
       if (effect.className == "LoadFile") {
@@ -412,8 +440,8 @@ void Linter::CheckErrors(const StorySource& source, const LintOptions& options, 
 }
 
 Linter::Shape Linter::ShapeOf(const StorySource& source) {
-  std::unordered_map<std::string, size_t> byId;
-  for (size_t i = 0; i < source.objects.size(); ++i) byId.emplace(source.objects[i].id, i);
+  IdIndex byId(source.objects.size());
+  for (size_t i = 0; i < source.objects.size(); ++i) byId.Insert(source.objects[i].id, static_cast<int32_t>(i));
   Shape shape;
   shape.reachable = Reachable(source, byId);
   const std::vector<bool> ended = AfterEnding(source, byId);

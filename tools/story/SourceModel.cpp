@@ -36,7 +36,7 @@ Symbol Symbol::FromHash(int32_t hash) {
 const std::string* LocalizedText::For(const std::string& language) const {
   auto found = byLanguage.find(language);
   if (found != byLanguage.end()) return &found->second;
-  found = byLanguage.find("");
+  found = byLanguage.find(std::string_view());
   return found == byLanguage.end() ? nullptr : &found->second;
 }
 

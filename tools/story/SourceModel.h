@@ -1,9 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/story/Diagnostics.h"
@@ -22,13 +26,61 @@ struct Symbol {
   bool operator==(const Symbol& other) const { return hash == other.hash; }
 };
 
+// A value per language name, sorted by name as a std::map is, kept in one array: a text has a
+// handful of languages and is read far more often than changed.
+template <class Value>
+class LanguageMap {
+ public:
+  using value_type = std::pair<std::string, Value>;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  iterator begin() { return m_items.begin(); }
+  iterator end() { return m_items.end(); }
+  const_iterator begin() const { return m_items.begin(); }
+  const_iterator end() const { return m_items.end(); }
+  size_t size() const { return m_items.size(); }
+  bool empty() const { return m_items.empty(); }
+  void clear() { m_items.clear(); }
+  iterator erase(const_iterator at) { return m_items.erase(at); }
+
+  iterator find(std::string_view language) {
+    auto at = LowerBound(language);
+    return at != m_items.end() && at->first == language ? at : m_items.end();
+  }
+  const_iterator find(std::string_view language) const { return const_cast<LanguageMap*>(this)->find(language); }
+  size_t count(std::string_view language) const { return find(language) == end() ? 0 : 1; }
+  // Throws std::out_of_range when the language has no value.
+  const Value& at(std::string_view language) const {
+    auto found = find(language);
+    if (found == end()) throw std::out_of_range("no value for language '" + std::string(language) + "'");
+    return found->second;
+  }
+  // The language's value, a new default one when it had none.
+  Value& operator[](std::string_view language) {
+    auto at = LowerBound(language);
+    if (at == m_items.end() || at->first != language) at = m_items.emplace(at, std::string(language), Value());
+    return at->second;
+  }
+
+  bool operator==(const LanguageMap& other) const = default;
+
+ private:
+  iterator LowerBound(std::string_view language) {
+    return std::lower_bound(m_items.begin(), m_items.end(), language,
+                            [](const value_type& item, std::string_view name) { return item.first < name; });
+  }
+
+  std::vector<value_type> m_items;
+};
+
 // A text per language name. A text given once for all languages is stored under the empty key.
 struct LocalizedText {
-  std::map<std::string, std::string> byLanguage;
+  LanguageMap<std::string> byLanguage;
   SourceLocation where;
   // Where each language's string starts (the empty key: the one string for all languages), so
   // that a merge can change one string in place.
-  std::map<std::string, SourceLocation> valueWhere;
+  LanguageMap<SourceLocation> valueWhere;
 
   bool empty() const { return byLanguage.empty(); }
   // The text for a language, falling back on the all-languages text; nullptr when there is none.
@@ -86,7 +138,7 @@ struct SourceEffect {
   std::string className;
   uint8_t delayed = 0;
   // By the field's catalogue name; only the fields written in the source (or stored non-default).
-  std::map<std::string, FieldValue> fields;
+  std::map<std::string, FieldValue, std::less<>> fields;
   SourceLocation where;
 };
 

@@ -19,6 +19,47 @@ namespace {
 // The source is read through the fast document tree, whose nodes answer as yaml-cpp's do.
 namespace YAML = YamlTree;
 
+// The keys of one map seen so far, to find a key written twice. Maps of a story are small: a few
+// keys are compared in turn, more are kept in a set.
+class SeenKeys {
+ public:
+  // False when the key was seen before.
+  bool Insert(std::string_view key) {
+    if (m_set.empty() && m_few.size() < kFew) {
+      if (std::find(m_few.begin(), m_few.end(), key) != m_few.end()) return false;
+      m_few.push_back(key);
+      return true;
+    }
+    if (m_set.empty()) m_set.insert(m_few.begin(), m_few.end());
+    return m_set.insert(key).second;
+  }
+
+ private:
+  static constexpr size_t kFew = 24;
+  std::vector<std::string_view> m_few;
+  std::set<std::string_view> m_set;
+};
+
+// A map's entries in order, the first of two equal keys found first.
+class Entries {
+ public:
+  explicit Entries(const YAML::Node& map) {
+    m_entries.reserve(map.size());
+    for (const auto& entry : map) m_entries.emplace_back(entry.first.Scalar(), entry.second);
+  }
+
+  // The value of the first entry with this key; null when there is none.
+  const YAML::Node* Find(std::string_view key) const {
+    for (const auto& [name, value] : m_entries) {
+      if (name == key) return &value;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, YAML::Node>> m_entries;
+};
+
 class Reader {
  public:
   Reader(std::string path, Diagnostics& diagnostics) : m_path(std::move(path)), m_diagnostics(diagnostics) {}
@@ -79,11 +120,11 @@ class Reader {
   }
 
   void CheckKeys(const YAML::Node& map, std::initializer_list<const char*> known, const std::string& what) {
-    std::set<std::string> seen;
+    SeenKeys seen;
     for (const auto& entry : map) {
-      std::string key = entry.first.Scalar();
+      const std::string& key = entry.first.Scalar();
       // YAML readers keep one of two equal keys silently; an author who wrote both meant both.
-      if (!seen.insert(key).second) {
+      if (!seen.Insert(key)) {
         m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this " + what);
       }
       if (std::none_of(known.begin(), known.end(), [&key](const char* k) { return key == k; })) {
@@ -96,13 +137,10 @@ class Reader {
     }
   }
 
-  // The entries of a map by key, with the checks of CheckKeys.
-  std::map<std::string, YAML::Node> Entries(const YAML::Node& map, std::initializer_list<const char*> known,
-                                            const std::string& what) {
+  // The entries of a map, with the checks of CheckKeys.
+  Entries Checked(const YAML::Node& map, std::initializer_list<const char*> known, const std::string& what) {
     CheckKeys(map, known, what);
-    std::map<std::string, YAML::Node> entries;
-    for (const auto& entry : map) entries.emplace(entry.first.Scalar(), entry.second);
-    return entries;
+    return Entries(map);
   }
 
   std::string String(const YAML::Node& node) {
@@ -184,9 +222,9 @@ class Reader {
 
   void CheckText(const YAML::Node& node, const std::string& text) {
     // Only braces make markup: a text without one has no fault to find.
-    if (text.find_first_of("{}") == std::string::npos) return;
+    if (text.find('{') == std::string::npos && text.find('}') == std::string::npos) return;
     try {
-      TextMarkup::Compile(text);
+      TextMarkup::Check(text);
     } catch (const std::invalid_argument& fault) {
       m_diagnostics.Error(At(node), fault.what());
     }
@@ -235,31 +273,30 @@ class Reader {
       m_diagnostics.Error(At(node), "'cast' is a map with 'players' and 'speakers'");
       return cast;
     }
-    const std::map<std::string, YAML::Node> parts = Entries(node, {"players", "speakers"}, "cast");
-    if (auto players = parts.find("players"); players != parts.end()) {
-      if (!players->second.IsSequence()) {
-        m_diagnostics.Error(At(players->second), "the cast's 'players' is a list, one entry per player in order");
+    const Entries parts = Checked(node, {"players", "speakers"}, "cast");
+    if (const YAML::Node* players = parts.Find("players")) {
+      if (!players->IsSequence()) {
+        m_diagnostics.Error(At(*players), "the cast's 'players' is a list, one entry per player in order");
       } else {
-        for (const YAML::Node& entry : players->second) {
+        for (const YAML::Node& entry : *players) {
           CastPlayer player;
           player.where = At(entry);
           if (!entry.IsMap()) {
             m_diagnostics.Error(At(entry), "a player of the cast is a map such as {name: the keeper, character: Maud}");
             continue;
           }
-          const std::map<std::string, YAML::Node> keys = Entries(entry, {"name", "character"}, "player of the cast");
-          if (auto name = keys.find("name"); name != keys.end()) player.name = Name(name->second);
-          if (auto character = keys.find("character"); character != keys.end())
-            player.character = Name(character->second);
+          const Entries keys = Checked(entry, {"name", "character"}, "player of the cast");
+          if (const YAML::Node* name = keys.Find("name")) player.name = Name(*name);
+          if (const YAML::Node* character = keys.Find("character")) player.character = Name(*character);
           cast.players.push_back(std::move(player));
         }
       }
     }
-    if (auto speakers = parts.find("speakers"); speakers != parts.end()) {
-      if (!speakers->second.IsMap()) {
-        m_diagnostics.Error(At(speakers->second), "the cast's 'speakers' maps each skin to whom it stands for");
+    if (const YAML::Node* speakers = parts.Find("speakers")) {
+      if (!speakers->IsMap()) {
+        m_diagnostics.Error(At(*speakers), "the cast's 'speakers' maps each skin to whom it stands for");
       } else {
-        for (const auto& entry : speakers->second) {
+        for (const auto& entry : *speakers) {
           cast.speakers.push_back({entry.first.Scalar(), Name(entry.second), At(entry.first)});
         }
       }
@@ -430,11 +467,10 @@ class Reader {
                           "unknown effect '" + effect.className + "'" + DidYouMean(effect.className, names));
       return effect;
     }
-    std::set<std::string> seen;
+    SeenKeys seen;
     for (const auto& entry : node) {
-      std::string key = entry.first.Scalar();
-      if (!seen.insert(key).second)
-        m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this effect");
+      const std::string& key = entry.first.Scalar();
+      if (!seen.Insert(key)) m_diagnostics.Error(At(entry.first), "key '" + key + "' appears twice in this effect");
       if (key == "effect") continue;
       if (key == "delayed") {
         effect.delayed = static_cast<uint8_t>(Integer("delayed", entry.second, 0, 255));
@@ -480,15 +516,11 @@ class Reader {
       return object;
     }
     // One pass over the keys: looking a key up in a YAML map scans the whole map every time.
-    const std::map<std::string, YAML::Node> fields =
-        Entries(node,
-                {"id", "type", "input", "players", "priority", "once", "tags", "counters", "text", "button", "neutral",
-                 "recipient", "skin", "appears", "bot", "children", "effects"},
-                "story object");
-    auto get = [&fields](const char* key) -> const YAML::Node* {
-      auto found = fields.find(key);
-      return found == fields.end() ? nullptr : &found->second;
-    };
+    const Entries fields = Checked(node,
+                                   {"id", "type", "input", "players", "priority", "once", "tags", "counters", "text",
+                                    "button", "neutral", "recipient", "skin", "appears", "bot", "children", "effects"},
+                                   "story object");
+    auto get = [&fields](const char* key) { return fields.Find(key); };
     if (const YAML::Node* id = get("id")) {
       object.id = String(*id);
       if (!IsValidId(object.id)) {

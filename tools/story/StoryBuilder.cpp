@@ -1,5 +1,6 @@
 #include "tools/story/StoryBuilder.h"
 
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 
@@ -17,8 +18,7 @@ using namespace Quillmark::Effects;
 // engine's construction defaults.
 class FromSource final : public EffectFieldVisitor {
  public:
-  FromSource(const SourceEffect& effect, const std::string& language,
-             const std::unordered_map<std::string, int32_t>& indices)
+  FromSource(const SourceEffect& effect, const std::string& language, const IdIndex& indices)
       : m_effect(effect), m_language(language), m_indices(indices) {}
 
   void Visit(std::string_view name, std::string& value) override {
@@ -35,9 +35,9 @@ class FromSource final : public EffectFieldVisitor {
     } else if (v->kind == FieldKind::CounterOrInt && v->text == "counter") {
       value = v->symbol.hash;
     } else if (v->kind == FieldKind::Object) {
-      auto found = m_indices.find(v->text);
-      if (found == m_indices.end()) throw std::invalid_argument("no object has the id '" + v->text + "'");
-      value = found->second;
+      const int32_t* found = m_indices.Find(v->text);
+      if (!found) throw std::invalid_argument("no object has the id '" + v->text + "'");
+      value = *found;
     } else {
       value = static_cast<int32_t>(v->integer);
     }
@@ -73,49 +73,57 @@ class FromSource final : public EffectFieldVisitor {
     const FieldValue* v = Get(name);
     if (!v) return;
     if (const std::string* text = v->localized.For(m_language)) {
-      CompiledText compiled = TextMarkup::Compile(*text, m_language);
-      effect.SetText(compiled.text);
+      StoredText compiled = TextMarkup::Store(*text, m_language);
+      effect.SetText(std::move(compiled.text));
       effect.hasDynamicText = compiled.dynamic;
     }
   }
 
  private:
   const FieldValue* Get(std::string_view name) const {
-    auto found = m_effect.fields.find(std::string(name));
+    auto found = m_effect.fields.find(name);
     return found == m_effect.fields.end() ? nullptr : &found->second;
   }
 
   const SourceEffect& m_effect;
   const std::string& m_language;
-  const std::unordered_map<std::string, int32_t>& m_indices;
+  const IdIndex& m_indices;
 };
+
+// Whether the effect holds a text shown to players, which differs from one language to another.
+bool ShowsText(const SourceEffect& effect) {
+  return std::any_of(effect.fields.begin(), effect.fields.end(),
+                     [](const auto& field) { return field.second.kind == FieldKind::Text; });
+}
 
 }  // namespace
 
-StoryBuilder::StoryBuilder(const StorySource& source, int slotCount) : m_source(source), m_slotCount(slotCount) {
+StoryBuilder::StoryBuilder(const StorySource& source, int slotCount)
+    : m_source(source), m_slotCount(slotCount), m_indices(source.objects.size()) {
   for (const SourceObject& object : source.objects) {
-    if (object.index >= 0) m_indices.emplace(object.id, object.index);
+    if (object.index >= 0) m_indices.Insert(object.id, object.index);
   }
-  m_children.reserve(source.objects.size());
+  m_childrenAt.reserve(source.objects.size());
   for (const SourceObject& object : source.objects) {
-    std::vector<int32_t> children;
-    children.reserve(object.children.size());
+    const size_t start = m_children.size();
     for (const std::string& child : object.children) {
-      auto found = m_indices.find(child);
-      if (found == m_indices.end()) break;
-      children.push_back(found->second);
+      const int32_t* found = m_indices.Find(child);
+      if (!found) break;
+      m_children.push_back(*found);
     }
-    if (children.size() == object.children.size())
-      m_children.emplace_back(std::move(children));
-    else
-      m_children.emplace_back();
+    if (m_children.size() - start == object.children.size()) {
+      m_childrenAt.push_back(static_cast<std::ptrdiff_t>(start));
+    } else {
+      m_children.resize(start);
+      m_childrenAt.push_back(-1);
+    }
   }
 }
 
 int32_t StoryBuilder::IndexOf(const std::string& id) const {
-  auto found = m_indices.find(id);
-  if (found == m_indices.end()) throw std::invalid_argument("no object has the id '" + id + "'");
-  return found->second;
+  const int32_t* found = m_indices.Find(id);
+  if (!found) throw std::invalid_argument("no object has the id '" + id + "'");
+  return *found;
 }
 
 IStory::ObjectList StoryBuilder::Build(const std::string& language) const {
@@ -132,6 +140,38 @@ IStory::ObjectList StoryBuilder::Build(const std::string& language) const {
     if (!slot) slot = std::make_unique<Node>();
   }
   return objects;
+}
+
+void StoryBuilder::Translate(IStory::ObjectList& objects, const std::string& language) const {
+  for (const SourceObject& source : m_source.objects) {
+    IFictionObject& object = *objects.at(static_cast<size_t>(source.index));
+    if (source.type != ObjectType::Node) SetTexts(static_cast<Punchline&>(object), source, language);
+    if (std::none_of(source.effects.begin(), source.effects.end(), ShowsText)) continue;
+    IFictionObject::EffectList effects(object.effects().begin(), object.effects().end());
+    for (size_t e = 0; e < source.effects.size(); ++e) {
+      if (ShowsText(source.effects[e])) effects[e] = BuildEffect(source.effects[e], language);
+    }
+    object.SetEffects(std::move(effects));
+  }
+}
+
+void StoryBuilder::SetTexts(Punchline& line, const SourceObject& source, const std::string& language) {
+  bool dynamic = false;
+  if (const std::string* text = source.text.For(language)) {
+    StoredText compiled = TextMarkup::Store(*text, language);
+    line.SetText(std::move(compiled.text));
+    dynamic = compiled.dynamic;
+  } else {
+    line.SetText({});
+  }
+  if (const std::string* button = source.button.For(language)) {
+    StoredText compiled = TextMarkup::Store(*button, language);
+    line.SetButtonText(std::move(compiled.text));
+    dynamic = dynamic || compiled.dynamic;
+  } else {
+    line.SetButtonText(std::nullopt);
+  }
+  line.SetHasDynamicText(dynamic);
 }
 
 std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(size_t position, const std::string& language) const {
@@ -152,31 +192,23 @@ std::unique_ptr<IFictionObject> StoryBuilder::BuildObject(size_t position, const
       line = std::make_unique<Punchline>();
     }
     line->neutral = source.neutral;
-    bool dynamic = false;
-    if (const std::string* text = source.text.For(language)) {
-      CompiledText compiled = TextMarkup::Compile(*text, language);
-      line->SetText(compiled.text);
-      dynamic = compiled.dynamic;
-    }
-    if (const std::string* button = source.button.For(language)) {
-      CompiledText compiled = TextMarkup::Compile(*button, language);
-      line->SetButtonText(compiled.text);
-      dynamic = dynamic || compiled.dynamic;
-    }
-    line->SetHasDynamicText(dynamic);
+    SetTexts(*line, source, language);
     object = std::move(line);
   }
   std::span<const int32_t> children;
-  if (const auto& resolved = m_children[position]) {
-    children = *resolved;
+  if (const std::ptrdiff_t at = m_childrenAt[position]; at >= 0) {
+    children = std::span<const int32_t>(m_children).subspan(static_cast<size_t>(at), source.children.size());
   } else {
     for (const std::string& child : source.children) IndexOf(child);  // throws for the missing one
   }
   std::vector<Tag> tags;
+  tags.reserve(source.tags.size());
   for (const TagCondition& tag : source.tags) tags.push_back(Tag{tag.tag.hash, tag.inverse});
   std::vector<Counter> counters;
+  counters.reserve(source.counters.size());
   for (const CounterCondition& c : source.counters) counters.push_back(Counter{c.counter.hash, c.symbol, c.value});
   IFictionObject::EffectList effects;
+  effects.reserve(source.effects.size());
   for (const SourceEffect& effect : source.effects) effects.push_back(BuildEffect(effect, language));
   // The object's four arrays in its one block at once.
   object->SetArrays(ObjectArrays(children, tags, counters, effects));

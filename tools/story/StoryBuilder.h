@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "engine/story/IStory.h"
+#include "engine/story/Punchline.h"
+#include "tools/story/IdIndex.h"
 #include "tools/story/SourceModel.h"
 
 namespace Quillmark::StoryTool {
@@ -20,18 +22,25 @@ class StoryBuilder {
   StoryBuilder(const StorySource& source, int slotCount);
 
   IStory::ObjectList Build(const std::string& language) const;
+  // Turns the objects Build gave (for any language) into the objects of this language, exactly as
+  // Build would give them: only the texts of lines and the effects that show a text differ
+  // between languages, so only those are made again.
+  void Translate(IStory::ObjectList& objects, const std::string& language) const;
 
  private:
   std::unique_ptr<IFictionObject> BuildObject(size_t position, const std::string& language) const;
+  static void SetTexts(Punchline& line, const SourceObject& source, const std::string& language);
   std::shared_ptr<Effects::Effect> BuildEffect(const SourceEffect& effect, const std::string& language) const;
   int32_t IndexOf(const std::string& id) const;
 
   const StorySource& m_source;
   int m_slotCount;
-  std::unordered_map<std::string, int32_t> m_indices;
-  // Each object's children by index, looked up once for every language; none when a child does not
-  // exist, which Build then reports.
-  std::vector<std::optional<std::vector<int32_t>>> m_children;
+  // By id, the source's own strings.
+  IdIndex m_indices;
+  // Every object's children by index, one object after another, looked up once for every language;
+  // where each object's start, or -1 when a child does not exist, which Build then reports.
+  std::vector<int32_t> m_children;
+  std::vector<std::ptrdiff_t> m_childrenAt;
 };
 
 }  // namespace Quillmark::StoryTool

@@ -39,6 +39,9 @@ std::string DidYouMean(const std::string& name, const std::vector<std::string>& 
   size_t bestScore = allowed * 2 + 1;
   for (const std::string& candidate : known) {
     if (candidate == name) continue;
+    // Names further apart in length than the edits allowed cannot be near (each edit changes the
+    // length by one at most).
+    if (std::max(candidate.size(), name.size()) - std::min(candidate.size(), name.size()) > allowed) continue;
     // Scores in half edits: a case difference costs one half, any other edit two.
     const size_t caseless = Distance(lowered, Lower(candidate));
     if (caseless > allowed) continue;

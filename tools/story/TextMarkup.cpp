@@ -14,7 +14,17 @@
 namespace Quillmark::StoryTool {
 namespace {
 
-constexpr std::array<const char*, 3> kKinds = {"coded", "counter", "name"};
+constexpr std::array<std::string_view, 3> kKinds = {"coded", "counter", "name"};
+
+// The engine's name of a known kind: the decimal name hash.
+const std::string& KindHash(std::string_view kind) {
+  static const std::array<std::string, kKinds.size()> s_hashes = [] {
+    std::array<std::string, kKinds.size()> hashes;
+    for (size_t i = 0; i < kKinds.size(); ++i) hashes[i] = std::to_string(Platform::StringToHash(kKinds[i]));
+    return hashes;
+  }();
+  return s_hashes[static_cast<size_t>(std::find(kKinds.begin(), kKinds.end(), kind) - kKinds.begin())];
+}
 
 // The engine's placeholder pattern; a literal text that matches it would be resolved at run time.
 const std::regex& EnginePattern() {
@@ -22,23 +32,17 @@ const std::regex& EnginePattern() {
   return s_pattern;
 }
 
-std::string KindHash(const std::string& kind) {
-  if (!kind.empty() && kind[0] == '#') return kind.substr(1);
-  return std::to_string(Platform::StringToHash(kind));
-}
-
 // The values a language's "one" form serves; every other value takes the "other" form. Languages
 // not listed count as English does.
-std::string OneValues(const std::string& language) {
-  static const std::vector<std::string> s_zeroIsOne = {"French", "Portuguese (Brazil)"};
+const char* OneValues(const std::string& language) {
+  static const std::array<const char*, 2> s_zeroIsOne = {"French", "Portuguese (Brazil)"};
   return std::find(s_zeroIsOne.begin(), s_zeroIsOne.end(), language) != s_zeroIsOne.end() ? "0,1" : "1";
 }
 
 constexpr size_t kPluralCategories = 2;  // one, other
 
 // A form in the engine's placeholder, which ends at '>' and splits at blanks.
-std::string EncodeForm(const std::string& form) {
-  std::string out;
+void AppendEncodedForm(std::string_view form, std::string& out) {
   for (char c : form) {
     if (c == ' ')
       out += "%20";
@@ -51,7 +55,6 @@ std::string EncodeForm(const std::string& form) {
     else
       out += c;
   }
-  return out;
 }
 
 std::string DecodeForm(const std::string& form) {
@@ -71,178 +74,255 @@ std::string DecodeForm(const std::string& form) {
   return out;
 }
 
+// Calls `each` with every piece of `list` split at `separator`, in order.
+template <class Each>
+void ForEachPiece(std::string_view list, char separator, Each&& each) {
+  for (size_t start = 0;;) {
+    const size_t end = list.find(separator, start);
+    each(list.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+  }
+}
+
 // "=0 no voucher" -> {"0", "no voucher"}; none for a category form.
-std::optional<std::pair<std::string, std::string>> ExactForm(const std::string& form) {
+std::optional<std::pair<std::string_view, std::string_view>> ExactForm(std::string_view form) {
   if (form.size() < 2 || form[0] != '=') return std::nullopt;
   size_t digits = 1;
   if (digits < form.size() && form[digits] == '-') ++digits;
   while (digits < form.size() && std::isdigit(static_cast<unsigned char>(form[digits]))) ++digits;
   if (digits == 1 || (digits == 2 && form[1] == '-')) return std::nullopt;
-  std::string text = form.substr(digits);
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  std::string_view text = form.substr(digits);
+  if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
   return std::make_pair(form.substr(1, digits - 1), text);
 }
 
 // Where a fault of the placeholder at this offset is; only written for a fault.
 std::string Where(size_t offset) { return " at character " + std::to_string(offset + 1); }
 
-void CheckForms(const Placeholder& placeholder, size_t offset) {
-  if (placeholder.forms.empty()) return;
-  const std::string where = Where(offset);
+// A placeholder as written, "counter:gold|one coin|# coins", as views of its text: the kind, then
+// the parameters split at ':', then the forms split at '|'.
+struct Written {
+  std::string_view body;  // the kind and its parameters
+  std::string_view kind;
+  std::string_view params;  // after the kind's ':'
+  bool hasParams = false;
+  std::string_view forms;  // after the first '|'
+  bool hasForms = false;
+  size_t offset = 0;  // of its '{' in the text
+
+  std::string_view FirstParam() const { return params.substr(0, params.find(':')); }
+};
+
+bool IsKindName(std::string_view kind) {
+  if (kind.size() > 1 && kind[0] == '#') {
+    return kind.find_first_not_of("-0123456789", 1) == std::string_view::npos;
+  }
+  return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
+}
+
+void CheckForms(const Written& placeholder) {
+  if (!placeholder.hasForms) return;
+  const std::string where = Where(placeholder.offset);
   if (placeholder.kind != "counter") {
     throw std::invalid_argument("plural forms" + where + " belong to a counter: {counter:name|one ...|# ...}");
   }
   size_t categories = 0;
-  for (const std::string& form : placeholder.forms) {
+  ForEachPiece(placeholder.forms, '|', [&](std::string_view form) {
     if (ExactForm(form)) {
       if (categories > 0)
-        throw std::invalid_argument("the form '" + form + "'" + where +
+        throw std::invalid_argument("the form '" + std::string(form) + "'" + where +
                                     " for one value comes after the plural forms: " + "write the '=N' forms first");
-      continue;
+      return;
     }
     ++categories;
-  }
+  });
   if (categories != kPluralCategories) {
-    throw std::invalid_argument("{counter:" + placeholder.params[0] + "|...}" + where + " gives " +
-                                std::to_string(categories) +
+    const std::string counter(placeholder.FirstParam());
+    throw std::invalid_argument("{counter:" + counter + "|...}" + where + " gives " + std::to_string(categories) +
                                 " plural form(s): write two, one for 1 (also 0 in French) and one for other values, "
                                 "such as {counter:" +
-                                placeholder.params[0] + "|one voucher|# vouchers}");
+                                counter + "|one voucher|# vouchers}");
   }
 }
 
-// The engine's parameters for the forms: "=N:form" for exact values, "1:form" (or "0,1:form") for
-// the "one" category and "*:form" for the rest, tried in that order.
-std::string EngineForms(const Placeholder& placeholder, const std::string& language) {
-  std::string out;
-  bool one = true;
-  for (const std::string& form : placeholder.forms) {
-    if (auto exact = ExactForm(form)) {
-      out += " =" + exact->first + ":" + EncodeForm(exact->second);
-    } else {
-      out += " " + (one ? OneValues(language) : std::string("*")) + ":" + EncodeForm(form);
-      one = false;
-    }
-  }
-  return out;
-}
-
-// "counter:gold|one coin|# coins": the kind, then the parameters split at ':', then the forms
-// split at '|'.
-Placeholder ParsePlaceholder(std::string_view whole, size_t offset) {
-  Placeholder placeholder;
+Written ReadPlaceholder(std::string_view whole, size_t offset) {
+  Written placeholder;
+  placeholder.offset = offset;
   const size_t bar = whole.find('|');
-  const std::string_view body = whole.substr(0, bar);
-  for (size_t at = bar; at != std::string_view::npos;) {
-    const size_t end = whole.find('|', at + 1);
-    placeholder.forms.emplace_back(whole.substr(at + 1, end == std::string_view::npos ? end : end - at - 1));
-    at = end;
+  placeholder.body = whole.substr(0, bar);
+  if (bar != std::string_view::npos) {
+    placeholder.hasForms = true;
+    placeholder.forms = whole.substr(bar + 1);
   }
-  size_t colon = body.find(':');
-  placeholder.kind = body.substr(0, colon);
-  while (colon != std::string_view::npos) {
-    const size_t start = colon + 1;
-    colon = body.find(':', start);
-    placeholder.params.emplace_back(body.substr(start, colon == std::string_view::npos ? colon : colon - start));
+  const size_t colon = placeholder.body.find(':');
+  placeholder.kind = placeholder.body.substr(0, colon);
+  if (colon != std::string_view::npos) {
+    placeholder.hasParams = true;
+    placeholder.params = placeholder.body.substr(colon + 1);
   }
-  if (!TextMarkup::IsKnownKind(placeholder.kind)) {
-    throw std::invalid_argument("unknown placeholder kind '" + placeholder.kind + "'" + Where(offset) +
+  if (!IsKindName(placeholder.kind)) {
+    throw std::invalid_argument("unknown placeholder kind '" + std::string(placeholder.kind) + "'" + Where(offset) +
                                 " (use counter, coded or name)");
   }
-  if (placeholder.params.empty() || placeholder.params[0].empty()) {
-    throw std::invalid_argument("placeholder '{" + std::string(body) + "}'" + Where(offset) + " has no parameter");
+  if (!placeholder.hasParams || placeholder.FirstParam().empty()) {
+    throw std::invalid_argument("placeholder '{" + std::string(placeholder.body) + "}'" + Where(offset) +
+                                " has no parameter");
   }
-  for (const std::string& param : placeholder.params) {
-    if (param.find_first_of(" >") != std::string::npos) {
-      throw std::invalid_argument("placeholder parameter '" + param + "'" + Where(offset) +
+  ForEachPiece(placeholder.params, ':', [offset](std::string_view param) {
+    if (param.find(' ') != std::string_view::npos || param.find('>') != std::string_view::npos) {
+      throw std::invalid_argument("placeholder parameter '" + std::string(param) + "'" + Where(offset) +
                                   " may not contain a blank or '>'");
     }
-  }
-  CheckForms(placeholder, offset);
+  });
+  CheckForms(placeholder);
   if (placeholder.kind == "name") {
-    const std::string& n = placeholder.params[0];
-    if (n.find_first_not_of("0123456789") != std::string::npos) {
-      throw std::invalid_argument("{name:" + n + "}" + Where(offset) +
+    const std::string_view n = placeholder.FirstParam();
+    if (n.find_first_not_of("0123456789") != std::string_view::npos) {
+      throw std::invalid_argument("{name:" + std::string(n) + "}" + Where(offset) +
                                   " needs a player number (1 for the first player)");
     }
   }
   return placeholder;
 }
 
-}  // namespace
-
-bool TextMarkup::IsKnownKind(const std::string& kind) {
-  if (kind.size() > 1 && kind[0] == '#') {
-    return kind.find_first_not_of("-0123456789", 1) == std::string::npos;
-  }
-  for (const char* known : kKinds) {
-    if (kind == known) return true;
-  }
-  return false;
+// The engine's parameters for the forms: "=N:form" for exact values, "1:form" (or "0,1:form") for
+// the "one" category and "*:form" for the rest, tried in that order.
+void AppendEngineForms(const Written& placeholder, const std::string& language, std::string& out) {
+  bool one = true;
+  ForEachPiece(placeholder.forms, '|', [&](std::string_view form) {
+    if (auto exact = ExactForm(form)) {
+      out += " =";
+      out += exact->first;
+      out += ':';
+      AppendEncodedForm(exact->second, out);
+    } else {
+      out += ' ';
+      out += one ? OneValues(language) : "*";
+      out += ':';
+      AppendEncodedForm(form, out);
+      one = false;
+    }
+  });
 }
 
-CompiledText TextMarkup::Compile(const std::string& source, const std::string& language) {
-  CompiledText out;
+// "<K param ...>": the engine's form of a placeholder, K the decimal name hash of its kind.
+void AppendEngineForm(const Written& placeholder, const std::string& language, std::string& out) {
+  out += '<';
+  if (placeholder.kind[0] == '#')
+    out += placeholder.kind.substr(1);
+  else
+    out += KindHash(placeholder.kind);
+  ForEachPiece(placeholder.params, ':', [&out](std::string_view param) {
+    out += ' ';
+    out += param;
+  });
+  if (placeholder.hasForms) AppendEngineForms(placeholder, language, out);
+  out += '>';
+}
+
+// Reads a text's markup in text order: `literal` gets the runs of plain text ("{{" and "}}" as one
+// brace), `place` each placeholder, checked. Throws std::invalid_argument naming the fault and
+// its character offset.
+template <class Literal, class Place>
+void ReadMarkup(const std::string& source, Literal&& literal, Place&& place) {
   // The engine's form starts with '<': only a text holding one needs its literal part kept for
-  // the search below.
+  // the search below (a blank where each placeholder was).
   const bool keepLiteral = source.find('<') != std::string::npos;
-  std::string literal;
-  out.text.reserve(source.size());
-  if (keepLiteral) literal.reserve(source.size());
-  for (size_t i = 0; i < source.size(); ++i) {
-    const size_t brace = std::min(source.find_first_of("{}", i), source.size());
-    out.text.append(source, i, brace - i);
-    if (keepLiteral) literal.append(source, i, brace - i);
+  std::string kept;
+  if (keepLiteral) kept.reserve(source.size());
+  bool dynamic = false;
+  const std::string_view text(source);
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t brace = i;
+    while (brace < text.size() && text[brace] != '{' && text[brace] != '}') ++brace;
+    const std::string_view run = text.substr(i, brace - i);
+    literal(run);
+    if (keepLiteral) kept += run;
     i = brace;
-    if (i == source.size()) break;
-    const char c = source[i];
-    if (c == '{' && i + 1 < source.size() && source[i + 1] == '{') {
-      out.text += '{';
-      literal += '{';
-      ++i;
-    } else if (c == '}' && i + 1 < source.size() && source[i + 1] == '}') {
-      out.text += '}';
-      literal += '}';
+    if (i == text.size()) break;
+    const char c = text[i];
+    if ((c == '{' || c == '}') && i + 1 < text.size() && text[i + 1] == c) {
+      literal(text.substr(i, 1));
+      if (keepLiteral) kept += c;
       ++i;
     } else if (c == '{') {
-      size_t close = source.find('}', i);
-      if (close == std::string::npos) {
+      const size_t close = text.find('}', i);
+      if (close == std::string_view::npos) {
         throw std::invalid_argument("'{' at character " + std::to_string(i + 1) +
                                     " opens a placeholder that is never closed (write '{{' for a brace)");
       }
-      Placeholder placeholder = ParsePlaceholder(std::string_view(source).substr(i + 1, close - i - 1), i);
-      out.text += '<';
-      out.text += KindHash(placeholder.kind);
-      for (const std::string& param : placeholder.params) {
-        out.text += ' ';
-        out.text += param;
-      }
-      if (!placeholder.forms.empty()) out.text += EngineForms(placeholder, language);
-      out.text += '>';
-      literal += ' ';
-      out.placeholders.push_back(std::move(placeholder));
+      place(ReadPlaceholder(text.substr(i + 1, close - i - 1), i));
+      if (keepLiteral) kept += ' ';
+      dynamic = true;
       i = close;
     } else {
       throw std::invalid_argument("'}' at character " + std::to_string(i + 1) +
                                   " closes nothing (write '}}' for a brace)");
     }
   }
-  out.dynamic = !out.placeholders.empty();
-  if (out.dynamic && literal.find('<') != std::string::npos && std::regex_search(literal, EnginePattern())) {
+  if (dynamic && kept.find('<') != std::string::npos && std::regex_search(kept, EnginePattern())) {
     throw std::invalid_argument(
         "text mixes placeholders with literal '<number ...>' that the engine "
         "would also read as a placeholder");
   }
+}
+
+}  // namespace
+
+bool TextMarkup::IsKnownKind(const std::string& kind) { return IsKindName(kind); }
+
+CompiledText TextMarkup::Compile(const std::string& source, const std::string& language) {
+  CompiledText out;
+  out.text.reserve(source.size());
+  ReadMarkup(
+      source, [&out](std::string_view run) { out.text += run; },
+      [&](const Written& written) {
+        AppendEngineForm(written, language, out.text);
+        Placeholder placeholder;
+        placeholder.kind = written.kind;
+        ForEachPiece(written.params, ':', [&](std::string_view param) { placeholder.params.emplace_back(param); });
+        if (written.hasForms) {
+          ForEachPiece(written.forms, '|', [&](std::string_view form) { placeholder.forms.emplace_back(form); });
+        }
+        out.placeholders.push_back(std::move(placeholder));
+      });
+  out.dynamic = !out.placeholders.empty();
   return out;
+}
+
+StoredText TextMarkup::Store(const std::string& source, const std::string& language) {
+  // The engine's form is longer than the source's: it is written in a buffer kept for the next
+  // text, and the stored text takes exactly its size.
+  thread_local std::string t_buffer;
+  t_buffer.clear();
+  StoredText out;
+  ReadMarkup(
+      source, [](std::string_view run) { t_buffer += run; },
+      [&](const Written& written) {
+        AppendEngineForm(written, language, t_buffer);
+        out.dynamic = true;
+      });
+  out.text = t_buffer;
+  return out;
+}
+
+void TextMarkup::Check(const std::string& source) {
+  ReadMarkup(
+      source, [](std::string_view) {}, [](const Written&) {});
+}
+
+std::vector<std::string_view> TextMarkup::PlaceholderViews(const std::string& source) {
+  std::vector<std::string_view> all;
+  ReadMarkup(
+      source, [](std::string_view) {}, [&all](const Written& written) { all.push_back(written.body); });
+  std::sort(all.begin(), all.end());
+  return all;
 }
 
 std::vector<std::string> TextMarkup::PlaceholderSet(const std::string& source) {
   std::vector<std::string> all;
-  for (const Placeholder& p : Compile(source).placeholders) {
-    std::string written = "{" + p.kind;
-    for (const std::string& param : p.params) written += ":" + param;
-    all.push_back(written + "}");
-  }
+  for (std::string_view body : PlaceholderViews(source)) all.push_back("{" + std::string(body) + "}");
   std::sort(all.begin(), all.end());
   return all;
 }
@@ -275,8 +355,8 @@ std::string TextMarkup::Decompile(const std::string& stored, bool dynamic) {
     size_t blank = body.find(' ');
     std::string hash = body.substr(0, blank);
     std::string kind = "#" + hash;
-    for (const char* known : kKinds) {
-      if (std::to_string(Platform::StringToHash(known)) == hash) kind = known;
+    for (std::string_view known : kKinds) {
+      if (KindHash(known) == hash) kind = known;
     }
     std::string params = blank == std::string::npos ? std::string() : body.substr(blank + 1);
     std::string forms;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quillmark::StoryTool {
@@ -20,6 +21,12 @@ struct CompiledText {
   std::vector<Placeholder> placeholders;  // in text order
 };
 
+// What a story file stores of a source text.
+struct StoredText {
+  std::string text;
+  bool dynamic = false;
+};
+
 // Authors write placeholders readably: "{counter:gold}", "{coded:sun}", "{name:1}"; "{{" and "}}"
 // are literal braces. The engine's form is "<K param>" with K the decimal name hash of the kind.
 class TextMarkup {
@@ -27,6 +34,14 @@ class TextMarkup {
   // Throws std::invalid_argument naming the fault and its character offset in the text. The
   // language (a name of the story's `languages`) decides which values a plural form serves.
   static CompiledText Compile(const std::string& source, const std::string& language = "");
+  // The stored form alone, as Compile gives it, for writing story files.
+  static StoredText Store(const std::string& source, const std::string& language);
+  // Throws as Compile does; builds nothing.
+  static void Check(const std::string& source);
+  // The placeholders of a text as views of it, kind and parameters without the braces and forms
+  // ("counter:gold"), in an order of their own: two texts give equal lists exactly when they give
+  // equal PlaceholderSets. Throws as Compile does.
+  static std::vector<std::string_view> PlaceholderViews(const std::string& source);
   // The readable form of a stored text; `dynamic` tells whether its "<...>" are placeholders.
   static std::string Decompile(const std::string& stored, bool dynamic);
   static bool IsKnownKind(const std::string& kind);

@@ -14,22 +14,30 @@ namespace Quillmark::StoryTool::YamlTree {
 enum class Kind { Null, Scalar, Sequence, Map };
 
 struct NodeData {
-  Kind kind = Kind::Null;
   std::string scalar;
-  std::string tag;
   ::YAML::Mark mark;
-  std::vector<const NodeData*> items;                                // a sequence's
-  std::vector<std::pair<const NodeData*, const NodeData*>> entries;  // a map's, in order
+  uint32_t tag = 0;  // in Document::tags
+  Kind kind = Kind::Null;
+  // Where its children start in Document::children: a sequence's items, or a map's keys and
+  // values in turn (a missing last value null); `count` items, or entries.
+  size_t first = 0;
+  uint32_t count = 0;
 };
 
 // Nodes are kept in large blocks, so that a node stays where it is once added and a source of a
-// million nodes takes a thousand allocations, not one per few nodes.
+// million nodes takes a thousand allocations, not one per few nodes. The children of every
+// collection are kept in one list, each collection's together; the tags in another, since nearly
+// every node has one of three.
 struct Document {
   static constexpr size_t kBlockNodes = 1024;
+  static constexpr uint32_t kNoTag = 0, kPlainTag = 1, kNonPlainTag = 2;
 
   std::vector<std::unique_ptr<NodeData[]>> blocks;
   size_t usedInLast = kBlockNodes;
   const NodeData* root = nullptr;
+  std::vector<const NodeData*> children;
+  std::vector<std::string> tags = {"", "?", "!"};
+  std::map<std::string, uint32_t> tagIndices = {{"", kNoTag}, {"?", kPlainTag}, {"!", kNonPlainTag}};
 
   NodeData& Add() {
     if (usedInLast == kBlockNodes) {
@@ -38,6 +46,23 @@ struct Document {
     }
     return blocks.back()[usedInLast++];
   }
+
+  uint32_t TagIndex(const std::string& tag) {
+    auto [found, added] = tagIndices.emplace(tag, static_cast<uint32_t>(tags.size()));
+    if (added) tags.push_back(tag);
+    return found->second;
+  }
+
+  // A collection's children, given in order: kept together at the end of the list.
+  template <class Iterator>
+  void SetChildren(NodeData& node, Iterator begin, Iterator end) {
+    node.first = children.size();
+    children.insert(children.end(), begin, end);
+    const size_t given = children.size() - node.first;
+    if (node.kind == Kind::Map && given % 2 == 1) children.push_back(nullptr);
+    node.count = static_cast<uint32_t>(node.kind == Kind::Map ? (given + 1) / 2 : given);
+  }
+  const NodeData* Child(const NodeData& node, size_t index) const { return children[node.first + index]; }
 };
 
 namespace {
@@ -61,17 +86,25 @@ class Places {
       if (text[i] == '\n') m_lineStarts.push_back(i + 1);
   }
 
-  ::YAML::Mark MarkOf(const yaml_mark_t& at) const {
+  // Marks come in text order, most of them on the line of the one before: the count of characters
+  // goes on from the last mark when it can, rather than from the start of the line.
+  ::YAML::Mark MarkOf(const yaml_mark_t& at) {
     ::YAML::Mark mark;
     mark.line = static_cast<int>(at.line);
     mark.column = static_cast<int>(at.column);
     if (at.line < m_lineStarts.size()) {
       const size_t start = m_lineStarts[at.line];
       size_t byte = start;
-      for (size_t characters = 0; characters < at.column && byte < m_text.size(); ++characters) {
+      size_t characters = 0;
+      if (m_last.line == at.line && m_last.characters <= at.column) {
+        byte = m_last.byte;
+        characters = m_last.characters;
+      }
+      for (; characters < at.column && byte < m_text.size(); ++characters) {
         ++byte;
         while (byte < m_text.size() && (static_cast<unsigned char>(m_text[byte]) & 0xC0) == 0x80) ++byte;
       }
+      m_last = {at.line, characters, byte};
       mark.column = static_cast<int>(byte - start);
       mark.pos = static_cast<int>(byte);
     }
@@ -102,12 +135,17 @@ class Places {
  private:
   const std::string& m_text;
   std::vector<size_t> m_lineStarts;
+  struct Counted {
+    size_t line = SIZE_MAX;
+    size_t characters = 0;
+    size_t byte = 0;
+  } m_last;
 };
 
 // yaml-cpp's tags: an explicit tag as resolved; "!" for a text in quotes or a block; "?" otherwise.
-std::string TagOf(const yaml_char_t* tag, bool nonPlain) {
-  if (tag) return reinterpret_cast<const char*>(tag);
-  return nonPlain ? "!" : "?";
+uint32_t TagOf(const yaml_char_t* tag, bool nonPlain, Document& document) {
+  if (tag) return document.TagIndex(reinterpret_cast<const char*>(tag));
+  return nonPlain ? Document::kNonPlainTag : Document::kPlainTag;
 }
 
 class EventReader {
@@ -144,10 +182,10 @@ class EventReader {
         NodeData& node = m_document->Add();
         node.scalar.assign(reinterpret_cast<const char*>(s.value), s.length);
         const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE || s.style == YAML_ANY_SCALAR_STYLE;
-        node.tag = TagOf(s.tag, !plain);
+        node.tag = TagOf(s.tag, !plain, *m_document);
         node.kind = plain && !s.tag && IsNullText(node.scalar) ? Kind::Null : Kind::Scalar;
         node.mark = m_places.MarkOf(event.start_mark);
-        if (node.kind == Kind::Null) node.tag.clear();
+        if (node.kind == Kind::Null) node.tag = Document::kNoTag;
         // yaml-cpp places an empty value where what follows it starts.
         if (plain && !s.tag && !s.anchor && s.length == 0) node.mark = m_places.NextTokenAfter(node.mark);
         return Place(node, s.anchor);
@@ -174,7 +212,7 @@ class EventReader {
   bool Open(Kind kind, const yaml_event_t& event, const yaml_char_t* tag, const yaml_char_t* anchor) {
     NodeData& node = m_document->Add();
     node.kind = kind;
-    node.tag = TagOf(tag, false);
+    node.tag = TagOf(tag, false, *m_document);
     node.mark = m_places.MarkOf(event.start_mark);
     if (!Place(node, anchor)) return false;
     m_open.push_back({&node, m_children.size()});
@@ -185,13 +223,7 @@ class EventReader {
   void Close() {
     const auto [node, first] = m_open.back();
     m_open.pop_back();
-    if (node->kind == Kind::Sequence) {
-      node->items.assign(m_children.begin() + static_cast<std::ptrdiff_t>(first), m_children.end());
-    } else {
-      node->entries.reserve((m_children.size() - first + 1) / 2);
-      for (size_t i = first; i < m_children.size(); i += 2)
-        node->entries.emplace_back(m_children[i], i + 1 < m_children.size() ? m_children[i + 1] : nullptr);
-    }
+    m_document->SetChildren(*node, m_children.begin() + static_cast<std::ptrdiff_t>(first), m_children.end());
     m_children.resize(first);
   }
 
@@ -229,7 +261,9 @@ class EventReader {
 const NodeData* Copy(const ::YAML::Node& from, Document& into) {
   NodeData& node = into.Add();
   node.mark = from.Mark();
-  node.tag = from.Tag();
+  node.tag = into.TagIndex(from.Tag());
+  // The children are copied first, their own children with them, then listed together.
+  std::vector<const NodeData*> children;
   switch (from.Type()) {
     case ::YAML::NodeType::Scalar:
       node.kind = Kind::Scalar;
@@ -237,11 +271,16 @@ const NodeData* Copy(const ::YAML::Node& from, Document& into) {
       break;
     case ::YAML::NodeType::Sequence:
       node.kind = Kind::Sequence;
-      for (const ::YAML::Node& item : from) node.items.push_back(Copy(item, into));
+      for (const ::YAML::Node& item : from) children.push_back(Copy(item, into));
+      into.SetChildren(node, children.begin(), children.end());
       break;
     case ::YAML::NodeType::Map:
       node.kind = Kind::Map;
-      for (const auto& entry : from) node.entries.emplace_back(Copy(entry.first, into), Copy(entry.second, into));
+      for (const auto& entry : from) {
+        children.push_back(Copy(entry.first, into));
+        children.push_back(Copy(entry.second, into));
+      }
+      into.SetChildren(node, children.begin(), children.end());
       break;
     default:
       break;
@@ -285,7 +324,7 @@ const std::string& Node::Scalar() const {
 }
 const std::string& Node::Tag() const {
   const NodeData* data = Checked();
-  return data ? data->tag : EmptyText();
+  return data ? m_document->tags[data->tag] : EmptyText();
 }
 ::YAML::Mark Node::Mark() const {
   const NodeData* data = Checked();
@@ -294,28 +333,32 @@ const std::string& Node::Tag() const {
 std::size_t Node::size() const {
   const NodeData* data = Checked();
   if (!data) return 0;
-  return data->kind == Kind::Sequence ? data->items.size() : data->entries.size();
+  return data->kind == Kind::Sequence || data->kind == Kind::Map ? data->count : 0;
 }
 
 Node Node::operator[](const std::string& key) const {
   const NodeData* data = Checked();
   if (data && data->kind == Kind::Scalar) throw ::YAML::BadSubscript(data->mark, key);
   if (data && data->kind == Kind::Map)
-    for (const auto& [k, v] : data->entries)
-      if (k->kind == Kind::Scalar && k->scalar == key) return Node(m_document, v);
+    for (size_t i = 0; i < data->count; ++i) {
+      const NodeData* k = m_document->Child(*data, 2 * i);
+      if (k->kind == Kind::Scalar && k->scalar == key) return Node(m_document, m_document->Child(*data, 2 * i + 1));
+    }
   return Undefined(key);
 }
 
 Iterator Node::begin() const { return Iterator(m_document, m_valid ? m_data : nullptr, 0); }
 Iterator Node::end() const {
   if (!m_valid || !m_data) return Iterator(m_document, nullptr, 0);
-  return Iterator(m_document, m_data, m_data->kind == Kind::Sequence ? m_data->items.size() : m_data->entries.size());
+  const bool collection = m_data->kind == Kind::Sequence || m_data->kind == Kind::Map;
+  return Iterator(m_document, m_data, collection ? m_data->count : 0);
 }
 
 IteratorValue Iterator::operator*() const {
-  if (m_data->kind == Kind::Sequence) return IteratorValue(Node(m_document, m_data->items[m_index]), Node(), Node());
-  const auto& [key, value] = m_data->entries[m_index];
-  return IteratorValue(Node(), Node(m_document, key), Node(m_document, value));
+  if (m_data->kind == Kind::Sequence)
+    return IteratorValue(Node(m_document, m_document->Child(*m_data, m_index)), Node(), Node());
+  return IteratorValue(Node(), Node(m_document, m_document->Child(*m_data, 2 * m_index)),
+                       Node(m_document, m_document->Child(*m_data, 2 * m_index + 1)));
 }
 
 Node Load(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "engine/files/EffectCodec.h"
 
+#include <bit>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/effects/Catalogue.h"
 #include "engine/files/StoryFileError.h"
+#include "engine/files/WireReader.h"
 #include "engine/files/WireValues.h"
 #include "formats/proto/effects.pb.h"
 #include "formats/proto/players_mask.pb.h"
@@ -167,6 +169,122 @@ class FromMessage {
   size_t m_next = 0;
 };
 
+// Reading straight from the wire: a class's fields as its sub-message's bytes hold them, in the
+// class's visiting order. Values follow the message rules: the last value of a field wins, a
+// repeated field gathers its values, a mask sub-message written twice merges, an enum value the
+// schema does not know leaves the field as it was.
+struct WireValue {
+  bool present = false;
+  uint64_t raw = 0;  // a varint, or a fixed32's bits
+  std::string_view text;
+  std::vector<int32_t> ints;
+  bool maskHasValue = false;
+  int32_t maskValue = 0;
+};
+
+void ReadMaskInto(Wire::Reader in, WireValue& value) {
+  while (!in.AtEnd()) {
+    const uint32_t tag = in.ReadTag();
+    if ((tag >> 3) == 1) {
+      Wire::Expect(tag & 7, Wire::Varint);
+      value.maskHasValue = true;
+      value.maskValue = in.ReadInt32();
+    } else {
+      in.Skip(tag & 7);
+    }
+  }
+}
+
+void ReadField(Wire::Reader& in, uint32_t wire, const gp::FieldDescriptor& field, WireValue& value) {
+  using C = gp::FieldDescriptor;
+  if (field.is_repeated()) {
+    // Repeated int32 only (the catalogue's lists), packed or not.
+    if (wire == Wire::Varint) {
+      value.ints.push_back(in.ReadInt32());
+    } else {
+      Wire::Expect(wire, Wire::Length);
+      for (Wire::Reader packed(in.ReadLengthDelimited()); !packed.AtEnd();) value.ints.push_back(packed.ReadInt32());
+    }
+    return;
+  }
+  switch (field.cpp_type()) {
+    case C::CPPTYPE_STRING:
+      Wire::Expect(wire, Wire::Length);
+      value.text = in.ReadText();
+      break;
+    case C::CPPTYPE_MESSAGE:
+      Wire::Expect(wire, Wire::Length);
+      ReadMaskInto(Wire::Reader(in.ReadLengthDelimited()), value);
+      break;
+    case C::CPPTYPE_FLOAT:
+      Wire::Expect(wire, Wire::Fixed32);
+      value.raw = in.ReadFixed32();
+      break;
+    case C::CPPTYPE_ENUM: {
+      Wire::Expect(wire, Wire::Varint);
+      const int32_t number = in.ReadInt32();
+      if (!field.enum_type()->FindValueByNumber(number)) return;
+      value.raw = static_cast<uint32_t>(number);
+      break;
+    }
+    default:
+      Wire::Expect(wire, Wire::Varint);
+      value.raw = in.ReadVarint();
+  }
+  value.present = true;
+}
+
+class FromWire {
+ public:
+  explicit FromWire(const std::vector<WireValue>& values) : m_values(values) {}
+
+  void Visit(std::string_view, std::string& value) {
+    if (const auto* v = Present()) value = std::string(v->text);
+  }
+  void Visit(std::string_view, std::optional<std::string>& value) {
+    const auto* v = Present();
+    value = v ? std::optional(std::string(v->text)) : std::nullopt;
+  }
+  void Visit(std::string_view, int32_t& value) {
+    if (const auto* v = Present()) value = static_cast<int32_t>(static_cast<uint32_t>(v->raw));
+  }
+  void Visit(std::string_view name, uint8_t& value) {
+    if (const auto* v = Present()) value = ToByte(static_cast<uint32_t>(v->raw), name);
+  }
+  void Visit(std::string_view, bool& value) {
+    if (const auto* v = Present()) value = v->raw != 0;
+  }
+  void Visit(std::string_view, float& value) {
+    if (const auto* v = Present()) value = std::bit_cast<float>(static_cast<uint32_t>(v->raw));
+  }
+  void Visit(std::string_view name, char16_t& value) {
+    if (const auto* v = Present()) value = ToChar(static_cast<uint32_t>(v->raw), name);
+  }
+  void Visit(std::string_view, std::vector<int32_t>& values) { values = m_values[m_next++].ints; }
+  void Visit(std::string_view, PlayersMask& mask) {
+    if (const auto* v = Present(); v && v->maskHasValue) mask.SetValue(v->maskValue);
+  }
+  void Visit(std::string_view, std::optional<PlayersMask>& mask) {
+    if (const auto* v = Present()) mask = v->maskHasValue ? PlayersMask(v->maskValue) : PlayersMask();
+  }
+  void Visit(std::string_view, fx::MusicMode& mode) {
+    if (const auto* v = Present()) mode = static_cast<fx::MusicMode>(static_cast<int32_t>(v->raw));
+  }
+  void VisitText(std::string_view, fx::AddNeutralMessage& message) {
+    const auto* v = Present();
+    message.SetText(v ? std::optional(std::string(v->text)) : std::nullopt);
+  }
+
+ private:
+  const WireValue* Present() {
+    const WireValue& v = m_values[m_next++];
+    return v.present ? &v : nullptr;
+  }
+
+  const std::vector<WireValue>& m_values;
+  size_t m_next = 0;
+};
+
 // Writing: zero, false and absent are left out, fields with a non-zero default always written.
 class ToMessage {
  public:
@@ -236,6 +354,7 @@ struct SubtypeCodec {
   const gp::FieldDescriptor* subtype = nullptr;
   std::vector<MessageField> fields;
   std::shared_ptr<fx::Effect> (*decode)(const gp::Message&, const std::vector<MessageField>&) = nullptr;
+  std::shared_ptr<fx::Effect> (*decodeWire)(const std::vector<WireValue>&) = nullptr;
   void (*encode)(const fx::Effect&, gp::Message&, const std::vector<MessageField>&) = nullptr;
 };
 
@@ -243,6 +362,14 @@ template <class E>
 std::shared_ptr<fx::Effect> DecodeAs(const gp::Message& message, const std::vector<MessageField>& fields) {
   auto effect = std::make_shared<E>();
   FromMessage visitor(message, fields);
+  E::Fields(visitor, *effect);
+  return effect;
+}
+
+template <class E>
+std::shared_ptr<fx::Effect> DecodeWireAs(const std::vector<WireValue>& values) {
+  auto effect = std::make_shared<E>();
+  FromWire visitor(values);
   E::Fields(visitor, *effect);
   return effect;
 }
@@ -272,7 +399,7 @@ const SubtypeCodecs& Codecs() {
         const E defaults;
         E::Fields(resolver, defaults);
         SubtypeCodec& codec = all.byNumber[subtype->number()];
-        codec = {subtype, std::move(resolver.fields), &DecodeAs<E>, &EncodeAs<E>};
+        codec = {subtype, std::move(resolver.fields), &DecodeAs<E>, &DecodeWireAs<E>, &EncodeAs<E>};
         all.byType.emplace(typeid(E), &codec);
       }
     });
@@ -291,6 +418,68 @@ std::shared_ptr<Effects::Effect> EffectCodec::Decode(qm::story::Effect& message)
   auto effect = codec.decode(message.GetReflection()->GetMessage(message, codec.subtype), codec.fields);
   effect->delayed = ToByte(message.delayed(), "delayed");
   return effect;
+}
+
+namespace {
+
+// One written subtype's fields into the values of its class's fields.
+void ReadSubtype(Wire::Reader in, const SubtypeCodec& codec, std::vector<WireValue>& values) {
+  const gp::Descriptor& subtype = *codec.subtype->message_type();
+  while (!in.AtEnd()) {
+    const uint32_t tag = in.ReadTag();
+    const int number = static_cast<int>(tag >> 3);
+    size_t i = 0;
+    while (i < codec.fields.size() && codec.fields[i].descriptor->number() != number) ++i;
+    if (i < codec.fields.size()) {
+      ReadField(in, tag & 7, *codec.fields[i].descriptor, values[i]);
+    } else if (subtype.FindFieldByNumber(number)) {
+      throw Wire::Declined{};
+    } else {
+      in.Skip(tag & 7);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::shared_ptr<Effects::Effect>> EffectCodec::DecodeWire(std::span<const uint8_t> bytes) {
+  const gp::Descriptor& effectMessage = *pb::Effect::descriptor();
+  try {
+    uint32_t delayed = 0;
+    const SubtypeCodec* codec = nullptr;
+    std::vector<WireValue> values;
+    for (Wire::Reader in(bytes); !in.AtEnd();) {
+      const uint32_t tag = in.ReadTag();
+      const int number = static_cast<int>(tag >> 3);
+      if (number == 1) {
+        Wire::Expect(tag & 7, Wire::Varint);
+        delayed = in.ReadUInt32();
+        continue;
+      }
+      if (!effectMessage.FindFieldByNumber(number)) {
+        in.Skip(tag & 7);
+        continue;
+      }
+      // A subtype: another one written later replaces it, the same one written again merges. Each
+      // is read as it comes, as the message parser reads (and checks) a replaced one too.
+      const auto found = Codecs().byNumber.find(number);
+      if (found == Codecs().byNumber.end()) throw Wire::Declined{};
+      Wire::Expect(tag & 7, Wire::Length);
+      if (codec != &found->second) {
+        codec = &found->second;
+        values.assign(codec->fields.size(), WireValue{});
+      }
+      ReadSubtype(Wire::Reader(in.ReadLengthDelimited()), *codec, values);
+    }
+    if (!codec || delayed > 255) return std::nullopt;
+    auto effect = codec->decodeWire(values);
+    effect->delayed = static_cast<uint8_t>(delayed);
+    return effect;
+  } catch (const Wire::Declined&) {
+    return std::nullopt;
+  } catch (const StoryFileError&) {
+    return std::nullopt;
+  }
 }
 
 void EffectCodec::Encode(const Effects::Effect& effect, qm::story::Effect& message) {

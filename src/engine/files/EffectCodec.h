@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace qm::story {
 class Effect;
@@ -20,6 +23,10 @@ class EffectCodec {
   // applies the fields present, as the class's field list names them. Throws StoryFileError (the
   // message names the field, not the file) when there is no subtype or a value is out of range.
   static std::shared_ptr<Effects::Effect> Decode(qm::story::Effect& message);
+  // The same, straight from an Effect message's bytes, without the message; nothing when the
+  // bytes are not in the forms read there or would not decode (the caller then parses the message
+  // and calls Decode, which tells the fault).
+  static std::optional<std::shared_ptr<Effects::Effect>> DecodeWire(std::span<const uint8_t> bytes);
 
   // Fills an empty message. Fields at zero, false or absent are left out, except fields whose
   // construction default is not zero, which are always written so that they read back as written.

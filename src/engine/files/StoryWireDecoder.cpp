@@ -6,124 +6,18 @@
 #include <string>
 #include <vector>
 
-#include <google/protobuf/arena.h>
-#include <google/protobuf/io/coded_stream.h>
-
 #include "engine/effects/Effect.h"
 #include "engine/files/EffectCodec.h"
 #include "engine/files/StoryFileError.h"
+#include "engine/files/WireReader.h"
 #include "engine/story/CustomPunchline.h"
 #include "engine/story/ObjectArrays.h"
-#include "formats/proto/effects.pb.h"
 
 namespace Quillmark {
 
 namespace {
 
-// Thrown inside the reader when the bytes are not in the forms it decodes; never leaves the file.
-struct Declined {};
-
-enum WireType : uint32_t { Varint = 0, Fixed64 = 1, Length = 2, Fixed32 = 5 };
-
-// Effects are parsed on their own, two messages below the file's root; the parser's nesting limit
-// is kept lower than what they would have left in the whole file's parse, so that nothing refused
-// there is accepted here.
-constexpr int kEffectNestingLimit = 90;
-
-class Reader {
- public:
-  explicit Reader(std::span<const uint8_t> bytes) : m_p(bytes.data()), m_end(bytes.data() + bytes.size()) {}
-
-  bool AtEnd() const { return m_p == m_end; }
-
-  // At most ten bytes, as the format allows; bits beyond 64 are dropped, as the parser drops them.
-  uint64_t ReadVarint() {
-    if (m_p != m_end && *m_p < 0x80) return *m_p++;
-    uint64_t value = 0;
-    for (int shift = 0; shift < 70; shift += 7) {
-      if (m_p == m_end) throw Declined{};
-      const uint8_t byte = *m_p++;
-      value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-      if (byte < 0x80) return value;
-    }
-    throw Declined{};
-  }
-  // 32-bit fields take the low 32 bits of the varint (negative int32 values travel as ten bytes).
-  int32_t ReadInt32() { return static_cast<int32_t>(static_cast<uint32_t>(ReadVarint())); }
-  uint32_t ReadUInt32() { return static_cast<uint32_t>(ReadVarint()); }
-  bool ReadBool() { return ReadVarint() != 0; }
-
-  // A field's key: its number (never 0) and wire type, in at most five bytes.
-  uint32_t ReadTag() {
-    const uint32_t tag = ReadVarint32();
-    if ((tag >> 3) == 0) throw Declined{};
-    return tag;
-  }
-
-  std::span<const uint8_t> ReadLengthDelimited() {
-    const uint32_t size = ReadVarint32();
-    if (size > static_cast<size_t>(m_end - m_p)) throw Declined{};
-    const std::span<const uint8_t> payload(m_p, size);
-    m_p += size;
-    return payload;
-  }
-  std::string_view ReadText() {
-    const auto payload = ReadLengthDelimited();
-    return {reinterpret_cast<const char*>(payload.data()), payload.size()};
-  }
-
-  // An unknown field; groups and the reserved wire types are declined.
-  void Skip(uint32_t wireType) {
-    switch (wireType) {
-      case Varint:
-        ReadVarint();
-        return;
-      case Fixed64:
-        Advance(8);
-        return;
-      case Length:
-        ReadLengthDelimited();
-        return;
-      case Fixed32:
-        Advance(4);
-        return;
-      default:
-        throw Declined{};
-    }
-  }
-
- private:
-  void Advance(size_t bytes) {
-    if (bytes > static_cast<size_t>(m_end - m_p)) throw Declined{};
-    m_p += bytes;
-  }
-
-  // Keys and lengths: five bytes at most, the value within 32 bits (the parser refuses longer
-  // forms of them, though not of values).
-  uint32_t ReadVarint32() {
-    if (m_p != m_end && *m_p < 0x80) return *m_p++;
-    uint64_t value = 0;
-    for (int shift = 0; shift < 35; shift += 7) {
-      if (m_p == m_end) throw Declined{};
-      const uint8_t byte = *m_p++;
-      value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-      if (byte < 0x80) {
-        if (value > std::numeric_limits<uint32_t>::max()) throw Declined{};
-        return static_cast<uint32_t>(value);
-      }
-    }
-    throw Declined{};
-  }
-
-  const uint8_t* m_p;
-  const uint8_t* m_end;
-};
-
-// The fields of one field number: read when the wire type is the field's own, declined when it is
-// another, skipped when the number is not the message's.
-void Expect(uint32_t wireType, uint32_t expected) {
-  if (wireType != expected) throw Declined{};
-}
+using namespace Wire;
 
 // One object's fields as the wire holds them. Optional fields keep the last value written and
 // sub-messages written twice merge, as the format says; the arrays are kept between objects.
@@ -393,16 +287,10 @@ std::unique_ptr<FictionObject> CreateObject(const ObjectFields& f) {
   return line;
 }
 
-std::shared_ptr<Effects::Effect> DecodeEffect(std::span<const uint8_t> bytes, google::protobuf::Arena& arena) {
-  auto* message = google::protobuf::Arena::CreateMessage<qm::story::Effect>(&arena);
-  google::protobuf::io::CodedInputStream input(bytes.data(), static_cast<int>(bytes.size()));
-  input.SetRecursionLimit(kEffectNestingLimit);
-  if (!message->MergeFromCodedStream(&input) || !input.ConsumedEntireMessage()) throw Declined{};
-  try {
-    return EffectCodec::Decode(*message);
-  } catch (const StoryFileError&) {
-    throw Declined{};
-  }
+std::shared_ptr<Effects::Effect> DecodeEffect(std::span<const uint8_t> bytes) {
+  auto effect = EffectCodec::DecodeWire(bytes);
+  if (!effect) throw Declined{};
+  return std::move(*effect);
 }
 
 // Children are checked against the object count once the whole file is read, by the lowest and
@@ -412,7 +300,7 @@ struct ChildRange {
   int32_t highest = -1;
 };
 
-std::unique_ptr<IFictionObject> BuildObject(const ObjectFields& f, ChildRange& named, google::protobuf::Arena& arena) {
+std::unique_ptr<IFictionObject> BuildObject(const ObjectFields& f, ChildRange& named) {
   auto obj = CreateObject(f);
   ObjectArrays arrays(f.children.size(), f.tags.size(), f.counters.size(), f.effects.size());
   const auto children = arrays.children();
@@ -431,7 +319,7 @@ std::unique_ptr<IFictionObject> BuildObject(const ObjectFields& f, ChildRange& n
     counters[i].value = raw.value;
   }
   const auto effects = arrays.effects();
-  for (size_t i = 0; i < f.effects.size(); ++i) effects[i] = DecodeEffect(f.effects[i], arena);
+  for (size_t i = 0; i < f.effects.size(); ++i) effects[i] = DecodeEffect(f.effects[i]);
   obj->SetArrays(std::move(arrays));
   obj->SetIsPlayerInput(f.isPlayerInput);
   obj->SetPriority(InRange<uint8_t>(f.priority));
@@ -462,10 +350,6 @@ std::optional<IStory::ObjectList> StoryWireDecoder::Decode(std::span<const uint8
   try {
     IStory::ObjectList objects;
     objects.reserve(CountObjects(bytes));
-    google::protobuf::ArenaOptions options;
-    options.start_block_size = 16 * 1024;
-    options.max_block_size = 256 * 1024;
-    google::protobuf::Arena arena(options);
     ObjectFields fields;
     ChildRange named;
     for (Reader in(bytes); !in.AtEnd();) {
@@ -476,7 +360,7 @@ std::optional<IStory::ObjectList> StoryWireDecoder::Decode(std::span<const uint8
       }
       Expect(tag & 7, Length);
       ReadObjectFields(Reader(in.ReadLengthDelimited()), fields);
-      objects.push_back(BuildObject(fields, named, arena));
+      objects.push_back(BuildObject(fields, named));
     }
     if (named.lowest < 0 || (named.highest >= 0 && static_cast<size_t>(named.highest) >= objects.size()))
       throw Declined{};

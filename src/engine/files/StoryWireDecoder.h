@@ -14,8 +14,7 @@ namespace Quillmark {
 // gives up, answering nothing, on anything else: bytes that do not parse, groups, a field of a
 // known number in another wire type, a value outside its range, a missing class. The caller then
 // decodes the same bytes through the generated messages, which tell the fault exactly as before,
-// or decode what this reader declined. Effects are parsed one by one into their generated message
-// (their codec reads messages), on one arena for the whole file.
+// or decode what this reader declined. Effects are read the same way, by EffectCodec::DecodeWire.
 class StoryWireDecoder {
  public:
   static std::optional<IStory::ObjectList> Decode(std::span<const uint8_t> bytes);

@@ -43,6 +43,24 @@ std::optional<std::string> Of(const std::vector<ByLanguage>& list, int32_t playe
   return InLanguage(list[static_cast<size_t>(player)]);
 }
 
+std::optional<Cast> Parse(std::string_view xml, const std::string& what) {
+  pugi::xml_document document;
+  const pugi::xml_node root =
+      document.load_buffer(xml.data(), xml.size()) ? document.child("StoryCast") : pugi::xml_node();
+  if (!root) {
+    Platform::Log::Error("The story's cast " + what + " is no StoryCast document; its people go unnamed");
+    return std::nullopt;
+  }
+  Cast cast;
+  for (pugi::xml_node player : root.child("players").children("Player")) {
+    cast.playerNames.push_back(Texts(player, "name"));
+    cast.characterNames.push_back(Texts(player, "character"));
+  }
+  for (pugi::xml_node speaker : root.child("speakers").children("Speaker"))
+    cast.speakers[speaker.attribute("skin").value()] = Texts(speaker, "name");
+  return cast;
+}
+
 }  // namespace
 
 std::string StoryCast::ResourcePath(const std::string& file) {
@@ -61,23 +79,17 @@ void StoryCast::LoadFor(const std::string& file) {
 }
 
 void StoryCast::Set(std::string_view xml, const std::string& what) {
-  pugi::xml_document document;
-  const pugi::xml_node root =
-      document.load_buffer(xml.data(), xml.size()) ? document.child("StoryCast") : pugi::xml_node();
-  if (!root) {
-    Platform::Log::Error("The story's cast " + what + " is no StoryCast document; its people go unnamed");
-    Clear();
-    return;
-  }
-  Cast cast;
-  for (pugi::xml_node player : root.child("players").children("Player")) {
-    cast.playerNames.push_back(Texts(player, "name"));
-    cast.characterNames.push_back(Texts(player, "character"));
-  }
-  for (pugi::xml_node speaker : root.child("speakers").children("Speaker"))
-    cast.speakers[speaker.attribute("skin").value()] = Texts(speaker, "name");
+  std::optional<Cast> cast = Parse(xml, what);
   const std::lock_guard lock(g_mutex);
   g_cast = std::move(cast);
+}
+
+std::optional<std::string> StoryCast::CharacterNameOf(const std::string& file, int32_t player) {
+  const std::string path = ResourcePath(file);
+  auto asset = Platform::Resources::Load<Platform::TextAsset>(path);
+  if (!asset) return std::nullopt;
+  const std::optional<Cast> cast = Parse(asset->text(), path);
+  return cast ? Of(cast->characterNames, player) : std::nullopt;
 }
 
 void StoryCast::Clear() {

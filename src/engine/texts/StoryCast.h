@@ -24,6 +24,9 @@ class StoryCast {
   static std::optional<std::string> Speaker(std::string_view skin);
   static std::optional<std::string> PlayerName(int32_t player);
   static std::optional<std::string> CharacterName(int32_t player);
+  // The character name of a player of another story file than the one being played (a menu shows a
+  // saved game's people), read from that file's cast; the current cast is left as it is.
+  static std::optional<std::string> CharacterNameOf(const std::string& file, int32_t player);
 
   // "Files/Demo/Night/Night_cast": the resource path of a story file's cast.
   static std::string ResourcePath(const std::string& file);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/story/StoryNrbf.h"
+#include "engine/texts/StoryCast.h"
 #include "flow/save/OfflineDataManager.h"
 #include "flow/save/SaveFile.h"
 #include "flow/texts/HardCodedMessages.h"
@@ -53,12 +54,20 @@ void ContinuePanel::SetOfflineValues() {
   try {
     if (const auto table = SaveFile::Read(path)) {
       const GameDataTable& data = **table;
+      std::string story;
       if (const Nrbf::Value* game = data.Find("GameData"))
-        if (const Nrbf::ClassObject* record = game->FindClass(StoryNrbf::StoryDataType))
+        if (const Nrbf::ClassObject* record = game->FindClass(StoryNrbf::StoryDataType)) {
           if (const Nrbf::Value* index = record->Find("player"); index && index->Get<int32_t>())
             player = *index->Get<int32_t>();
-      name1 = StringOr(data, "Name1", none);
-      name2 = StringOr(data, "Name2", none);
+          const Nrbf::Value* saved = record->Find("story");
+          if (const Nrbf::ClassObject* file = saved ? saved->FindClass(StoryNrbf::StoryType) : nullptr)
+            if (const Nrbf::Value* name = file->Find("file"); name && name->IsString()) story = name->AsString();
+        }
+      // A game started without choosing names (straight from the command line) plays the
+      // characters its story names, as the game itself calls them.
+      const auto named = [&](int32_t who) { return StoryCast::CharacterNameOf(story, who).value_or(none); };
+      name1 = StringOr(data, "Name1", story.empty() ? none : named(0));
+      name2 = StringOr(data, "Name2", story.empty() ? none : named(1));
     }
   } catch (const std::exception& e) {
     // Continuing it says what can be done with it; the panel says it cannot be read.

@@ -34,8 +34,9 @@ class ContinuePanel : public Platform::Component {
 
   // The room's names and side (the online client makes the room current).
   void SetOnlineValues(const ContinueRoom& room);
-  // The offline save's names and side; "None" and the bot before a save exists. A save that cannot
-  // be read is logged and its names say so.
+  // The offline save's names and side; for a game started without names, the characters its
+  // story's cast names; "None" and the bot before a save exists. A save that cannot be read is
+  // logged and its names say so.
   void SetOfflineValues();
 
   static void Fields(Platform::FieldList<ContinuePanel>& f);

@@ -29,4 +29,11 @@ inline std::string InterfaceText(const std::string& key) {
   return text && !text->empty() ? *text : key;
 }
 
+// The same with `value` in the text's place "{0}".
+inline std::string InterfaceText(const std::string& key, const std::string& value) {
+  std::string words = InterfaceText(key);
+  if (const size_t at = words.find("{0}"); at != std::string::npos) words.replace(at, 3, value);
+  return words;
+}
+
 }  // namespace Helper::UI

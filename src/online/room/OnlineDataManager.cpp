@@ -190,6 +190,7 @@ void OnlineDataManager::TakeRemote(const std::vector<uint8_t>& compressed, const
   }
   // The partner's copy: this device plays the room again from its start, its own side shown.
   const std::vector<int32_t> moves = RoomHistory::AllMoves(m_history);
+  // Not declared: the data manager outlives the game scene, and outside one there is nothing to play.
   if (GameSystem* game = Platform::FindObjectOfType<GameSystem>(); game && !moves.empty()) {
     // The history is caught up at once, not played again at the game's pace.
     if (Queue* queue = Queue::instance()) queue->CatchUp();

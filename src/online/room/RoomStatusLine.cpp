@@ -1,8 +1,6 @@
 #include "online/room/RoomStatusLine.h"
 
-#include <optional>
-
-#include "flow/texts/HardCodedMessages.h"
+#include "online/menus/MenuValues.h"
 #include "online/room/RoomStatus.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -12,12 +10,7 @@ namespace Quillmark {
 namespace {
 
 // A resource root without the key shows the key itself: the line is never blank while it stands.
-std::string Say(std::string_view key, const std::string& value = {}) {
-  std::optional<std::string> found = HardCodedMessages::FindMessage(key);
-  std::string words = found && !found->empty() ? *found : std::string(key);
-  if (const size_t at = words.find("{0}"); at != std::string::npos) words.replace(at, 3, value);
-  return words;
-}
+std::string Say(const std::string& key, const std::string& value = {}) { return Helper::UI::InterfaceText(key, value); }
 
 }  // namespace
 

@@ -1,8 +1,5 @@
 #include "online/room/SignInAgainPanel.h"
 
-#include <optional>
-
-#include "flow/texts/HardCodedMessages.h"
 #include "online/account/Account.h"
 #include "online/menus/MenuValues.h"
 #include "online/network/AsyncNetwork.h"
@@ -14,17 +11,7 @@
 
 namespace Quillmark {
 
-namespace {
-
-// A resource root without the key shows the key itself: the panel never asks in blank words.
-std::string Words(std::string_view key, const std::string& value = {}) {
-  const std::optional<std::string> found = HardCodedMessages::FindMessage(key);
-  std::string words = found && !found->empty() ? *found : std::string(key);
-  if (const size_t at = words.find("{0}"); at != std::string::npos) words.replace(at, 3, value);
-  return words;
-}
-
-}  // namespace
+using Helper::UI::InterfaceText;
 
 void SignInAgainPanel::Fields(Platform::FieldList<SignInAgainPanel>& fields) {
   QM_FIELD(fields, panel);
@@ -45,9 +32,7 @@ void SignInAgainPanel::Awake() {
   if (Platform::Button* button = mainMenu.Get())
     button->onClick.Add([self] {
       SignInAgainPanel* shownPanel = self.Get();
-      if (!shownPanel || shownPanel->m_signingIn) return;
-      shownPanel->Hide();
-      shownPanel->onMainMenu.Invoke();
+      if (shownPanel && !shownPanel->m_signingIn) shownPanel->LeaveToTheMenu();
     });
   // An offline game has no request layer to ask.
   if (AsyncNetwork* network = AsyncNetwork::TryInstance())
@@ -69,9 +54,8 @@ void SignInAgainPanel::Show() {
   m_shown = true;
   Platform::Modal::Open();
   shownPanel->SetActive(true);
-  if (message) message->SetText(Words("Sign in again", m_name));
+  if (message) message->SetText(InterfaceText("Sign in again", m_name));
   Say({});
-  if (password) password->SetTextWithoutNotify({});
   FocusPassword();
 }
 
@@ -79,6 +63,8 @@ void SignInAgainPanel::Hide() {
   if (!m_shown) return;
   m_shown = false;
   Platform::Modal::Close();
+  // The typed password is not kept in the interface once it has served.
+  if (password) password->SetTextWithoutNotify({});
   if (Platform::GameObject* shownPanel = panel.Get()) shownPanel->SetActive(false);
 }
 
@@ -92,8 +78,14 @@ void SignInAgainPanel::FocusPassword() {
   password->ActivateInputField();
 }
 
+void SignInAgainPanel::LeaveToTheMenu() {
+  Hide();
+  onMainMenu.Invoke();
+}
+
 void SignInAgainPanel::Update() {
   if (!m_shown || m_signingIn) return;
+  if (const NetworkData& network = NetworkData::instance(); network.connected && !network.token.empty()) return Hide();
   if (Platform::Input::GetKeyDown(Platform::KeyCode::Return) ||
       Platform::Input::GetKeyDown(Platform::KeyCode::KeypadEnter))
     Submit();
@@ -103,18 +95,18 @@ void SignInAgainPanel::Submit() {
   if (!m_shown || m_signingIn) return;
   const std::string typed = password ? password->text() : std::string();
   if (typed.empty()) {
-    Say(Words("Password needed"));
+    Say(InterfaceText("Password needed"));
     return FocusPassword();
   }
   m_signingIn = true;
-  Say(Words("Signing in"));
+  Say(InterfaceText("Signing in"));
   const Platform::Ref<SignInAgainPanel> self(this);
   Account::SignIn(m_name, typed, [self](const std::string& refused) {
     SignInAgainPanel* shownPanel = self.Get();
     if (!shownPanel) return;
     shownPanel->m_signingIn = false;
     if (refused.empty()) return shownPanel->Hide();
-    shownPanel->Say(Helper::UI::InterfaceText(refused));
+    shownPanel->Say(InterfaceText(refused));
     if (shownPanel->password) shownPanel->password->SetTextWithoutNotify({});
     shownPanel->FocusPassword();
   });

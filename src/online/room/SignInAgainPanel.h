@@ -19,6 +19,7 @@ namespace Quillmark {
 // (Platform::Modal); the move chosen meanwhile waits in OnlineDataManager and is sent once the
 // sign-in is through, and the game goes on. A refused password is said in `error` and the panel
 // asks again. `mainMenu` gives the game up for now: onMainMenu, which the program carries out.
+// Signed in again by other means (the terminal's password prompt), the panel goes by itself.
 class SignInAgainPanel final : public Platform::Component {
  public:
   static void Fields(Platform::FieldList<SignInAgainPanel>& fields);
@@ -38,6 +39,8 @@ class SignInAgainPanel final : public Platform::Component {
   void Show();
   // Signs in with the typed password; says in `error` what is wrong.
   void Submit();
+  // What "Main menu" does: the panel goes and onMainMenu is raised.
+  void LeaveToTheMenu();
 
  protected:
   void Awake() override;

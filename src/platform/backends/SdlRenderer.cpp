@@ -229,8 +229,9 @@ void SdlRenderer::DrawText(const RenderItem& item) {
   const float scale = ScaleOf(item.world);
   if (scale <= 0) return;
   const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(layout.fontSize) * scale)));
-  // Glyphs hinted at the screen size are not the layout's widths scaled: each piece of a line is
-  // placed after what was drawn before it, so a coloured word keeps the spaces written around it.
+  // Glyphs hinted at the screen size are not the layout's widths scaled: each piece of a line starts
+  // where the letters drawn before it end (their advance, not the ink of a slanted last letter), so a
+  // coloured word keeps the spaces written around it.
   struct Piece {
     std::string text;
     FontStyle style;
@@ -251,7 +252,7 @@ void SdlRenderer::DrawText(const RenderItem& item) {
       if (run.italic) style |= static_cast<int>(FontStyle::Italic);
       Piece piece{layout.text.plain.substr(b, e - b), static_cast<FontStyle>(style), item.color, 0};
       if (run.color) piece.color = {run.color->r, run.color->g, run.color->b, run.color->a * item.groupAlpha};
-      piece.width = static_cast<float>(settings.font->MeasureWidth(piece.text, pixelSize, piece.style)) / scale;
+      piece.width = static_cast<float>(settings.font->Advance(piece.text, pixelSize, piece.style)) / scale;
       drawnWidth += piece.width;
       pieces.push_back(std::move(piece));
     }

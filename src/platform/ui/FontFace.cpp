@@ -149,6 +149,17 @@ int FontFace::MeasureWidth(std::string_view utf8, int size, FontStyle style) con
   return width;
 }
 
+int FontFace::Advance(std::string_view utf8, int size, FontStyle style) const {
+  if (utf8.empty()) return 0;
+  // The font library places letters at sub-pixel advances and reports only the width of what it
+  // draws; a space after the text ends that width at the pen, past any slanted ink, and the space's
+  // own advance is taken off again.
+  static std::string followed;
+  followed.assign(utf8).push_back(' ');
+  const int withSpace = MeasureWidth(followed, size, style);
+  return withSpace - MeasureWidth(" ", size, style);
+}
+
 size_t FontFace::FitLength(std::string_view utf8, int size, FontStyle style, int maxWidth) const {
   TTF_Font* handle = Handle(size, style);
   if (!handle || utf8.empty() || maxWidth < 0) return 0;

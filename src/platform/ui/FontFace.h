@@ -42,8 +42,12 @@ class FontFace {
 
   const std::string& name() const { return m_name; }
 
-  // Advance width in pixels of UTF-8 text on one line (kerning included).
+  // Width in pixels of UTF-8 text on one line (kerning included), as drawn: the ink of a slanted last
+  // letter counts.
   int MeasureWidth(std::string_view utf8, int size, FontStyle style) const;
+  // Where text that follows `utf8` on the same line starts: the sum of the letters' advances, kerning
+  // included. Less than MeasureWidth where the last letter's ink reaches past its advance (italics).
+  int Advance(std::string_view utf8, int size, FontStyle style) const;
   // Bytes of the longest start of `utf8` (whole characters) whose width is at most maxWidth.
   size_t FitLength(std::string_view utf8, int size, FontStyle style, int maxWidth) const;
   // Distance between two baselines, in pixels.

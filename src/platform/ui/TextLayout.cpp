@@ -28,13 +28,17 @@ class Setter {
   Setter(const RichText& text, const TextSettings& settings, int size)
       : m_text(text), m_settings(settings), m_size(size) {}
 
+  // A run followed by another counts up to where the next one starts, the last one as far as its ink
+  // reaches: as the window places them.
   float Width(size_t begin, size_t end) const {
     float width = 0;
     for (const RichRun& run : m_text.runs) {
       const size_t b = std::max(begin, run.begin), e = std::min(end, run.end);
       if (b >= e) continue;
-      width += static_cast<float>(m_settings.font->MeasureWidth(std::string_view(m_text.plain).substr(b, e - b), m_size,
-                                                                Combine(m_settings.fontStyle, run)));
+      const std::string_view piece = std::string_view(m_text.plain).substr(b, e - b);
+      const FontStyle style = Combine(m_settings.fontStyle, run);
+      width += static_cast<float>(e < end ? m_settings.font->Advance(piece, m_size, style)
+                                          : m_settings.font->MeasureWidth(piece, m_size, style));
     }
     return width;
   }
