@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sodium.h>
 #include <sys/resource.h>
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -63,6 +67,8 @@ const char* kUsage =
     "  --wakes N             moves that wake a poll held by the partner in the shared phase (200)\n"
     "  --server PATH         the server executable (the one built with this benchmark)\n"
     "  --server-flag FLAG    passed to the servers of the full updates (repeatable)\n"
+    "  --server-cpus LIST    cores of the servers and PostgreSQL, as 0-5,8 (any core)\n"
+    "  --client-cpus LIST    cores of this benchmark's clients, as 6-7 (any core)\n"
     "  --updates-only yes    the full updates only (as --phases updates)\n"
     "  --help                this text\n"
     "Other arguments are ignored, so that the benchmark runner can pass its own.\n";
@@ -83,6 +89,7 @@ struct Options {
   int sharedInstances = 4;
   int wakes = 200;
   std::vector<std::string> serverFlags;  // more flags for the servers of the full updates
+  std::string serverCpus, clientCpus;    // empty: any core
 
   bool Runs(const std::string& phase) const { return std::find(phases.begin(), phases.end(), phase) != phases.end(); }
 };
@@ -93,6 +100,57 @@ std::vector<std::string> Split(const std::string& list) {
   for (std::string item; std::getline(in, item, ',');)
     if (!item.empty()) out.push_back(item);
   return out;
+}
+
+// "0-5,8" as a CPU set; throws naming the list when it is not one.
+cpu_set_t CpuSet(const std::string& list) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  auto number = [&](std::string_view text) {
+    int n = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < 0 || n >= CPU_SETSIZE)
+      throw std::runtime_error("not a list of cores: \"" + list + "\" (write it as 0-5,8)");
+    return n;
+  };
+  for (const auto& range : Split(list)) {
+    const auto dash = range.find('-');
+    const int first = number(std::string_view(range).substr(0, dash));
+    const int last = dash == std::string::npos ? first : number(std::string_view(range).substr(dash + 1));
+    for (int c = first; c <= last; ++c) CPU_SET(c, &set);
+  }
+  if (CPU_COUNT(&set) == 0) throw std::runtime_error("not a list of cores: \"" + list + "\"");
+  return set;
+}
+
+// Keeps the calling thread, and what it starts from now on, to `cores` (`list` as written; nothing: any core).
+void PinTo(const std::optional<cpu_set_t>& cores, const std::string& list) {
+  if (!cores) return;
+  const cpu_set_t set = *cores;
+  if (sched_setaffinity(0, sizeof set, &set) != 0)
+    throw std::runtime_error("cannot keep to the cores \"" + list + "\": " + std::strerror(errno));
+}
+
+// The cores of the servers, set before any is started (a forked child only applies it).
+std::optional<cpu_set_t> g_serverCores;
+
+// The CPU time `pid` (a process, or 0 for this one) has used, user and system, in seconds.
+double CpuSeconds(pid_t pid) {
+  if (pid == 0) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  }
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th, stime the 15th.
+  std::stringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i)
+    if (i >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
@@ -269,6 +327,7 @@ class Server {
     if (m_pid == 0) {
       int out = open((dir + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       dup2(out, 2);
+      if (g_serverCores) sched_setaffinity(0, sizeof *g_serverCores, &*g_serverCores);
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -334,41 +393,137 @@ double Millis(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
+// The parts of every full update the players send, built before the clock starts: the save of
+// each move deflated and hashed once (the same for every room), so that the clients spend their
+// time on the requests and not on making them.
+struct Move {
+  std::string counter, punchline, hash, file;
+};
+
+const char* const kBoundary = "------------------------qmbench7d1f0c9a2b";
+
+std::vector<Move> Moves(int count) {
+  std::vector<Move> moves;
+  for (int i = 1; i <= count; ++i) {
+    const std::string save = MoveSave(i);
+    moves.push_back({std::to_string(i), std::to_string(i % 7), qs::Sha1Hex(save), qs::DeflateRaw(save)});
+    if (moves.back().file.find(kBoundary) != std::string::npos) throw std::runtime_error("a save holds the boundary");
+  }
+  return moves;
+}
+
+// One player of the full updates: its keep-alive connection with every option set once, and the
+// multipart body of each move written into one buffer that keeps its capacity. The body has the
+// parts and order of `FullUpdate`.
+class UpdateClient {
+ public:
+  UpdateClient(int port, const Room& room) : m_room(room), m_curl(curl_easy_init()) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/room/fullupdate";
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_reply);
+    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
+    for (int seat = 0; seat < 2; ++seat) {
+      for (const std::string& h :
+           {"Authorization: Bearer " + (seat == 0 ? room.a : room.b),
+            "Content-Type: multipart/form-data; boundary=" + std::string(kBoundary), std::string("Expect:")})
+        m_headers[seat] = curl_slist_append(m_headers[seat], h.c_str());
+    }
+    m_body.reserve(4096);
+    m_reply.reserve(512);
+  }
+  ~UpdateClient() {
+    curl_easy_cleanup(m_curl);
+    for (auto* h : m_headers) curl_slist_free_all(h);
+  }
+  UpdateClient(const UpdateClient&) = delete;
+  UpdateClient& operator=(const UpdateClient&) = delete;
+
+  // Plays `move` (player a on odd counters, b on even ones, as `FullUpdate` is called); the reply.
+  const std::string& Play(const Move& move, bool byA) {
+    m_body.clear();
+    Field("id", m_room.id);
+    Field("requestId", move.counter);
+    Field("punchlineId", move.punchline);
+    Field("hash", move.hash);
+    m_body.append("--").append(kBoundary).append(
+        "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"save\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\n");
+    m_body.append(move.file).append("\r\n--").append(kBoundary).append("--\r\n");
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headers[byA ? 0 : 1]);
+    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, m_body.data());
+    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(m_body.size()));
+    m_reply.clear();
+    if (curl_easy_perform(m_curl) != CURLE_OK) m_reply.clear();
+    return m_reply;
+  }
+
+ private:
+  void Field(const char* name, const std::string& value) {
+    m_body.append("--").append(kBoundary).append("\r\nContent-Disposition: form-data; name=\"");
+    m_body.append(name).append("\"\r\n\r\n").append(value).append("\r\n");
+  }
+
+  const Room& m_room;
+  CURL* m_curl;
+  curl_slist* m_headers[2] = {nullptr, nullptr};
+  std::string m_body, m_reply;
+};
+
 // `clients` players, each in a room of its own, play `total` moves between them one after the
 // other (each waits for its reply before the next), as fast as the server answers. Client r talks
-// to instance r modulo their number.
-void FullUpdates(const std::string& db, const std::vector<int>& ports, int clients, int total) {
+// to instance r modulo their number. Also reports the CPU time the clients (this process) and the
+// server processes `pids` used per update: on a shared machine both compete for the same cores.
+void FullUpdates(const std::string& db, const std::vector<int>& ports, const std::vector<pid_t>& pids, int clients,
+                 int total) {
   std::vector<Room> rooms;
   {
     Http setup(ports[0]);
     for (int i = 0; i < clients; ++i)
       rooms.push_back(NewRoom(setup, "c" + std::to_string(clients) + "r" + std::to_string(i)));
   }
-  std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
-  std::atomic<int> accepted = 0;
   const int each = std::max(1, total / clients);
+  const std::vector<Move> moves = Moves(each);
+  std::vector<std::unique_ptr<UpdateClient>> players;
+  for (int r = 0; r < clients; ++r)
+    players.push_back(
+        std::make_unique<UpdateClient>(ports[static_cast<size_t>(r) % ports.size()], rooms[static_cast<size_t>(r)]));
+  std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
+  for (auto& l : latencies) l.reserve(static_cast<size_t>(each));
+  std::atomic<int> accepted = 0;
+  auto serverCpu = [&] {
+    double seconds = 0;
+    for (pid_t pid : pids) seconds += CpuSeconds(pid);
+    return seconds;
+  };
+  const double clientCpu0 = CpuSeconds(0), serverCpu0 = serverCpu();
   const auto start = Clock::now();
   std::vector<std::thread> threads;
   for (int r = 0; r < clients; ++r)
     threads.emplace_back([&, r] {
-      Http http(ports[static_cast<size_t>(r) % ports.size()]);
-      const Room& room = rooms[static_cast<size_t>(r)];
+      UpdateClient& player = *players[static_cast<size_t>(r)];
+      auto& mine = latencies[static_cast<size_t>(r)];
       for (int i = 1; i <= each; ++i) {
         const auto t0 = Clock::now();
-        auto body = FullUpdate(http, room, i, i % 2 ? room.a : room.b);
-        latencies[static_cast<size_t>(r)].push_back(Millis(t0));
+        const std::string& body = player.Play(moves[static_cast<size_t>(i - 1)], i % 2 == 1);
+        mine.push_back(Millis(t0));
         if (Member(body, "updated") == "true") ++accepted;
       }
     });
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double clientCpu = CpuSeconds(0) - clientCpu0, serverCpuUsed = serverCpu() - serverCpu0;
   std::vector<double> merged;
   for (auto& l : latencies) merged.insert(merged.end(), l.begin(), l.end());
+  const double n = static_cast<double>(std::max<size_t>(1, merged.size()));
   std::printf(
       "full updates, %-10s %zu instance(s), %2d clients: %5d accepted of %5zu in %5.2f s = %6.0f/s; p50 %6.2f ms, "
-      "p99 %6.2f ms\n",
+      "p99 %6.2f ms; CPU per update: clients %.0f us, server %.0f us (%.1f and %.1f cores)\n",
       db.c_str(), ports.size(), clients, accepted.load(), merged.size(), seconds,
-      static_cast<double>(merged.size()) / seconds, Percentile(merged, 0.5), Percentile(merged, 0.99));
+      static_cast<double>(merged.size()) / seconds, Percentile(merged, 0.5), Percentile(merged, 0.99),
+      1e6 * clientCpu / n, 1e6 * serverCpuUsed / n, clientCpu / seconds, serverCpuUsed / seconds);
   std::fflush(stdout);
 }
 
@@ -844,6 +999,10 @@ int main(int argc, char** argv) {
       o.server = argv[++i];
     else if (a == "--server-flag")
       o.serverFlags.push_back(argv[++i]);
+    else if (a == "--server-cpus")
+      o.serverCpus = argv[++i];
+    else if (a == "--client-cpus")
+      o.clientCpus = argv[++i];
     else if (a == "--updates-only" && std::string(argv[++i]) == "yes")
       o.phases = {"updates"};
   }
@@ -867,21 +1026,32 @@ int main(int argc, char** argv) {
     return flags;
   };
   try {
+    std::optional<cpu_set_t> clientCores, started = cpu_set_t{};
+    sched_getaffinity(0, sizeof *started, &*started);
+    if (!o.serverCpus.empty()) g_serverCores = CpuSet(o.serverCpus);
+    if (!o.clientCpus.empty()) clientCores = CpuSet(o.clientCpus);
     std::unique_ptr<qt::PostgresCluster> cluster;
     if ((o.Runs("updates") && measured("postgresql")) || o.Runs("conflicts") || o.Runs("shared")) {
+      // PostgreSQL and every backend it starts keep to the servers' cores.
+      PinTo(g_serverCores, o.serverCpus);
       cluster = qt::PostgresCluster::Start(true);
       if (!cluster) std::printf("PostgreSQL: not measured (no /usr/lib/postgresql/*/bin/initdb)\n");
     }
+    PinTo(clientCores ? clientCores : started, o.clientCpus);
     if (o.Runs("updates") && measured("sqlite")) {
       Server server(dir + "/sqlite", with(cheap, {"--db", "sqlite:" + dir + "/updates.db"}));
-      for (int clients : o.clients) FullUpdates("SQLite", {server.port()}, clients, o.updates);
+      for (int clients : o.clients) FullUpdates("SQLite", {server.port()}, {server.pid()}, clients, o.updates);
     }
     if (o.Runs("updates") && measured("postgresql") && cluster) {
       Servers instances =
           StartInstances(o.instances, dir + "/postgresql", with(cheap, {"--db", cluster->CreateDatabase()}));
       std::vector<int> ports;
-      for (auto& i : instances) ports.push_back(i->port());
-      for (int clients : o.clients) FullUpdates("PostgreSQL", ports, clients, o.updates);
+      std::vector<pid_t> pids;
+      for (auto& i : instances) {
+        ports.push_back(i->port());
+        pids.push_back(i->pid());
+      }
+      for (int clients : o.clients) FullUpdates("PostgreSQL", ports, pids, clients, o.updates);
     }
     if (o.Runs("conflicts") && cluster) Conflicts(*cluster, o, dir);
     if (o.Runs("signins")) {

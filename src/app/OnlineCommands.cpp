@@ -231,8 +231,10 @@ bool OnlineGameOpening() { return CurrentGame() && CurrentGame()->opening; }
 
 void AskForThePasswordInTheTerminal() {
   AsyncNetwork::instance().onSignInRequired.Add([] {
-    // Only a game waits on the sign-in; the menus say "Not connected" and sign in themselves.
-    if (s_askingForThePassword || !Platform::FindObjectOfType<SignInAgainPanel>()) return;
+    // Only a game waits on the sign-in (the menus say "Not connected" and sign in themselves), and
+    // not one the player is leaving for having given no password.
+    const SignInAgainPanel* game = Platform::FindObjectOfType<SignInAgainPanel>();
+    if (s_askingForThePassword || !game || game->left()) return;
     SignInAgain(
         [] {
           if (SignInAgainPanel* panel = Platform::FindObjectOfType<SignInAgainPanel>()) panel->LeaveToTheMenu();

@@ -216,7 +216,7 @@ void MobileFlow::Update() {
 
 void MobileFlow::MeasureApproachingChunks() {
   const float reach = 2.0f * static_cast<float>(Platform::Screen::height()) + Chunk::m_safetyMargin;
-  while (m_estimatedEnd > 0) {
+  while (m_estimatedEnd > 0 && !m_chunks.empty()) {
     const size_t index = std::min(m_estimatedEnd, m_chunks.size()) - 1;
     Chunk* chunk = m_chunks[index].Get();
     if (chunk && chunk->estimated()) {

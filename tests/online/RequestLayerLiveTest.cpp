@@ -167,9 +167,12 @@ class ExpiringTokenTest : public OnlineTest {
   static void OutliveTheToken() { std::this_thread::sleep_for(std::chrono::seconds(4)); }
 };
 
+// The password this run holds does not renew while there is a refresh credential: signing out
+// everywhere revokes that, and must stop this run too.
 TEST_F(ExpiringTokenTest, AnExpiredTokenIsRenewedOnceWithoutTheCallerNoticing) {
   ASSERT_NO_FATAL_FAILURE(Register("alice"));
-  const std::string first = data().token;
+  ASSERT_FALSE(data().password.empty());
+  const std::string first = data().token, firstRefresh = data().refresh;
   OutliveTheToken();
   auto outcome = std::make_shared<Outcome>();
   network().MakeRequest("GetInfo", Recorder(outcome));
@@ -180,6 +183,7 @@ TEST_F(ExpiringTokenTest, AnExpiredTokenIsRenewedOnceWithoutTheCallerNoticing) {
   EXPECT_EQ(outcome->response.Get<AccountInfo>()->username, "alice");
   EXPECT_NE(data().token, first);
   EXPECT_TRUE(data().connected);
+  EXPECT_EQ(Call("RenewSignIn", {firstRefresh}).error, "Invalid refresh credential") << "renewed by it, so spent";
 }
 
 TEST_F(ExpiringTokenTest, WithoutAPasswordTheRefreshCredentialRenewsOnceForEveryWaitingRequest) {

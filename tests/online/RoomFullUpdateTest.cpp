@@ -150,6 +150,28 @@ TEST_F(RoomFullUpdateLive, ARefusedSignInIsRenewedWithThePasswordOfThisRun) {
   EXPECT_FALSE(refused.newToken.has_value());
 }
 
+// Where the request layer can renew (by the refresh credential, which signing out everywhere
+// revokes), the password this run holds does not sign the device back in behind the player's back.
+TEST_F(RoomFullUpdateLive, TheRequestLayersRenewalComesBeforeThePasswordOfThisRun) {
+  for (const bool renewable : {true, false}) {
+    SCOPED_TRACE(renewable ? "the renewal gives a token" : "the renewal is refused");
+    FullUpdate::Request request = Upload("0000", renewable ? 1 : 2, renewable ? 3 : 4);
+    request.login = "alma";
+    request.password = "password-a";
+    std::vector<std::string> asked;
+    request.renew = [&](const std::string& expired) -> std::optional<std::string> {
+      asked.push_back(expired);
+      if (renewable) return tokenA;
+      return std::nullopt;
+    };
+    const FullUpdate::Outcome outcome = Send(request);
+    EXPECT_EQ(asked, std::vector<std::string>{"0000"});
+    EXPECT_EQ(outcome.updated, renewable);
+    EXPECT_EQ(outcome.signInRequired, !renewable);
+    EXPECT_EQ(outcome.newToken, renewable ? std::optional<std::string>(tokenA) : std::nullopt);
+  }
+}
+
 TEST_F(RoomFullUpdateLive, AnUnknownRoomIsFinalAndAStoppedServerGivesNoReply) {
   FullUpdate::Request request = Upload(tokenA, 1, 3);
   request.room = "0123456789abcdef0123456789abcdef";

@@ -105,6 +105,10 @@ TEST_F(SignInAgainPanelTest, MainMenuHidesThePanelAndRaisesTheWayOut) {
   EXPECT_EQ(left, 1);
   EXPECT_FALSE(m_panel->shown());
   EXPECT_FALSE(Platform::Modal::open());
+  // The game is being left: a late refusal (a poll still out) does not bring the panel back.
+  SignInRefused();
+  EXPECT_FALSE(m_panel->shown());
+  EXPECT_TRUE(m_panel->left());
 }
 
 TEST_F(SignInAgainPanelTest, DestroyedWhileUpItLetsTheKeysGo) {

@@ -204,7 +204,10 @@ void AsyncNetwork::RenewSignIn(const std::string& expired, std::function<void(bo
   if (!data.token.empty() && data.token != expired) return then(true);
   m_awaitingRenewal.push_back(std::move(then));
   if (m_renewal != 0 && m_requests.contains(m_renewal)) return;
-  const bool byPassword = !data.password.empty();
+  // The refresh credential first: signing out everywhere or changing the password revokes it, and a
+  // password this run still holds must not undo that. The password renews only where the server
+  // gave no refresh credential.
+  const bool byPassword = data.refresh.empty() && !data.password.empty();
   Network::Query* query = GetQuery(byPassword ? "Query_Authenticate" : "Query_RenewSignIn");
   if (!query || (!byPassword && data.refresh.empty())) {
     // A token restored from the stored credentials of a server that gives no refresh credential.

@@ -153,10 +153,12 @@ FullUpdate::Outcome FullUpdate::Run(Request request, const Sleep& sleep, const S
     if (reply.status == 401 && !renewed) {
       renewed = true;
       std::optional<std::string> token;
-      if (!request.login.empty() && !request.password.empty())
-        token = SignIn(request.baseUrl, request.login, request.password, request.deviceKey);
-      else if (request.renew)
+      // The request layer's renewal keeps the stored sign-in and honours a revoked refresh
+      // credential; the password kept in memory serves only callers without one.
+      if (request.renew)
         token = request.renew(request.token);
+      else if (!request.login.empty() && !request.password.empty())
+        token = SignIn(request.baseUrl, request.login, request.password, request.deviceKey);
       if (token) {
         request.token = *token;
         outcome.newToken = *token;

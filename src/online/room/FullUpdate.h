@@ -28,8 +28,8 @@ class FullUpdate {
     std::string login;
     std::string password;
     std::string deviceKey;
-    // Without a password: asks the request layer to renew the sign-in whose token this is (by its
-    // refresh credential), waiting for it; the new token, or nothing.
+    // Asks the request layer to renew the sign-in whose token this is (by its refresh credential),
+    // waiting for it; the new token, or nothing. Preferred to the password when set.
     std::function<std::optional<std::string>(const std::string& expired)> renew;
   };
 
@@ -61,8 +61,8 @@ class FullUpdate {
   using Send = std::function<Reply(const Request&)>;
 
   // Up to s_attempts attempts, waiting 0.5 s before the second and doubling after; only a failure
-  // without a reply or a 5xx status is tried again. A 401 renews the sign-in once (with the login
-  // and password kept in memory, else through `renew`) and repeats the attempt.
+  // without a reply or a 5xx status is tried again. A 401 renews the sign-in once (through `renew`,
+  // else with the login and password kept in memory) and repeats the attempt.
   static Outcome Run(Request request, const Sleep& sleep, const Send& send = Attempt);
 
   // One attempt over HTTP, with a time limit of s_timeLimitSeconds.

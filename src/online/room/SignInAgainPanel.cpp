@@ -48,7 +48,7 @@ void SignInAgainPanel::OnDestroy() {
 
 void SignInAgainPanel::Show() {
   Platform::GameObject* shownPanel = panel.Get();
-  if (m_shown || !shownPanel) return;
+  if (m_shown || m_left || !shownPanel) return;
   m_name = NetworkData::instance().username;
   if (m_name.empty()) m_name = Account::Stored().LoadUserName().value_or("");
   m_shown = true;
@@ -79,6 +79,7 @@ void SignInAgainPanel::FocusPassword() {
 }
 
 void SignInAgainPanel::LeaveToTheMenu() {
+  m_left = true;
   Hide();
   onMainMenu.Invoke();
 }

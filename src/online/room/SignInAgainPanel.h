@@ -39,8 +39,10 @@ class SignInAgainPanel final : public Platform::Component {
   void Show();
   // Signs in with the typed password; says in `error` what is wrong.
   void Submit();
-  // What "Main menu" does: the panel goes and onMainMenu is raised.
+  // What "Main menu" does: the panel goes and onMainMenu is raised. The game is being left: the
+  // panel does not come up again.
   void LeaveToTheMenu();
+  bool left() const { return m_left; }
 
  protected:
   void Awake() override;
@@ -56,6 +58,7 @@ class SignInAgainPanel final : public Platform::Component {
   std::string m_name;
   bool m_shown = false;
   bool m_signingIn = false;
+  bool m_left = false;
 };
 
 }  // namespace Quillmark
