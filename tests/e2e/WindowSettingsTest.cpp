@@ -1,6 +1,6 @@
-// The start menu's Settings in the window backend (SDL's offscreen driver, clicked with SDL mouse
-// events as a mouse sends them): the window-mode toggle changes the mode, keeps it for the next
-// start and leaves the player on the Settings screen, each way.
+// The Settings screens in the window backend (SDL's offscreen driver, clicked with SDL mouse events
+// as a mouse sends them): the window-mode toggle changes the mode, keeps it for the next start and
+// leaves the player on the Settings screen, each way.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "SdlInput.h"
+#include "WindowGame.h"
 #include "app/CommandLine.h"
 #include "app/GameStart.h"
 #include "app/MenuStart.h"
@@ -91,6 +93,31 @@ class WindowSettings : public ::testing::Test {
     }
   }
 
+  // On the open Settings screen `settings`, the toggle goes to full screen and back: each click
+  // changes the mode and keeps it, and the screen stays, `left` (the screen it came from) closed.
+  void ToggleBothWays(Platform::Application& app, const std::string& settings, const std::string& left) {
+    const std::string windowed = settings + "/Windowed";
+    ASSERT_TRUE(StepUntil(app, [&] { return Shown(windowed.c_str()); })) << "Settings opens";
+    const auto toggleOn = [&] { return GameObject::Find(windowed)->GetComponent<Platform::Toggle>()->isOn(); };
+    ASSERT_TRUE(toggleOn()) << "the window starts windowed";
+    struct Step {
+      bool fullScreen;
+      const char* what;
+    };
+    for (const Step& step : {Step{true, "to full screen"}, Step{false, "back to a window"}}) {
+      SCOPED_TRACE(step.what);
+      Click(app, windowed.c_str());
+      app.Step(3);
+      EXPECT_EQ(Platform::Screen::fullScreenMode() == Platform::FullScreenMode::FullScreenWindow, step.fullScreen);
+      EXPECT_EQ(Quillmark::WindowedSetting::SavedFullScreen(), step.fullScreen) << "kept for the next start";
+      ASSERT_TRUE(Shown(windowed.c_str())) << "still on the Settings screen";
+      EXPECT_FALSE(Shown(left.c_str())) << "the screen it came from stays closed";
+      EXPECT_EQ(toggleOn(), !step.fullScreen);
+      EXPECT_EQ(Shown((windowed + "/Mark").c_str()), !step.fullScreen) << "the mark shows the toggle's state";
+      EXPECT_TRUE(Shown((windowed + "/Box").c_str())) << "on or off, the toggle reads as a control";
+    }
+  }
+
   std::filesystem::path data;
   Platform::WindowFrontend* drawn = nullptr;
 };
@@ -99,29 +126,18 @@ TEST_F(WindowSettings, TheWindowModeToggleChangesTheModeAndStaysOnSettings) {
   Platform::Application app;
   OpenMenus(app);
   Click(app, "Menu/Main/Settings");
-  ASSERT_TRUE(StepUntil(app, [] { return Shown("Menu/Settings/Windowed"); })) << "Settings opens";
-  const auto toggleOn = [] {
-    return GameObject::Find("Menu/Settings/Windowed")->GetComponent<Platform::Toggle>()->isOn();
-  };
-  ASSERT_TRUE(toggleOn()) << "the window starts windowed";
-  EXPECT_TRUE(Shown("Menu/Settings/Windowed/Box")) << "the toggle draws its box when on";
+  ToggleBothWays(app, "Menu/Settings", "Menu/Main");
+}
 
-  struct Step {
-    bool fullScreen;
-    const char* what;
-  };
-  for (const Step& step : {Step{true, "to full screen"}, Step{false, "back to a window"}}) {
-    SCOPED_TRACE(step.what);
-    Click(app, "Menu/Settings/Windowed");
-    app.Step(3);
-    EXPECT_EQ(Platform::Screen::fullScreenMode() == Platform::FullScreenMode::FullScreenWindow, step.fullScreen);
-    EXPECT_EQ(Quillmark::WindowedSetting::SavedFullScreen(), step.fullScreen) << "kept for the next start";
-    ASSERT_TRUE(Shown("Menu/Settings/Windowed")) << "still on the Settings screen";
-    EXPECT_FALSE(Shown("Menu/Main/Settings")) << "the start menu stays closed";
-    EXPECT_EQ(toggleOn(), !step.fullScreen);
-    EXPECT_EQ(Shown("Menu/Settings/Windowed/Mark"), !step.fullScreen) << "the mark shows the toggle's state";
-    EXPECT_TRUE(Shown("Menu/Settings/Windowed/Box")) << "on or off, the toggle reads as a control";
-  }
+// In a game, the same toggle in the game menu's Settings leaves the game where it was.
+TEST_F(WindowSettings, TheGameMenuOffersTheWindowModeAndKeepsTheGame) {
+  Platform::Application app;
+  E2e::OpenDemoInWindow(app, &drawn);
+  ASSERT_TRUE(StepUntil(app, [] { return Shown("Game/Game Menu/Menu Button"); })) << "the game opens";
+  E2e::PushKey(SDLK_ESCAPE);
+  ASSERT_TRUE(StepUntil(app, [] { return Shown("Game/Game Menu/Panel/Main/Settings"); })) << "the game menu opens";
+  Click(app, "Game/Game Menu/Panel/Main/Settings");
+  ToggleBothWays(app, "Game/Game Menu/Panel/Settings", "Game/Game Menu/Panel/Main");
 }
 
 }  // namespace
