@@ -160,10 +160,10 @@ struct Line {
   bool operator==(const Line& other) const { return speaker == other.speaker && text == other.text; }
 };
 
-// The conversation a transcript shows, in order.
-inline std::vector<Line> Conversation(const std::filesystem::path& transcript) {
+// The conversation these rows of a transcript show, in order.
+inline std::vector<Line> Conversation(const std::vector<std::string>& rows) {
   std::vector<Line> lines;
-  for (const std::string& row : Lines(ReadFile(transcript))) {
+  for (const std::string& row : rows) {
     std::vector<std::string> fields;
     size_t start = 0;
     for (size_t tab; (tab = row.find('\t', start)) != std::string::npos; start = tab + 1)
@@ -174,6 +174,11 @@ inline std::vector<Line> Conversation(const std::filesystem::path& transcript) {
       lines.push_back({fields[1], fields[2], fields[0] == "AddPlayerMessage"});
   }
   return lines;
+}
+
+// The conversation a transcript shows, in order.
+inline std::vector<Line> Conversation(const std::filesystem::path& transcript) {
+  return Conversation(Lines(ReadFile(transcript)));
 }
 
 inline std::string Describe(const std::vector<Line>& lines) {
