@@ -4,6 +4,7 @@
 // folder, as two players on two machines would.
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -72,8 +73,19 @@ class GameServer {
     argv.insert(argv.end(), flags.begin(), flags.end());
     m_server.Start(dir, argv, std::chrono::seconds(30));
     m_url = "http://127.0.0.1:" + std::to_string(m_server.port()) + "/";
+    m_argv = std::move(argv);
   }
   ~GameServer() { m_server.Terminate(std::chrono::seconds(15)); }
+
+  // The server killed at once, its requests open, as a crash ends it.
+  void Crash() { m_server.Kill(); }
+  // Started again after a crash, on the same port and database.
+  void StartAgain() {
+    std::vector<std::string> argv = m_argv;
+    const auto port = std::find(argv.begin(), argv.end(), "--port");
+    *(port + 1) = std::to_string(m_server.port());
+    m_server.Start(m_folder.string(), argv, std::chrono::seconds(30));
+  }
 
   const std::string& url() const { return m_url; }
   std::filesystem::path secretFile() const { return m_folder / "secret"; }
@@ -86,6 +98,7 @@ class GameServer {
   std::filesystem::path m_folder;
   Quillmark::Testing::ServerLauncher m_server;
   std::string m_url;
+  std::vector<std::string> m_argv;
 };
 
 // One player's machine: a data folder of its own and the server it talks to.
@@ -160,10 +173,10 @@ struct Line {
   bool operator==(const Line& other) const { return speaker == other.speaker && text == other.text; }
 };
 
-// The conversation a transcript shows, in order.
-inline std::vector<Line> Conversation(const std::filesystem::path& transcript) {
+// The conversation these rows of a transcript show, in order.
+inline std::vector<Line> Conversation(const std::vector<std::string>& rows) {
   std::vector<Line> lines;
-  for (const std::string& row : Lines(ReadFile(transcript))) {
+  for (const std::string& row : rows) {
     std::vector<std::string> fields;
     size_t start = 0;
     for (size_t tab; (tab = row.find('\t', start)) != std::string::npos; start = tab + 1)
@@ -174,6 +187,11 @@ inline std::vector<Line> Conversation(const std::filesystem::path& transcript) {
       lines.push_back({fields[1], fields[2], fields[0] == "AddPlayerMessage"});
   }
   return lines;
+}
+
+// The conversation a transcript shows, in order.
+inline std::vector<Line> Conversation(const std::filesystem::path& transcript) {
+  return Conversation(Lines(ReadFile(transcript)));
 }
 
 inline std::string Describe(const std::vector<Line>& lines) {

@@ -1,6 +1,7 @@
 // Two players on two devices play the demo story through a real server: the way into the room,
 // the game to an ending on both sides, the partner leaving, a device killed and restarted.
 #include "OnlineGameFixture.h"
+#include "e2e/Pty.h"
 
 namespace {
 
@@ -81,6 +82,41 @@ TEST_F(OnlineGame, ADeviceKilledMidGameResumesFromTheRoomAndFinishesTheSameGame)
       << Describe(alices) << "bob after the restart:\n"
       << Describe(after);
   ExpectMirrored(std::vector<Line>(alices.end() - static_cast<std::ptrdiff_t>(after.size()), alices.end()), after);
+}
+
+// The server crashes while Bob is choosing: his move stays on its way, said to wait on the lost
+// connection rather than refused, and reaches Alice once the server is back.
+TEST_F(OnlineGame, AMoveMadeWhileTheServerIsDownGoesThroughOnceItIsBack) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--autoplay"});
+  std::vector<std::string> argv = {QM_QUILLMARK,  "play",       "--online",     "--accept",
+                                   "--ui",        "terminal",   "--transcript", bob.transcript().string(),
+                                   "--resources", QM_RESOURCES, "--data-dir",   bob.data().string()};
+  for (const auto& option : server.Options()) argv.push_back(option);
+  E2e::PtyRun terminal(argv);
+  size_t at = terminal.WaitFor("(q quits) >");
+  ASSERT_NE(at, std::string::npos) << terminal.output();
+  server.Crash();
+  terminal.Type("1");
+  ASSERT_NE(at = terminal.WaitFor("Connection lost, retrying", at), std::string::npos) << terminal.output();
+  server.StartAgain();
+  std::optional<Line> chosen;
+  ASSERT_TRUE(E2e::WaitFor([&] {
+    for (const Line& line : Conversation(bob.transcript()))
+      if (line.own) chosen = line;
+    return chosen.has_value();
+  })) << terminal.output();
+  EXPECT_TRUE(E2e::WaitFor([&] {
+    for (const Line& line : Conversation(alice.transcript()))
+      if (!line.own && line == *chosen) return true;
+    return false;
+  })) << "bob chose: "
+      << chosen->text << "\nalice:\n"
+      << Describe(Conversation(alice.transcript()));
+  EXPECT_EQ(terminal.output().find("not taken"), std::string::npos) << terminal.output();
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 0) << terminal.output();
+  inviter->Kill();
 }
 
 TEST_F(OnlineGame, AnInvitationTheFriendDeclinesEndsTheWait) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include "OnlineGameFixture.h"
+#include "e2e/Pty.h"
 
 namespace {
 
@@ -166,6 +167,65 @@ TEST_F(OnlineSessions, ARoomResumedAfterThePartnerMovedCatchesUpAtOnceInTheTermi
     if (line.speaker == "Cop" || line.speaker == "Recruit") {
       EXPECT_LT(screen.find(line.text.substr(0, 12)), caughtUp) << line.text << "\n" << screen;
     }
+}
+
+// The conversation a transcript shows from the story's second file on (its map's second layer).
+std::vector<E2e::Line> ChapterTwo(const std::filesystem::path& transcript) {
+  std::vector<std::string> rows = E2e::Lines(E2e::ReadFile(transcript));
+  rows.erase(rows.begin(), std::find(rows.begin(), rows.end(), "MapSetLayer\t1"));
+  return Conversation(rows);
+}
+
+TEST_F(OnlineSessions, ARoomResumedInTheStorysSecondFileSendsTheMoveChosenThere) {
+  Befriend();
+  const char* everyFirstLine = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--choose", everyFirstLine});
+  // Bob plays chapter one through, its cutscene on the roof among it, and leaves as chapter two
+  // opens.
+  auto invited = bob.Play({"--accept", "--choose", everyFirstLine, "--stop-after", "MapSetLayer:2"});
+  ASSERT_EQ(invited->Wait(), 0) << E2e::ReadFile(bob.errors());
+  ASSERT_NE(E2e::ReadFile(bob.transcript()).find("PlayKinematic"), std::string::npos)
+      << E2e::ReadFile(bob.transcript());
+  const std::string room = bob.Room();
+  ASSERT_FALSE(room.empty());
+  // Alice opens chapter two: the room's save is now hers, and Bob's device plays the room's
+  // history again from the story's first file.
+  ASSERT_TRUE(E2e::WaitFor([&] {
+    const auto two = ChapterTwo(alice.transcript());
+    return !two.empty() && two.back().own;
+  })) << E2e::ReadFile(alice.transcript());
+  // Bob comes back in the terminal and chooses his first line there, as a player types it.
+  std::vector<std::string> argv = {QM_QUILLMARK,       "play",         "--online",
+                                   "--room",           room,           "--ui",
+                                   "terminal",         "--transcript", bob.transcript(1).string(),
+                                   "--resources",      QM_RESOURCES,   "--data-dir",
+                                   bob.data().string()};
+  for (const auto& option : server.Options()) argv.push_back(option);
+  E2e::PtyRun terminal(argv);
+  size_t at = terminal.WaitFor("— resumed —");
+  ASSERT_NE(at, std::string::npos) << terminal.output();
+  ASSERT_NE(at = terminal.WaitFor("(q quits) >", at), std::string::npos) << terminal.output();
+  // Bob reads the offer before he answers (a few seconds in which nothing is printed): a cutscene
+  // of the history, were it played again, would have hidden the offer's lines by then.
+  terminal.WaitFor("\n\n\n\n\n", at, std::chrono::seconds(3));
+  terminal.Type("1");
+  // The line Bob chose there is his, and it reaches Alice.
+  std::optional<E2e::Line> chosen;
+  ASSERT_TRUE(E2e::WaitFor([&] {
+    for (const E2e::Line& line : ChapterTwo(bob.transcript(1)))
+      if (line.own) chosen = line;
+    return chosen.has_value();
+  })) << terminal.output();
+  EXPECT_TRUE(E2e::WaitFor([&] {
+    for (const E2e::Line& line : ChapterTwo(alice.transcript()))
+      if (!line.own && line == *chosen) return true;
+    return false;
+  })) << "bob chose: "
+      << chosen->text << "\nalice:\n"
+      << Describe(ChapterTwo(alice.transcript()));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 0) << terminal.output();
+  inviter->Kill();
 }
 
 TEST_F(OnlineSessions, AGamePlayedToItsEndIsListedFinishedUntilEachPlayerRemovesIt) {

@@ -40,11 +40,12 @@ TEST(RoomFullUpdateRetries, OnlyAMissingReplyOrAServerFailureIsTriedAgain) {
     std::vector<long> statuses;
     int attempts;
     std::string error;
+    bool unanswered = false;
   };
   const Case cases[] = {
       {{500, 500, 500, 500, 200}, 5, ""},
-      {{0, 0, 0, 0, 0}, 5, "An error has occured"},
-      {{502, 502, 502, 502, 502}, 5, "HTTP/1.1 502 Reason"},
+      {{0, 0, 0, 0, 0}, 5, "An error has occured", true},
+      {{502, 502, 502, 502, 502}, 5, "HTTP/1.1 502 Reason", true},
       {{400}, 1, "HTTP/1.1 400 Reason"},
       {{403}, 1, "HTTP/1.1 403 Reason"},
       {{404}, 1, "HTTP/1.1 404 Reason"},
@@ -60,6 +61,7 @@ TEST(RoomFullUpdateRetries, OnlyAMissingReplyOrAServerFailureIsTriedAgain) {
     EXPECT_EQ(script.attempts, c.attempts) << label;
     EXPECT_EQ(outcome.error, c.error) << label;
     EXPECT_EQ(outcome.updated, c.error.empty()) << label;
+    EXPECT_EQ(outcome.unanswered, c.unanswered) << label;
     // The waits before the second and later attempts: 0.5 s doubling.
     std::vector<double> waits;
     for (int i = 1; i < c.attempts; ++i) waits.push_back(0.5 * (1 << (i - 1)));

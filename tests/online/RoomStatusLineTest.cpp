@@ -80,6 +80,19 @@ TEST_F(RoomStatusLineTest, AMoveOnItsWayIsShownOnceItLastsThenThroughForAMoment)
   EXPECT_EQ(shown(), "Partner choosing");
 }
 
+TEST_F(RoomStatusLineTest, AMoveTheServerDoesNotAnswerShowsTheLostConnectionUntilItIsThrough) {
+  status().SetSending(true);
+  StepSeconds(RoomStatusLine::s_sendingShownAfter);
+  EXPECT_EQ(shown(), "Move sending");
+  status().SetWait(RoomStatus::Wait::ConnectionLost);
+  StepSeconds(10);
+  EXPECT_EQ(shown(), "Connection lost") << "the move is still on its way, and not refused";
+  status().SetWait(RoomStatus::Wait::None);
+  status().SetSending(false);
+  m_app.Step();
+  EXPECT_EQ(shown(), "Move sent");
+}
+
 TEST_F(RoomStatusLineTest, ARefusedMoveIsShownUntilTheNextMoveGoes) {
   status().SetSending(true);
   status().Refused("HTTP/1.1 500 Internal Server Error");

@@ -2,9 +2,11 @@
 
 #include <charconv>
 
+#include "engine/presentation/EventNames.h"
 #include "engine/settings/EngineSettings.h"
 #include "engine/settings/QuillmarkLogger.h"
 #include "flow/queue/PresentationTargets.h"
+#include "platform/Hash.h"
 #include "platform/Log.h"
 #include "platform/core/Time.h"
 #include "platform/resources/ComponentRegistry.h"
@@ -108,8 +110,17 @@ void Queue::Insert(int32_t hash, QueueParameters parameters) {
 void Queue::Update() {
   m_resetTimer += Platform::Time::deltaTime();
   if (m_catchingUp && !m_pause) {
-    // Events the running ones post join the list and run in this same pass.
-    while (!m_queue.empty()) ExecuteEvent(m_queue.front());
+    static const int32_t s_playKinematic = Platform::StringToHash(EventName::PlayKinematic);
+    // Events the running ones post join the list and run in this same pass. A cutscene of the
+    // history is not played again: it would hide the game and wait for taps over the offer the
+    // catching up ends on, and nothing could be chosen.
+    while (!m_queue.empty()) {
+      if (m_queue.front().hash == s_playKinematic) {
+        m_queue.pop_front();
+        continue;
+      }
+      ExecuteEvent(m_queue.front());
+    }
     m_timer = 0;
     // The last replayed move's events were posted as it was selected: they have run now.
     if (m_caughtUp) m_catchingUp = m_caughtUp = false;

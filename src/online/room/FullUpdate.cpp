@@ -170,10 +170,12 @@ FullUpdate::Outcome FullUpdate::Run(Request request, const Sleep& sleep, const S
   }
   if (reply.status == 0) {
     outcome.error = "An error has occured";
+    outcome.unanswered = true;
     return outcome;
   }
   if (!reply.success()) {
     outcome.error = reply.reason;
+    outcome.unanswered = reply.status >= 500;
     outcome.signInRequired = reply.status == 401;
     return outcome;
   }

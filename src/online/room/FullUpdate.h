@@ -55,6 +55,9 @@ class FullUpdate {
     std::optional<std::string> newToken;
     // A 401 that no sign-in could cure: the player must sign in again.
     bool signInRequired = false;
+    // No reply, or a server failure, at every attempt: not a refusal, the move may go through once
+    // the server answers again.
+    bool unanswered = false;
   };
 
   using Sleep = std::function<void(double seconds)>;

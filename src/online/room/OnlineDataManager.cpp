@@ -289,6 +289,15 @@ void OnlineDataManager::Upload(FullUpdate::Request request, std::vector<uint8_t>
         if (!alive.expired())
           return KeepUntilSignedIn(std::move(request), std::move(file), std::move(data), std::move(callback));
       }
+      if (outcome.unanswered && !alive.expired()) {
+        // Not a refusal: the move stays on its way, and is sent again until the server answers.
+        RoomStatus::instance().SetWait(RoomStatus::Wait::ConnectionLost);
+        Platform::Log::Warning("The move is not through (" + outcome.error + "): sent again");
+        return SendAgain(std::move(request), std::move(file), std::move(data), std::move(callback));
+      }
+      if (RoomStatus::instance().wait() == RoomStatus::Wait::ConnectionLost)
+        RoomStatus::instance().SetWait(RoomStatus::Wait::None);
+      m_backoff.Reset();
       if (!outcome.error.empty()) {
         // Said, so that the same choices offered again are no mystery.
         RoomStatus::instance().Refused(outcome.error);
@@ -308,6 +317,16 @@ void OnlineDataManager::Upload(FullUpdate::Request request, std::vector<uint8_t>
       if (callback) callback({}, nullptr);
     });
   });
+}
+
+void OnlineDataManager::SendAgain(FullUpdate::Request request, std::vector<uint8_t> file,
+                                  std::shared_ptr<GameDataTable> data, SaveCallback callback) {
+  Delay::After(m_backoff.Next(),
+               [request = std::move(request), file = std::move(file), data, this,
+                alive = std::weak_ptr<const bool>(m_alive), callback = std::move(callback)]() mutable {
+                 if (!alive.expired())
+                   Upload(std::move(request), std::move(file), std::move(data), std::move(callback));
+               });
 }
 
 void OnlineDataManager::KeepUntilSignedIn(FullUpdate::Request request, std::vector<uint8_t> file,

@@ -66,6 +66,10 @@ class OnlineDataManager final : public ADataManager {
   // The upload of one move, on the save thread; its outcome reaches `callback` on the main thread.
   void Upload(FullUpdate::Request request, std::vector<uint8_t> file, std::shared_ptr<GameDataTable> data,
               SaveCallback callback);
+  // A move the server did not answer (no reply, or a server failure) is uploaded again after the
+  // backoff's pause, for as long as it takes: it is not refused.
+  void SendAgain(FullUpdate::Request request, std::vector<uint8_t> file, std::shared_ptr<GameDataTable> data,
+                 SaveCallback callback);
   // A move whose sign-in the server no longer takes waits for the player to sign in again, then is
   // uploaded with the new token.
   void KeepUntilSignedIn(FullUpdate::Request request, std::vector<uint8_t> file, std::shared_ptr<GameDataTable> data,

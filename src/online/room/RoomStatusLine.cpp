@@ -34,6 +34,8 @@ std::string RoomStatusLine::Words() {
   const double now = Platform::Time::time();
   if (status->sending()) {
     m_throughUntil = 0;
+    // A move the server does not answer is still on its way: what holds it is said.
+    if (status->wait() == RoomStatus::Wait::ConnectionLost) return Say("Connection lost");
     m_sendingShown = m_sendingShown || now - status->sendingSince() >= s_sendingShownAfter;
     if (m_sendingShown) return Say("Move sending");
   } else if (m_sendingShown) {
