@@ -225,8 +225,8 @@ void TerminalFrontend::ShowCaughtUp() {
 }
 
 void TerminalFrontend::ShowResumed() {
-  // A history restored and then caught up on with nothing new between is marked once.
-  if (m_resumedAt == m_linesShown) return;
+  // Once per game: a restored history whose last turn is then played again is one resumption.
+  if (m_resumedAt) return;
   Line(Say(Key::Resumed), s_faint);
   Line("");
   m_resumedAt = m_linesShown;

@@ -114,7 +114,7 @@ class TerminalFrontend final : public Platform::InputFrontend {
   // The game opened from a save; known once its loader has read it.
   bool m_restoreSeen = false;
   bool m_restored = false;
-  std::optional<size_t> m_resumedAt;  // m_linesShown just after the last "— resumed —"
+  std::optional<size_t> m_resumedAt;  // m_linesShown just after "— resumed —"
   bool m_askingAgain = false;
   Platform::Ref<UIManager> m_display;
   BackgroundNames m_places;

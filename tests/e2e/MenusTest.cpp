@@ -108,6 +108,39 @@ TEST_F(MenusJourney, ContinuingMarksWhereTheGameGoesOnOnce) {
   }
 }
 
+// A damaged settings file is said once on the screen, naming it and the copy kept, and the menus go
+// on with the defaults; the copy outlives the next save.
+TEST_F(MenusJourney, ADamagedSettingsFileIsSaidOnceAndKept) {
+  Menus("2\n1 40\n6\n4\n");
+  const std::filesystem::path file = Data() / "settings.bytes";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::filesystem::resize_file(file, 100);
+
+  E2e::PtyRun menus({QM_QUILLMARK, "--lang", "English", "--resources", QM_RESOURCES, "--data-dir", Data().string()});
+  size_t at = menus.WaitFor("is damaged");
+  ASSERT_NE(at, std::string::npos) << menus.output();
+  menus.Type("");
+  ASSERT_NE(at = menus.WaitFor("choose 1-", at), std::string::npos) << menus.output();
+  menus.Type("2");
+  ASSERT_NE(at = menus.WaitFor("  1) 80%", at), std::string::npos) << "the default volume\n" << menus.output();
+  menus.Type("1 30");
+  ASSERT_NE(at = menus.WaitFor("  1) 30%", at), std::string::npos) << menus.output();
+  menus.Type("q");
+  EXPECT_EQ(menus.Wait(), 0) << menus.output();
+
+  std::string out = menus.output();
+  std::erase(out, '\r');
+  std::erase(out, '\n');
+  EXPECT_NE(out.find(file.string()), std::string::npos) << out;
+  EXPECT_EQ(out.find("is damaged", out.find("is damaged") + 1), std::string::npos) << "said once\n" << out;
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(Data()))
+    if (entry.path().filename().string().starts_with("settings.bytes.damaged-")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(kept[0]), 100u);
+  EXPECT_NE(ReadFile(file).find("Music Volume"), std::string::npos) << "a good file again";
+}
+
 // The settings chosen in the menus hold for every command; an option holds for its own run only.
 // A game started with `quillmark play` has no names chosen for it: the continue panel names the
 // characters the story's cast gives, in the menus' language, the player's first.
