@@ -10,6 +10,7 @@
 #include "flow/popup/Popup.h"
 #include "flow/scenes/ApplicationManager.h"
 #include "flow/scenes/PlaneFader.h"
+#include "online/menus/Pullers.h"
 #include "platform/core/GameObject.h"
 #include "platform/layout/Canvas.h"
 #include "platform/ui/Button.h"
@@ -119,6 +120,8 @@ void InterfaceTerminal::ReadObject(const Platform::GameObject& object, std::vect
   if (!object.activeInHierarchy() || Hidden(object)) return;
   // The terminal has no window to size: the window-mode toggle would only reload the menu.
   if (object.GetComponent<WindowedSetting>()) return;
+  if (const auto* puller = object.GetComponent<Helper::UI::NetworkPuller>(); puller && puller->fetching())
+    entries.push_back({Kind::Pending, {}, {}, false});
   const auto control = [&](Kind kind, Platform::Selectable& selectable, std::string text) {
     if (!selectable.enabled()) return false;
     entries.push_back(
@@ -157,6 +160,7 @@ std::vector<std::string> InterfaceTerminal::Lines(const std::vector<Entry>& entr
   std::vector<std::string> lines;
   int number = 0;
   for (const Entry& entry : entries) {
+    if (entry.kind == Kind::Pending) continue;
     if (entry.kind == Kind::Text) {
       for (const std::string& line : Wrap(entry.text, m_width)) lines.push_back(line);
       continue;
@@ -185,7 +189,9 @@ void InterfaceTerminal::Refresh() {
   std::vector<std::string> lines = Lines(entries);
   m_entries = std::move(entries);
   // Printed once it held for two frames: a scene's first frame often still sets itself up.
-  const bool steady = lines == m_candidate;
+  const bool pending =
+      std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.kind == Kind::Pending; });
+  const bool steady = lines == m_candidate && !pending;
   m_candidate = lines;
   if (steady && lines != m_printed) {
     m_line("", false);

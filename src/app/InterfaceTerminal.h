@@ -41,7 +41,8 @@ class InterfaceTerminal {
   void Reset();
 
  private:
-  enum class Kind { Text, Button, Toggle, Slider, Dropdown, InputField };
+  // Pending: a list still being fetched from the server; the screen is not printed until it is in.
+  enum class Kind { Text, Button, Toggle, Slider, Dropdown, InputField, Pending };
   struct Entry {
     Kind kind = Kind::Text;
     std::string text;

@@ -120,6 +120,18 @@ void ChooseServer(const OnlineOptions& options) {
   }
   // Without a choice on the command line, the one the player made last time holds.
   if (options.server.id.empty()) {
+    if (const std::optional<ServerFile::Address> address = ServerFile::ReadAddress()) {
+      std::string secret;
+      try {
+        secret = ReadSecret(address->secretFile);
+      } catch (const std::exception& fault) {
+        throw std::runtime_error(std::string(fault.what()) + ": it is the secret of " + address->url +
+                                 ", the server this device signed in on; give --server-url URL "
+                                 "--server-secret-file FILE again, or --server ID");
+      }
+      network.UseServer(Server{"command line", address->url, secret});
+      return;
+    }
     if (const std::optional<int> index = ServerFile::ReadIndex(network.servers())) network.SwitchServer(*index);
     return;
   }
@@ -139,6 +151,24 @@ void ChooseServer(const OnlineOptions& options) {
   throw std::runtime_error("--server \"" + options.server.id + "\" is not a server of the settings (" +
                            (ids.empty() ? std::string("none") : ids) + ")");
 }
+
+namespace {
+
+// The server given by its address to register or sign in on is the one the later commands use.
+std::string RememberServer(const OnlineOptions& online) {
+  if (online.server.url.empty() || !online.server.secretFile) return {};
+  std::error_code error;
+  std::filesystem::path secretFile = std::filesystem::absolute(*online.server.secretFile, error);
+  if (error) secretFile = *online.server.secretFile;
+  try {
+    ServerFile::WriteAddress({online.server.url, secretFile});
+  } catch (const std::exception& fault) {
+    return std::string("\nthe server is for this run only: ") + fault.what();
+  }
+  return "\nthis device now uses " + online.server.url + " (--server-url or --server changes it)";
+}
+
+}  // namespace
 
 int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
   const OnlineOptions& online = options.online;
@@ -172,13 +202,14 @@ int RunOnlineCommand(const CommandLine& options, std::ostream& out) {
 
   switch (online.command) {
     case OnlineCommand::Register:
-      Account::Register(online.name, online.email, *password, [finish, userName](const std::string& error) {
-        finish(error, "registered and signed in as " + userName());
+      Account::Register(online.name, online.email, *password, [finish, userName, &online](const std::string& error) {
+        finish(error, "registered and signed in as " + userName() + (error.empty() ? RememberServer(online) : ""));
       });
       break;
     case OnlineCommand::SignIn:
-      Account::SignIn(online.name, *password,
-                      [finish, userName](const std::string& error) { finish(error, "signed in as " + userName()); });
+      Account::SignIn(online.name, *password, [finish, userName, &online](const std::string& error) {
+        finish(error, "signed in as " + userName() + (error.empty() ? RememberServer(online) : ""));
+      });
       break;
     case OnlineCommand::SignOut:
       Account::SignOut(

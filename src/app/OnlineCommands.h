@@ -11,9 +11,9 @@ namespace Quillmark::App {
 class GameSession;
 
 // Makes the server the options name the one requests go to: --server ID is also remembered in the
-// server file for the next runs, --server-url is for this run only, and without either the server
-// file's choice holds. Throws std::runtime_error naming the unknown id or the secret file that
-// cannot be read.
+// server file for the next runs, --server-url is for this run only (account register and sign-in
+// remember it), and without either the server file's choice holds. Throws std::runtime_error naming
+// the unknown id or the secret file that cannot be read.
 void ChooseServer(const OnlineOptions& options);
 
 // account and friends: runs the command in a frame loop of its own, prints its result to `out` and

@@ -21,6 +21,7 @@
 #include "engine/story/Story.h"
 #include "engine/system/GameSystem.h"
 #include "engine/texts/SpeakerNames.h"
+#include "flow/loader/GameLoader.h"
 #include "flow/popup/Popup.h"
 #include "flow/queue/Queue.h"
 #include "flow/queue/TapPacing.h"
@@ -130,8 +131,18 @@ void TerminalFrontend::Poll() {
   }
   m_questionAsked = questionShown;
   if (const Queue* queue = Queue::instance(); session && queue) {
-    if (queue->catchingUp()) m_catchingUp = true;
-    if (!queue->catchingUp()) ShowCaughtUp();
+    // A continued offline game is fast-forwarded to where it was left, as a room replays its history.
+    if (queue->catchingUp() || session->catchingUp()) m_catchingUp = true;
+    if (m_catchingUp && !queue->catchingUp() && !session->catchingUp()) ShowCaughtUp();
+  }
+  if (session && !m_restoreSeen) {
+    // A saved game is replayed up to the turn it was saved on: the mark comes where it goes on.
+    const auto* loader = Platform::FindObjectOfType<GameLoader>(true);
+    if (loader && loader->resume() != GameLoader::Resume::Pending) {
+      m_restoreSeen = true;
+      m_restored =
+          loader->resume() == GameLoader::Resume::Restored || loader->resume() == GameLoader::Resume::Restarted;
+    }
   }
   if (session && !popupShown && !questionShown) {
     const Queue* queue = Queue::instance();
@@ -152,6 +163,8 @@ void TerminalFrontend::Follow(GameSession& session) {
   m_places = BackgroundNames::Load(FictionLanguage::index());
   // A game opened from the menus starts afresh, whatever the last one showed.
   m_historyShown = false;
+  m_resumedAt.reset();
+  m_restoreSeen = m_restored = false;
   m_introduced = false;
   m_askingAgain = false;
   m_lastSkin.reset();
@@ -200,17 +213,23 @@ void TerminalFrontend::ShowHistory() {
   if (m_historyShown || !display || display->restoredConversation().empty()) return;
   m_historyShown = true;
   for (const MessageData& message : display->restoredConversation()) ShowMessage(message);
-  Line(Say(Key::Resumed), s_faint);
-  Line("");
+  ShowResumed();
   // Where the story stands now: the place the saved game shows.
   if (const auto* background = Platform::FindObjectOfType<Background>(true)) ShowPlace(background->currentName());
 }
 
 void TerminalFrontend::ShowCaughtUp() {
-  if (!m_catchingUp) return;
-  m_catchingUp = false;
+  if (!m_catchingUp && !m_restored) return;
+  m_catchingUp = m_restored = false;
+  ShowResumed();
+}
+
+void TerminalFrontend::ShowResumed() {
+  // Once per game: a restored history whose last turn is then played again is one resumption.
+  if (m_resumedAt) return;
   Line(Say(Key::Resumed), s_faint);
   Line("");
+  m_resumedAt = m_linesShown;
 }
 
 void TerminalFrontend::ShowPlace(const std::string& background) {
@@ -281,6 +300,7 @@ void TerminalFrontend::ShowOffer() {
 }
 
 void TerminalFrontend::ShowEnd(bool ending) {
+  ShowCaughtUp();
   Line(ending ? Say(Key::TheEnd) : Say(Key::StoryStops), s_bold);
   Line("");
   m_askingAgain = true;

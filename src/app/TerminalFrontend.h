@@ -64,6 +64,8 @@ class TerminalFrontend final : public Platform::InputFrontend {
   void ShowHistory();
   // A room resumed from its history has caught up: from here on the game goes at its pace.
   void ShowCaughtUp();
+  // "— resumed —": the game goes on from here.
+  void ShowResumed();
   void ShowOffer();
   void ShowEnd(bool ending);
   void AskAgain();
@@ -109,6 +111,10 @@ class TerminalFrontend final : public Platform::InputFrontend {
   // A resumed room replays its history at once: "— resumed —" once it has caught up (at the
   // latest when this player is offered lines, which the replay never does).
   bool m_catchingUp = false;
+  // The game opened from a save; known once its loader has read it.
+  bool m_restoreSeen = false;
+  bool m_restored = false;
+  std::optional<size_t> m_resumedAt;  // m_linesShown just after "— resumed —"
   bool m_askingAgain = false;
   Platform::Ref<UIManager> m_display;
   BackgroundNames m_places;

@@ -28,13 +28,16 @@
 #include "app/Transcript.h"
 #include "display/AutoContinue.h"
 #include "engine/texts/SpeakerNames.h"
+#include "flow/popup/Popup.h"
 #include "flow/scenes/ApplicationManager.h"
 #include "platform/Log.h"
 #include "platform/backends/WindowFrontend.h"
 #include "platform/core/Application.h"
+#include "platform/core/Awaitables.h"
 #include "platform/system/DataFolders.h"
 #include "scenery/RainFall.h"
 #include "toolkit/settings/SettingActions.h"
+#include "toolkit/settings/SettingsFile.h"
 
 namespace {
 
@@ -136,6 +139,23 @@ void TakeTheWayOn(GameSession& session, bool menus, RunStatus& status) {
   });
 }
 
+Platform::Task ShowOnceTheFrameRuns(std::string message) {
+  co_await Platform::NextFrame{};
+  Quillmark::Popup::instance().Activate(message);
+}
+
+// A damaged settings file is said once where the player looks: a popup over the menus or the game,
+// or the standard error of an unattended run.
+void TellOfDamagedSettings(const CommandLine& options) {
+  const bool unattended = options.frontend == Frontend::Headless || options.frontend == Frontend::Offscreen;
+  Quillmark::SettingsFile::SetDamageNotice([unattended](const std::string& message) {
+    if (unattended)
+      std::cerr << "quillmark: " << message << '\n';
+    else
+      Platform::Application::Current().StartTask(ShowOnceTheFrameRuns(message));
+  });
+}
+
 // One game, from the scene's start to the end of its frame loop.
 enum class Next { Stop, PlayAgain, Menus };
 
@@ -155,6 +175,7 @@ int PlayOnce(const CommandLine& options, int argc, char** argv, LineReader& inpu
   // A player hears the game; unattended runs keep the simulated mixer.
   if (options.frontend == Frontend::Terminal || options.frontend == Frontend::Window) UseSoundDevice();
   app.StartTask(QuitOnInterrupt());
+  TellOfDamagedSettings(options);
   RegisterComponents();
   PrepareServices(options);
   PrepareRunServices(argc, argv);

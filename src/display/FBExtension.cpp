@@ -65,8 +65,7 @@ void FBFullTextExtension::ShowState() {
 void FBFullTextExtension::OnClick() {
   FictionButton* button = m_fictionbutton.Get();
   if (!button || !m_current) return;
-  if (Platform::Text* text = button->textComponent())
-    text->SetText(m_full ? m_current->GetButtonText() : m_current->GetText());
+  button->ShowText(m_full ? m_current->GetButtonText() : m_current->GetText());
   m_full = !m_full;
   ShowState();
   button->Resize();

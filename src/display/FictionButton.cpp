@@ -1,5 +1,6 @@
 #include "display/FictionButton.h"
 
+#include "display/Legibility.h"
 #include "display/Recipients.h"
 #include "engine/presentation/EventNames.h"
 #include "engine/story/CustomPunchline.h"
@@ -59,7 +60,7 @@ void FictionButton::Initialize(int32_t topPadding, int32_t bottomPadding) {
 
 void FictionButton::Set(CustomPunchline& obj) {
   m_current = &obj;
-  if (m_text) m_text->SetText(obj.GetButtonText());
+  ShowText(obj.GetButtonText());
   if (Recipients* recipients = m_recipients.Get(); m_recipient && recipients) {
     const bool shown = obj.recipient != -1;
     m_recipient->gameObject().SetActive(shown);
@@ -71,6 +72,17 @@ void FictionButton::Set(CustomPunchline& obj) {
   }
   Resize();
   onSet.Invoke(obj);
+}
+
+void FictionButton::ShowText(const std::string& markup) {
+  if (!m_text) return;
+  // Read on the button at rest: the states' tints pass under the finger.
+  Platform::Color background = Platform::Color::White();
+  if (m_button && m_button->colorTint)
+    background = m_button->normalColor;
+  else if (const auto* image = GetComponent<Platform::Image>())
+    background = image->color;
+  m_text->SetText(WithLegibleColors(markup, background));
 }
 
 void FictionButton::Resize() {

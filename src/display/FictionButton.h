@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -37,6 +38,8 @@ class FictionButton : public Platform::Component {
 
   void Initialize(int32_t topPadding, int32_t bottomPadding);
   void Set(CustomPunchline& obj);
+  // Shows `markup` as the button's text, its coloured words made legible on the button.
+  void ShowText(const std::string& markup);
   void Resize();
   void Resize(float textHeight);
   void OnClick();

@@ -76,10 +76,13 @@ TEST_F(EndingCount, AGameEndedOfflineIsCountedOnTheChosenServer) {
   EXPECT_EQ(WaitForOneEndingCounted(2), ending) << "the same seed reaches the same ending";
 }
 
+// A device that never chose a server (alice and bob registered on this one, which their devices
+// now use).
 TEST_F(EndingCount, AGameEndedOfflineWithoutAServerSendsNothing) {
-  const E2e::Outcome game = PlayOffline(alice, {});
+  const Device carol(server, folder / "carol", "carol");
+  const E2e::Outcome game = PlayOffline(carol, {});
   ASSERT_EQ(game.exitCode, 0) << game.err;
-  ASSERT_TRUE(EndsInAnEnding(alice.transcript()));
+  ASSERT_TRUE(EndsInAnEnding(carol.transcript()));
   EXPECT_EQ(Endings(), "");
   EXPECT_EQ(E2e::ReadFile(folder / "server" / "access.log").find("/ending"), std::string::npos);
 }

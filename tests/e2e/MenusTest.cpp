@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/Pty.h"
 #include "e2e/Run.h"
 
 namespace {
@@ -66,6 +67,78 @@ TEST_F(MenusJourney, SettingsAreKeptAndGamesAreStartedContinuedAndErased) {
   EXPECT_NE(out.find("Cela efface votre partie en cours."), std::string::npos) << out;
   EXPECT_EQ(out.find("— reprise —"), std::string::npos) << "a new game, not the old one\n" << out;
   EXPECT_NE(Save(), saved);
+}
+
+// Continue from the menus marks where the saved game goes on, as `quillmark play` does: once, after
+// the conversation so far and before the lines offered, whichever way the game is opened.
+TEST_F(MenusJourney, ContinuingMarksWhereTheGameGoesOnOnce) {
+  Menus("1\n1\n1\nq\n");
+  ASSERT_TRUE(std::filesystem::exists(Data() / "offline.save"));
+  const std::vector<std::string> common = {"--lang",     "English",    "--resources",
+                                           QM_RESOURCES, "--data-dir", Data().string()};
+  struct Case {
+    const char* way;
+    std::vector<std::string> command;
+    std::vector<std::string> typed;
+  };
+  const Case cases[] = {
+      {"the menus' Continue", {QM_QUILLMARK}, {"2", "1"}},
+      {"quillmark play", {QM_QUILLMARK, "play"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    std::vector<std::string> argv = c.command;
+    argv.insert(argv.end(), common.begin(), common.end());
+    E2e::PtyRun run(argv);
+    size_t at = 0;
+    for (const std::string& answer : c.typed) {
+      ASSERT_NE(at = run.WaitFor("(q quits) >", at), std::string::npos) << run.output();
+      at += 1;
+      run.Type(answer);
+    }
+    ASSERT_NE(run.WaitFor("1) Split up.", at), std::string::npos) << run.output();
+    run.Type("q");
+    EXPECT_EQ(run.Wait(), 0) << run.output();
+    const std::string& out = run.output();
+    const size_t marker = out.find("— resumed —");
+    ASSERT_NE(marker, std::string::npos) << out;
+    EXPECT_LT(out.find("You awake, kid?"), marker) << out;
+    EXPECT_LT(marker, out.find("1) Split up.")) << out;
+    EXPECT_EQ(out.find("— resumed —", marker + 1), std::string::npos) << "marked once\n" << out;
+  }
+}
+
+// A damaged settings file is said once on the screen, naming it and the copy kept, and the menus go
+// on with the defaults; the copy outlives the next save.
+TEST_F(MenusJourney, ADamagedSettingsFileIsSaidOnceAndKept) {
+  Menus("2\n1 40\n6\n4\n");
+  const std::filesystem::path file = Data() / "settings.bytes";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::filesystem::resize_file(file, 100);
+
+  E2e::PtyRun menus({QM_QUILLMARK, "--lang", "English", "--resources", QM_RESOURCES, "--data-dir", Data().string()});
+  size_t at = menus.WaitFor("is damaged");
+  ASSERT_NE(at, std::string::npos) << menus.output();
+  menus.Type("");
+  ASSERT_NE(at = menus.WaitFor("choose 1-", at), std::string::npos) << menus.output();
+  menus.Type("2");
+  ASSERT_NE(at = menus.WaitFor("  1) 80%", at), std::string::npos) << "the default volume\n" << menus.output();
+  menus.Type("1 30");
+  ASSERT_NE(at = menus.WaitFor("  1) 30%", at), std::string::npos) << menus.output();
+  menus.Type("q");
+  EXPECT_EQ(menus.Wait(), 0) << menus.output();
+
+  std::string out = menus.output();
+  std::erase(out, '\r');
+  std::erase(out, '\n');
+  EXPECT_NE(out.find(file.string()), std::string::npos) << out;
+  EXPECT_EQ(out.find("is damaged", out.find("is damaged") + 1), std::string::npos) << "said once\n" << out;
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(Data()))
+    if (entry.path().filename().string().starts_with("settings.bytes.damaged-")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(kept[0]), 100u);
+  EXPECT_NE(ReadFile(file).find("Music Volume"), std::string::npos) << "a good file again";
 }
 
 // The settings chosen in the menus hold for every command; an option holds for its own run only.

@@ -3,6 +3,8 @@
 // screen it answers is shown.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <nlohmann/json.hpp>
 
 #include "e2e/OnlineDevices.h"
@@ -164,10 +166,30 @@ TEST(OnlineMenus, TheStartMenuSignsInAndContinuesARoom) {
   PtyRun menus = MenusOf(server, alice);
   size_t at = menus.WaitFor("Continue (unavailable)");
   ASSERT_NE(at, std::string::npos) << "the menu does not wait for the server\n" << menus.output();
+  const size_t menu = at;
   at = Answer(menus, {{"2) Continue online", "2"}, {"1) bob (alice, bob)", "1"}}, at);
   ASSERT_NE(at, std::string::npos);
-  // The panel names the chosen room's partner instead of the bot.
+  // The panel names the chosen room's partner instead of the bot, once.
   ASSERT_NE(at = menus.WaitFor("with bob", at), std::string::npos) << menus.output();
+  ASSERT_NE(menus.WaitFor("(q quits) >", at), std::string::npos) << menus.output();
+  {
+    // As read: without the terminal's styles and carriage returns.
+    std::string shown = std::regex_replace(menus.output().substr(menu), std::regex("\x1b\\[[0-9;]*[A-Za-z]|\r"), "");
+    const size_t chosen = shown.find("with bob\n");
+    ASSERT_NE(chosen, std::string::npos) << shown;
+    const std::string before = shown.substr(0, chosen);
+    EXPECT_EQ(before.find("None"), std::string::npos) << "no offline game is named\n" << before;
+    EXPECT_EQ(before.find("with Bot"), std::string::npos) << before;
+    const size_t heading = before.find("Your games");
+    ASSERT_NE(heading, std::string::npos) << before;
+    EXPECT_EQ(before.find("Your games", heading + 1), std::string::npos)
+        << "the panel is printed once, with its rooms\n"
+        << before;
+    EXPECT_NE(shown.compare(chosen, 13, "with bob\nbob\n"), 0) << shown.substr(chosen);
+    EXPECT_EQ(shown.find("Continue offline", chosen), shown.rfind("Continue offline"))
+        << "only the room's way to go on offline\n"
+        << shown.substr(chosen);
+  }
   at = Answer(menus, {{"2) Play", "2"}}, at);
   ASSERT_NE(at, std::string::npos);
   ASSERT_NE(at = menus.WaitFor("choose 1-", at), std::string::npos) << "the room's game\n" << menus.output();

@@ -54,6 +54,34 @@ TEST_F(OnlineSessions, SigningOutEndsTheSignInOnTheServerForEveryCopyOfIt) {
   EXPECT_EQ(bob.Command({"friends", "list"}).exitCode, 0);
 }
 
+// A device that signed in on a server given by its address stays with it: the later commands need
+// no server options, until the secret file it was given is gone, which is said with its name.
+TEST_F(OnlineSessions, TheServerSignedInOnIsTheOneTheLaterCommandsUse) {
+  const auto bare = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), {"--resources", QM_RESOURCES, "--data-dir", alice.data().string()});
+    return E2e::Run(QM_QUILLMARK, arguments, E2e::RunOptions().Limit(std::chrono::seconds(120)));
+  };
+  const E2e::Outcome signedIn =
+      alice.Command({"account", "signin", "--name", "alice", "--password-stdin"}, alice.password() + "\n");
+  ASSERT_EQ(signedIn.exitCode, 0) << signedIn.err;
+  EXPECT_EQ(signedIn.out,
+            "signed in as alice\nthis device now uses " + server.url() + " (--server-url or --server changes it)\n");
+
+  const E2e::Outcome asked = bare({"friends", "add", "bob"});
+  EXPECT_EQ(asked.exitCode, 0) << asked.err;
+  EXPECT_EQ(asked.out, "asked bob to be friends\n");
+  EXPECT_NE(bob.Command({"friends", "list"}).out.find("requests received: alice"), std::string::npos);
+  EXPECT_EQ(bare({"account", "whoami"}).out, "alice\n");
+
+  const std::filesystem::path secret = folder / "moved-secret";
+  std::filesystem::rename(server.secretFile(), secret);
+  const E2e::Outcome lost = bare({"account", "whoami"});
+  std::filesystem::rename(secret, server.secretFile());
+  EXPECT_EQ(lost.exitCode, 1);
+  EXPECT_NE(lost.err.find(server.secretFile().string()), std::string::npos) << lost.err;
+  EXPECT_NE(lost.err.find(server.url()), std::string::npos) << lost.err;
+}
+
 TEST_F(OnlineSessions, APlayerWhoQuitsTheWaitingRoomIsPairedWithNobody) {
   Device carol(server, folder / "carol", "carol");
   ASSERT_EQ(carol.Register().exitCode, 0);

@@ -286,16 +286,31 @@ TEST_F(MenusTest, TheContinuePanelShowsTheSavedSide) {
   panel.m_partner = &child("Partner", root).AddComponent<Platform::Text>();
   panel.m_playerCharacter = &character("Player Character");
   panel.m_partnerCharacter = &character("Partner Character");
+  Platform::GameObject& youPlay = child("You Play", root);
+  Platform::GameObject& play = child("Play", root);
+  panel.m_gameDetails = {&youPlay, &panel.m_player->gameObject(), &panel.m_partner->gameObject()};
+  panel.m_offlinePlay = &play;
   root.SetActive(true);
   const Panel shown{panel.m_player.Get(), panel.m_partner.Get(), panel.m_playerCharacter->recruit.Get(),
                     panel.m_playerCharacter->oldCop.Get(), panel.m_partnerCharacter->recruit.Get()};
 
+  // No save yet: nobody is named and there is nothing to continue offline.
   panel.SetOfflineValues();
-  EXPECT_EQ(shown.player->text(), HardCodedMessages::GetMessage("None")) << "no save yet";
-  EXPECT_TRUE(shown.playerOldCop->activeSelf());
+  for (const Platform::GameObject* detail : {&youPlay, &panel.m_player->gameObject(), &panel.m_partner->gameObject()})
+    EXPECT_FALSE(detail->activeSelf()) << detail->name;
+  EXPECT_FALSE(play.activeSelf());
+
+  // A room while there is still no offline game: its sides are named, the offline game is not offered.
+  panel.SetOnlineValues({"7", "bob", "alice", "bob", 0});
+  EXPECT_TRUE(youPlay.activeSelf());
+  EXPECT_EQ(shown.player->text(), "alice");
+  EXPECT_EQ(shown.partner->text(), "") << "the partner is named once, by the username";
+  EXPECT_FALSE(play.activeSelf());
 
   WriteSave(1);
   panel.SetOfflineValues();
+  EXPECT_TRUE(youPlay.activeSelf());
+  EXPECT_TRUE(play.activeSelf());
   EXPECT_EQ(shown.player->text(), "Martin");
   EXPECT_EQ(shown.partner->text(), "Benedict");
   EXPECT_TRUE(shown.playerRecruit->activeSelf());
@@ -304,6 +319,7 @@ TEST_F(MenusTest, TheContinuePanelShowsTheSavedSide) {
 
   panel.SetOnlineValues({"42", "zoe", "Ann", "Bob", 0});
   EXPECT_EQ(shown.player->text(), "Ann");
+  EXPECT_EQ(shown.partner->text(), "Bob") << "a partner whose side has another name than the username";
   EXPECT_TRUE(shown.playerOldCop->activeSelf());
 }
 

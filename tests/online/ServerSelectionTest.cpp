@@ -92,6 +92,25 @@ TEST_F(ServerChoiceTest, TheStoredChoiceSurvivesAReorderedList) {
   EXPECT_EQ(found, std::vector<int>{2});
 }
 
+// A server chosen by its address is kept until a server of the list is chosen; a file that holds
+// no address and secret file is ignored rather than half read.
+TEST_F(ServerChoiceTest, AnAddressIsKeptUntilAServerOfTheListIsChosen) {
+  EXPECT_FALSE(ServerFile::ReadAddress());
+  ServerFile::WriteAddress({"http://10.0.0.5:8080/", "/keys/server secret"});
+  const auto address = ServerFile::ReadAddress();
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->url, "http://10.0.0.5:8080/");
+  EXPECT_EQ(address->secretFile, "/keys/server secret");
+  ServerFile::Write("us");
+  EXPECT_FALSE(ServerFile::ReadAddress());
+  EXPECT_EQ(ServerFile::ReadIndex(s_three), 1);
+
+  for (const char* garbled : {"", "http://10.0.0.5:8080/", "http://10.0.0.5:8080/\n", "\n/keys/secret"}) {
+    std::ofstream(m_folder.path() / ServerFile::s_addressFileName) << garbled;
+    EXPECT_FALSE(ServerFile::ReadAddress()) << garbled;
+  }
+}
+
 TEST_F(ServerChoiceTest, AFileThatNamesNoServerSwitchesNothingAndRaisesNothing) {
   network().SwitchServer(1);
   WriteServerFile("mars");

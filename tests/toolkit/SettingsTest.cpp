@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "engine/settings/Language.h"
 #include "flow/save/DataManager.h"
 #include "formats/nrbf/Collections.h"
@@ -13,6 +18,7 @@
 #include "toolkit/settings/GameSettingsManager.h"
 #include "toolkit/settings/ProcessArguments.h"
 #include "toolkit/settings/SettingActions.h"
+#include "toolkit/settings/SettingsFile.h"
 #include "toolkit/settings/SliderSettings.h"
 #include "toolkit/settings/StartupSettings.h"
 #include "toolkit/settings/TextSpeed.h"
@@ -177,14 +183,32 @@ TEST_F(SettingsTest, AStoredValueOfTheWrongTypeIsIgnoredWithAWarning) {
   EXPECT_TRUE(log.Contains("\"Language\"", Platform::LogLevel::Warning));
 }
 
-TEST_F(SettingsTest, AnUnreadableFileMeansDefaultsAndIsReplacedByTheNextSave) {
+// A damaged file is set aside as a damaged save is, so that the player is told once (naming the
+// file and its copy) and the next save cannot overwrite what they may want back.
+TEST_F(SettingsTest, ADamagedFileIsSetAsideToldOnceAndReplacedByTheNextSave) {
   data.Write(s_file, "not a settings file");
+  std::vector<std::string> told;
+  Quillmark::SettingsFile::SetDamageNotice([&](const std::string& message) { told.push_back(message); });
   Platform::LogCapture log;
   Screen();
   app.Step();
-  EXPECT_TRUE(log.Contains("cannot be read", Platform::LogLevel::Warning));
+  Quillmark::TextSpeeds::Forget();
+  Quillmark::TextSpeeds::Current();
+  Quillmark::SettingsFile::SetDamageNotice({});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find((data.path() / s_file).string()), std::string::npos) << told[0];
+  EXPECT_TRUE(log.Contains("is damaged", Platform::LogLevel::Warning));
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+    if (entry.path().filename().string().starts_with("settings.bytes.damaged-")) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_NE(told[0].find(aside[0].filename().string()), std::string::npos) << told[0];
+  EXPECT_EQ(SliderOf(*music).value(), 0.5f) << "the default";
+
   languageDropdown->SetValue(1);
   EXPECT_EQ(Stored().Find("Language")->As<int32_t>(), 1);
+  std::ifstream copy(aside[0]);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "not a settings file") << "the copy is kept";
 }
 
 TEST_F(SettingsTest, TheStartUpAppliesStoredVolumesAndLanguage) {

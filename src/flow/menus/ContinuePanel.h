@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "flow/menus/SetCharacter.h"
 #include "flow/texts/EditableText.h"
@@ -29,14 +30,19 @@ class ContinuePanel : public Platform::Component {
   Platform::Ref<EditableText> m_partnerUsername;
   Platform::Ref<SetCharacter> m_playerCharacter;
   Platform::Ref<SetCharacter> m_partnerCharacter;
+  // What names a game's two sides (headings, names, pictures): left out while there is no game to
+  // show, rather than naming nobody.
+  std::vector<Platform::Ref<Platform::GameObject>> m_gameDetails;
+  // The button that continues the offline game: offered only while there is one.
+  Platform::Ref<Platform::GameObject> m_offlinePlay;
   // Shows the offline game when the panel is enabled.
   bool offlineOnEnable = true;
 
   // The room's names and side (the online client makes the room current).
   void SetOnlineValues(const ContinueRoom& room);
   // The offline save's names and side; for a game started without names, the characters its
-  // story's cast names; "None" and the bot before a save exists. A save that cannot be read is
-  // logged and its names say so.
+  // story's cast names; nothing before a save exists. A save that cannot be read is logged and its
+  // names say so.
   void SetOfflineValues();
 
   static void Fields(Platform::FieldList<ContinuePanel>& f);
@@ -46,6 +52,7 @@ class ContinuePanel : public Platform::Component {
 
  private:
   Platform::Task SetOfflineValuesOnceShown();
+  void ShowGame(bool shown);
   void SetValues(const std::string& partnerUsername, const std::string& name1, const std::string& name2,
                  int32_t player);
 };

@@ -22,16 +22,6 @@ bool IsPlainFileName(const std::string& name) {
          name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-// "20270102T222400Z": sorts as it happened and holds no character a file name refuses.
-std::string UtcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-  return text;
-}
-
 }  // namespace
 
 ADataManager::ADataManager(std::filesystem::path persistentFolder, const std::string& saveFileName)
@@ -161,17 +151,7 @@ std::optional<std::filesystem::path> ADataManager::SetDamagedSaveAside() {
   if (!std::filesystem::exists(m_gameSaveFilePath, ec)) {
     return std::nullopt;
   }
-  const std::string stem = m_gameSaveFilePath.string() + ".damaged-" + UtcStamp();
-  std::filesystem::path aside = stem;
-  for (int other = 2; std::filesystem::exists(aside, ec); ++other) {
-    aside = stem + "-" + std::to_string(other);
-  }
-  std::filesystem::rename(m_gameSaveFilePath, aside, ec);
-  if (ec) {
-    throw Platform::SaveFileError(m_gameSaveFilePath,
-                                  "cannot set it aside as " + aside.filename().string() + ": " + ec.message());
-  }
-  return aside;
+  return SaveFile::SetAside(m_gameSaveFilePath);
 }
 
 std::optional<std::string> ADataManager::LastCheckpoint() const {

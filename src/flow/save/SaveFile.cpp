@@ -2,6 +2,10 @@
 
 #include "platform/system/AtomicFile.h"
 
+#include <ctime>
+#include <string>
+#include <system_error>
+
 #include "formats/nrbf/SaveFileFormat.h"
 
 namespace Quillmark::SaveFile {
@@ -32,6 +36,31 @@ std::optional<std::shared_ptr<GameDataTable>> Read(const std::filesystem::path& 
   } catch (const Nrbf::Error& e) {
     throw DamagedSaveError(path, std::string("corrupt game data: ") + e.what());
   }
+}
+
+namespace {
+
+// "20270102T222400Z": sorts as it happened and holds no character a file name refuses.
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+}  // namespace
+
+std::filesystem::path SetAside(const std::filesystem::path& path) {
+  const std::string stem = path.string() + ".damaged-" + UtcStamp();
+  std::error_code ec;
+  std::filesystem::path aside = stem;
+  for (int other = 2; std::filesystem::exists(aside, ec); ++other) aside = stem + "-" + std::to_string(other);
+  std::filesystem::rename(path, aside, ec);
+  if (ec)
+    throw Platform::SaveFileError(path, "cannot set it aside as " + aside.filename().string() + ": " + ec.message());
+  return aside;
 }
 
 }  // namespace Quillmark::SaveFile

@@ -34,4 +34,9 @@ std::optional<std::vector<std::uint8_t>> ReadGameData(const std::filesystem::pat
 /// and what is wrong with it (DamagedSaveError when its bytes are no save).
 std::optional<std::shared_ptr<GameDataTable>> Read(const std::filesystem::path& path);
 
+/// Moves a damaged file out of the way, keeping it for the player: "NAME.damaged-20270102T222400Z"
+/// beside it ("-2", "-3"… when that is taken). Returns the new path; throws Platform::SaveFileError
+/// naming the file when it cannot be moved.
+std::filesystem::path SetAside(const std::filesystem::path& path);
+
 }  // namespace Quillmark::SaveFile

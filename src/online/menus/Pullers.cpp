@@ -19,7 +19,10 @@ void NetworkPuller::Start() {
 }
 
 void NetworkPuller::OnEnable() {
-  if (fetchOnEnable && !oneTimeOnly) StartTask(FetchAtEndOfFrame());
+  if (fetchOnEnable && !oneTimeOnly) {
+    m_fetching = true;
+    StartTask(FetchAtEndOfFrame());
+  }
 }
 
 void NetworkPuller::OnDestroy() {
@@ -33,6 +36,7 @@ Platform::Task NetworkPuller::FetchAtEndOfFrame() {
 
 Platform::Task NetworkPuller::ReportNotConnected() {
   co_await Platform::NextFrame{};
+  m_fetching = false;
   OnNotConnectedError();
 }
 
@@ -40,16 +44,19 @@ void NetworkPuller::Fetch() {
   onFetchData.Invoke();
   if (auto* network = AsyncNetwork::TryInstance()) network->CancelRequests(*this);
   if (!NetworkData::instance().connected) {
+    m_fetching = true;
     StartTask(ReportNotConnected());
     return;
   }
-  if (Endpoint().empty()) return;
+  m_fetching = !Endpoint().empty();
+  if (!m_fetching) return;
   AsyncNetwork::instance().MakeRequest(
       Endpoint(), [this](const std::string& error, const ServerResponse& response) { Callback(error, response); }, {},
       this);
 }
 
 void NetworkPuller::Callback(const std::string& error, const ServerResponse& response) {
+  m_fetching = false;
   if (error.empty())
     OnServerResponse(response);
   else

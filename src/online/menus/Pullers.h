@@ -30,6 +30,8 @@ class NetworkPuller : public Platform::Component {
   bool oneTimeOnly = false;
 
   virtual void Fetch();
+  // A fetch is due or awaits its answer: the list it fills is not ready to be read.
+  bool fetching() const { return m_fetching; }
   void Callback(const std::string& error, const Quillmark::ServerResponse& response);
   virtual void OnServerResponse(const Quillmark::ServerResponse& response) { onServerResponse.Invoke(response); }
   virtual void OnServerError(const std::string& error) { onServerError.Invoke(error); }
@@ -51,6 +53,8 @@ class NetworkPuller : public Platform::Component {
  private:
   Platform::Task FetchAtEndOfFrame();
   Platform::Task ReportNotConnected();
+
+  bool m_fetching = false;
 };
 
 // A puller that fills a list with entries of the pool's template `m_prefab`.

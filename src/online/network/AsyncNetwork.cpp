@@ -44,7 +44,10 @@ void AsyncNetwork::ReadServerList() {
     Platform::Log::Error(fault.what());
   }
   if (m_servers.empty())
-    Platform::Log::Error("The engine settings list no game server (\"Servers\"): requests go to " + m_baseUrl);
+    Platform::Log::Error(
+        "The engine settings list no game server (\"Servers\"): without a server chosen by its address, requests go "
+        "to " +
+        m_baseUrl);
 }
 
 void AsyncNetwork::SetServers(std::vector<Server> servers) {

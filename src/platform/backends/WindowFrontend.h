@@ -43,6 +43,8 @@ class WindowFrontend final : public InputFrontend {
   void Render() override;
   // Draws the current interface and writes it as a PNG file; throws ResourceError naming the file.
   void SaveScreenshot(const std::filesystem::path& file);
+  // Where the game is drawn in the window, in window pixels from its top left.
+  PixelRect frame() const { return m_frame; }
 
  protected:
   void Poll() override;

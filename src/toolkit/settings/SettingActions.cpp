@@ -75,14 +75,14 @@ void WindowedSetting::SetWindowedMode() {
   const int width = static_cast<int>(height * 0.75f);
   Platform::Screen::SetResolution(width, height, Platform::FullScreenMode::Windowed);
   KeepWindowMode(false);
-  ResetGame();
+  if (!initSceneName.empty()) ResetGame();
 }
 
 void WindowedSetting::SetFullScreenMode() {
   const Platform::Resolution display = Platform::Screen::currentResolution();
   Platform::Screen::SetResolution(display.width, display.height, Platform::FullScreenMode::FullScreenWindow);
   KeepWindowMode(true);
-  ResetGame();
+  if (!initSceneName.empty()) ResetGame();
 }
 
 void WindowedSetting::ResetGame() {

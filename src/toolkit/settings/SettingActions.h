@@ -28,7 +28,8 @@ class PCOnlySetting : public Platform::Component {
 };
 
 // The window-mode toggle: on is a window 0.8 of the display's height high and 0.75 as wide as high,
-// off the whole display. A change restarts the game at the scene `initSceneName`.
+// off the whole display. The screens lay themselves out again for the new size, so the player stays
+// where the toggle was; only a toggle given an `initSceneName` restarts the game at that scene.
 class WindowedSetting : public Platform::Component {
  public:
   std::string initSceneName;

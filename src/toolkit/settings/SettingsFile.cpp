@@ -1,18 +1,46 @@
 #include "toolkit/settings/SettingsFile.h"
 
 #include <exception>
+#include <span>
 #include <system_error>
+#include <vector>
 
 #include "engine/story/PersistentDataFolder.h"
 #include "flow/save/DataManager.h"
+#include "flow/save/SaveFile.h"
 #include "platform/Log.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/DataFolders.h"
 
 namespace Quillmark::SettingsFile {
 
 namespace {
 constexpr std::string_view kContext = "Settings";
+
+DamageNotice& Notice() {
+  static DamageNotice notice;
+  return notice;
 }
+
+// The damaged file goes out of the way, so that it is reported once and the next save cannot
+// overwrite what the player may still want back.
+void SetDamagedFileAside(const std::filesystem::path& path, const std::string& fault) {
+  std::string message;
+  try {
+    const std::filesystem::path aside = SaveFile::SetAside(path);
+    message = "The settings file \"" + path.string() + "\" is damaged (" + fault + "): it is kept as \"" +
+              aside.filename().string() + "\" and the default settings are used.";
+  } catch (const std::exception& e) {
+    message = "The settings file \"" + path.string() + "\" is damaged (" + fault +
+              ") and the default settings are used; " + e.what();
+  }
+  Platform::Log::Warning(message, kContext);
+  if (Notice()) Notice()(message);
+}
+
+}  // namespace
+
+void SetDamageNotice(DamageNotice notice) { Notice() = std::move(notice); }
 
 std::optional<std::filesystem::path> PathOf(const std::string& fileName) {
   if (!PersistentDataFolder::IsPlainFileName(fileName)) {
@@ -23,13 +51,20 @@ std::optional<std::filesystem::path> PathOf(const std::string& fileName) {
 }
 
 std::optional<Nrbf::Hashtable> Read(const std::filesystem::path& path) {
+  std::optional<std::vector<uint8_t>> bytes;
   try {
-    const auto root = DataManager::LoadBinaryData(path);
-    if (!root) return std::nullopt;
-    return Nrbf::Hashtable::FromValue(*root);
+    bytes = Platform::AtomicFile::Read(path);
   } catch (const std::exception& e) {
+    // The disk refused the read: the file may be whole, and is left where it is.
     Platform::Log::Warning("The settings file \"" + path.string() + "\" cannot be read, defaults are used: " + e.what(),
                            kContext);
+    return std::nullopt;
+  }
+  if (!bytes) return std::nullopt;
+  try {
+    return Nrbf::Hashtable::FromValue(DataManager::LoadBinaryData(std::span<const uint8_t>(*bytes)));
+  } catch (const std::exception& e) {
+    SetDamagedFileAside(path, e.what());
     return std::nullopt;
   }
 }

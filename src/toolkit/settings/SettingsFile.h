@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "formats/nrbf/Collections.h"
 
@@ -11,9 +13,16 @@ namespace Quillmark::SettingsFile {
 // plain file name.
 std::optional<std::filesystem::path> PathOf(const std::string& fileName);
 
-// The file's table; nothing when it does not exist, or (with a warning naming the file) when it
-// cannot be read: the controls keep their defaults then, and the next save writes a good file.
+// The file's table; nothing when it does not exist, or when it cannot be read: the damaged file is
+// set aside as a save is ("settings.bytes.damaged-<time>", kept for the player), the player is told
+// once through the notice, and the controls keep their defaults until the next save writes a good
+// file.
 std::optional<Nrbf::Hashtable> Read(const std::filesystem::path& path);
+
+// How the player is told that the settings file was damaged: the message names the file and where
+// it was set aside. Without one it is only logged.
+using DamageNotice = std::function<void(const std::string& message)>;
+void SetDamageNotice(DamageNotice notice);
 
 // Writes the table; a failure is logged, naming the file.
 void Write(const std::filesystem::path& path, const Nrbf::Hashtable& table);
