@@ -10,6 +10,7 @@
 #include "flow/loader/GameLoader.h"
 #include "flow/queue/Queue.h"
 #include "flow/save/ADataManager.h"
+#include "online/room/RoomStatus.h"
 #include "online/room/SignInAgainPanel.h"
 #include "platform/Hash.h"
 #include "platform/core/Application.h"
@@ -104,12 +105,17 @@ void GameSession::OnExecuted(const QueueObject& evt) {
 void GameSession::Update() {
   AskHowToGoOn();
   if (waitingForWorker()) m_lastActivity = Platform::Time::time();
-  if (m_quitRequested && !m_selecting) {
+  // A move held by a lost connection is given up on leaving, however long the server stays away:
+  // the room keeps the game as it was before it, and the same lines are offered when it resumes.
+  const RoomStatus* room = RoomStatus::TryInstance();
+  const bool heldByLostConnection =
+      m_selecting && room && room->sending() && room->wait() == RoomStatus::Wait::ConnectionLost;
+  if (m_quitRequested && (!m_selecting || heldByLostConnection)) {
     Platform::Application::Current().Quit();
     return;
   }
   // The turn being played is saved before the game is left.
-  if (m_wayOn && !m_wayTaken && !m_selecting) {
+  if (m_wayOn && !m_wayTaken && (!m_selecting || heldByLostConnection)) {
     m_wayTaken = true;
     WayChosen.Invoke(*m_wayOn);
   }

@@ -119,6 +119,25 @@ TEST_F(OnlineGame, AMoveMadeWhileTheServerIsDownGoesThroughOnceItIsBack) {
   inviter->Kill();
 }
 
+// A player who leaves while the server is down is not held until it is back: the move is given
+// up (the room keeps the game as it was before it).
+TEST_F(OnlineGame, LeavingWhileAMoveWaitsOnTheLostConnectionEndsTheRun) {
+  Befriend();
+  auto inviter = alice.Play({"--invite", "bob", "--player", "0", "--autoplay"});
+  std::vector<std::string> argv = {QM_QUILLMARK, "play",        "--online",   "--accept",   "--ui",
+                                   "terminal",   "--resources", QM_RESOURCES, "--data-dir", bob.data().string()};
+  for (const auto& option : server.Options()) argv.push_back(option);
+  E2e::PtyRun terminal(argv);
+  size_t at = terminal.WaitFor("(q quits) >");
+  ASSERT_NE(at, std::string::npos) << terminal.output();
+  server.Crash();
+  terminal.Type("1");
+  ASSERT_NE(terminal.WaitFor("Connection lost, retrying", at), std::string::npos) << terminal.output();
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Wait(), 0) << terminal.output();
+  inviter->Kill();
+}
+
 TEST_F(OnlineGame, AnInvitationTheFriendDeclinesEndsTheWait) {
   Befriend();
   auto inviter = alice.Play({"--invite", "bob", "--autoplay"});
