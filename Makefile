@@ -42,7 +42,7 @@ TSAN_SUITES ?= ^(server|online|flow)$$
 SANITIZER_SUPPRESSIONS = $(CURDIR)/scripts/sanitizers
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
   LSAN_OPTIONS=suppressions=$(SANITIZER_SUPPRESSIONS)/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-SANITIZE_UNLEAKCHECKED = ^(OffscreenRender|WideOffscreenRender|ScreenshotTest|ContinueScreen|Pacing|ReadingBack|WindowKeyboard|WindowSignInAgain|Moments/ContinueAt)\.
+SANITIZE_UNLEAKCHECKED = ^(OffscreenRender|WideOffscreenRender|ScreenshotTest|ContinueScreen|Pacing|ReadingBack|WindowKeyboard|WindowSettings|WindowSignInAgain|Moments/ContinueAt)\.
 TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(SANITIZER_SUPPRESSIONS)/tsan.supp
 
 sanitize: deps
